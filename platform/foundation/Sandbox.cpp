@@ -1,0 +1,59 @@
+#include "platform/foundation/Sandbox.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/foundation/Files.h"
+
+namespace foundation::sandbox {
+
+namespace {
+
+std::mutex gMutex;
+fs::path gRoot;  // guarded by gMutex
+
+fs::path defaultRoot() {
+    if (const char* home = std::getenv("LUMENHALL_HOME"); home && *home) return home;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return fs::path(data) / "lumenhall";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/lumenhall";
+    return fs::temp_directory_path() / "lumenhall";
+}
+
+fs::path ensure(const fs::path& p) {
+    (void)files::createDirectories(p);
+    return p;
+}
+
+}  // namespace
+
+fs::path root() {
+    std::lock_guard lock(gMutex);
+    if (gRoot.empty()) gRoot = defaultRoot();
+    return gRoot;
+}
+
+void setRoot(const fs::path& newRoot) {
+    std::lock_guard lock(gMutex);
+    gRoot = newRoot;
+}
+
+fs::path documents() { return ensure(root() / "Documents"); }
+fs::path preferences() { return ensure(root() / "Library" / "Preferences"); }
+fs::path caches() { return ensure(root() / "Library" / "Caches"); }
+fs::path tmp() { return ensure(root() / "tmp"); }
+fs::path keychain() { return ensure(root() / "Keychain"); }
+fs::path applications() { return ensure(root() / "Applications"); }
+
+fs::path appGroupContainer(const std::string& groupIdentifier) {
+    if (!files::isSinglePathComponent(groupIdentifier)) return {};
+    return ensure(root() / "AppGroups" / groupIdentifier);
+}
+
+void wipeApplicationData() {
+    fs::path r = root();
+    files::removeAll(r / "Documents");
+    files::removeAll(r / "Library");
+    files::removeAll(r / "tmp");
+}
+
+}  // namespace foundation::sandbox

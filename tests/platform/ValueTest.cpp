@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Value.h"
+
+using foundation::Value;
+
+TEST(Value, NothingAndNullAreDifferent) {
+    Value d = Value::dict({{"a", Value::null()}});
+    EXPECT_TRUE(d["a"].isNull());
+    EXPECT_FALSE(d["a"].isNothing());
+    EXPECT_TRUE(d["b"].isNothing());
+    EXPECT_TRUE(d["a"].isNil());
+    EXPECT_TRUE(d.has("a"));
+    EXPECT_FALSE(d.has("b"));
+    // Lookups through missing levels stay nothing instead of failing.
+    EXPECT_TRUE(d["x"]["y"][3].isNothing());
+}
+
+TEST(Value, Conversions) {
+    const struct {
+        Value v;
+        std::int64_t i;
+        bool b;
+        std::string s;
+    } cases[] = {
+        {Value(42), 42, true, "42"},
+        {Value("  -17abc"), -17, true, "  -17abc"},
+        {Value("abc"), 0, false, "abc"},
+        {Value("YES"), 0, true, "YES"},
+        {Value("true"), 0, true, "true"},
+        {Value("0"), 0, false, "0"},
+        {Value("007"), 7, true, "007"},
+        {Value(3.9), 3, true, "3.9"},
+        {Value(2.0), 2, true, "2"},
+        {Value(true), 1, true, "1"},
+        {Value::null(), 0, false, ""},
+        {Value(), 0, false, ""},
+        {Value("99999999999999999999999"), INT64_MAX, true, "99999999999999999999999"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.v.intValue(), c.i) << c.s;
+        EXPECT_EQ(c.v.boolValue(), c.b) << c.s;
+        EXPECT_EQ(c.v.stringValue(), c.s);
+    }
+}
+
+TEST(Value, SettingNothingRemovesTheKey) {
+    Value d;
+    d.set("k", 1);
+    EXPECT_EQ(d["k"].intValue(), 1);
+    d.set("k", Value());
+    EXPECT_FALSE(d.has("k"));
+}
+
+TEST(Value, JsonRoundTripIsCompact) {
+    auto v = Value::fromJson(R"({"code": 10, "msg":"成功", "list":[1, 2.5, null, true], "o":{}})");
+    ASSERT_TRUE(v);
+    EXPECT_TRUE((*v)["code"].isInteger());
+    EXPECT_TRUE((*v)["list"][1].isReal());
+    EXPECT_TRUE((*v)["list"][2].isNull());
+    EXPECT_EQ(v->toJson().value(), R"({"code":10,"list":[1,2.5,null,true],"msg":"成功","o":{}})");
+}
+
+TEST(Value, JsonRejectsWhatItCannotCarry) {
+    EXPECT_FALSE(Value::fromJson("{\"a\":1} trailing"));
+    EXPECT_FALSE(Value::fromJson("{\"a\":"));
+    EXPECT_FALSE(Value::fromJson(""));
+    EXPECT_FALSE(Value::dict({{"d", foundation::Data{1, 2}}}).toJson());
+    EXPECT_FALSE(Value(std::string("\xff\xfe")).toJson());
+}
+
+TEST(Value, PlistRoundTripXmlAndBinary) {
+    Value v = Value::dict({{"name", "张三"},
+                           {"n", -5},
+                           {"big", 1LL << 40},
+                           {"r", 0.25},
+                           {"flag", true},
+                           {"data", foundation::Data{0, 1, 2, 255}},
+                           {"when", foundation::Date{1700000000}},
+                           {"list", Value::array({1, "two", Value::dict({{"x", false}})})}});
+    for (auto bytes : {v.toXmlPlist(), v.toBinaryPlist()}) {
+        ASSERT_TRUE(bytes);
+        auto back = Value::fromPlist(*bytes);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, v);
+    }
+}
+
+TEST(Value, PlistRejectsNullAndGarbage) {
+    EXPECT_FALSE(Value::dict({{"a", Value::null()}}).toXmlPlist());
+    EXPECT_FALSE(Value::fromPlist("<?xml version=\"1.0\"?><plist><dict><key>a</key>"));
+    EXPECT_FALSE(Value::fromPlist(std::string("bplist00\x01\x02", 10)));
+    EXPECT_FALSE(Value::fromPlist(""));
+}
+
+// plistutil (libplist-utils) is an independent reader and writer of the formats.
+TEST(Value, PlistInteroperatesWithPlistutil) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("value-plist-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    Value v = Value::dict({{"appBundles", Value::array({"com.a", "com.b"})}, {"count", 3}, {"ok", true}});
+    ASSERT_TRUE(foundation::files::writeFileAtomic(dir / "ours.plist", *v.toXmlPlist()));
+    std::string cmd = "plistutil -i " + (dir / "ours.plist").string() + " -o " + (dir / "theirs.bin").string() + " -f bin";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto bin = foundation::files::readFile(dir / "theirs.bin");
+    ASSERT_TRUE(bin);
+    EXPECT_EQ(bin->substr(0, 8), "bplist00");
+    EXPECT_EQ(Value::fromPlist(*bin), v);
+
+    ASSERT_TRUE(foundation::files::writeFileAtomic(dir / "ours.bin", *v.toBinaryPlist()));
+    cmd = "plistutil -i " + (dir / "ours.bin").string() + " -o " + (dir / "theirs.xml").string() + " -f xml";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto xml = foundation::files::readFile(dir / "theirs.xml");
+    ASSERT_TRUE(xml);
+    EXPECT_NE(xml->find("<key>appBundles</key>"), std::string::npos);
+    EXPECT_EQ(Value::fromPlist(*xml), v);
+    fs::remove_all(dir);
+}
