@@ -19,9 +19,13 @@ public:
     // True for a clock that only moves when told (the run loop then never waits on it).
     virtual bool isManual() const { return false; }
 
+    // The installed clock. Any thread. A reference stays valid for the life of
+    // the process, also after another clock is installed.
     static Clock& current();
     static std::shared_ptr<Clock> currentShared();
-    // Installs a clock; nullptr puts the system clock back.
+    // Installs a clock; nullptr puts the system clock back. Any thread; tests
+    // install before they schedule anything (delayed work keeps the due times
+    // it was given under the previous clock).
     static void install(std::shared_ptr<Clock> clock);
 };
 
@@ -43,12 +47,17 @@ public:
     bool isManual() const override { return true; }
 
     // Moves time forward and runs, on the calling (main) thread, every main
-    // run-loop timer and delayed block that came due, in due order.
+    // run-loop timer and delayed block that came due, in due order, together
+    // with the work posted to the main loop; work they schedule runs too when
+    // it comes due within the step. While an item runs, now() reads its due
+    // time. Only the installed clock runs the loop; a negative step is ignored.
     void advance(std::chrono::nanoseconds by);
     // Sets the wall time alone (a user changing the device's clock).
     void setWallNow(std::chrono::system_clock::time_point t);
 
 private:
+    void moveTo(std::chrono::steady_clock::time_point t);
+
     mutable std::mutex mutex_;
     std::chrono::steady_clock::time_point steady_;         // guarded by mutex_
     std::chrono::system_clock::time_point wall_;           // guarded by mutex_
