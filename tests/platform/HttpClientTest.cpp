@@ -1,0 +1,493 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/Thread.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/Reachability.h"
+#include "platform/net/UrlEncoding.h"
+#include "platform/system/Xlog.h"
+#include "tests/support/HttpsTestServer.h"
+#include "tests/support/LumenhallTest.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+using net::Error;
+using net::Request;
+using net::Response;
+using test::HttpsTestServer;
+using test::ScriptedReply;
+
+namespace {
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string patternBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+// The file and any temporary of it (same name with a suffix) in its folder.
+std::vector<std::string> filesNamedLike(const fs::path& target) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+        auto name = entry.path().filename().string();
+        if (name.starts_with(target.filename().string())) names.push_back(name);
+    }
+    return names;
+}
+
+ScriptedReply reply(std::string body, int status = 200) {
+    ScriptedReply r;
+    r.body = std::move(body);
+    r.status = status;
+    return r;
+}
+
+ScriptedReply delayed(std::string body, std::chrono::milliseconds delay) {
+    ScriptedReply r = reply(std::move(body));
+    r.delay = delay;
+    return r;
+}
+
+class HttpClientTest : public test::LumenhallTest {
+protected:
+    void SetUp() override {
+        LumenhallTest::SetUp();
+        server_ = std::make_unique<HttpsTestServer>();
+        client_ = std::make_unique<net::HttpClient>();
+    }
+    void TearDown() override {
+        client_.reset();  // closes its connections before the server goes
+        server_.reset();
+        LumenhallTest::TearDown();
+    }
+
+    Request pinned(Request request) {
+        request.trust.pinnedCaPath = server_->caCertPath();
+        return request;
+    }
+    std::string url(const std::string& path) const { return server_->baseUrl() + path; }
+
+    // Sends and runs the main loop until the completion ran; checks it ran once, on the main thread.
+    Response sendAndWait(Request request) { return wait([&](auto done) { return client_->send(std::move(request), done); }); }
+    Response downloadAndWait(Request request, const fs::path& destination) {
+        return wait([&](auto done) { return client_->download(std::move(request), destination, done); });
+    }
+    template <class Start>
+    Response wait(Start start) {
+        int calls = 0;
+        bool onMain = false;
+        Response result;
+        start([&](Response response) {
+            ++calls;
+            onMain = dispatch::isMainThread();
+            result = std::move(response);
+        });
+        EXPECT_TRUE(runUntil([&] { return calls > 0; })) << "no completion";
+        dispatch::mainloop::drain();
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(onMain);
+        return result;
+    }
+
+    std::unique_ptr<HttpsTestServer> server_;
+    std::unique_ptr<net::HttpClient> client_;
+};
+
+TEST_F(HttpClientTest, GetCarriesQueryAndHeaders) {
+    ScriptedReply listReply = reply(R"({"code":0})");
+    listReply.headers = {{"X-Reply", "yes"}};
+    server_->on("GET", "/api/list", listReply);
+    Request request = pinned(Request::get(url("/api/list"), {{"userId", "7"}, {"name", "a b&c=d+e"}, {"json", R"({"k":"汉"})"}}));
+    request.setHeader("Authorization", "sealed-value");
+    request.setHeader("RYN", "ryn-value");
+    request.setHeader("version", "v2.0.8");
+    request.setHeader("connectToken", "device-erase-token");
+    request.setHeader("version", "v2.0.9");  // replaces, never doubles
+
+    Response response = sendAndWait(request);
+    ASSERT_TRUE(response.ok()) << response.errorMessage;
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.body, R"({"code":0})");
+    EXPECT_EQ(response.header("x-reply"), "yes");
+    EXPECT_EQ(response.header("Content-Type"), "application/json");
+
+    auto seen = server_->requests("/api/list");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].queryValue("userId"), "7");
+    EXPECT_EQ(seen[0].queryValue("name"), "a b&c=d+e");
+    EXPECT_EQ(seen[0].queryValue("json"), R"({"k":"汉"})");
+    EXPECT_EQ(seen[0].header("Authorization"), "sealed-value");
+    EXPECT_EQ(seen[0].header("RYN"), "ryn-value");
+    EXPECT_EQ(seen[0].header("version"), "v2.0.9");
+    EXPECT_EQ(seen[0].header("connectToken"), "device-erase-token");
+    EXPECT_FALSE(seen[0].header("Expect"));
+}
+
+TEST_F(HttpClientTest, JsonPostSendsBodyAndAnyStatusIsAReply) {
+    server_->on("POST", "/api/login", reply(R"({"code":30})", 500));
+    Response response = sendAndWait(pinned(Request::postJson(url("/api/login"), R"({"user":"张三","n":1})")));
+    EXPECT_TRUE(response.ok());
+    EXPECT_EQ(response.status, 500);
+    EXPECT_FALSE(response.isSuccessStatus());
+    EXPECT_EQ(response.body, R"({"code":30})");
+
+    // An empty JSON body still goes out as a POST with its type.
+    Response empty = sendAndWait(pinned(Request::postJson(url("/api/login"), "{}")));
+    EXPECT_EQ(empty.status, 500);
+
+    auto seen = server_->requests("/api/login");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(seen[0].body, R"({"user":"张三","n":1})");
+    EXPECT_EQ(seen[1].body, "{}");
+}
+
+TEST_F(HttpClientTest, MultipartSendsPartsFromBytesAndFromPath) {
+    server_->on("POST", "/upload", reply("{}"));
+    test::TempDir files;
+    const std::string zipBytes = patternBytes(70000);
+    std::ofstream(files.path() / "report.bin", std::ios::binary) << zipBytes;
+    const std::string photo("\x89PNG\0\r\n", 7);
+
+    using net::MultipartPart;
+    std::vector<MultipartPart> parts = {
+        MultipartPart::field("file", ""),
+        MultipartPart::fileBytes("photo", "me.png", "image/png", photo),
+        MultipartPart::filePath("log", files.path() / "report.bin", "log.zip", "application/zip"),
+        MultipartPart::filePath("raw", files.path() / "report.bin"),
+    };
+    Response response = sendAndWait(pinned(Request::postMultipart(url("/upload"), parts)));
+    ASSERT_TRUE(response.ok()) << response.errorMessage;
+
+    auto seen = server_->requests("/upload");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].header("Content-Type")->starts_with("multipart/form-data; boundary="));
+    ASSERT_EQ(seen[0].parts.size(), 4u);
+    const auto* file = seen[0].part("file");
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->filename, "");
+    EXPECT_EQ(file->content, "");
+    const auto* png = seen[0].part("photo");
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->filename, "me.png");
+    EXPECT_EQ(png->contentType, "image/png");
+    EXPECT_EQ(png->content, photo);
+    const auto* log = seen[0].part("log");
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->filename, "log.zip");
+    EXPECT_EQ(log->contentType, "application/zip");
+    EXPECT_EQ(log->content, zipBytes);
+    const auto* raw = seen[0].part("raw");
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->filename, "report.bin");
+    EXPECT_EQ(raw->contentType, "application/octet-stream");
+
+    // A file part whose file is missing fails the request before anything is sent.
+    Response missing = sendAndWait(pinned(Request::postMultipart(
+        url("/upload"), {MultipartPart::filePath("log", files.path() / "gone.zip", "x.zip")})));
+    EXPECT_EQ(missing.error, Error::Other);
+    EXPECT_EQ(server_->requests("/upload").size(), 1u);
+}
+
+TEST_F(HttpClientTest, RefusesMalformedRequestsBeforeSending) {
+    Request headerBreak = pinned(Request::get(url("/x")));
+    headerBreak.headers.emplace_back("Authorization", "a\r\nX-Injected: 1");
+    const Request cases[] = {headerBreak, pinned(Request::get("ftp://127.0.0.1/x")), pinned(Request::get("not a url"))};
+    for (const auto& request : cases) {
+        Response response = sendAndWait(request);
+        EXPECT_EQ(response.error, Error::Other) << request.url;
+        EXPECT_FALSE(response.errorMessage.empty());
+    }
+    EXPECT_TRUE(server_->requests().empty());
+}
+
+TEST_F(HttpClientTest, ManyRequestsInFlightEachGetsItsOwnReply) {
+    server_->on("GET", "/echo", [](const test::RecordedRequest& request) {
+        return delayed(request.queryValue("id").value_or("?"), std::chrono::milliseconds(50));
+    });
+    constexpr int kCount = 30;
+    std::map<int, Response> replies;
+    for (int i = 0; i < kCount; ++i) {
+        client_->send(pinned(Request::get(url("/echo"), {{"id", std::to_string(i)}})),
+                      [&replies, i](Response response) { replies.emplace(i, std::move(response)); });
+    }
+    ASSERT_TRUE(runUntil([&] { return replies.size() == kCount; }));
+    for (const auto& [i, response] : replies) {
+        EXPECT_TRUE(response.ok()) << response.errorMessage;
+        EXPECT_EQ(response.body, std::to_string(i));
+    }
+    EXPECT_EQ(server_->requests("/echo").size(), static_cast<std::size_t>(kCount));
+}
+
+TEST_F(HttpClientTest, CertificateChecks) {
+    HttpsTestServer selfSigned(HttpsTestServer::Certificate::SelfSigned);
+    HttpsTestServer wrongHost(HttpsTestServer::Certificate::WrongHost);
+    for (auto* server : {server_.get(), &selfSigned, &wrongHost}) server->on("GET", "/ping", reply("pong"));
+
+    auto trust = [](auto change) {
+        net::Trust t;
+        change(t);
+        return t;
+    };
+    const auto noChange = [](net::Trust&) {};
+    const struct Case {
+        const char* name;
+        HttpsTestServer* server;
+        net::Trust trust;
+        Error expected;
+    } cases[] = {
+        {"system store does not know the test CA", server_.get(), trust(noChange), Error::Tls},
+        {"pinned CA file", server_.get(), trust([&](auto& t) { t.pinnedCaPath = server_->caCertPath(); }), Error::None},
+        {"pinned CA as DER bytes", server_.get(), trust([&](auto& t) { t.pinnedCertificates = {server_->caCertDer()}; }), Error::None},
+        {"pin does not cover a self-signed certificate", &selfSigned, trust([&](auto& t) { t.pinnedCaPath = server_->caCertPath(); }), Error::Tls},
+        {"pin of another CA", server_.get(), trust([&](auto& t) { t.pinnedCaPath = selfSigned.caCertPath(); }), Error::Tls},
+        {"host name not in the certificate", &wrongHost, trust([&](auto& t) { t.pinnedCaPath = wrongHost.caCertPath(); }), Error::Tls},
+        {"unusable pin", server_.get(), trust([](auto& t) { t.pinnedCertificates = {"garbage"}; }), Error::Other},
+        {"checks off without the test flag are refused", &selfSigned,
+         trust([](auto& t) { t.verifyPeer = t.verifyHost = false; }), Error::Other},
+        {"checks off with the test flag", &selfSigned,
+         trust([](auto& t) { t.verifyPeer = t.verifyHost = false; t.allowInsecureForTests = true; }), Error::None},
+    };
+    for (const auto& c : cases) {
+        Request request = Request::get(c.server->baseUrl() + "/ping");
+        request.trust = c.trust;
+        Response response = sendAndWait(request);
+        EXPECT_EQ(response.error, c.expected) << c.name << ": " << response.errorMessage;
+        if (c.expected == Error::None) {
+            EXPECT_EQ(response.body, "pong") << c.name;
+        }
+    }
+    EXPECT_EQ(selfSigned.requests().size(), 1u);  // only the insecure test request got through
+    EXPECT_TRUE(wrongHost.requests().empty());
+
+    // The system store is what unpinned requests trust; a pin replaces it.
+    client_->setSystemCaFile(server_->caCertPath());
+    EXPECT_TRUE(sendAndWait(Request::get(url("/ping"))).ok());
+    Request otherPin = Request::get(url("/ping"));
+    otherPin.trust.pinnedCaPath = selfSigned.caCertPath();
+    EXPECT_EQ(sendAndWait(otherPin).error, Error::Tls);
+}
+
+TEST_F(HttpClientTest, DownloadWritesFileWithProgressAndHonoursRange) {
+    const std::string package = patternBytes(300000);
+    server_->on("GET", "/skin.zip", reply(package));
+    const fs::path caches = root() / "caches";
+    fs::create_directories(caches);
+    const fs::path target = caches / "checkFile";
+
+    std::vector<net::Progress> progress;
+    Request request = pinned(Request::get(url("/skin.zip"), {{"fId", "9"}}));
+    request.setHeader("Range", "bytes=0-");
+    request.onProgress = [&](net::Progress p) { progress.push_back(p); };
+    Response response = downloadAndWait(request, target);
+    ASSERT_TRUE(response.ok()) << response.errorMessage;
+    EXPECT_EQ(response.status, 206);
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_EQ(readFile(target), package);
+    ASSERT_FALSE(progress.empty());
+    for (std::size_t i = 1; i < progress.size(); ++i) EXPECT_GE(progress[i].received, progress[i - 1].received);
+    EXPECT_EQ(progress.back().received, static_cast<std::int64_t>(package.size()));
+    EXPECT_EQ(progress.back().expected, static_cast<std::int64_t>(package.size()));
+    EXPECT_EQ(server_->requests("/skin.zip")[0].header("Range"), "bytes=0-");
+
+    Request tail = pinned(Request::get(url("/skin.zip")));
+    tail.setHeader("Range", "bytes=299990-");
+    ASSERT_TRUE(downloadAndWait(tail, target).ok());
+    EXPECT_EQ(readFile(target), package.substr(299990));
+
+    // A failed download leaves the old file and no temporary behind.
+    Response missing = downloadAndWait(pinned(Request::get(url("/nothing"))), target);
+    EXPECT_EQ(missing.error, Error::HttpStatus);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_EQ(readFile(target), package.substr(299990));
+    EXPECT_EQ(filesNamedLike(target), std::vector<std::string>{"checkFile"});
+}
+
+TEST_F(HttpClientTest, StreamsResponseThenBodyChunks) {
+    const std::string package = patternBytes(150000);
+    server_->on("GET", "/stream", reply(package));
+    std::vector<std::string> events;
+    std::string streamed;
+    Request request = pinned(Request::get(url("/stream")));
+    request.onResponse = [&](const Response& head) {
+        events.push_back("response " + std::to_string(head.status) + " " + head.header("Content-Length").value_or("?"));
+    };
+    request.onData = [&](std::string_view chunk) {
+        if (streamed.empty()) events.push_back("data");
+        streamed.append(chunk);
+    };
+    Response response = sendAndWait(request);
+    ASSERT_TRUE(response.ok());
+    EXPECT_TRUE(response.body.empty());
+    EXPECT_EQ(streamed, package);
+    EXPECT_EQ(events, (std::vector<std::string>{"response 200 150000", "data"}));
+}
+
+TEST_F(HttpClientTest, TransportFailures) {
+    ScriptedReply drop = reply("never");
+    drop.closeConnection = true;
+    server_->on("GET", "/drop", drop);
+    server_->on("GET", "/slow", delayed("late", std::chrono::seconds(30)));
+
+    Response dropped = sendAndWait(pinned(Request::get(url("/drop"))));
+    EXPECT_EQ(dropped.error, Error::Other);
+    EXPECT_FALSE(dropped.ok());
+
+    const fs::path target = root() / "dropped.bin";
+    EXPECT_EQ(downloadAndWait(pinned(Request::get(url("/drop"))), target).error, Error::Other);
+    EXPECT_TRUE(filesNamedLike(target).empty());
+
+    Request slow = pinned(Request::get(url("/slow")));
+    slow.timeout = std::chrono::seconds(1);
+    EXPECT_EQ(sendAndWait(slow).error, Error::Timeout);
+
+    const std::string address = url("/gone");
+    server_->stop();
+    EXPECT_EQ(sendAndWait(pinned(Request::get(address))).error, Error::CannotConnect);
+}
+
+TEST_F(HttpClientTest, CancelEndsTransferOnceWithCancelled) {
+    server_->on("GET", "/slow", delayed("late", std::chrono::seconds(30)));
+    const fs::path target = root() / "slow.bin";
+    int calls = 0;
+    std::vector<Response> results;
+    auto record = [&](Response response) {
+        ++calls;
+        results.push_back(std::move(response));
+    };
+    net::Task sending = client_->send(pinned(Request::get(url("/slow"))), record);
+    net::Task downloading = client_->download(pinned(Request::get(url("/slow"))), target, record);
+    ASSERT_TRUE(server_->waitForRequests(2));
+    sending.cancel();
+    downloading.cancel();
+    sending.cancel();  // twice is harmless
+    EXPECT_TRUE(sending.isCancelled());
+    ASSERT_TRUE(runUntil([&] { return calls == 2; }));
+    dispatch::mainloop::drain();
+    EXPECT_EQ(calls, 2);
+    for (const auto& response : results) EXPECT_EQ(response.error, Error::Cancelled);
+    EXPECT_TRUE(filesNamedLike(target).empty());
+}
+
+TEST_F(HttpClientTest, ClientShutdownCancelsWhatIsInFlight) {
+    server_->on("GET", "/slow", delayed("late", std::chrono::seconds(30)));
+    std::optional<Response> result;
+    client_->send(pinned(Request::get(url("/slow"))), [&](Response response) { result = std::move(response); });
+    ASSERT_TRUE(server_->waitForRequests(1));
+    client_.reset();
+    ASSERT_TRUE(runUntil([&] { return result.has_value(); }));
+    EXPECT_EQ(result->error, Error::Cancelled);
+}
+
+TEST_F(HttpClientTest, SecretsNeverReachTheLog) {
+    const int oldLevel = sys::xlog::level();
+    sys::xlog::setLevel(sys::xlog::kVerbose);
+    sys::xlog::setConsoleLogOpen(true);
+    server_->on("POST", "/logout-path", reply("{}"));
+    Request request = pinned(Request::postJson(url("/logout-path") + "?token=query-secret", R"({"password":"body-secret"})"));
+    request.setHeader("Authorization", "auth-secret");
+    request.setHeader("connectToken", "connect-secret");
+    testing::internal::CaptureStderr();
+    const bool ok = sendAndWait(request).ok();
+    const std::string all = testing::internal::GetCapturedStderr();
+    sys::xlog::setConsoleLogOpen(false);
+    sys::xlog::setLevel(oldLevel);
+
+    EXPECT_TRUE(ok);
+    EXPECT_NE(all.find("/logout-path"), std::string::npos) << "the request was not logged at all";
+    EXPECT_NE(all.find("Authorization"), std::string::npos);
+    for (const char* secret : {"auth-secret", "connect-secret", "body-secret", "query-secret"}) {
+        EXPECT_EQ(all.find(secret), std::string::npos) << secret;
+    }
+}
+
+TEST(UrlEncoding, EncodesQueriesAndComponents) {
+    EXPECT_EQ(net::percentEncodeQuery(R"(https://h:9070/a/b?attrValArr={"k":"v w","n":1}&x=%)"),
+              "https://h:9070/a/b?attrValArr=%7B%22k%22:%22v%20w%22,%22n%22:1%7D&x=%25");
+    EXPECT_EQ(net::percentEncodeQueryComponent("a b&c=d+e/?#汉"), "a%20b%26c%3Dd%2Be/?%23%E6%B1%89");
+    const struct {
+        std::string url;
+        net::QueryFields fields;
+        std::string expected;
+    } cases[] = {
+        {"https://h/p", {}, "https://h/p"},
+        {"https://h/p", {{"a", "1"}, {"b", "x y"}}, "https://h/p?a=1&b=x%20y"},
+        {"https://h/p?z=0", {{"a", "1"}}, "https://h/p?z=0&a=1"},
+        {"https://h/p#frag", {{"a", "1"}}, "https://h/p?a=1#frag"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(net::appendQuery(c.url, c.fields), c.expected) << c.url;
+}
+
+TEST(Response, SuggestedFilename) {
+    const struct {
+        std::string url;
+        std::string disposition;
+        std::string expected;
+    } cases[] = {
+        {"https://h/files/skin.zip?fId=3", "", "skin.zip"},
+        {"https://h/download?fId=3", R"(attachment; filename="blue skin.zip")", "blue skin.zip"},
+        {"https://h/download", "attachment; filename=../../etc/passwd", "passwd"},
+        {"https://h/", "", "Unknown"},
+        {"https://h", "", "Unknown"},
+    };
+    for (const auto& c : cases) {
+        Response response;
+        response.url = c.url;
+        if (!c.disposition.empty()) response.headers.emplace_back("Content-Disposition", c.disposition);
+        EXPECT_EQ(response.suggestedFilename(), c.expected) << c.url;
+    }
+}
+
+class ReachabilityTest : public test::LumenhallTest {};
+
+TEST_F(ReachabilityTest, ReportsChangesWhileMonitoring) {
+    auto& reachability = net::Reachability::shared();
+    using Status = net::ReachabilityStatus;
+    EXPECT_EQ(reachability.status(), Status::Unknown);
+
+    std::vector<int> handled;
+    std::vector<std::int64_t> notified;
+    auto owner = std::make_shared<int>(0);
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        owner, net::Reachability::kDidChangeNotification, [&](const foundation::Notification& n) {
+            EXPECT_TRUE(dispatch::isMainThread());
+            notified.push_back(n.userInfo[net::Reachability::kStatusKey].intValue());
+        });
+    reachability.setStatusChangeHandler([&](Status s) { handled.push_back(static_cast<int>(s)); });
+
+    reachability.setNetworkStatus(Status::ReachableViaWWAN);  // not monitoring yet: no report
+    reachability.startMonitoring();
+    EXPECT_EQ(reachability.status(), Status::ReachableViaWWAN);
+    reachability.setNetworkStatus(Status::NotReachable);
+    EXPECT_FALSE(reachability.isReachable());
+    reachability.setNetworkStatus(Status::NotReachable);  // no change, no report
+    reachability.setNetworkStatus(Status::ReachableViaWiFi);
+    dispatch::mainloop::drain();
+    EXPECT_EQ(handled, (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(notified, (std::vector<std::int64_t>{1, 0, 2}));
+
+    reachability.setNetworkStatus(Status::NotReachable);
+    reachability.stopMonitoring();  // the queued report is dropped too
+    reachability.setNetworkStatus(Status::ReachableViaWiFi);
+    dispatch::mainloop::drain();
+    EXPECT_EQ(handled.size(), 3u);
+    EXPECT_EQ(reachability.status(), Status::Unknown);
+}
+
+}  // namespace
