@@ -1,0 +1,129 @@
+#include "platform/ui/Application.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedInstances.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+namespace ui {
+
+Application& Application::shared() { return foundation::SharedInstances::get<Application>(); }
+
+std::string Application::schemeOf(const std::string& url) {
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0) return {};
+    std::string scheme = url.substr(0, colon);
+    for (char c : scheme)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return {};
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme;
+}
+
+bool Application::canOpenURL(const std::string& url) const {
+    canOpenQueries_.push_back(url);
+    auto scheme = schemeOf(url);
+    return !scheme.empty() && (handlers_.count(scheme) || installedSchemes_.count(scheme));
+}
+
+bool Application::openURL(const std::string& url, std::function<void(bool)> completion) {
+    opened_.push_back(url);
+    auto scheme = schemeOf(url);
+    bool known = !scheme.empty() && (handlers_.count(scheme) || installedSchemes_.count(scheme));
+    URLHandler handler;
+    if (auto it = handlers_.find(scheme); it != handlers_.end()) handler = it->second;
+    dispatch::mainloop::post([url, known, handler, completion = std::move(completion)] {
+        bool taken = handler ? handler(url) : known;
+        if (completion) completion(taken);
+    });
+    return known;
+}
+
+void Application::registerURLHandler(const std::string& scheme, URLHandler handler) {
+    auto key = schemeOf(scheme + ":");
+    if (key.empty()) return;
+    if (handler) handlers_[key] = std::move(handler);
+    else handlers_.erase(key);
+}
+
+void Application::setCanOpenScheme(const std::string& scheme, bool installed) {
+    auto key = schemeOf(scheme + ":");
+    if (key.empty()) return;
+    if (installed) installedSchemes_.insert(key);
+    else installedSchemes_.erase(key);
+}
+
+void Application::setApplicationState(ApplicationState s) {
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    while (state_ != s) {
+        if (state_ == ApplicationState::Active) {
+            state_ = ApplicationState::Inactive;
+            center.post(WillResignActiveNotification);
+        } else if (state_ == ApplicationState::Inactive && s == ApplicationState::Background) {
+            state_ = ApplicationState::Background;
+            center.post(DidEnterBackgroundNotification);
+        } else if (state_ == ApplicationState::Inactive) {
+            state_ = ApplicationState::Active;
+            center.post(DidBecomeActiveNotification);
+        } else {  // background
+            state_ = ApplicationState::Inactive;
+            center.post(WillEnterForegroundNotification);
+        }
+    }
+}
+
+long Application::beginBackgroundTask(const std::string& name, std::function<void()> expiration) {
+    auto id = nextTask_++;
+    tasks_[id] = std::move(expiration);
+    return id;
+}
+
+void Application::endBackgroundTask(long id) {
+    if (tasks_.erase(id) == 0 && id != kInvalidBackgroundTask)
+        PLATFORM_LOG(2, "end of unknown background task " + std::to_string(id));
+}
+
+void Application::expireBackgroundTasks() {
+    auto tasks = tasks_;
+    for (auto& [id, handler] : tasks)
+        if (handler && tasks_.count(id)) handler();
+}
+
+void Application::exit(int code) {
+    exitCode_ = code;
+    PLATFORM_LOG(2, "exit requested with code " + std::to_string(code));
+    if (exitHandler_) exitHandler_(code);
+}
+
+bool Application::isStatusBarHidden() const { return Screen::main().isStatusBarHidden(); }
+
+void Application::setStatusBarHidden(bool hidden, bool) {
+    if (hidden == isStatusBarHidden()) return;
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    center.post(WillChangeStatusBarFrameNotification);
+    Screen::main().setStatusBarHidden(hidden);
+    center.post(DidChangeStatusBarFrameNotification);
+}
+
+Rect Application::statusBarFrame() const { return Screen::main().statusBarFrame(); }
+
+void Application::updateStatusBarAppearance() {
+    auto window = keyWindow();
+    if (!window || !window->rootViewController()) return;
+    std::shared_ptr<ViewController> top = window->rootViewController();
+    while (auto presented = top->presentedViewController()) {
+        if (presented == top) break;
+        top = presented;
+    }
+    statusBarStyle_ = top->preferredStatusBarStyle();
+}
+
+std::shared_ptr<Window> Application::keyWindow() const { return Window::keyWindow(); }
+
+std::vector<std::shared_ptr<Window>> Application::windows() const { return Window::visibleWindows(); }
+
+}  // namespace ui

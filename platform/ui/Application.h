@@ -1,0 +1,107 @@
+#pragma once
+
+// The application object: URLs opened (recorded; our own schemes routed to
+// their handlers), the icon badge, the run state with its notifications,
+// background tasks, the status bar, and an exit hook in place of ending the
+// process. One shared instance, fresh after SharedInstances::resetAll.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ViewController.h"
+
+namespace ui {
+
+class Window;
+
+enum class ApplicationState { Active = 0, Inactive = 1, Background = 2 };
+
+class Application {
+public:
+    static constexpr const char* DidBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
+    static constexpr const char* WillResignActiveNotification = "ApplicationWillResignActiveNotification";
+    static constexpr const char* DidEnterBackgroundNotification = "ApplicationDidEnterBackgroundNotification";
+    static constexpr const char* WillEnterForegroundNotification = "ApplicationWillEnterForegroundNotification";
+    static constexpr const char* WillChangeStatusBarFrameNotification = "ApplicationWillChangeStatusBarFrameNotification";
+    static constexpr const char* DidChangeStatusBarFrameNotification = "ApplicationDidChangeStatusBarFrameNotification";
+    static constexpr long kInvalidBackgroundTask = 0;
+
+    static Application& shared();
+
+    // ---- URLs
+    // A handler answers whether it took the URL.
+    using URLHandler = std::function<bool(const std::string& url)>;
+    // Records the URL. A URL whose scheme has a handler goes to it on the next
+    // run-loop turn; then the completion (if any) hears whether it was taken.
+    // Returns canOpenURL(url).
+    bool openURL(const std::string& url, std::function<void(bool)> completion = {});
+    // True for schemes with a handler and schemes marked as installed.
+    bool canOpenURL(const std::string& url) const;
+    void registerURLHandler(const std::string& scheme, URLHandler handler);
+    // Marks a scheme as belonging to an application on the device (tests).
+    void setCanOpenScheme(const std::string& scheme, bool installed = true);
+    const std::vector<std::string>& openedURLs() const { return opened_; }
+    // Every canOpenURL question asked (tests).
+    const std::vector<std::string>& canOpenQueries() const { return canOpenQueries_; }
+
+    // ---- badge and state
+    long applicationIconBadgeNumber() const { return badge_; }
+    void setApplicationIconBadgeNumber(long n) { badge_ = n < 0 ? 0 : n; }
+    ApplicationState applicationState() const { return state_; }
+    // Moves the state and posts the notifications of each step (e.g. active to
+    // background: will resign active, did enter background).
+    void setApplicationState(ApplicationState s);
+
+    // ---- background tasks
+    long beginBackgroundTask(const std::string& name, std::function<void()> expiration);
+    void endBackgroundTask(long id);
+    std::size_t activeBackgroundTaskCount() const { return tasks_.size(); }
+    // Runs the expiration handlers of the open tasks (the system's time is up).
+    void expireBackgroundTasks();
+
+    // ---- exit
+    // Ending the process is replaced by this hook; without one the code is only recorded.
+    void setExitHandler(std::function<void(int code)> handler) { exitHandler_ = std::move(handler); }
+    void exit(int code);
+    std::optional<int> exitCode() const { return exitCode_; }
+
+    // ---- status bar
+    StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
+    void setStatusBarStyle(StatusBarStyle s, bool animated = false) { statusBarStyle_ = s; }
+    bool isStatusBarHidden() const;
+    void setStatusBarHidden(bool hidden, bool animated = false);
+    Rect statusBarFrame() const;
+    // Takes the status-bar style of the screen shown on top of the key window.
+    void updateStatusBarAppearance();
+    bool isIdleTimerDisabled() const { return idleTimerDisabled_; }
+    void setIdleTimerDisabled(bool d) { idleTimerDisabled_ = d; }
+    bool isNetworkActivityIndicatorVisible() const { return networkIndicator_; }
+    void setNetworkActivityIndicatorVisible(bool v) { networkIndicator_ = v; }
+
+    // ---- windows
+    std::shared_ptr<Window> keyWindow() const;
+    std::vector<std::shared_ptr<Window>> windows() const;
+
+private:
+    static std::string schemeOf(const std::string& url);
+
+    std::vector<std::string> opened_;
+    mutable std::vector<std::string> canOpenQueries_;
+    std::map<std::string, URLHandler> handlers_;
+    std::set<std::string> installedSchemes_;
+    long badge_ = 0;
+    ApplicationState state_ = ApplicationState::Active;
+    std::map<long, std::function<void()>> tasks_;
+    long nextTask_ = 1;
+    std::function<void(int)> exitHandler_;
+    std::optional<int> exitCode_;
+    StatusBarStyle statusBarStyle_ = StatusBarStyle::Default;
+    bool idleTimerDisabled_ = false, networkIndicator_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,65 @@
+#pragma once
+
+// Text with attributes over ranges (UTF-16 units): font, colours, underline,
+// kerning, line spacing, alignment and link.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+enum class TextAlignment { Left, Center, Right, Justified, Natural };
+
+struct TextAttributes {
+    std::optional<Font> font;
+    std::optional<Color> foregroundColor;
+    std::optional<Color> backgroundColor;
+    std::optional<bool> underline;
+    std::optional<double> kern;
+    std::optional<double> lineSpacing;
+    std::optional<TextAlignment> alignment;
+    std::optional<std::string> link;
+
+    // Sets every attribute that `other` has.
+    void merge(const TextAttributes& other);
+    friend bool operator==(const TextAttributes&, const TextAttributes&) = default;
+};
+
+class AttributedString {
+public:
+    struct Run {
+        TextRange range;
+        TextAttributes attributes;
+    };
+
+    AttributedString() = default;
+    explicit AttributedString(std::string text, TextAttributes attributes = {});
+
+    const std::string& string() const { return text_; }
+    // Length in UTF-16 units.
+    std::size_t length() const;
+    // Adds (merges) attributes over the range; a range beyond the text is clamped.
+    void addAttributes(const TextAttributes& attributes, TextRange range);
+    // Replaces the attributes over the range.
+    void setAttributes(const TextAttributes& attributes, TextRange range);
+    void append(const AttributedString& other);
+    // Attributes at a UTF-16 location (empty past the end).
+    TextAttributes attributesAt(std::size_t location) const;
+    // Runs in order, covering the whole text, neighbours with equal attributes joined.
+    const std::vector<Run>& runs() const { return runs_; }
+    bool empty() const { return text_.empty(); }
+    friend bool operator==(const AttributedString&, const AttributedString&) = default;
+
+private:
+    void apply(const TextAttributes& attributes, TextRange range, bool merge);
+    void normalise();
+    std::string text_;
+    std::vector<Run> runs_;
+};
+
+}  // namespace ui

@@ -1,0 +1,73 @@
+#pragma once
+
+// A button of a navigation bar: a title or image with an action, a system
+// item, or a custom view (shown as it is).
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/ui/Color.h"
+#include "platform/ui/Object.h"
+
+namespace ui {
+
+class Image;
+class View;
+
+enum class BarButtonItemStyle { Plain, Bordered, Done };
+enum class BarButtonSystemItem { Done, Cancel, Edit, Save, Add, FlexibleSpace, FixedSpace, Compose, Reply, Action, Organize, Bookmarks, Search, Refresh, Stop, Camera, Trash, Play, Pause, Rewind, FastForward, Undo, Redo };
+
+class BarButtonItem : public Object {
+public:
+    using Action = std::function<void(BarButtonItem& item)>;
+
+    BarButtonItem() = default;
+    BarButtonItem(std::string title, BarButtonItemStyle style, Action action);
+    BarButtonItem(std::shared_ptr<Image> image, BarButtonItemStyle style, Action action);
+    BarButtonItem(BarButtonSystemItem item, Action action);
+    explicit BarButtonItem(std::shared_ptr<View> customView);
+
+    const std::string& title() const { return title_; }
+    void setTitle(std::string t);
+    std::shared_ptr<Image> image() const { return image_; }
+    void setImage(std::shared_ptr<Image> i);
+    BarButtonItemStyle style() const { return style_; }
+    void setStyle(BarButtonItemStyle s) { style_ = s; }
+    std::optional<BarButtonSystemItem> systemItem() const { return systemItem_; }
+    std::shared_ptr<View> customView() const { return customView_; }
+    void setCustomView(std::shared_ptr<View> v);
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool e);
+    std::optional<Color> tintColor() const { return tint_; }
+    void setTintColor(std::optional<Color> c) { tint_ = c; }
+    long tag() const { return tag_; }
+    void setTag(long t) { tag_ = t; }
+    double width() const { return width_; }
+    void setWidth(double w) { width_ = w; }
+    void setAction(Action a) { action_ = std::move(a); }
+    bool hasAction() const { return action_ != nullptr; }
+    // Runs the action (the bar's button does this on touch up inside).
+    void trigger();
+
+    // Set by the bar that shows the item, to rebuild itself on changes.
+    std::function<void()> onChange;
+
+private:
+    void changed() {
+        if (onChange) onChange();
+    }
+    std::string title_;
+    std::shared_ptr<Image> image_;
+    BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
+    std::optional<BarButtonSystemItem> systemItem_;
+    std::shared_ptr<View> customView_;
+    bool enabled_ = true;
+    std::optional<Color> tint_;
+    long tag_ = 0;
+    double width_ = 0;
+    Action action_;
+};
+
+}  // namespace ui

@@ -1,0 +1,102 @@
+#include "platform/ui/Image.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/foundation/Bundle.h"
+
+namespace ui {
+
+namespace {
+std::uint32_t be32(const foundation::Data& d, std::size_t at) {
+    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) | d[at + 3];
+}
+
+// Pixel size from a PNG or JPEG header.
+std::optional<Size> pixelSize(const foundation::Data& d) {
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    if (d.size() >= 24 && std::equal(png, png + 8, d.begin())) return Size{double(be32(d, 16)), double(be32(d, 20))};
+    if (d.size() >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+        std::size_t p = 2;
+        while (p + 9 < d.size()) {
+            if (d[p] != 0xFF) return std::nullopt;
+            auto marker = d[p + 1];
+            std::size_t len = (std::size_t(d[p + 2]) << 8) | d[p + 3];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+                return Size{double((d[p + 7] << 8) | d[p + 8]), double((d[p + 5] << 8) | d[p + 6])};
+            p += 2 + len;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<foundation::Data> readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    return foundation::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+std::shared_ptr<Image> Image::named(const std::string& name) {
+    if (name.empty()) return nullptr;
+    std::string base = name, ext = "png";
+    if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+        base = name.substr(0, dot);
+        ext = name.substr(dot + 1);
+    }
+    const struct { const char* suffix; double scale; } variants[] = {{"@2x", 2}, {"@3x", 3}, {"", 1}};
+    for (const auto& v : variants) {
+        if (auto path = foundation::bundle::pathForResource(base + v.suffix, ext)) {
+            auto image = fromFile(*path, v.scale);
+            if (image) image->name_ = name;
+            return image;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
+    auto data = readAll(path);
+    if (!data) return nullptr;
+    auto image = fromData(*data, scale);
+    if (image) image->path_ = path;
+    return image;
+}
+
+std::shared_ptr<Image> Image::fromData(const foundation::Data& data, double scale) {
+    auto px = pixelSize(data);
+    if (!px || scale <= 0) return nullptr;
+    auto image = std::make_shared<Image>();
+    image->scale_ = scale;
+    image->size_ = {px->width / scale, px->height / scale};
+    image->data_ = data;
+    return image;
+}
+
+std::shared_ptr<Image> Image::withColor(const Color& color, Size size) {
+    auto image = std::make_shared<Image>();
+    image->color_ = color;
+    image->size_ = size;
+    return image;
+}
+
+std::shared_ptr<Image> Image::resizable(EdgeInsets capInsets) const {
+    auto copy = std::make_shared<Image>(*this);
+    copy->capInsets_ = capInsets;
+    return copy;
+}
+
+std::shared_ptr<Image> Image::withRenderingMode(RenderingMode mode) const {
+    auto copy = std::make_shared<Image>(*this);
+    copy->renderingMode_ = mode;
+    return copy;
+}
+
+std::string Image::description() const {
+    if (!name_.empty()) return name_;
+    if (color_) return "color " + color_->hexString();
+    if (!path_.empty()) return path_.filename().string();
+    return "image " + toString(size_);
+}
+
+}  // namespace ui

@@ -1,0 +1,57 @@
+#pragma once
+
+// An image: from the bundle by name, from a file or from data (PNG or JPEG;
+// the size is read from the file's header), or a solid colour. Immutable.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+class Image {
+public:
+    enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
+
+    // "<name>.png" (or "@2x"/"@3x" variants, or a name with its extension) in
+    // the main bundle; nullptr when there is none or it cannot be read.
+    static std::shared_ptr<Image> named(const std::string& name);
+    // nullptr when the file is missing or is no PNG or JPEG.
+    static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1);
+    static std::shared_ptr<Image> fromData(const foundation::Data& data, double scale = 1);
+    // A solid image of the colour.
+    static std::shared_ptr<Image> withColor(const Color& color, Size size = {1, 1});
+
+    // A copy that stretches inside the caps.
+    std::shared_ptr<Image> resizable(EdgeInsets capInsets) const;
+    std::shared_ptr<Image> withRenderingMode(RenderingMode mode) const;
+
+    const std::string& name() const { return name_; }
+    // Size in points (pixels divided by scale).
+    Size size() const { return size_; }
+    double scale() const { return scale_; }
+    const std::optional<Color>& color() const { return color_; }
+    const std::filesystem::path& path() const { return path_; }
+    const foundation::Data& data() const { return data_; }
+    const std::optional<EdgeInsets>& capInsets() const { return capInsets_; }
+    RenderingMode renderingMode() const { return renderingMode_; }
+    // Short text for dumps: the name, the file name or the colour.
+    std::string description() const;
+
+private:
+    std::string name_;
+    Size size_;
+    double scale_ = 1;
+    std::optional<Color> color_;
+    std::filesystem::path path_;
+    foundation::Data data_;
+    std::optional<EdgeInsets> capInsets_;
+    RenderingMode renderingMode_ = RenderingMode::Automatic;
+};
+
+}  // namespace ui

@@ -1,0 +1,18 @@
+#pragma once
+
+// A row in a section of a table.
+
+#include <compare>
+#include <string>
+
+namespace ui {
+
+struct IndexPath {
+    long section = 0;
+    long row = 0;
+    static IndexPath forRow(long row, long section) { return {section, row}; }
+    friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
+    std::string description() const { return "[" + std::to_string(section) + ", " + std::to_string(row) + "]"; }
+};
+
+}  // namespace ui

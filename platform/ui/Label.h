@@ -1,0 +1,85 @@
+#pragma once
+
+// ui::Label: read-only text, plain or attributed, in a font and colour, with
+// alignment and a number of lines (0: as many as needed). Its size comes from
+// TextMeasure.
+
+#include <optional>
+#include <string>
+
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+enum class LineBreakMode { WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
+
+class Label : public View {
+public:
+    explicit Label(const Rect& frame = {});
+
+    const std::string& text() const { return text_; }
+    void setText(std::string text);
+    // The attributed text; setting it sets the plain text too. A label set with
+    // plain text answers it with its font and colour over the whole length.
+    AttributedString attributedText() const;
+    void setAttributedText(std::optional<AttributedString> text);
+    bool hasAttributedText() const { return attributed_.has_value(); }
+    const Font& font() const { return font_; }
+    void setFont(Font f);
+    const Color& textColor() const { return textColor_; }
+    void setTextColor(Color c);
+    TextAlignment textAlignment() const { return alignment_; }
+    void setTextAlignment(TextAlignment a);
+    int numberOfLines() const { return lines_; }
+    void setNumberOfLines(int n);
+    LineBreakMode lineBreakMode() const { return lineBreak_; }
+    void setLineBreakMode(LineBreakMode m) { lineBreak_ = m; }
+    bool adjustsFontSizeToFitWidth() const { return adjustsFont_; }
+    void setAdjustsFontSizeToFitWidth(bool a) { adjustsFont_ = a; }
+    double minimumScaleFactor() const { return minimumScale_; }
+    void setMinimumScaleFactor(double s) { minimumScale_ = s; }
+    double preferredMaxLayoutWidth() const { return preferredMaxWidth_; }
+    void setPreferredMaxLayoutWidth(double w);
+    std::optional<Color> highlightedTextColor() const { return highlightedColor_; }
+    void setHighlightedTextColor(std::optional<Color> c) { highlightedColor_ = c; }
+    bool isHighlighted() const { return highlighted_; }
+    void setHighlighted(bool h) { highlighted_ = h; }
+    std::optional<Color> shadowColor() const { return shadowColor_; }
+    void setShadowColor(std::optional<Color> c) { shadowColor_ = c; }
+    Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(Size s) { shadowOffset_ = s; }
+    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool e) { enabled_ = e; }
+
+    Size sizeThatFits(Size size) const override;
+    Size intrinsicContentSize() const override;
+    Size intrinsicContentSizeForWidth(double width) const override;
+    bool intrinsicHeightDependsOnWidth() const override { return lines_ != 1 && preferredMaxWidth_ <= 0; }
+    void describe(std::vector<std::string>& out) const override;
+
+private:
+    Size measure(double maxWidth) const;
+    void textChanged();
+
+    std::string text_;
+    std::optional<AttributedString> attributed_;
+    Font font_ = Font::systemFont(17);
+    Color textColor_ = Color::black();
+    TextAlignment alignment_ = TextAlignment::Natural;
+    int lines_ = 1;
+    LineBreakMode lineBreak_ = LineBreakMode::TruncatingTail;
+    bool adjustsFont_ = false;
+    double minimumScale_ = 0;
+    double preferredMaxWidth_ = 0;
+    std::optional<Color> highlightedColor_;
+    bool highlighted_ = false;
+    std::optional<Color> shadowColor_;
+    Size shadowOffset_{0, -1};
+    bool enabled_ = true;
+};
+
+// Quotes text for dumps: "..." with newlines and quotes escaped.
+std::string quoteForDump(const std::string& text);
+
+}  // namespace ui

@@ -1,0 +1,135 @@
+#include "platform/ui/NavigationBar.h"
+
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationItem.h"
+
+namespace ui {
+
+NavigationBar::NavigationBar(const Rect& frame) : View(frame) {}
+
+void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
+    for (auto& i : items_) i->onChange = nullptr;
+    items_ = std::move(items);
+    rebuild();
+}
+
+void NavigationBar::setTitleTextAttributes(TextAttributes a) {
+    titleAttributes_ = std::move(a);
+    rebuild();
+}
+
+std::shared_ptr<View> NavigationBar::viewFor(const std::shared_ptr<BarButtonItem>& item) {
+    std::weak_ptr<NavigationBar> weak = sharedAs<NavigationBar>();
+    item->onChange = [weak] {
+        if (auto self = weak.lock()) self->rebuild();
+    };
+    if (auto custom = item->customView()) return custom;
+    auto button = std::make_shared<Button>(ButtonType::System);
+    if (!item->title().empty()) button->setTitle(item->title(), ControlStateNormal);
+    if (item->image()) button->setImage(item->image(), ControlStateNormal);
+    if (item->tintColor()) button->setTintColor(item->tintColor());
+    button->setEnabled(item->isEnabled());
+    button->setTag(item->tag());
+    std::weak_ptr<BarButtonItem> weakItem = item;
+    button->addTarget(nullptr, [weakItem](Control&) {
+        if (auto i = weakItem.lock()) i->trigger();
+    }, ControlEventTouchUpInside);
+    button->sizeToFit();
+    return button;
+}
+
+void NavigationBar::rebuild() {
+    auto children = subviews();
+    for (auto& c : children) c->removeFromSuperview();
+    backButton_.reset();
+    titleLabel_.reset();
+    titleView_.reset();
+    leftViews_.clear();
+    rightViews_.clear();
+    auto top = topItem();
+    if (!top) return;
+    std::weak_ptr<NavigationBar> weak = sharedAs<NavigationBar>();
+    top->onChange = [weak] {
+        if (auto self = weak.lock()) self->rebuild();
+    };
+    if (auto back = backItem(); back && !top->hidesBackButton() &&
+                                (top->leftBarButtonItems().empty() || top->leftItemsSupplementBackButton())) {
+        std::string title = back->backBarButtonItem() ? back->backBarButtonItem()->title() : back->title();
+        if (title.empty() && !back->backBarButtonItem()) title = "Back";
+        backButton_ = std::make_shared<Button>(ButtonType::System);
+        backButton_->setTitle(title, ControlStateNormal);
+        backButton_->setAccessibilityIdentifier("Back");
+        backButton_->addTarget(nullptr, [weak](Control&) {
+            if (auto self = weak.lock(); self && self->onBack) self->onBack();
+        }, ControlEventTouchUpInside);
+        backButton_->sizeToFit();
+        addSubview(backButton_);
+    }
+    for (auto& item : top->leftBarButtonItems()) {
+        auto v = viewFor(item);
+        leftViews_.push_back(v);
+        addSubview(v);
+    }
+    if (auto tv = top->titleView()) {
+        titleView_ = tv;
+        addSubview(tv);
+    } else if (!top->title().empty()) {
+        titleLabel_ = std::make_shared<Label>();
+        titleLabel_->setText(top->title());
+        titleLabel_->setFont(titleAttributes_.font.value_or(Font::boldSystemFont(17)));
+        if (titleAttributes_.foregroundColor) titleLabel_->setTextColor(*titleAttributes_.foregroundColor);
+        titleLabel_->setTextAlignment(TextAlignment::Center);
+        titleLabel_->sizeToFit();
+        addSubview(titleLabel_);
+    }
+    for (auto& item : top->rightBarButtonItems()) {
+        auto v = viewFor(item);
+        rightViews_.push_back(v);
+        addSubview(v);
+    }
+    setNeedsLayout();
+    layoutIfNeeded();
+}
+
+void NavigationBar::layoutSubviews() {
+    auto b = bounds();
+    auto centreY = [&](View& v) {
+        auto f = v.frame();
+        v.setFrame({f.x(), (b.height() - f.height()) / 2, f.width(), f.height()});
+    };
+    double x = 8;
+    if (backButton_) {
+        auto f = backButton_->frame();
+        backButton_->setFrame({x, 0, f.width(), f.height()});
+        centreY(*backButton_);
+        x += f.width() + 8;
+    }
+    for (auto& v : leftViews_) {
+        auto f = v->frame();
+        v->setFrame({x, 0, f.width(), f.height()});
+        centreY(*v);
+        x += f.width() + 8;
+    }
+    double right = b.width() - 8;
+    for (auto& v : rightViews_) {
+        auto f = v->frame();
+        right -= f.width();
+        v->setFrame({right, 0, f.width(), f.height()});
+        centreY(*v);
+        right -= 8;
+    }
+    if (auto t = titleView_ ? titleView_ : std::static_pointer_cast<View>(titleLabel_)) {
+        auto f = t->frame();
+        double w = std::min(f.width(), std::max(0.0, b.width() - 2 * std::max(x, b.width() - right)));
+        t->setFrame({(b.width() - w) / 2, (b.height() - f.height()) / 2, w, f.height()});
+    }
+}
+
+void NavigationBar::describe(std::vector<std::string>& out) const {
+    if (auto top = topItem(); top && !top->title().empty()) out.push_back("title=" + quoteForDump(top->title()));
+    View::describe(out);
+}
+
+}  // namespace ui

@@ -1,0 +1,153 @@
+#include "platform/ui/ScrollView.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/dispatch/RunLoop.h"
+#include "platform/ui/PanGestureRecognizer.h"
+
+namespace ui {
+
+namespace {
+std::chrono::nanoseconds seconds(double s) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(s));
+}
+}  // namespace
+
+ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
+
+void ScrollView::setContentSize(Size s) {
+    contentSize_ = s;
+    didSetProperty("contentSize");
+}
+
+void ScrollView::setContentOffset(Point p) {
+    if (p == contentOffset()) {
+        didSetProperty("contentOffset");
+        return;
+    }
+    setBounds({p, bounds().size});
+    contentOffsetDidChange();
+    didSetProperty("contentOffset");
+    auto keep = sharedAs<ScrollView>();
+    if (auto d = delegate_.lock()) d->scrollViewDidScroll(*this);
+}
+
+void ScrollView::setContentOffset(Point p, bool animated) {
+    setContentOffset(p);
+    if (!animated) return;
+    std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
+    dispatch::mainloop::after(seconds(kScrollAnimationSeconds), [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        if (auto d = self->delegate_.lock()) d->scrollViewDidEndScrollingAnimation(*self);
+    });
+}
+
+Point ScrollView::minContentOffset() const { return {-contentInset_.left, -contentInset_.top}; }
+
+Point ScrollView::maxContentOffset() const {
+    auto mn = minContentOffset();
+    return {std::max(mn.x, contentSize_.width + contentInset_.right - bounds().width()),
+            std::max(mn.y, contentSize_.height + contentInset_.bottom - bounds().height())};
+}
+
+Point ScrollView::clamp(Point p) const {
+    auto mn = minContentOffset(), mx = maxContentOffset();
+    return {std::clamp(p.x, mn.x, mx.x), std::clamp(p.y, mn.y, mx.y)};
+}
+
+void ScrollView::scrollRectToVisible(const Rect& r, bool animated) {
+    auto o = contentOffset();
+    auto b = bounds();
+    if (r.minX() < o.x) o.x = r.minX();
+    else if (r.maxX() > o.x + b.width()) o.x = r.maxX() - b.width();
+    if (r.minY() < o.y) o.y = r.minY();
+    else if (r.maxY() > o.y + b.height()) o.y = r.maxY() - b.height();
+    setContentOffset(clamp(o), animated);
+}
+
+void ScrollView::setScrollEnabled(bool e) {
+    scrollEnabled_ = e;
+    if (pan_) pan_->setEnabled(e);
+}
+
+std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
+    if (!pan_) {
+        pan_ = std::make_shared<PanGestureRecognizer>();
+        std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
+        pan_->addTarget(nullptr, [weak](GestureRecognizer& g) {
+            if (auto self = weak.lock()) self->handlePan(static_cast<PanGestureRecognizer&>(g));
+        });
+        pan_->setEnabled(scrollEnabled_);
+        addGestureRecognizer(pan_);
+    }
+    return pan_;
+}
+
+void ScrollView::didMoveToWindow() {
+    if (window()) panGestureRecognizer();
+}
+
+void ScrollView::handlePan(PanGestureRecognizer& pan) {
+    auto keep = sharedAs<ScrollView>();
+    auto d = delegate_.lock();
+    auto t = pan.translationInView(this);
+    switch (pan.state()) {
+        case GestureRecognizer::State::Began:
+            ++settleGeneration_;
+            decelerating_ = false;
+            dragging_ = true;
+            dragStartOffset_ = contentOffset();
+            if (d) d->scrollViewWillBeginDragging(*this);
+            [[fallthrough]];
+        case GestureRecognizer::State::Changed: {
+            Point p{dragStartOffset_.x - t.x, dragStartOffset_.y - t.y};
+            if (contentSize_.width <= bounds().width() && !bounceHorizontal_) p.x = contentOffset().x;
+            setContentOffset(clamp(p));
+            break;
+        }
+        case GestureRecognizer::State::Ended:
+        case GestureRecognizer::State::Cancelled: {
+            dragging_ = false;
+            auto velocity = pan.velocityInView(this);
+            Point target = contentOffset();
+            if (paging_) {
+                double w = bounds().width(), h = bounds().height();
+                if (w > 0) {
+                    double page = std::round(target.x / w);
+                    if (t.x < -w * 0.1 || velocity.x < -300) page = std::floor(dragStartOffset_.x / w) + 1;
+                    else if (t.x > w * 0.1 || velocity.x > 300) page = std::ceil(dragStartOffset_.x / w) - 1;
+                    target.x = page * w;
+                }
+                if (h > 0 && contentSize_.height > h) target.y = std::round(target.y / h) * h;
+            }
+            target = clamp(target);
+            if (d) d->scrollViewWillEndDragging(*this, velocity, target);
+            bool decelerate = target != contentOffset();
+            if (d) d->scrollViewDidEndDragging(*this, decelerate);
+            if (!decelerate) break;
+            decelerating_ = true;
+            setContentOffset(target);
+            auto generation = ++settleGeneration_;
+            std::weak_ptr<ScrollView> weak = keep;
+            dispatch::mainloop::after(seconds(kScrollAnimationSeconds), [weak, generation] {
+                auto self = weak.lock();
+                if (!self || self->settleGeneration_ != generation) return;
+                self->decelerating_ = false;
+                if (auto del = self->delegate_.lock()) del->scrollViewDidEndDecelerating(*self);
+            });
+            break;
+        }
+        default: break;
+    }
+}
+
+void ScrollView::describe(std::vector<std::string>& out) const {
+    if (contentOffset() != Point{}) out.push_back("offset=" + toString(contentOffset()));
+    if (contentSize_ != Size{}) out.push_back("contentSize=" + toString(contentSize_));
+    View::describe(out);
+}
+
+}  // namespace ui

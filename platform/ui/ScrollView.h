@@ -1,0 +1,91 @@
+#pragma once
+
+// ui::ScrollView: a view whose bounds origin (the content offset) moves over a
+// larger content. Dragged by its pan recognizer; with paging it settles on
+// whole pages. Settling and animated scrolls end on the run-loop clock.
+
+#include <memory>
+
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class PanGestureRecognizer;
+class ScrollView;
+
+class ScrollViewDelegate {
+public:
+    virtual ~ScrollViewDelegate() = default;
+    virtual void scrollViewDidScroll(ScrollView& scrollView) {}
+    virtual void scrollViewWillBeginDragging(ScrollView& scrollView) {}
+    // May change where the scroll settles.
+    virtual void scrollViewWillEndDragging(ScrollView& scrollView, Point velocity, Point& targetContentOffset) {}
+    virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) {}
+    virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) {}
+    virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) {}
+};
+
+class ScrollView : public View {
+public:
+    // Settling and animated scrolls take this long on the run-loop clock.
+    static constexpr double kScrollAnimationSeconds = 0.3;
+
+    explicit ScrollView(const Rect& frame = {});
+
+    Size contentSize() const { return contentSize_; }
+    void setContentSize(Size s);
+    Point contentOffset() const { return bounds().origin; }
+    void setContentOffset(Point p);
+    // Animated: the offset is set now, scrollViewDidEndScrollingAnimation follows.
+    void setContentOffset(Point p, bool animated);
+    EdgeInsets contentInset() const { return contentInset_; }
+    void setContentInset(EdgeInsets i) { contentInset_ = i; }
+    // Scrolls the least so that the rectangle (content coordinates) shows.
+    void scrollRectToVisible(const Rect& rect, bool animated);
+    // Offsets the content can take (from -inset to content size + inset - bounds).
+    Point minContentOffset() const;
+    Point maxContentOffset() const;
+
+    bool isPagingEnabled() const { return paging_; }
+    void setPagingEnabled(bool p) { paging_ = p; }
+    bool isScrollEnabled() const { return scrollEnabled_; }
+    void setScrollEnabled(bool e);
+    bool bounces() const { return bounces_; }
+    void setBounces(bool b) { bounces_ = b; }
+    bool alwaysBounceVertical() const { return bounceVertical_; }
+    void setAlwaysBounceVertical(bool b) { bounceVertical_ = b; }
+    bool alwaysBounceHorizontal() const { return bounceHorizontal_; }
+    void setAlwaysBounceHorizontal(bool b) { bounceHorizontal_ = b; }
+    bool showsVerticalScrollIndicator() const { return showsVertical_; }
+    void setShowsVerticalScrollIndicator(bool s) { showsVertical_ = s; }
+    bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
+    void setShowsHorizontalScrollIndicator(bool s) { showsHorizontal_ = s; }
+    bool isDragging() const { return dragging_; }
+    bool isDecelerating() const { return decelerating_; }
+
+    std::weak_ptr<ScrollViewDelegate> delegate() const { return delegate_; }
+    void setDelegate(std::weak_ptr<ScrollViewDelegate> d) { delegate_ = std::move(d); }
+    // The recognizer that drags the content (created with the view's first use of it).
+    std::shared_ptr<PanGestureRecognizer> panGestureRecognizer();
+
+    void describe(std::vector<std::string>& out) const override;
+
+protected:
+    void didMoveToWindow() override;
+    virtual void contentOffsetDidChange() {}
+
+private:
+    void handlePan(PanGestureRecognizer& pan);
+    Point clamp(Point p) const;
+
+    Size contentSize_;
+    EdgeInsets contentInset_;
+    bool paging_ = false, scrollEnabled_ = true, bounces_ = true, bounceVertical_ = false, bounceHorizontal_ = false;
+    bool showsVertical_ = true, showsHorizontal_ = true, dragging_ = false, decelerating_ = false;
+    Point dragStartOffset_;
+    std::weak_ptr<ScrollViewDelegate> delegate_;
+    std::shared_ptr<PanGestureRecognizer> pan_;
+    unsigned settleGeneration_ = 0;
+};
+
+}  // namespace ui

@@ -1,0 +1,83 @@
+#pragma once
+
+// Helpers for UI tests: show a screen in a key window, find views by text,
+// accessibility identifier or tag, tap, type, drag, swipe and long-press
+// through the window's real touch delivery, and move the manual clock.
+// Searches without a root look through the visible windows, topmost first,
+// and only at views that are shown.
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+class TextField;
+class TextView;
+class View;
+class ViewController;
+class Window;
+}  // namespace ui
+
+namespace test::uitest {
+
+// A new key, visible window showing the screen.
+std::shared_ptr<ui::Window> showInWindow(const std::shared_ptr<ui::ViewController>& root);
+
+// Runs posted main-loop work and the layout pass.
+void settle();
+// Moves the installed manual clock (running what comes due), then settles.
+void advance(double seconds);
+
+// The text a view shows: a label's text, a button's title, a text field's
+// text (else placeholder), a text view's text; empty for other views.
+std::string textOf(const ui::View& view);
+
+std::shared_ptr<ui::View> findByText(const std::string& text);
+std::shared_ptr<ui::View> findByText(const std::shared_ptr<ui::View>& root, const std::string& text);
+std::shared_ptr<ui::View> findById(const std::string& accessibilityIdentifier);
+std::shared_ptr<ui::View> findById(const std::shared_ptr<ui::View>& root, const std::string& accessibilityIdentifier);
+std::shared_ptr<ui::View> findByTag(const std::shared_ptr<ui::View>& root, long tag);
+// Every shown view of type T under the root, depth first.
+template <class T>
+std::vector<std::shared_ptr<T>> findAll(const std::shared_ptr<ui::View>& root);
+
+// Touches at the view's centre (or a point in its coordinates) through its
+// window. false when the view is in no window or another view takes the point.
+bool tap(const std::shared_ptr<ui::View>& view);
+bool tapAt(const std::shared_ptr<ui::View>& view, ui::Point local);
+bool tapText(const std::string& text);
+// Holds the touch for `seconds` on the manual clock before lifting it.
+bool longPress(const std::shared_ptr<ui::View>& view, double seconds = 0.6);
+// Drags from `from` to `to` (view coordinates) in `steps` moves, 16 ms apart.
+bool drag(const std::shared_ptr<ui::View>& view, ui::Point from, ui::Point to, int steps = 8);
+enum class Direction { Left, Right, Up, Down };
+// A quick drag across most of the view.
+bool swipe(const std::shared_ptr<ui::View>& view, Direction direction);
+
+// Makes the field first responder (tapping it) and types the text one
+// character at a time through the keyboard path. false when it could not edit.
+bool type(const std::shared_ptr<ui::TextField>& field, const std::string& text);
+bool type(const std::shared_ptr<ui::TextView>& view, const std::string& text);
+
+}  // namespace test::uitest
+
+// ---- template -----------------------------------------------------------------
+
+#include "platform/ui/View.h"
+
+namespace test::uitest {
+template <class T>
+std::vector<std::shared_ptr<T>> findAll(const std::shared_ptr<ui::View>& root) {
+    std::vector<std::shared_ptr<T>> out;
+    if (!root || root->isHidden()) return out;
+    if (auto t = std::dynamic_pointer_cast<T>(root)) out.push_back(t);
+    for (const auto& c : root->subviews()) {
+        auto more = findAll<T>(c);
+        out.insert(out.end(), more.begin(), more.end());
+    }
+    return out;
+}
+}  // namespace test::uitest
