@@ -1,0 +1,207 @@
+#include "veskit/filemanager/CipherUtil/NSMutableDictionaryqzwriteto.h"
+
+#include <cstdio>
+
+#include "platform/foundation/Files.h"
+#include "veskit/NSStringMd5.h"
+#include "veskit/QZConsoleLog.h"
+#include "veskit/QZRuntime.h"
+#include "veskit/QZUtf8.h"
+#include "veskit/QZWallClock.h"
+#include "veskit/filemanager/LockFile.h"
+#include "veskit/filemanager/CipherUtil/NSDatacipher.h"
+#include "veskit/filemanager/CipherUtil/QZCipherKeySettings.h"
+
+namespace veskit {
+
+namespace {
+
+using foundation::Data;
+using foundation::Value;
+
+constexpr const char* kTypeDictionary = "NSDictionary";
+constexpr const char* kTypeString = "NSString";
+
+void appendPadding(Data& payload) {
+    std::size_t r = payload.size() % 16;
+    if (r == 0)
+        payload.insert(payload.end(), 16, '0');
+    else
+        payload.insert(payload.end(), 16 - r, static_cast<std::uint8_t>(16 - r));
+}
+
+// The length of the payload before its padding; 0 when the last byte is no
+// padding byte or claims more bytes than there are.
+std::size_t payloadLength(const Data& padded) {
+    if (padded.empty()) return 0;
+    std::uint8_t last = padded.back();
+    std::size_t cut = last == '0' ? 16 : (last >= 1 && last <= 15) ? last : padded.size() + 1;
+    return cut > padded.size() ? 0 : padded.size() - cut;
+}
+
+// Replaces "data" through the cipher; keeps the stored value when it fails.
+Value withTransformedData(const Value& dictionary, bool encipher) {
+    if (!dictionary.isDictionary()) return encipher ? Value() : dictionary;
+    Value copy = dictionary;
+    const Data* data = copy["data"].asData();
+    if (!data) return copy;
+    std::string key = NSMutableDictionaryqzwriteto::containerKey();
+    auto result = encipher ? NSDatacipher::EncryptWithKey(key, *data) : NSDatacipher::DecryptWithKey(key, *data);
+    if (result) copy.set("data", Value(std::move(*result)));
+    return copy;
+}
+
+std::string timeSuffix() {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "_%f", qzSecondsSince1970());
+    return buffer;
+}
+
+}  // namespace
+
+std::string NSMutableDictionaryqzwriteto::containerKey() {
+    return qzmd5(QZCipherKeySettings::containerPassphrase()).substr(0, 16);
+}
+
+Value NSMutableDictionaryqzwriteto::dictionaryDataWithObject(const Value& object) {
+    Data payload;
+    const char* type = nullptr;
+    if (object.isDictionary()) {
+        auto json = object.toJsonPretty();
+        if (!json) {
+            VESKIT_LOG(3, "dictionary cannot be written as JSON");
+            return {};
+        }
+        auto* begin = reinterpret_cast<const std::uint8_t*>(json->data());
+        payload.assign(begin, begin + json->size());
+        type = kTypeDictionary;
+    } else if (const std::string* text = object.asString()) {
+        auto* begin = reinterpret_cast<const std::uint8_t*>(text->data());
+        payload.assign(begin, begin + text->size());
+        type = kTypeString;
+    } else {
+        return {};
+    }
+    appendPadding(payload);
+    Value container = Value::dict();
+    container.set("data", Value(std::move(payload)));
+    container.set("type", type);
+    container.set("ver", 1);
+    return container;
+}
+
+Value NSMutableDictionaryqzwriteto::cipherData(const Value& dictionary) { return withTransformedData(dictionary, true); }
+
+Value NSMutableDictionaryqzwriteto::decryptData(const Value& dictionary) { return withTransformedData(dictionary, false); }
+
+Value NSMutableDictionaryqzwriteto::rootDictionaryOfPath(const std::filesystem::path& path) {
+    auto bytes = foundation::files::readFile(path);
+    if (!bytes) return {};
+    auto root = Value::fromPlist(*bytes);
+    if (!root || !root->isDictionary()) {
+        VESKIT_LOG(3, "not a property-list dictionary: " + path.string());
+        return {};
+    }
+    return *root;
+}
+
+Value NSMutableDictionaryqzwriteto::objectOfContainer(const Value& root, const std::filesystem::path& path) {
+    if (!root.isDictionary()) return {};
+    Value plain = decryptData(root);
+    const Data* data = plain["data"].asData();
+    const std::string* type = plain["type"].asString();
+    if (!data || !type) {
+        VESKIT_LOG(2, "not in container form: " + path.string());
+        return {};
+    }
+    std::string_view payload(reinterpret_cast<const char*>(data->data()), payloadLength(*data));
+    if (*type == kTypeString) {
+        if (!qzIsUtf8(payload)) {
+            VESKIT_LOG(3, "container text is not UTF-8: " + path.string());
+            return {};
+        }
+        return Value(payload);
+    }
+    if (*type == kTypeDictionary) {
+        auto parsed = Value::fromJson(payload);
+        if (!parsed) {
+            VESKIT_LOG(3, "container payload is not JSON: " + path.string());
+            return {};
+        }
+        return *parsed;
+    }
+    VESKIT_LOG(3, "unknown container type: " + path.string());
+    return {};
+}
+
+Value NSMutableDictionaryqzwriteto::objectWithContentOfPath(const std::filesystem::path& path) {
+    return objectOfContainer(rootDictionaryOfPath(path), path);
+}
+
+Value NSMutableDictionaryqzwriteto::objectWithContentOfURL(const std::filesystem::path& url) {
+    return objectWithContentOfPath(url);
+}
+
+bool NSMutableDictionaryqzwriteto::writeToFileWithDictionary(const std::filesystem::path& path,
+                                                            const Value& dictionary) {
+    Value ciphered = cipherData(dictionary);
+    std::string target = path.string();
+    if (lock(target) != 0) {
+        VESKIT_LOG(3, "file stays locked, not written: " + target);
+        return false;
+    }
+    auto xml = ciphered.isDictionary() ? ciphered.toXmlPlist() : std::nullopt;
+    bool written = xml && foundation::files::writeFileAtomic(path, *xml);
+    if (unlock(target) != 0) clear_locked_files({target});
+    return written;
+}
+
+bool NSMutableDictionaryqzwriteto::writeToFileDictionary(const std::filesystem::path& path, const Value& dictionary) {
+    std::filesystem::path temporary = path;
+    temporary += timeSuffix();
+    Value ciphered = cipherData(dictionary);
+    auto xml = ciphered.isDictionary() ? ciphered.toXmlPlist() : std::nullopt;
+    if (!xml || !foundation::files::writeFileAtomic(temporary, *xml)) {
+        VESKIT_LOG(3, "temporary write failed: " + temporary.string());
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        VESKIT_LOG(3, "cannot move the temporary file into place: " + path.string());
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+bool NSMutableDictionaryqzwriteto::writeToURLWithDictionary(const std::filesystem::path& url, const Value& dictionary) {
+    bool written = writeToFileWithDictionary(url, dictionary);
+    notifyEngine(url);
+    return written;
+}
+
+bool NSMutableDictionaryqzwriteto::writeToURLDictionary(const std::filesystem::path& url, const Value& dictionary) {
+    bool written = writeToFileDictionary(url, dictionary);
+    notifyEngine(url);
+    return written;
+}
+
+bool NSMutableDictionaryqzwriteto::upgrade021(const std::filesystem::path& path) {
+    auto bytes = foundation::files::readFile(path);
+    if (!bytes) return false;
+    auto plist = Value::fromPlist(*bytes);
+    if (plist && plist->isDictionary()) {
+        Value container = dictionaryDataWithObject(*plist);
+        return container && writeToFileWithDictionary(path, container);
+    }
+    if (!qzIsUtf8(*bytes)) return false;
+    return writeToFileWithDictionary(path, dictionaryDataWithObject(Value(*bytes)));
+}
+
+void NSMutableDictionaryqzwriteto::notifyEngine(const std::filesystem::path& path) {
+    if (auto fileDecrypt = QZRuntime::classOperation("ObjcFileEnDecrypt", "fileDecrypt:"))
+        (void)fileDecrypt(Value(path.string()));
+}
+
+}  // namespace veskit

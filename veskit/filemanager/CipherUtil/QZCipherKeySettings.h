@@ -1,0 +1,23 @@
+#pragma once
+
+// The one home of the framework's built-in container passphrase and IV (the
+// resource veskit/resources/VeskitKeys.plist, compiled in). Every writer and
+// reader of the ciphered container uses these values. Never logged.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace veskit {
+
+class QZCipherKeySettings {
+public:
+    // The 16-character passphrase from which the container key is derived;
+    // empty when the resource lacks it.
+    static std::string containerPassphrase();
+    // The fixed 16-byte IV, built from two equal 8-byte halves. A fresh copy
+    // on every call; all zero bytes when the resource lacks the half.
+    static std::array<std::uint8_t, 16> containerIV();
+};
+
+}  // namespace veskit
