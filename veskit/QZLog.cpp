@@ -1,0 +1,101 @@
+#include "veskit/QZLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "platform/dispatch/Clock.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/SharedInstances.h"
+#include "veskit/QZConsoleLog.h"
+
+namespace veskit {
+
+namespace {
+
+constexpr std::size_t kLineBuffer = 1024;
+
+struct LogState {
+    std::mutex mutex;
+    int fd = -1;  // guarded by mutex
+};
+
+LogState& state() {
+    static LogState* s = [] {
+        auto* made = new LogState;  // lives until the process ends
+        foundation::SharedInstances::addResetHook([made] {
+            std::lock_guard lock(made->mutex);
+            if (made->fd >= 0) ::close(made->fd);
+            made->fd = -1;
+        });
+        return made;
+    }();
+    return *s;
+}
+
+// Cuts a cut-off UTF-8 character from the end of `text[0, length)`.
+std::size_t wholeCharacters(const char* text, std::size_t length) {
+    std::size_t end = length;
+    std::size_t back = 0;
+    while (end > 0 && back < 4 && (static_cast<unsigned char>(text[end - 1]) & 0xC0) == 0x80) {
+        --end;
+        ++back;
+    }
+    if (end == 0) return length;
+    unsigned char lead = static_cast<unsigned char>(text[end - 1]);
+    std::size_t need = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+    if (need == 0) return length;
+    return need == back ? length : end - 1;
+}
+
+}  // namespace
+
+std::string qzLogHeader(int year, int month, int day, int hour, int minute, int second, const char* tag) {
+    char buffer[kLineBuffer];
+    int n = std::snprintf(buffer, sizeof buffer, "%2d-%d-%d %2d:%2d:%2d %s ", year, month, day, hour, minute, second,
+                          tag ? tag : "");
+    if (n < 0) return {};
+    return std::string(buffer, std::min(static_cast<std::size_t>(n), sizeof buffer - 1));
+}
+
+void qz_log_init(const std::string& directory, const std::string& fileName) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.fd >= 0) return;
+    if (!foundation::files::isSinglePathComponent(fileName)) {
+        VESKIT_LOG(3, "refused log file name");
+        return;
+    }
+    std::string path = directory + "/" + fileName;
+    ::unlink(path.c_str());
+    s.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (s.fd < 0) VESKIT_LOG(3, "cannot create the framework log " + path);
+}
+
+void qz_log_print(int level, const char* tag, const char* format, ...) {
+    std::time_t now = std::chrono::system_clock::to_time_t(dispatch::Clock::current().wallNow());
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::string line = qzLogHeader(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                   local.tm_min, local.tm_sec, tag);
+    char message[kLineBuffer];
+    std::size_t room = kLineBuffer - std::min(line.size(), kLineBuffer - 1);  // bytes left, the line feed included
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(message, room, format ? format : "", args);  // at most room - 1 characters
+    va_end(args);
+    std::size_t length = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), room - 1);
+    if (n > 0 && static_cast<std::size_t>(n) > length) length = wholeCharacters(message, length);
+    line.append(message, length);
+    line.push_back('\n');
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.fd >= 0) (void)!::write(s.fd, line.data(), line.size());
+}
+
+}  // namespace veskit
