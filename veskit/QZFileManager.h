@@ -1,0 +1,142 @@
+#pragma once
+
+// The framework's file store in the app-group container shared with every
+// managed application. It resolves the container root, lays out the tree
+// below it and writes and reads the per-application and common files that the
+// sandbox engine reads:
+//
+//   group/info/                               records of managed applications
+//   group/dir/common/policy/common.json       common policy (ciphered)
+//   group/dir/common/policy/last_update_time_stamp
+//   group/dir/<id>/policy/policy.json         an application's policy (ciphered)
+//   group/dir/<id>/config/config.json         its configuration (ciphered)
+//   group/dir/<id>/config/last_update_time_stamp   "%f" seconds since 1970, plain
+//
+// <id> is a bundle identifier; one that is not a single path component (empty,
+// ".", "..", a "/" or "\") is refused: the operation fails and logs a line.
+// One shared instance (shared()); safe from any thread. Without a root every
+// operation that needs a path gives nothing or false.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace veskit {
+
+class QZFileManager {
+public:
+    using Path = std::filesystem::path;
+
+    // Storage mode 0 (and 1) and records the profile's group identifier (initPaths).
+    QZFileManager();
+    static QZFileManager& shared();
+    void initPaths();
+
+    // The root, resolved on first use by mode and then kept: mode 0 or 1 the
+    // app-group container of QZAppGroupUtil's identifier (plus the project
+    // folder when set), mode 2 Documents/".qzcache", any other mode none.
+    std::optional<Path> containerURL();
+    void setContainerURL(std::optional<Path> url);
+    // Keeps the identifier and takes that group's container as the root at
+    // once, without project folder and whatever the mode.
+    void setAppGroupIdentifier(const std::string& identifier);
+    // Mode and project folder take effect only before the root is first resolved.
+    void setQZZidMode(std::int64_t mode);
+    void setProjectCID(std::optional<std::string> projectCID);
+    std::optional<std::string> projectCID() const;
+    std::int64_t modelType() const;
+    void setModelType(std::int64_t mode);
+    std::int32_t backupState() const;
+    void setBackupState(std::int32_t state);
+    std::string groupKey() const;
+    // Never assigned: always nothing.
+    std::optional<std::string> policyCommonPath() const { return std::nullopt; }
+    // Root plus "group/info/", created when missing; kept once created.
+    std::optional<Path> groupInfoPath();
+    void setGroupInfoPath(std::optional<Path> url);
+
+    // Folders below the root, created when missing; nothing without root or
+    // when the folder cannot be made or the identifier is refused.
+    std::optional<Path> commonPolicyDirURL();
+    std::optional<Path> policyDirURLWithAppId(const std::string& appId);
+    std::optional<Path> policyConfigDirURLWithAppId(const std::string& appId);
+    std::optional<Path> configDirURLWithAppId(const std::string& appId);
+    std::optional<Path> logDirURLAppId(const std::string& appId);
+    std::optional<Path> analyesDirURLAppId(const std::string& appId);
+    std::optional<Path> netAnalyesDirURLAppId(const std::string& appId);
+    std::optional<Path> netAnalyesDirURLAppId1(const std::string& appId);
+    // The common policy folder; the argument is not used.
+    std::optional<Path> appMonitorTimeDirURLAppId(const std::string& appId);
+    bool isDirectoryExists(const Path& path);
+    bool createDirectoryAtURL(const Path& url);
+    std::optional<Path> createURLIfNotExists(const Path& url);
+
+    // Ciphered strings: locked write with engine notification, or the
+    // timestamped write (refused when the stored stamp is not older).
+    bool writeStr(const std::string& str, const Path& url);
+    bool writeStr(const std::string& str, const Path& url, std::int64_t timeStamp);
+    // The payload: a string, the parsed object of a dictionary, or nothing.
+    foundation::Value readStrFrom(const Path& url);
+    foundation::Value readStrFromTimeStr(const Path& url);
+
+    // One managed application's policy and configuration.
+    bool savePolicy(const std::string& policy, const std::string& appId);
+    bool savePolicy(const std::string& policy, const std::string& appId, std::int64_t timeStamp);
+    std::optional<std::string> getPolicyWithAppId(const std::string& appId);
+    std::optional<std::string> getPolicyConfigWithAppId(const std::string& appId);
+    // Copies policy.json into config.json (which renews the configuration
+    // timestamp); false when there is no policy to copy or the write fails.
+    bool reloadConfig(const std::string& appId);
+    bool reloadConfig(const std::string& appId, std::int64_t timeStamp);
+    // Writes config.json and, only when that wrote, the configuration timestamp.
+    bool saveConfig(const std::string& config, const std::string& appId);
+    bool saveConfig(const std::string& config, const std::string& appId, std::int64_t timeStamp);
+    foundation::Value getConfig(const std::string& appId);
+    void updateConfigTimestamp(const std::string& appId);
+    // Both files then hold the empty string, with a new configuration timestamp.
+    void clearPolicy(const std::string& appId);
+    // Removes every sub-folder of group/dir/<id>; its plain files stay.
+    void clearQZEData(const std::string& appId);
+    // The same; for a managed application then the built-in open policy as
+    // policy.json and config.json. True when that was written (always for an
+    // unmanaged application); false for a refused identifier.
+    bool clearQZEData(const std::string& appId, bool isManageApp);
+    bool clearQZEData(const std::optional<std::string>& appId, bool isManageApp, std::int64_t timeStamp);
+    // Removes the whole "group" folder below the root.
+    void clearAllAppPolicy();
+    // [{"bundleId", "policy"}] of every application folder that has a "config"
+    // folder and a non-empty policy, in listing order.
+    foundation::Value getLeaveBehindAppPolicy();
+
+    // The common policy file.
+    bool saveCommonPolicy(const std::string& policy);
+    bool saveCommonPolicy(const std::string& policy, std::int64_t timeStamp);
+    bool savePolicy(const std::string& policy);
+    bool savePolicy(const std::string& policy, std::int64_t timeStamp);
+    void updateCommonPolicyTimestamp();
+
+    // The application's URL scheme for the engines, ciphered in the common folder's "scheme".
+    bool setScheme(const std::string& scheme);
+
+private:
+    std::optional<Path> resolveRootLocked();
+    std::optional<Path> folder(const std::string& relative);
+    std::optional<Path> appFolder(const std::string& appId, const std::string& below);
+    void writeTimestamp(const std::optional<Path>& folder);
+
+    mutable std::mutex mutex_;
+    std::string groupKey_;                              // guarded by mutex_
+    const std::string groupCommonRootPath_ = "group/dir/common";
+    const std::string groupCommonPolicyPath_ = "group/dir/common/policy";
+    std::optional<std::string> projectCID_;            // guarded by mutex_
+    std::int32_t backupState_ = 0;                     // guarded by mutex_
+    std::optional<Path> containerURL_;                 // guarded by mutex_
+    std::optional<Path> groupInfoPath_;                // guarded by mutex_
+    std::int64_t modelType_ = 0;                       // guarded by mutex_
+};
+
+}  // namespace veskit
