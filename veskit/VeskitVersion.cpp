@@ -1,7 +1,6 @@
 #include "veskit/VeskitVersion.h"
 
-namespace veskit {
-
-const char* frameworkVersion() { return "1.0.0"; }
-
-}  // namespace veskit
+extern "C" {
+const double VeskitVersionNumber = 1.0;
+const unsigned char VeskitVersionString[] = "@(#)PROGRAM:Veskit  PROJECT:Veskit-1\n";
+}

@@ -2,9 +2,8 @@
 
 #include "veskit/VeskitExport.h"
 
-namespace veskit {
-
-// The framework's own version text.
-VESKIT_EXPORT const char* frameworkVersion();
-
-}  // namespace veskit
+// The framework's version symbols.
+extern "C" {
+VESKIT_EXPORT extern const double VeskitVersionNumber;           // 1.0
+VESKIT_EXPORT extern const unsigned char VeskitVersionString[];  // program and project "Veskit", version 1
+}
