@@ -1,0 +1,102 @@
+// The framework's container and policy update against their baselines:
+//  - a 4 KiB policy written and read back through the ciphered container,
+//    against raw AES-128-CBC of the same bytes with the same atomic file write
+//    (goal: within 2x);
+//  - the policies of 200 managed applications updated (goal: under 100 ms).
+
+#include <benchmark/benchmark.h>
+#include <mbedtls/aes.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedInstances.h"
+#include "veskit/QZFileManager.h"
+#include "veskit/QZSandboxSDK.h"
+#include "veskit/filemanager/CipherUtil/NSMutableDictionaryqzwriteto.h"
+#include "veskit/filemanager/CipherUtil/NSStringqzwriteto.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh sandbox root for the program, removed at exit.
+const fs::path& benchRoot() {
+    static const fs::path root = [] {
+        std::string pattern = (fs::temp_directory_path() / "veskit-bench-XXXXXX").string();
+        fs::path made = ::mkdtemp(pattern.data());
+        foundation::sandbox::setRoot(made);
+        std::atexit([] { fs::remove_all(benchRoot()); });
+        return made;
+    }();
+    return root;
+}
+
+std::string policyOf(std::size_t size, const std::string& pkg) {
+    std::string policy = R"({"content":{"desc":"app-permission","ver":1,"app":{"pkg":")" + pkg + R"("},"pad":")";
+    policy.append(size > policy.size() + 4 ? size - policy.size() - 4 : 0, 'x');
+    return policy + "\"}}";
+}
+
+void BM_ContainerWriteRead4K(benchmark::State& state) {
+    fs::path file = benchRoot() / "container.json";
+    std::string policy = policyOf(4096, "com.bench");
+    for (auto _ : state) {
+        if (!veskit::NSStringqzwriteto::writeToFile(file, policy)) state.SkipWithError("write failed");
+        auto back = veskit::NSMutableDictionaryqzwriteto::objectWithContentOfPath(file);
+        benchmark::DoNotOptimize(back);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
+}
+
+void BM_RawAesWriteRead4K(benchmark::State& state) {
+    fs::path file = benchRoot() / "raw.bin";
+    std::string policy = policyOf(4096, "com.bench");
+    unsigned char key[16] = "0123456789abcde";
+    for (auto _ : state) {
+        unsigned char iv[16] = {};
+        std::string cipher(policy.size(), '\0');
+        mbedtls_aes_context ctx;
+        mbedtls_aes_init(&ctx);
+        mbedtls_aes_setkey_enc(&ctx, key, 128);
+        mbedtls_aes_crypt_cbc(&ctx, MBEDTLS_AES_ENCRYPT, policy.size(), iv,
+                              reinterpret_cast<const unsigned char*>(policy.data()),
+                              reinterpret_cast<unsigned char*>(cipher.data()));
+        mbedtls_aes_free(&ctx);
+        if (!foundation::files::writeFileAtomic(file, cipher)) state.SkipWithError("write failed");
+        auto back = foundation::files::readFile(file);
+        unsigned char iv2[16] = {};
+        std::string plain(back->size(), '\0');
+        mbedtls_aes_init(&ctx);
+        mbedtls_aes_setkey_dec(&ctx, key, 128);
+        mbedtls_aes_crypt_cbc(&ctx, MBEDTLS_AES_DECRYPT, back->size(), iv2,
+                              reinterpret_cast<const unsigned char*>(back->data()),
+                              reinterpret_cast<unsigned char*>(plain.data()));
+        mbedtls_aes_free(&ctx);
+        benchmark::DoNotOptimize(plain);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
+}
+
+void BM_UpdatePolicies200Apps(benchmark::State& state) {
+    benchRoot();
+    foundation::SharedInstances::resetAll();
+    veskit::QZSandboxSDK::setAppGroupIdentifier("group.bench");
+    std::vector<std::string> policies;
+    for (int i = 0; i < 200; ++i) policies.push_back(policyOf(2048, "com.bench.app" + std::to_string(i)));
+    for (auto _ : state) {
+        for (const auto& policy : policies)
+            if (!veskit::QZSandboxSDK::updatePolicy(policy)) state.SkipWithError("update failed");
+    }
+    state.counters["apps"] = 200;
+}
+
+}  // namespace
+
+BENCHMARK(BM_ContainerWriteRead4K)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawAesWriteRead4K)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdatePolicies200Apps)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
