@@ -34,8 +34,12 @@ void Keyboard::post(const char* will, const char* did, const Rect& begin, const 
     center.post(WillChangeFrameNotification, {}, info);
     center.post(will, {}, info);
     std::string didName = did;
+    auto generation = ++generation_;
     auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(kAnimationSeconds));
-    dispatch::mainloop::after(wait, [didName, info] { foundation::NotificationCenter::defaultCenter().post(didName, {}, info); });
+    dispatch::mainloop::after(wait, [didName, info, generation] {
+        if (Keyboard::shared().generation_ != generation) return;
+        foundation::NotificationCenter::defaultCenter().post(didName, {}, info);
+    });
 }
 
 void Keyboard::inputDidBecomeFirstResponder() {

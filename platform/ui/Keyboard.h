@@ -45,6 +45,7 @@ private:
     void post(const char* will, const char* did, const Rect& begin, const Rect& end);
     bool visible_ = false;
     double height_ = 216;
+    unsigned generation_ = 0;  // a "did" notification of an outdated change is dropped
 };
 
 }  // namespace ui

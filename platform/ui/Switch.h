@@ -11,6 +11,9 @@ class Switch : public Control {
 public:
     explicit Switch(const Rect& frame = {});
 
+    // The switch keeps its own size; only the origin of a frame counts.
+    void setFrame(const Rect& frame) override { Control::setFrame({frame.origin, {51, 31}}); }
+
     bool isOn() const { return on_; }
     void setOn(bool on, bool animated = false);
     std::optional<Color> onTintColor() const { return onTint_; }

@@ -214,6 +214,19 @@ void TableView::tile() {
     auto d = delegate_.lock();
     auto b = bounds();
     double top = b.minY(), bottom = b.maxY();
+    // Cells of rows that left the view go back for reuse first.
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        Rect r = validIndexPath(it->first) ? Rect{0, rowTop(it->first), b.width(), sections_[it->first.section].rowHeights[it->first.row]} : Rect{};
+        if (validIndexPath(it->first) && r.maxY() > top && r.minY() < bottom && r.height() > 0) {
+            ++it;
+            continue;
+        }
+        auto cell = it->second;
+        auto ip = it->first;
+        it = visible_.erase(it);
+        enqueue(cell);
+        if (d) d->didEndDisplayingCell(*this, *cell, ip);
+    }
     std::map<IndexPath, std::shared_ptr<TableViewCell>> now;
     for (long s = 0; s < static_cast<long>(sections_.size()) && ds; ++s) {
         const auto& info = sections_[s];

@@ -481,7 +481,6 @@ void View::describe(std::vector<std::string>& out) const {
     if (!accessibilityIdentifier_.empty()) out.push_back("id=" + accessibilityIdentifier_);
     if (hidden_) out.push_back("hidden");
     if (alpha_ < 1) out.push_back("alpha=" + formatNumber(alpha_));
-    if (!userInteractionEnabled_) out.push_back("noInteraction");
 }
 
 }  // namespace ui
