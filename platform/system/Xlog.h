@@ -2,8 +2,18 @@
 
 // The logging kit: a level filter, an optional console echo and an
 // asynchronous file appender writing to a directory under a name prefix.
-// Safe from any thread. Records written before the appender is opened go to
-// the console when it is on, and are otherwise dropped.
+//
+// Safe from any thread. write() formats the line on the caller's thread and
+// hands it to a background writer without waiting for the file. Records
+// written while no appender is open go to the console when it is on, and are
+// otherwise dropped. While the appender is open the console still echoes when
+// on. Should the writer fall far behind (more than 8 MB queued), new records
+// are dropped and a line counting them is written once it catches up.
+//
+// One line per record:
+//   [I][2026-01-01 08:00:00.123 +0800][0, 1234*][QZ][File.cpp:42, function] message
+// (level letter, local time, process id, thread id with "*" on the main thread,
+// tag, file name, line, function, message).
 
 #include <cstdint>
 #include <string>
@@ -31,12 +41,15 @@ int level();
 void setConsoleLogOpen(bool open);
 
 // Opens the file appender (asynchronous): files "<prefix>_<yyyyMMdd>.xlog" in
-// `directory`, created 0700 when missing, files 0600. Reopening closes the
-// previous appender first. Returns false when the directory cannot be made.
+// `directory` (one per local day of the records), the directory created 0700
+// when missing, files 0600. Reopening closes the previous appender first.
+// Returns false when the directory cannot be made or the prefix is not one
+// plain file name. Should the directory or file vanish while open, the next
+// write makes them again. The appender is closed (and drained) at exit.
 bool appenderOpen(const std::string& directory, const std::string& prefix);
-// Writes out what is queued and closes the files.
+// Writes out what is queued and closes the files. Nothing when not open.
 void appenderClose();
-// Writes out what is queued, waiting for it.
+// Waits until everything written before the call is in the file.
 void flush();
 bool isAppenderOpen();
 

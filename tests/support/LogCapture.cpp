@@ -1,0 +1,31 @@
+#include "tests/support/LogCapture.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/system/Xlog.h"
+
+namespace test {
+
+LogCapture::LogCapture(const std::filesystem::path& directory) : directory_(directory) {
+    sys::xlog::setLevel(sys::xlog::kInfo);
+    sys::xlog::setConsoleLogOpen(false);
+    sys::xlog::appenderOpen(directory_.string(), "capture");
+}
+
+LogCapture::~LogCapture() { sys::xlog::appenderClose(); }
+
+std::string LogCapture::text() const {
+    sys::xlog::flush();
+    std::string all;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
+        std::ifstream in(it->path(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        all += bytes.str();
+    }
+    return all;
+}
+
+}  // namespace test
