@@ -215,10 +215,14 @@ std::optional<QZFileManager::Path> QZFileManager::createURLIfNotExists(const Pat
     return std::nullopt;
 }
 
-bool QZFileManager::writeStr(const std::string& str, const Path& url) { return NSStringqzwriteto::writeToURL(url, str); }
+bool QZFileManager::writeStr(const std::string& str, const Path& url) { return writeStamped(str, url, std::nullopt); }
 
 bool QZFileManager::writeStr(const std::string& str, const Path& url, std::int64_t timeStamp) {
-    return NSStringqzwriteto::writeToURL(url, str, timeStamp);
+    return writeStamped(str, url, timeStamp);
+}
+
+bool QZFileManager::writeStamped(const std::string& str, const Path& url, std::optional<std::int64_t> timeStamp) {
+    return timeStamp ? NSStringqzwriteto::writeToURL(url, str, *timeStamp) : NSStringqzwriteto::writeToURL(url, str);
 }
 
 Value QZFileManager::readStrFrom(const Path& url) { return NSMutableDictionaryqzwriteto::objectWithContentOfURL(url); }
@@ -226,13 +230,17 @@ Value QZFileManager::readStrFrom(const Path& url) { return NSMutableDictionaryqz
 Value QZFileManager::readStrFromTimeStr(const Path& url) { return NSStringqzwriteto::stringWithContentOfURL(url); }
 
 bool QZFileManager::savePolicy(const std::string& policy, const std::string& appId) {
-    auto dir = policyDirURLWithAppId(appId);
-    return dir && writeStr(policy, *dir / "policy.json");
+    return saveAppPolicy(policy, appId, std::nullopt);
 }
 
 bool QZFileManager::savePolicy(const std::string& policy, const std::string& appId, std::int64_t timeStamp) {
+    return saveAppPolicy(policy, appId, timeStamp);
+}
+
+bool QZFileManager::saveAppPolicy(const std::string& policy, const std::string& appId,
+                                  std::optional<std::int64_t> timeStamp) {
     auto dir = policyDirURLWithAppId(appId);
-    return dir && writeStr(policy, *dir / "policy.json", timeStamp);
+    return dir && writeStamped(policy, *dir / "policy.json", timeStamp);
 }
 
 std::optional<std::string> QZFileManager::getPolicyWithAppId(const std::string& appId) {
@@ -247,30 +255,31 @@ std::optional<std::string> QZFileManager::getPolicyConfigWithAppId(const std::st
     return textOf(readStrFrom(*dir / "policy.json"));
 }
 
-bool QZFileManager::reloadConfig(const std::string& appId) {
-    auto dir = policyDirURLWithAppId(appId);
-    if (!dir || !files::exists(*dir / "policy.json")) return false;
-    auto policy = textOf(NSStringqzwriteto::stringWithContentOfURL(*dir / "policy.json"));
-    return policy && saveConfig(*policy, appId);
-}
+bool QZFileManager::reloadConfig(const std::string& appId) { return reloadStamped(appId, std::nullopt); }
 
 bool QZFileManager::reloadConfig(const std::string& appId, std::int64_t timeStamp) {
+    return reloadStamped(appId, timeStamp);
+}
+
+bool QZFileManager::reloadStamped(const std::string& appId, std::optional<std::int64_t> timeStamp) {
     auto dir = policyDirURLWithAppId(appId);
     if (!dir || !files::exists(*dir / "policy.json")) return false;
     auto policy = textOf(NSStringqzwriteto::stringWithContentOfURL(*dir / "policy.json"));
-    return policy && saveConfig(*policy, appId, timeStamp);
+    return policy && saveConfigStamped(*policy, appId, timeStamp);
 }
 
 bool QZFileManager::saveConfig(const std::string& config, const std::string& appId) {
-    auto dir = configDirURLWithAppId(appId);
-    if (!dir || !writeStr(config, *dir / "config.json")) return false;
-    writeTimestamp(dir);
-    return true;
+    return saveConfigStamped(config, appId, std::nullopt);
 }
 
 bool QZFileManager::saveConfig(const std::string& config, const std::string& appId, std::int64_t timeStamp) {
+    return saveConfigStamped(config, appId, timeStamp);
+}
+
+bool QZFileManager::saveConfigStamped(const std::string& config, const std::string& appId,
+                                      std::optional<std::int64_t> timeStamp) {
     auto dir = configDirURLWithAppId(appId);
-    if (!dir || !writeStr(config, *dir / "config.json", timeStamp)) return false;
+    if (!dir || !writeStamped(config, *dir / "config.json", timeStamp)) return false;
     writeTimestamp(dir);
     return true;
 }
@@ -307,20 +316,19 @@ void QZFileManager::clearQZEData(const std::string& appId) {
 }
 
 bool QZFileManager::clearQZEData(const std::string& appId, bool isManageApp) {
-    if (!acceptedAppId(appId, "clearQZEData")) return false;
-    clearQZEData(appId);
-    if (!isManageApp) return true;
-    bool policyWritten = savePolicy(kOpenPolicy, appId);
-    bool configWritten = saveConfig(kOpenPolicy, appId);
-    return policyWritten && configWritten;
+    return clearStamped(appId, isManageApp, std::nullopt);
 }
 
 bool QZFileManager::clearQZEData(const std::optional<std::string>& appId, bool isManageApp, std::int64_t timeStamp) {
-    if (!appId || !acceptedAppId(*appId, "clearQZEData")) return false;
-    clearQZEData(*appId);
+    return appId && clearStamped(*appId, isManageApp, timeStamp);
+}
+
+bool QZFileManager::clearStamped(const std::string& appId, bool isManageApp, std::optional<std::int64_t> timeStamp) {
+    if (!acceptedAppId(appId, "clearQZEData")) return false;
+    clearQZEData(appId);
     if (!isManageApp) return true;
-    bool policyWritten = savePolicy(kOpenPolicy, *appId, timeStamp);
-    bool configWritten = saveConfig(kOpenPolicy, *appId, timeStamp);
+    bool policyWritten = saveAppPolicy(kOpenPolicy, appId, timeStamp);
+    bool configWritten = saveConfigStamped(kOpenPolicy, appId, timeStamp);
     return policyWritten && configWritten;
 }
 
@@ -348,14 +356,15 @@ bool QZFileManager::saveCommonPolicy(const std::string& policy, std::int64_t tim
     return savePolicy(policy, timeStamp);
 }
 
-bool QZFileManager::savePolicy(const std::string& policy) {
-    auto dir = commonPolicyDirURL();
-    return dir && writeStr(policy, *dir / "common.json");
-}
+bool QZFileManager::savePolicy(const std::string& policy) { return saveCommonStamped(policy, std::nullopt); }
 
 bool QZFileManager::savePolicy(const std::string& policy, std::int64_t timeStamp) {
+    return saveCommonStamped(policy, timeStamp);
+}
+
+bool QZFileManager::saveCommonStamped(const std::string& policy, std::optional<std::int64_t> timeStamp) {
     auto dir = commonPolicyDirURL();
-    return dir && writeStr(policy, *dir / "common.json", timeStamp);
+    return dir && writeStamped(policy, *dir / "common.json", timeStamp);
 }
 
 void QZFileManager::updateCommonPolicyTimestamp() { writeTimestamp(commonPolicyDirURL()); }

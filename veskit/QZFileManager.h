@@ -123,6 +123,13 @@ public:
     bool setScheme(const std::string& scheme);
 
 private:
+    // The plain (no stamp) or the timestamped forms of the writes above.
+    bool writeStamped(const std::string& str, const Path& url, std::optional<std::int64_t> timeStamp);
+    bool saveAppPolicy(const std::string& policy, const std::string& appId, std::optional<std::int64_t> timeStamp);
+    bool reloadStamped(const std::string& appId, std::optional<std::int64_t> timeStamp);
+    bool saveConfigStamped(const std::string& config, const std::string& appId, std::optional<std::int64_t> timeStamp);
+    bool clearStamped(const std::string& appId, bool isManageApp, std::optional<std::int64_t> timeStamp);
+    bool saveCommonStamped(const std::string& policy, std::optional<std::int64_t> timeStamp);
     std::optional<Path> resolveRootLocked();
     std::optional<Path> folder(const std::string& relative);
     std::optional<Path> appFolder(const std::string& appId, const std::string& below);
