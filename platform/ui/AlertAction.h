@@ -28,7 +28,7 @@ public:
     void setEnabled(bool e) { enabled_ = e; didSetProperty("enabled"); }
     // Runs the handler (the alert does this after it is dismissed).
     void run() {
-        auto keep = shared_from_this();
+        auto keep = weak_from_this().lock();
         if (handler_) handler_(*this);
     }
 

@@ -49,7 +49,7 @@ void BarButtonItem::setEnabled(bool e) {
 
 void BarButtonItem::trigger() {
     if (!enabled_ || !action_) return;
-    auto keep = shared_from_this();
+    auto keep = weak_from_this().lock();
     auto action = action_;
     action(*this);
 }

@@ -63,7 +63,7 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
     if (!animation) return;
     removeAnimation(key);
     auto copy = animation->copy();
-    animations_.emplace_back(key, copy);
+    animations_.push_back({key, copy, false});
     std::weak_ptr<Layer> weak = sharedAs<Layer>();
     auto delay = std::chrono::duration<double>(copy->beginDelay);
     dispatch::mainloop::after(std::chrono::duration_cast<std::chrono::nanoseconds>(delay), [weak, copy] {
@@ -81,34 +81,37 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
 
 void Layer::finishAnimation(const std::string& key, const std::shared_ptr<Animation>& animation, bool finished) {
     auto it = std::find_if(animations_.begin(), animations_.end(),
-                           [&](const auto& a) { return a.first == key && a.second == animation; });
+                           [&](const auto& a) { return a.key == key && a.animation == animation; });
     if (it == animations_.end()) return;  // removed before, already reported
+    bool reported = it->ended;
     if (!finished || animation->removedOnCompletion) animations_.erase(it);
-    auto keepAlive = shared_from_this();
+    else it->ended = true;
+    if (reported) return;  // kept after it finished: its end was told once
+    auto keepAlive = weak_from_this().lock();
     if (auto d = animation->delegate.lock()) d->animationDidStop(*animation, finished);
     if (auto done = std::exchange(animation->completion, nullptr)) done(finished);
 }
 
 void Layer::removeAnimation(const std::string& key) {
-    auto it = std::find_if(animations_.begin(), animations_.end(), [&](const auto& a) { return a.first == key; });
+    auto it = std::find_if(animations_.begin(), animations_.end(), [&](const auto& a) { return a.key == key; });
     if (it == animations_.end()) return;
-    auto animation = it->second;
+    auto animation = it->animation;
     finishAnimation(key, animation, false);
 }
 
 void Layer::removeAllAnimations() {
-    while (!animations_.empty()) removeAnimation(animations_.front().first);
+    while (!animations_.empty()) removeAnimation(animations_.front().key);
 }
 
 std::shared_ptr<Animation> Layer::animationForKey(const std::string& key) const {
-    for (const auto& [k, a] : animations_)
-        if (k == key) return a;
+    for (const auto& a : animations_)
+        if (a.key == key) return a.animation;
     return nullptr;
 }
 
 std::vector<std::string> Layer::animationKeys() const {
     std::vector<std::string> keys;
-    for (const auto& [k, a] : animations_) keys.push_back(k);
+    for (const auto& a : animations_) keys.push_back(a.key);
     return keys;
 }
 

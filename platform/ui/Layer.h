@@ -103,7 +103,12 @@ private:
     std::string name_;
     std::vector<std::shared_ptr<Layer>> sublayers_;
     Layer* superlayer_ = nullptr;  // cleared when removed or when the superlayer goes
-    std::vector<std::pair<std::string, std::shared_ptr<Animation>>> animations_;
+    struct Running {
+        std::string key;
+        std::shared_ptr<Animation> animation;
+        bool ended;  // finished and kept (removedOnCompletion false)
+    };
+    std::vector<Running> animations_;
 };
 
 }  // namespace ui

@@ -80,7 +80,8 @@ void LayoutConstraint::setActive(bool active) {
         active_ = false;
         return;
     }
-    auto self = std::static_pointer_cast<LayoutConstraint>(shared_from_this());
+    auto self = sharedAs<LayoutConstraint>();
+    if (!self) return;
     if (active) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         view->addConstraint(self);

@@ -52,13 +52,15 @@ public:
     void setAssociatedValue(const std::string& key, std::any value);
     const std::any* associatedValue(const std::string& key) const;
 
+    // This object as a shared pointer of the type; nullptr when it is not of
+    // that type or not (yet) owned by a shared pointer (inside its constructor).
     template <class T>
     std::shared_ptr<T> sharedAs() {
-        return std::dynamic_pointer_cast<T>(shared_from_this());
+        return std::dynamic_pointer_cast<T>(weak_from_this().lock());
     }
     template <class T>
     std::shared_ptr<const T> sharedAs() const {
-        return std::dynamic_pointer_cast<const T>(shared_from_this());
+        return std::dynamic_pointer_cast<const T>(weak_from_this().lock());
     }
     template <class T>
     std::weak_ptr<T> weakAs() {

@@ -19,6 +19,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -42,6 +43,7 @@ void registerToolkitClasses(ClassRegistry& r) {
     r.registerClass<ProgressView>("ProgressView", "View");
     r.registerClass<ActivityIndicatorView>("ActivityIndicatorView", "View");
     r.registerClass<Window>("Window", "View");
+    r.registerClass<VisualEffectView>("VisualEffectView", "View");
     r.registerClass<ViewController>("ViewController", "Responder");
     r.registerClass<NavigationController>("NavigationController", "ViewController");
     r.registerClass<TabBarController>("TabBarController", "ViewController");

@@ -68,6 +68,8 @@ public:
     virtual void setBounds(const Rect& bounds);
     Point center() const { return frame_.center(); }
     void setCenter(Point c);
+    // Kept for drawing (rotations and scales of overlays); frames, layout and
+    // hit testing do not apply it.
     const AffineTransform& transform() const { return transform_; }
     void setTransform(const AffineTransform& t) { transform_ = t; }
 

@@ -61,7 +61,7 @@ void ViewController::setView(std::shared_ptr<View> view) {
 
 void ViewController::loadView() {
     if (!nibName_.empty()) {
-        auto tops = ClassRegistry::shared().loadInterface(nibName_, shared_from_this());
+        auto tops = ClassRegistry::shared().loadInterface(nibName_, weak_from_this().lock());
         if (!tops) PLATFORM_LOG(3, "no interface builder named " + nibName_);
         if (!view_ && tops) {
             for (auto& o : *tops)
@@ -271,7 +271,8 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     if (!vc) return;
     finishPendingTransitions();
     auto* host = rootAncestor();
-    auto hostShared = std::static_pointer_cast<ViewController>(host->shared_from_this());
+    auto hostShared = host->sharedAs<ViewController>();
+    if (!hostShared) return;
     auto window = host->view_ ? host->view_->window() : nullptr;
     if (!window) {
         PLATFORM_LOG(3, "cannot present " + vc->className() + ": " + host->className() + " is not in a window");
@@ -319,7 +320,8 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
 }
 
 void ViewController::finishDismiss(bool animated, std::function<void()> completion) {
-    auto host = std::static_pointer_cast<ViewController>(shared_from_this());
+    auto host = sharedAs<ViewController>();
+    if (!host) return;
     std::vector<std::shared_ptr<ViewController>> chain;
     for (auto c = presented_; c; c = c->rootAncestor()->presented_) chain.push_back(c);
     if (chain.empty()) return;

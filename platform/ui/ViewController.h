@@ -51,6 +51,8 @@ public:
     void setView(std::shared_ptr<View> view);
     void loadViewIfNeeded() { view(); }
     const std::string& nibName() const { return nibName_; }
+    // The interface builder to load the view from (for screens created by name); before the view loads.
+    void setNibName(std::string name) { nibName_ = std::move(name); }
     virtual void loadView();
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) {}

@@ -67,6 +67,19 @@ TEST_F(AnimationTest, LayerAnimationsReportStartAndStopOnTheClock) {
     layer->removeAnimation("pulse");
     EXPECT_EQ(delegate->seen.back(), "stopped opacity");
     EXPECT_TRUE(layer->animationKeys().empty());
+
+    // Kept after it finished: reported once.
+    auto kept = ui::Animation::withKeyPath("position");
+    kept->duration = 0.1;
+    kept->removedOnCompletion = false;
+    kept->delegate = delegate;
+    layer->addAnimation(kept, "kept");
+    uit::advance(0.2);
+    EXPECT_TRUE(layer->animationForKey("kept"));
+    auto count = delegate->seen.size();
+    layer->removeAllAnimations();
+    EXPECT_EQ(delegate->seen.size(), count);
+    EXPECT_EQ(delegate->seen.back(), "finished position");
 }
 
 TEST_F(AnimationTest, RepeatingTimerFiresOnTheManualClockUntilInvalidated) {

@@ -11,6 +11,7 @@
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
@@ -167,6 +168,28 @@ TEST_F(InputTest, LongPressBeginsAfterItsDurationOnTheClock) {
     EXPECT_EQ(states, (std::vector{ui::GestureRecognizer::State::Began, ui::GestureRecognizer::State::Ended}));
 }
 
+TEST_F(InputTest, SwipesRecognizeOnlyTheirDirection) {
+    std::vector<std::string> seen;
+    auto left = std::make_shared<ui::SwipeGestureRecognizer>([&](ui::GestureRecognizer&) { seen.push_back("left"); });
+    left->setDirection(ui::SwipeDirectionLeft);
+    auto right = std::make_shared<ui::SwipeGestureRecognizer>([&](ui::GestureRecognizer&) { seen.push_back("right"); });
+    struct Together : ui::GestureRecognizerDelegate {
+        bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override {
+            return true;
+        }
+    };
+    auto together = std::make_shared<Together>();
+    left->setDelegate(together);
+    auto v = add(std::make_shared<ui::View>(), {0, 100, 300, 300});
+    v->addGestureRecognizer(left);
+    v->addGestureRecognizer(right);
+    ASSERT_TRUE(uit::swipe(v, uit::Direction::Left));
+    ASSERT_TRUE(uit::swipe(v, uit::Direction::Right));
+    ASSERT_TRUE(uit::swipe(v, uit::Direction::Up));
+    ASSERT_TRUE(uit::drag(v, {250, 150}, {50, 150}, 200));  // too slow for a swipe
+    EXPECT_EQ(seen, (std::vector<std::string>{"left", "right"}));
+}
+
 TEST_F(InputTest, PanReportsTranslationAndCancelsTheTouchedView) {
     std::vector<ui::Point> translations;
     auto pan = std::make_shared<ui::PanGestureRecognizer>();
@@ -267,6 +290,24 @@ TEST_F(InputTest, MarkedTextIsPartOfTheTextUntilCommitted) {
     EXPECT_EQ(field->selectedRange(), (ui::TextRange{4, 0})) << "ranges count UTF-16 units";
     field->deleteBackward();
     EXPECT_EQ(field->text(), "a中");
+}
+
+TEST_F(InputTest, TextViewEditsThroughItsDelegate) {
+    struct Delegate : ui::TextViewDelegate {
+        int changes = 0;
+        bool textViewShouldChangeText(ui::TextView&, ui::TextRange, const std::string& s) override { return s != "\n"; }
+        void textViewDidChange(ui::TextView&) override { ++changes; }
+    };
+    auto view = add(std::make_shared<ui::TextView>(), {10, 100, 300, 100});
+    auto delegate = std::make_shared<Delegate>();
+    view->setDelegate(delegate);
+    ASSERT_TRUE(uit::type(view, "ab\ncd"));
+    EXPECT_EQ(view->text(), "abcd");
+    EXPECT_EQ(delegate->changes, 4);
+    view->setEditable(false);
+    view->resignFirstResponder();
+    EXPECT_FALSE(uit::type(view, "x"));
+    EXPECT_EQ(view->text(), "abcd");
 }
 
 TEST_F(InputTest, KeyboardShowsForTheFirstFieldAndHidesWhenEditingEnds) {
