@@ -66,6 +66,12 @@ public:
     // Empties an application's policy and configuration.
     static void clearPolicy(const std::string& bundleIdentifier);
 
+    // Replaces "launchedforApps.plist" of the common policy folder (made when
+    // missing) with the XML property list {"__qzEnableLaunchedForPotral__":
+    // flag}, which the managed applications' engines read. A failed write is
+    // only logged.
+    static void setAppLaunchedForPotral(bool flag);
+
 private:
     mutable std::mutex mutex_;
     std::weak_ptr<QZSandboxSDKDelegate> delegate_;  // guarded by mutex_
