@@ -115,9 +115,10 @@ void Application::updateStatusBarAppearance() {
     auto window = keyWindow();
     if (!window || !window->rootViewController()) return;
     std::shared_ptr<ViewController> top = window->rootViewController();
-    while (auto presented = top->presentedViewController()) {
-        if (presented == top) break;
-        top = presented;
+    for (int depth = 0; depth < 32; ++depth) {
+        if (auto presented = top->presentedViewController(); presented && presented != top) top = presented;
+        else if (auto child = top->childViewControllerForStatusBarStyle(); child && child != top) top = child;
+        else break;
     }
     statusBarStyle_ = top->preferredStatusBarStyle();
 }

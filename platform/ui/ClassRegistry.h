@@ -126,7 +126,10 @@ public:
     }
 
     // Interface files: a builder registered under the file's name builds the
-    // views of an owner (a screen or view) and answers its top-level objects.
+    // views of an owner (a screen or view), sets the owner's outlets and
+    // actions, calls awakeFromNib on the views it made, and answers its
+    // top-level objects (for a screen without a view set by the builder, the
+    // first top-level view becomes its view).
     void registerInterface(const std::string& name, Builder builder);
     bool hasInterface(const std::string& name) const;
     // nullopt when no builder is registered under the name.

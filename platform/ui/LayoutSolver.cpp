@@ -30,64 +30,86 @@ struct Expr {
 };
 
 // Equations sum(c_v * v) + k = 0 kept in reduced row echelon form: each row
-// has one pivot variable that no other row contains.
+// has one pivot variable that no other row contains. Rows are sparse (layout
+// equations touch few variables), with an index of the rows holding each
+// variable so that eliminating a pivot visits only those rows.
 class System {
 public:
-    explicit System(int n) : n_(n) {}
+    explicit System(int n) : rowOfPivot_(n, -1), rowsWith_(n) {}
 
     // Adds expr == 0. false (nothing added) when it contradicts the rows.
     bool add(const Expr& e) {
-        auto row = dense(e);
-        reduce(row);
+        auto row = reduce(e);
         int pivot = -1;
         double best = kZero;
-        for (int v = 0; v < n_; ++v)
-            if (std::abs(row[v]) > best) {
-                best = std::abs(row[v]);
+        for (auto& [v, c] : row.coef)
+            if (std::abs(c) > best) {
+                best = std::abs(c);
                 pivot = v;
             }
-        if (pivot < 0) return std::abs(row[n_]) < kTolerance;
-        double p = row[pivot];
-        for (auto& x : row) x /= p;
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            double c = rows_[i][pivot];
-            if (c == 0) continue;
-            for (int v = 0; v <= n_; ++v) rows_[i][v] -= c * row[v];
-            rows_[i][pivot] = 0;
+        if (pivot < 0) return std::abs(row.k) < kTolerance;
+        double p = row.coef[pivot];
+        for (auto& [v, c] : row.coef) c /= p;
+        row.k /= p;
+        // Eliminate the new pivot from the rows that hold it.
+        auto holders = rowsWith_[pivot];
+        for (int r : holders) {
+            auto& other = rows_[r];
+            double c = other.coef[pivot];
+            for (auto& [v, cv] : row.coef) {
+                double& slot = other.coef[v];
+                bool was = slot != 0;
+                slot -= c * cv;
+                if (std::abs(slot) < 1e-12 || v == pivot) {
+                    other.coef.erase(v);
+                    if (was) rowsWith_[v].erase(r);
+                } else if (!was) {
+                    rowsWith_[v].insert(r);
+                }
+            }
+            other.k -= c * row.k;
         }
+        int index = static_cast<int>(rows_.size());
+        for (auto& [v, c] : row.coef) rowsWith_[v].insert(index);
         rows_.push_back(std::move(row));
-        pivots_.push_back(pivot);
+        rowOfPivot_[pivot] = index;
         return true;
     }
 
     // The value the rows give the expression, nullopt while it is not fixed.
     std::optional<double> value(const Expr& e) const {
-        auto row = dense(e);
-        reduce(row);
-        for (int v = 0; v < n_; ++v)
-            if (std::abs(row[v]) > kZero) return std::nullopt;
-        return row[n_];
+        auto row = reduce(e);
+        if (!row.coef.empty()) return std::nullopt;
+        return row.k;
     }
 
 private:
-    std::vector<double> dense(const Expr& e) const {
-        std::vector<double> row(n_ + 1, 0.0);
-        for (auto [v, c] : e.terms) row[v] += c;
-        row[n_] = e.constant;
-        return row;
-    }
-    void reduce(std::vector<double>& row) const {
-        for (std::size_t i = 0; i < rows_.size(); ++i) {
-            double c = row[pivots_[i]];
-            if (c == 0) continue;
-            const auto& r = rows_[i];
-            for (int v = 0; v <= n_; ++v) row[v] -= c * r[v];
-            row[pivots_[i]] = 0;
+    struct Row {
+        std::map<int, double> coef;
+        double k = 0;
+    };
+    Row reduce(const Expr& e) const {
+        Row out;
+        for (auto [v, c] : e.terms) out.coef[v] += c;
+        out.k = e.constant;
+        // Substitute pivots; a pivot row holds no other pivot, so one sweep suffices.
+        std::vector<std::pair<int, double>> pivots;
+        for (auto& [v, c] : out.coef)
+            if (rowOfPivot_[v] >= 0 && c != 0) pivots.emplace_back(v, c);
+        for (auto [v, c] : pivots) {
+            const auto& r = rows_[rowOfPivot_[v]];
+            for (auto& [rv, rc] : r.coef) out.coef[rv] -= c * rc;
+            out.k -= c * r.k;
         }
+        for (auto it = out.coef.begin(); it != out.coef.end();) {
+            if (std::abs(it->second) <= kZero) it = out.coef.erase(it);
+            else ++it;
+        }
+        return out;
     }
-    int n_;
-    std::vector<std::vector<double>> rows_;
-    std::vector<int> pivots_;
+    std::vector<Row> rows_;
+    std::vector<int> rowOfPivot_;
+    std::vector<std::set<int>> rowsWith_;
 };
 
 struct Item {
@@ -345,16 +367,20 @@ private:
             }
             addFallbacks(system);
             for (int v = 0; v < count_; ++v) values[v] = system.value(varExpr(v)).value_or(0);
-            std::optional<std::size_t> violated;
-            for (std::size_t i = 0; i < items.size() && !violated; ++i) {
+            // Every broken inequality becomes binding at its own priority, then the
+            // system is solved again.
+            bool added = false;
+            for (std::size_t i = 0; i < items.size(); ++i) {
                 const auto& item = items[i];
                 if (item.relation == LayoutRelation::Equal || binding.count(i)) continue;
                 double value = system.value(item.expr).value_or(0);
                 bool broken = item.relation == LayoutRelation::LessThanOrEqual ? value > kTolerance : value < -kTolerance;
-                if (broken) violated = i;
+                if (broken) {
+                    binding.insert(i);
+                    added = true;
+                }
             }
-            if (!violated) break;
-            binding.insert(*violated);
+            if (!added) break;
         }
         return values;
     }
@@ -363,7 +389,11 @@ private:
     void addFallbacks(System& system) {
         for (auto* v : views_) {
             int base = index_[v];
-            const double sizes[] = {v->frame().width(), v->frame().height()};
+            // A size nothing fixes is the content's size, else the current one.
+            Size intrinsic{-1, -1};
+            if (!v->translatesAutoresizingMaskIntoConstraints()) intrinsic = v->intrinsicContentSizeForWidth(widthHint_[v]);
+            const double sizes[] = {intrinsic.width >= 0 ? intrinsic.width : v->frame().width(),
+                                    intrinsic.height >= 0 ? intrinsic.height : v->frame().height()};
             for (int axis = 0; axis < 2; ++axis) {
                 Expr e = varExpr(base + 2 + axis);
                 e.constant = -sizes[axis];

@@ -81,6 +81,8 @@ public:
     void setAutomaticallyAdjustsScrollViewInsets(bool a) { adjustsScrollInsets_ = a; }
     virtual StatusBarStyle preferredStatusBarStyle() const { return StatusBarStyle::Default; }
     virtual bool prefersStatusBarHidden() const { return false; }
+    // The screen whose status-bar style counts instead of this one's (nullptr: this one).
+    virtual std::shared_ptr<ViewController> childViewControllerForStatusBarStyle() const { return nullptr; }
     // Asks the application to take the status-bar look of the screen shown on top.
     void setNeedsStatusBarAppearanceUpdate();
 

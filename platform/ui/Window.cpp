@@ -131,6 +131,7 @@ void Window::transitionToSize(Size size) {
 
 std::shared_ptr<Touch> Window::touchBegan(Point p, int tapCount) {
     auto keep = sharedAs<Window>();
+    layoutIfNeeded();  // touches meet the laid-out screen
     auto hit = hitTest(p, nullptr);
     if (!hit) return nullptr;
     auto touch = std::make_shared<Touch>();

@@ -55,6 +55,23 @@ TEST_F(LifecycleTest, WindowRootAppearsWhenShownAndDisappearsWhenHidden) {
     EXPECT_EQ(take(), (Strings{"A.willDisappear", "A.didDisappear"}));
 }
 
+TEST_F(LifecycleTest, SeveralWindowsStayVisibleWithOneKeyWindow) {
+    auto a = screen("A"), b = screen("B");
+    auto first = showInWindow(a);
+    auto second = std::make_shared<ui::Window>();
+    second->setWindowLevel(ui::WindowLevel::Alert);
+    second->setRootViewController(b);
+    second->makeKeyAndVisible();
+    EXPECT_TRUE(second->isKeyWindow());
+    EXPECT_FALSE(first->isKeyWindow());
+    EXPECT_EQ(ui::Window::visibleWindows(), (std::vector<std::shared_ptr<ui::Window>>{first, second}));
+    EXPECT_EQ(a->appearance(), ui::ViewController::Appearance::Appeared) << "a window below stays shown";
+    first->makeKeyWindow();
+    EXPECT_EQ(ui::Window::keyWindow(), first);
+    second.reset();
+    EXPECT_EQ(ui::Window::visibleWindows().size(), 1u);
+}
+
 TEST_F(LifecycleTest, PushAndPopFollowThePlatformOrderUnderTheClock) {
     auto a = screen("A"), b = screen("B");
     auto nav = std::make_shared<ui::NavigationController>(a);
