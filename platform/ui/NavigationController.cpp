@@ -15,12 +15,12 @@ namespace {
 // The navigation controller's own view: lays out the bar and the top screen.
 class NavigationContainerView : public View {
 public:
-    explicit NavigationContainerView(NavigationController* nav, const Rect& frame) : View(frame), nav_(nav) {}
+    NavigationContainerView(std::weak_ptr<NavigationController> nav, const Rect& frame) : View(frame), nav_(std::move(nav)) {}
     void layoutSubviews() override {
         View::layoutSubviews();
-        if (nav_) nav_->layoutContent();
+        if (auto nav = nav_.lock()) nav->layoutContent();
     }
-    NavigationController* nav_;
+    std::weak_ptr<NavigationController> nav_;
 };
 }  // namespace
 
@@ -38,7 +38,7 @@ NavigationController::NavigationController(std::shared_ptr<ViewController> root)
 }
 
 void NavigationController::loadView() {
-    setView(std::make_shared<NavigationContainerView>(this, Screen::main().bounds()));
+    setView(std::make_shared<NavigationContainerView>(sharedAs<NavigationController>(), Screen::main().bounds()));
     auto v = viewIfLoaded();
     v->addSubview(navigationBar());
     interactivePopGestureRecognizer();

@@ -12,12 +12,12 @@ namespace ui {
 namespace {
 class TabContainerView : public View {
 public:
-    TabContainerView(TabBarController* owner, const Rect& frame) : View(frame), owner_(owner) {}
+    TabContainerView(std::weak_ptr<TabBarController> owner, const Rect& frame) : View(frame), owner_(std::move(owner)) {}
     void layoutSubviews() override {
         View::layoutSubviews();
-        if (owner_) owner_->layoutContent();
+        if (auto owner = owner_.lock()) owner->layoutContent();
     }
-    TabBarController* owner_;
+    std::weak_ptr<TabBarController> owner_;
 };
 }  // namespace
 
@@ -38,7 +38,7 @@ std::shared_ptr<TabBar> TabBarController::tabBar() {
 }
 
 void TabBarController::loadView() {
-    setView(std::make_shared<TabContainerView>(this, Screen::main().bounds()));
+    setView(std::make_shared<TabContainerView>(sharedAs<TabBarController>(), Screen::main().bounds()));
     viewIfLoaded()->addSubview(tabBar());
     updateItems();
     if (auto vc = selectedViewController()) viewIfLoaded()->insertSubviewBelow(vc->view(), bar_);
