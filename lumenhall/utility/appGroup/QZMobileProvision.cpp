@@ -14,8 +14,8 @@ bool isBlank(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f' || c == 0x85 || c == 0xA0;
 }
 
-const foundation::Value& entitlement(const std::optional<foundation::Value>& profile, std::string_view key) {
-    if (!profile) return foundation::nothing();
+foundation::Value entitlement(const std::optional<foundation::Value>& profile, std::string_view key) {
+    if (!profile) return {};
     return (*profile)["Entitlements"][key];
 }
 
@@ -69,7 +69,7 @@ std::optional<foundation::Value> QZMobileProvision::profile() {
 
 std::vector<std::string> QZMobileProvision::appGroups() {
     std::vector<std::string> names;
-    const foundation::Value& groups = entitlement(profile(), "com.apple.security.application-groups");
+    foundation::Value groups = entitlement(profile(), "com.apple.security.application-groups");
     if (const auto* list = groups.asArray())
         for (const auto& item : *list) names.push_back(item.stringValue());
     return names;
@@ -86,7 +86,7 @@ std::optional<std::string> QZMobileProvision::appGroupIdentifier(const char* cal
 }
 
 std::optional<std::string> QZMobileProvision::teamIdentifier() {
-    const foundation::Value& team = entitlement(profile(), "com.apple.developer.team-identifier");
+    foundation::Value team = entitlement(profile(), "com.apple.developer.team-identifier");
     if (const std::string* text = team.asString()) return *text;
     return std::nullopt;
 }
