@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "platform/foundation/Log.h"
 
@@ -442,5 +443,40 @@ std::optional<std::string> Value::toBinaryPlist() const {
     plist_to_bin_free(bin);
     return out;
 }
+
+std::string describe(const Value& value) {
+    switch (value.type()) {
+        case Value::Type::Nothing: return "(nothing)";
+        case Value::Type::Null: return "null";
+        case Value::Type::Bool: return value.boolValue() ? "true" : "false";
+        case Value::Type::Integer:
+        case Value::Type::Real: return value.stringValue();
+        case Value::Type::String: return nlohmann::json(*value.asString()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        case Value::Type::Data: {
+            static const char* kHex = "0123456789abcdef";
+            std::string out = "<";
+            for (auto b : *value.asData()) {
+                out += kHex[b >> 4];
+                out += kHex[b & 15];
+            }
+            return out + ">";
+        }
+        case Value::Type::Date: return "@" + realText(value.asDate()->secondsSince1970);
+        case Value::Type::Array: {
+            std::string out = "[";
+            for (const auto& item : *value.asArray()) out += (out.size() > 1 ? "," : "") + describe(item);
+            return out + "]";
+        }
+        case Value::Type::Dictionary: {
+            std::string out = "{";
+            for (const auto& [key, item] : *value.asDict())
+                out += (out.size() > 1 ? "," : "") + describe(Value(key)) + ":" + describe(item);
+            return out + "}";
+        }
+    }
+    return {};
+}
+
+void PrintTo(const Value& value, std::ostream* os) { *os << describe(value); }
 
 }  // namespace foundation

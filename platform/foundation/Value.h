@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -142,5 +143,10 @@ private:
 
 // The shared empty value returned by lookups that miss.
 const Value& nothing();
+
+// A readable description (JSON-like; data as <hex>, dates as @seconds), for
+// test failure messages and diagnostics.
+std::string describe(const Value& value);
+void PrintTo(const Value& value, std::ostream* os);
 
 }  // namespace foundation

@@ -121,3 +121,8 @@ TEST(Value, PlistInteroperatesWithPlistutil) {
     EXPECT_EQ(Value::fromPlist(*xml), v);
     fs::remove_all(dir);
 }
+
+TEST(Value, DescribeIsReadable) {
+    Value v = Value::dict({{"a", Value::array({1, "x", Value::null()})}, {"d", foundation::Data{0xab}}});
+    EXPECT_EQ(foundation::describe(v), R"({"a":[1,"x",null],"d":<ab>})");
+}
