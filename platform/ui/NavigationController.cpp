@@ -84,6 +84,19 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::childrenForAp
     return {};
 }
 
+void NavigationController::appearanceTransitionDidBegin(bool appearing, bool animated) {
+    if (!appearing || shown_) return;
+    if (auto top = topViewController())
+        if (auto d = delegate_.lock()) d->navigationControllerWillShow(*this, *top, animated);
+}
+
+void NavigationController::appearanceTransitionDidEnd(bool appeared, bool animated) {
+    if (!appeared || shown_) return;
+    shown_ = true;
+    if (auto top = topViewController())
+        if (auto d = delegate_.lock()) d->navigationControllerDidShow(*this, *top, animated);
+}
+
 void NavigationController::updateBar() {
     std::vector<std::shared_ptr<NavigationItem>> items;
     for (auto& vc : stack_) items.push_back(vc->navigationItem());

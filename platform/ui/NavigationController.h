@@ -64,6 +64,9 @@ public:
 protected:
     virtual void interactivePopGestureDidUpdate(PanGestureRecognizer& gesture) {}
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
+    // The first appearance shows the top screen to the delegate (willShow, didShow).
+    void appearanceTransitionDidBegin(bool appearing, bool animated) override;
+    void appearanceTransitionDidEnd(bool appeared, bool animated) override;
 
 private:
     void handleInteractivePop(PanGestureRecognizer& gesture);
@@ -79,6 +82,7 @@ private:
     std::weak_ptr<NavigationControllerDelegate> delegate_;
     std::shared_ptr<PanGestureRecognizer> popGesture_;
     bool interactive_ = false;
+    bool shown_ = false;  // the delegate has seen the first screen
 };
 
 }  // namespace ui

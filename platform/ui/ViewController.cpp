@@ -156,6 +156,7 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated) {
         viewWillDisappear(animated);
     }
     lastAnimated_ = animated;
+    appearanceTransitionDidBegin(appearing, animated);
     if (shouldAutomaticallyForwardAppearanceMethods())
         for (auto& c : childrenForAppearance()) c->beginAppearanceTransition(appearing, animated);
 }
@@ -173,6 +174,7 @@ void ViewController::endAppearanceTransition() {
     }
     if (shouldAutomaticallyForwardAppearanceMethods())
         for (auto& c : childrenForAppearance()) c->endAppearanceTransition();
+    appearanceTransitionDidEnd(appearance_ == Appearance::Appeared, lastAnimated_);
 }
 
 void ViewController::rootViewDidMoveToWindow(bool visibleWindow) {

@@ -139,6 +139,9 @@ protected:
     // The children whose appearance follows this screen's (all children whose
     // views are inside this screen's view; containers narrow it).
     virtual std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const;
+    // Containers hear their own appearance steps here (after the screen's callbacks).
+    virtual void appearanceTransitionDidBegin(bool appearing, bool animated) {}
+    virtual void appearanceTransitionDidEnd(bool appeared, bool animated) {}
     // The outermost container (this when it has no parent).
     ViewController* rootAncestor();
     // Runs `finish` now, or after kTransitionSeconds on the clock when animated.

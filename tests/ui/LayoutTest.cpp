@@ -143,6 +143,35 @@ TEST_F(LayoutTest, LabelsTakeTheirTextSizeAndWrapAtTheirWidth) {
     EXPECT_EQ(wrapped->frame().height(), 2 * ui::TextMeasure::lineHeight(ui::Font::systemFont(14)));
 }
 
+TEST_F(LayoutTest, HuggingAndCompressionShareALineBetweenTwoLabels) {
+    auto title = std::make_shared<ui::Label>(), count = std::make_shared<ui::Label>();
+    title->setText("Installed");   // 9 × 8.5 = 77 at 17 points
+    count->setText("12");          // 17
+    root->addSubview(title);
+    root->addSubview(count);
+    count->setContentHuggingPriority(ui::LayoutPriority::DefaultHigh, ui::LayoutAxis::Horizontal);
+    title->makeConstraints([&](ui::ConstraintMaker& make) {
+        make.left().equalTo(root).offset(15);
+        make.top().equalTo(root);
+    });
+    count->makeConstraints([&](ui::ConstraintMaker& make) {
+        make.left().equalTo(title->rightAnchor());
+        make.right().equalTo(root).offset(-40);
+        make.centerY().equalTo(title);
+    });
+    root->layoutIfNeeded();
+    EXPECT_EQ(count->frame().width(), 17) << "the count keeps the width of its text";
+    EXPECT_EQ(title->frame().width(), 320 - 15 - 40 - 17) << "the title takes the rest";
+
+    // Too little room: the label with the lower compression resistance is cut.
+    title->setText(std::string(40, 'T'));
+    count->setText(std::string(40, 'C'));
+    count->setContentCompressionResistancePriority(ui::LayoutPriority::DefaultLow, ui::LayoutAxis::Horizontal);
+    root->layoutIfNeeded();
+    EXPECT_EQ(title->frame().width(), 340);
+    EXPECT_EQ(count->frame().width(), 0);
+}
+
 TEST_F(LayoutTest, ScrollContentPinnedToTheEdgesSetsTheContentSize) {
     auto scroll = std::make_shared<ui::ScrollView>();
     root->addSubview(scroll);

@@ -78,7 +78,8 @@ TEST_F(LifecycleTest, PushAndPopFollowThePlatformOrderUnderTheClock) {
     auto delegate = std::make_shared<RecordingDelegate>(log);
     nav->setDelegate(delegate);
     auto window = showInWindow(nav);
-    EXPECT_EQ(take(), (Strings{"A.willMoveToParent", "A.didMoveToParent", "A.didLoad", "A.willAppear", "A.didAppear"}));
+    EXPECT_EQ(take(), (Strings{"A.willMoveToParent", "A.didMoveToParent", "A.didLoad", "nav.willShow A", "A.willAppear",
+                               "A.didAppear", "nav.didShow A"}));
 
     nav->pushViewController(b, true);
     EXPECT_EQ(take(), (Strings{"B.willMoveToParent", "B.didLoad", "A.willDisappear", "B.willAppear", "nav.willShow B"}));
