@@ -11,6 +11,9 @@ struct IndexPath {
     long section = 0;
     long row = 0;
     static IndexPath forRow(long row, long section) { return {section, row}; }
+    // Collection views call the row an item.
+    static IndexPath forItem(long item, long section) { return {section, item}; }
+    long item() const { return row; }
     friend auto operator<=>(const IndexPath&, const IndexPath&) = default;
     std::string description() const { return "[" + std::to_string(section) + ", " + std::to_string(row) + "]"; }
 };

@@ -5,6 +5,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/CollectionView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -37,6 +38,8 @@ void registerToolkitClasses(ClassRegistry& r) {
     r.registerClass<TextView>("TextView", "ScrollView");
     r.registerClass<TableView>("TableView", "ScrollView");
     r.registerClass<TableViewCell>("TableViewCell", "View");
+    r.registerClass<CollectionView>("CollectionView", "ScrollView");
+    r.registerClass<CollectionViewCell>("CollectionViewCell", "View");
     r.registerClass<Switch>("Switch", "Control");
     r.registerClass<SegmentedControl>("SegmentedControl", "Control");
     r.registerClass<PageControl>("PageControl", "Control");
@@ -52,6 +55,8 @@ void registerToolkitClasses(ClassRegistry& r) {
     r.registerProtocol<TableViewDataSource>("TableViewDataSource");
     r.registerProtocol<TableViewDelegate>("TableViewDelegate");
     r.registerProtocol<ScrollViewDelegate>("ScrollViewDelegate");
+    r.registerProtocol<CollectionViewDataSource>("CollectionViewDataSource");
+    r.registerProtocol<CollectionViewDelegate>("CollectionViewDelegate");
     r.registerProtocol<TextFieldDelegate>("TextFieldDelegate");
     r.registerProtocol<TextViewDelegate>("TextViewDelegate");
     r.registerProtocol<AlertViewDelegate>("AlertViewDelegate");
