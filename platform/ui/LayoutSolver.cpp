@@ -188,15 +188,27 @@ class Solver {
 public:
     explicit Solver(View& root) : root_(root) {}
 
+    // Lets the root's height float (fitting) at the given width.
+    void fitHeight(double width) {
+        fitting_ = true;
+        fitWidth_ = width;
+    }
+    double fittedHeight() const { return fittedHeight_; }
+
     void run() {
         collect(root_);
+        if (fitting_) {
+            rootBase_ = count_;
+            index_[&root_] = count_;
+            count_ += 4;
+        }
         if (constraints_.empty()) return;
         for (auto* c : constraints_) {
             ensureVar(c->firstItem().get());
             auto second = c->secondItem();
             if (second && second.get() != &root_ && second->isDescendantOfView(&root_)) ensureVar(second.get());
         }
-        if (views_.empty()) return;
+        if (views_.empty() && !fitting_) return;
         for (auto& [view, idx] : index_) widthHint_[view] = view->frame().width();
         std::vector<double> values;
         for (int round = 0; round < 3; ++round) {
@@ -212,6 +224,7 @@ public:
             }
             if (!again) break;
         }
+        if (fitting_) fittedHeight_ = std::max(0.0, values[rootBase_ + 3]);
         apply(values);
     }
 
@@ -256,12 +269,12 @@ private:
     std::optional<std::pair<Expr, Expr>> box(View* view, bool horizontal, LayoutGuide guide, bool content,
                                              LayoutAttribute attribute) {
         Expr pos, size;
-        if (view == &root_) {
-            pos = constantExpr(0);
-            size = constantExpr(horizontal ? root_.frame().width() : root_.frame().height());
-        } else if (auto it = index_.find(view); it != index_.end()) {
+        if (auto it = index_.find(view); it != index_.end()) {
             pos = varExpr(it->second + (horizontal ? 0 : 1));
             size = varExpr(it->second + (horizontal ? 2 : 3));
+        } else if (view == &root_) {
+            pos = constantExpr(0);
+            size = constantExpr(horizontal ? root_.frame().width() : root_.frame().height());
         } else {
             const View* topA = nullptr;
             const View* topB = nullptr;
@@ -346,6 +359,16 @@ private:
                 size.constant = -(axis == 0 ? f.width() : f.height());
                 items.push_back({size, LayoutRelation::Equal, LayoutPriority::Required, order++, nullptr});
             }
+        }
+        if (fitting_) {
+            // The root sits at the origin with the given width; its height is as small as the rest allows.
+            const double pins[] = {0, 0, fitWidth_};
+            for (int k = 0; k < 3; ++k) {
+                Expr e = varExpr(rootBase_ + k);
+                e.constant = -pins[k];
+                items.push_back({e, LayoutRelation::Equal, LayoutPriority::Required, order++, nullptr});
+            }
+            items.push_back({varExpr(rootBase_ + 3), LayoutRelation::Equal, LayoutPriority::FittingSizeLevel, order++, nullptr});
         }
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.priority > b.priority; });
         return items;
@@ -448,6 +471,9 @@ private:
     }
 
     View& root_;
+    bool fitting_ = false;
+    double fitWidth_ = 0, fittedHeight_ = 0;
+    int rootBase_ = -1;
     std::vector<const LayoutConstraint*> constraints_;
     std::vector<View*> views_;
     std::map<View*, int> index_;
@@ -459,5 +485,12 @@ private:
 }  // namespace
 
 void solve(View& root) { Solver(root).run(); }
+
+double fittingHeight(View& root, double width) {
+    Solver solver(root);
+    solver.fitHeight(width);
+    solver.run();
+    return solver.fittedHeight();
+}
 
 }  // namespace ui::layout

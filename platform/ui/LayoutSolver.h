@@ -15,5 +15,9 @@ namespace ui {
 class View;
 namespace layout {
 void solve(View& root);
+// The least height the root needs at the given width for its subviews'
+// constraints (the root's own height is free, weakly pulled towards 0);
+// also lays out the subviews at that size.
+double fittingHeight(View& root, double width);
 }  // namespace layout
 }  // namespace ui

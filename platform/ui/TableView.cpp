@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutSolver.h"
 #include "platform/ui/Touch.h"
 
 namespace ui {
@@ -151,6 +152,8 @@ void TableView::load() {
         if (d) d->didEndDisplayingCell(*this, *cell, ip);
     }
     visible_.clear();
+    for (auto& [ip, cell] : measured_) enqueue(cell);
+    measured_.clear();
     for (auto& [s, v] : headerViews_) v->removeFromSuperview();
     for (auto& [s, v] : footerViews_) v->removeFromSuperview();
     headerViews_.clear();
@@ -172,6 +175,17 @@ void TableView::load() {
             y += info.headerHeight;
             for (long r = 0; r < info.rows; ++r) {
                 double h = d ? d->heightForRowAtIndexPath(*this, {s, r}).value_or(rowHeight_) : rowHeight_;
+                if (h == kAutomaticDimension) {
+                    // The row's cell measures itself at the table's width.
+                    h = 44;
+                    if (auto cell = ds->cellForRowAtIndexPath(*this, {s, r})) {
+                        cell->setFrame({0, 0, bounds().width(), 44});
+                        cell->layoutIfNeeded();
+                        auto content = cell->contentView();
+                        h = layout::fittingHeight(*content, content->frame().width());
+                        measured_[{s, r}] = cell;
+                    }
+                }
                 info.rowHeights.push_back(std::max(0.0, h));
                 y += info.rowHeights.back();
             }
@@ -261,7 +275,12 @@ void TableView::tile() {
                 auto cell = visible_.count(ip) ? visible_[ip] : nullptr;
                 bool fresh = !cell;
                 if (fresh) {
-                    cell = ds->cellForRowAtIndexPath(*this, ip);
+                    if (auto m = measured_.find(ip); m != measured_.end()) {
+                        cell = m->second;
+                        measured_.erase(m);
+                    } else {
+                        cell = ds->cellForRowAtIndexPath(*this, ip);
+                    }
                     if (!cell) PLATFORM_LOG(3, "data source gave no cell for row " + ip.description());
                 }
                 if (cell) {
@@ -285,6 +304,8 @@ void TableView::tile() {
         }
     }
     visible_ = std::move(now);
+    for (auto& [ip, cell] : measured_) enqueue(cell);  // measured, but not in view
+    measured_.clear();
     tiling_ = false;
 }
 

@@ -68,6 +68,8 @@ public:
 class TableView : public ScrollView {
 public:
     using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
+    // A row height that the row's own constraints decide (its cell's content view fitting height).
+    static constexpr double kAutomaticDimension = -1;
 
     explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
 
@@ -185,6 +187,7 @@ private:
     int loadCount_ = 0, updateDepth_ = 0;
     bool tiling_ = false;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    std::map<IndexPath, std::shared_ptr<TableViewCell>> measured_;  // cells made to measure self-sizing rows
     std::map<long, std::shared_ptr<View>> headerViews_, footerViews_;
     std::vector<IndexPath> selected_;
     std::optional<IndexPath> touchedRow_;

@@ -295,6 +295,10 @@ void View::sizeToFit() {
     setFrame({frame_.origin, s});
 }
 
+Size View::systemLayoutSizeFittingSize(Size target) {
+    return {target.width, layout::fittingHeight(*this, target.width)};
+}
+
 void View::runLayoutPass() {
     scheduledPass().reset();
     for (auto& w : Window::allWindows()) w->layoutIfNeeded();

@@ -133,6 +133,8 @@ public:
     virtual void layoutSubviews();
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
+    // The size the subviews' constraints need at the target width (the height as small as they allow).
+    Size systemLayoutSizeFittingSize(Size target);
     // The size the content wants; a negative component means none.
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
     // The intrinsic size when laid out at `width` (text that wraps); default intrinsicContentSize().

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -130,6 +132,42 @@ TEST_F(TableViewTest, TapSelectsThroughTheDelegateAndScrollingDoesNot) {
     ASSERT_TRUE(test::uitest::drag(cell, {100, 30}, {100, -120}));
     EXPECT_TRUE(source->selected.empty()) << "a drag scrolls instead of selecting";
     EXPECT_GT(table->contentOffset().y, 0);
+}
+
+TEST_F(TableViewTest, SelfSizingRowsTakeTheHeightOfTheirConstraints) {
+    struct Notes : ui::TableViewDataSource, ui::TableViewDelegate {
+        std::vector<std::string> texts{"short", std::string(100, 'x')};
+        long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(texts.size()); }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& t, const ui::IndexPath& ip) override {
+            auto cell = t.dequeueReusableCell("note");
+            if (!cell) {
+                cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "note");
+                auto label = std::make_shared<ui::Label>();
+                label->setNumberOfLines(0);
+                label->setFont(ui::Font::systemFont(14));
+                label->setTag(5);
+                cell->contentView()->addSubview(label);
+                label->makeConstraints([&](ui::ConstraintMaker& make) {
+                    make.edges().equalTo(cell->contentView()).insets({10, 15, 10, 15});
+                });
+            }
+            std::static_pointer_cast<ui::Label>(cell->contentView()->viewWithTag(5))->setText(texts[ip.row]);
+            return cell;
+        }
+        std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+            return ui::TableView::kAutomaticDimension;
+        }
+    };
+    auto notes = std::make_shared<Notes>();
+    table->setDataSource(notes);
+    table->setDelegate(notes);
+    test::uitest::settle();
+    double line = ui::TextMeasure::lineHeight(ui::Font::systemFont(14));
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 0}).height(), line + 20);
+    // 100 characters of 7 points in 290 points: 41 a line, three lines.
+    EXPECT_EQ(table->rectForRowAtIndexPath({0, 1}).height(), 3 * line + 20);
+    auto label = table->cellForRowAtIndexPath({0, 1})->contentView()->viewWithTag(5);
+    EXPECT_EQ(label->frame(), (ui::Rect{15, 10, 290, 3 * line}));
 }
 
 }  // namespace
