@@ -164,7 +164,8 @@ void View::removeFromSuperview() {
         notifyWindowChange(nullptr, false);
         if (auto fr = Responder::currentFirstResponder()) {
             auto frView = std::dynamic_pointer_cast<View>(fr);
-            if (frView && (frView.get() == this || frView->isDescendantOfView(this))) frView->resignFirstResponder();
+            // A responder leaving the window gives the role up, whatever its delegate says.
+            if (frView && (frView.get() == this || frView->isDescendantOfView(this))) frView->Responder::resignFirstResponder();
         }
     }
     auto* parent = superview_;
