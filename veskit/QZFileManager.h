@@ -112,6 +112,108 @@ public:
     // folder and a non-empty policy, in listing order.
     foundation::Value getLeaveBehindAppPolicy();
 
+    // ---- Common settings for the engine (group/dir/common/policy) ----
+    // Forms: "ciphered" is the container under the file's lock with the engine
+    // notification; "plain, locked" a plain plist under the lock; "plain plist"
+    // a plist replacing the file whole, then the notification. Every writer
+    // gives false when the folder cannot be made or the write fails (busy
+    // lock included); readers give the value of a missing file for a missing,
+    // foreign or corrupted one (with a log line) and never change the file.
+
+    // Lock passcode: "passcode" holds the lowercase MD5 hex of the passcode's
+    // UTF-8 bytes (ciphered), never the passcode; nil removes the file.
+    bool setAppLockPasscode(const std::optional<std::string>& passcode);
+    std::optional<std::string> appLockPasscode();
+    // "passcodetimestamp" as a ciphered "%f" text; 0 when missing or empty.
+    bool setAppLockTimestamp(double seconds);
+    double appLockTimestamp();
+    // "passcodetimestamp/timestamp.json", plain plist {"timestamp": "%f"}. A
+    // file named "passcodetimestamp" keeps the folder from being made: false, 0.
+    bool setSanboxAppLockTimestamp(double seconds);
+    double getSanboxAppLockTimestamp();
+    // "touchIDEnable", ciphered "0" or "1"; false when missing.
+    bool setTouchIDEnable(bool enable);
+    bool touchIDEnable();
+    // "GP_errorCount.json", plain plist {"count": "%d"}; 0 when missing.
+    bool setGesturesPasswordErrorCount(std::int32_t count);
+    std::int32_t gesturesPasswordErrorCount();
+    // "timeOut", ciphered "%ld" (the application passes minutes).
+    bool setAppLockTimeOut(std::int64_t timeOut);
+    // "trace.plist", plain plist {bundle identifier: flag}. The given flag
+    // replaces a stored one; every other entry stays. The read-merge-write
+    // runs under the file's lock, so writers in other processes lose nothing.
+    bool setNoTraceControlEnable(bool enable, const std::string& bundleIdentifier);
+    bool getNoTraceControlStatusWithBundleIdentifier(const std::string& bundleIdentifier);
+    // group/dir/<id>/policy/"validTime.plist", plain, locked, no notification:
+    // {"ValidTimeEnable", "ValidOutTime", "ValidUpdateTime"}.
+    bool setValidTimeEnable(bool enable, double outTime, double updateTime, const std::string& bundleIdentifier);
+    // "launched.plist" and "launchedforApps.plist", plain plists holding the
+    // one entry {key: value} of the last write; nothing when missing. A nil
+    // value is refused.
+    bool setFirstLaunchedValue(const foundation::Value& value, const std::string& key);
+    bool setAppForLaunched(bool value, const std::string& key);
+    foundation::Value getLaunchedInfo();
+    foundation::Value getPotralLaunchedInfo();
+    // "isCheckMClient", ciphered "%d".
+    bool setManagementClientIsChecked(bool checked);
+    // "foregroundmonitor", ciphered "YES" or "NO"; true only for exactly "YES".
+    bool setForegroundMonitor(bool enable);
+    bool isNeedForegroundMonitor();
+    // "encryption.json", ciphered pretty JSON {"timestamp": whole seconds,
+    // "encryptKey": the key scrambled by doKeySwap, "encryptType"}. False, and
+    // the file as it was, when the scrambled key is no UTF-8 text.
+    bool setEncryptKey(const std::string& key, const std::string& type);
+    // "encryption.json" becomes the ciphered empty string.
+    bool cleanEncryptionConfig();
+
+    // ---- Identity, VPN, watermark, toast, location and documents ----
+    // "vpn": the account dictionary as a ciphered dictionary payload; false
+    // for nil or anything but a dictionary.
+    bool setVPNAccount(const foundation::Value& account);
+    foundation::Value getVPNAcountInfo();
+    // "remote_server", ciphered.
+    bool setRemoteServer(const std::string& server);
+    // "managerAppName.plist", plain, locked, no notification: {"appName": name}.
+    bool setManagerAppName(const std::string& name);
+    // "managerAppId", ciphered; false for nil.
+    bool setManagerAppId(const std::optional<std::string>& appId);
+    // "username", ciphered.
+    bool setUserNameFor(const std::string& userName);
+    std::optional<std::string> getUserNameFor();
+    // "watermark", plain, locked, then the notification. This form holds the
+    // given strings under "text", "fsize", "fesize", "fcolor", "fecolor", "rd"
+    // and "showtime" (nil leaves its key out); the other {"text" ("" for nil),
+    // "rgb.r", "rgb.g", "rgb.b", "alpha", "update_date": now}. Each write
+    // replaces the other's form.
+    bool tavrixWatermark(const std::optional<std::string>& text, const std::optional<std::string>& fsize,
+                         const std::optional<std::string>& fesize, const std::optional<std::string>& fcolor,
+                         const std::optional<std::string>& fecolor, const std::optional<std::string>& rd,
+                         const std::optional<std::string>& showtime);
+    bool setWatermark(const std::optional<std::string>& text, float colorR, float colorG, float colorB, float alpha);
+    // "emmlibChineseToast", "emmlibEnglishToast": ciphered dictionary payloads
+    // (nil stores an empty dictionary; anything but a dictionary is refused).
+    // "emmlibCurrentToast": {"toastData": dictionary, "enable": flag}.
+    bool setEmmlibChineseToastData(const foundation::Value& data);
+    bool setEmmlibEnglishToastData(const foundation::Value& data);
+    bool setEmmlibCurrentToastData(const foundation::Value& data, bool managerClientEnable);
+    // "common_location.json", ciphered {"lat", "lng"}, then the common
+    // timestamp. A negative coordinate removes the file instead (no
+    // timestamp); true when no file is left.
+    bool updateLocation(double latitude, double longitude);
+    // "documents" of the ciphered "Pages_Documents.json"; nothing when missing.
+    foundation::Value getPagesDocuments();
+    // "Pages_FileMD5.json": the ciphered dictionary payload {"fileMD5": text},
+    // which getPagesFileMD5 reads back.
+    bool setPagesFileMD5(const std::string& md5);
+    std::optional<std::string> getPagesFileMD5();
+    void removePagesFileMD5();
+    // Copies group/dir/<id> with all it holds to `destination`, replacing what
+    // is there. Uses the root only when it is already known (never resolves
+    // it). False for a refused identifier, a destination that is relative or
+    // holds the container, the documents folder or the source, or no source.
+    bool copySandboxFileFrom(const std::string& appId, const Path& destination);
+
+
     // The common policy file.
     bool saveCommonPolicy(const std::string& policy);
     bool saveCommonPolicy(const std::string& policy, std::int64_t timeStamp);
@@ -145,5 +247,10 @@ private:
     std::optional<Path> groupInfoPath_;                // guarded by mutex_
     std::int64_t modelType_ = 0;                       // guarded by mutex_
 };
+
+// Scrambles the bytes in place around a pivot taken from their sum (the key
+// of "encryption.json"); running it again gives the bytes back. Buffers of
+// fewer than 4 bytes stay as they are.
+void doKeySwap(char* buffer, std::uint32_t length);
 
 }  // namespace veskit

@@ -1,6 +1,5 @@
 #include "veskit/QZSandboxSDK.h"
 
-#include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "veskit/QZAppGroupUtil.h"
@@ -136,13 +135,6 @@ bool QZSandboxSDK::updatePolicy(const std::optional<std::string>& policy, std::i
 
 void QZSandboxSDK::clearPolicy(const std::string& bundleIdentifier) {
     QZFileManager::shared().clearPolicy(bundleIdentifier);
-}
-
-void QZSandboxSDK::setAppLaunchedForPotral(bool flag) {
-    auto folder = QZFileManager::shared().commonPolicyDirURL();
-    auto record = foundation::Value::dict({{"__qzEnableLaunchedForPotral__", flag}}).toXmlPlist();
-    if (!folder || !record || !foundation::files::writeFileAtomic(*folder / "launchedforApps.plist", *record))
-        VESKIT_LOG(3, "launched-for-portal flag not written");
 }
 
 }  // namespace veskit

@@ -63,14 +63,57 @@ public:
     static bool updatePolicy(const std::optional<std::string>& policy);
     static bool updatePolicy(const std::optional<std::string>& policy, std::int64_t timeStamp);
 
+    // ---- Settings for the managed applications' engines (see QZFileManager) ----
+    // Each entry forwards to the file store's operation of the same name (or
+    // the one named) and gives its result; writers give false when nothing
+    // was written. Nil arguments marked optional: the entry does nothing.
+    static bool setManagerAppName(const std::optional<std::string>& name);
+    static bool setUserNameFor(const std::string& userName);
+    static std::optional<std::string> getUserNameFor();
+    static bool setRemoteServer(const std::string& server);
+    static bool updateLocation(double latitude, double longitude);
+    static bool setValidTimeEnable(bool enable, double outTime, double updateTime,
+                                   const std::string& bundleIdentifier);
+    static bool setNoTraceControlEnable(bool enable, const std::string& bundleIdentifier);
+    static bool getNoTraceControlStatusWithBundleIdentifier(const std::string& bundleIdentifier);
+    // The dictionary under qzKeyVPNAccount, qzKeyVPNPasscode, qzKeyVPNDomain
+    // and qzKeyVPNPort; false for nil.
+    static bool setVPNAccount(const foundation::Value& account);
+    static foundation::Value getVPNAcountInfo();
+    // "launched.plist" under "__qzEnableLaunchedApp__"; false when missing.
+    static bool enableLaunchedApp(bool enable);
+    static bool enableLaunchedApp();
+    // "launchedforApps.plist" under "__qzEnableLaunchedForPotral__"; false when missing.
+    static bool getPotralLaunchedInfo();
+    static bool setWatermark(const std::optional<std::string>& text, float colorR, float colorG, float colorB,
+                             float alpha);
+    static bool tavrixWatermark(const std::optional<std::string>& text, const std::optional<std::string>& fsize,
+                                const std::optional<std::string>& fesize, const std::optional<std::string>& fcolor,
+                                const std::optional<std::string>& fecolor, const std::optional<std::string>& rd,
+                                const std::optional<std::string>& showtime);
+    static bool setEncryptKey(const std::string& key, const std::string& type);
+    static bool cleanEncryptionConfig();
+    static bool setEmmlibChineseToastData(const foundation::Value& data);
+    static bool setEmmlibEnglishToastData(const foundation::Value& data);
+    static bool setEmmlibCurrentToastData(const foundation::Value& data, bool managerClientEnable);
+    static bool setForegroundMonitor(bool enable);
+    static bool isNeedForegroundMonitor();
+    static bool setManagementClientIsChecked(bool checked);
+    static foundation::Value getPagesDocuments();
+    static bool setPagesFileMD5(const std::string& md5);
+    static std::optional<std::string> getPagesFileMD5();
+    static void removePagesFileMD5();
+    static bool copySandboxFileFrom(const std::string& bundleIdentifier, const std::string& destination);
+
+
     // Empties an application's policy and configuration.
     static void clearPolicy(const std::string& bundleIdentifier);
 
     // Replaces "launchedforApps.plist" of the common policy folder (made when
     // missing) with the XML property list {"__qzEnableLaunchedForPotral__":
-    // flag}, which the managed applications' engines read. A failed write is
-    // only logged.
-    static void setAppLaunchedForPotral(bool flag);
+    // flag}, which the managed applications' engines read. False (and a log
+    // line) when it was not written.
+    static bool setAppLaunchedForPotral(bool flag);
 
 private:
     mutable std::mutex mutex_;
