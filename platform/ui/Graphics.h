@@ -1,0 +1,75 @@
+#pragma once
+
+// Drawing with real pixels (cairo and Pango underneath): a graphics context
+// that views draw into from draw(rect) while a picture is made, images drawn
+// into a bitmap, the PNG data of an image, and whole view trees written as
+// PNG files (backgrounds, corner radii, borders, images and text).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include <cstdint>
+
+#include "platform/foundation/Value.h"
+#include "platform/ui/AttributedString.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Font.h"
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+
+class Image;
+class View;
+
+class GraphicsContext {
+public:
+    struct Impl;
+    explicit GraphicsContext(Impl* impl) : impl_(impl) {}
+
+    void fillRect(const Rect& rect, const Color& color);
+    void fillEllipse(const Rect& rect, const Color& color);
+    void fillRoundedRect(const Rect& rect, double radius, const Color& color);
+    void strokeRoundedRect(const Rect& rect, double radius, double lineWidth, const Color& color);
+    // Text wrapped in the rectangle's width (maxLines 0: any), placed at its top.
+    void drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                  TextAlignment alignment = TextAlignment::Left, int maxLines = 0);
+    // Text centred horizontally and vertically in the rectangle, on one line.
+    void drawTextCentered(const std::string& text, const Rect& rect, const Font& font, const Color& color);
+    // The image stretched into the rectangle (PNG and colour images; others draw nothing).
+    void drawImage(const Image& image, const Rect& rect);
+    Impl* impl() const { return impl_; }
+
+private:
+    Impl* impl_;
+};
+
+// The context views draw into while a picture is being made; nullptr otherwise.
+GraphicsContext* currentGraphicsContext();
+
+// An image of `size` points at `scale`, drawn by `draw` on a clear bitmap (PNG data inside).
+std::shared_ptr<Image> drawImage(Size size, double scale, const std::function<void(GraphicsContext&)>& draw);
+// PNG bytes of an image: PNG images as they are, colour images filled, others drawn; empty when it cannot be drawn.
+foundation::Data pngData(const Image& image);
+
+// Pixels of a PNG, unpremultiplied, for checks of what was drawn.
+struct Bitmap {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row by row
+    std::uint32_t at(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
+    // Pixels inside [x0, x1) x [y0, y1) that differ from `background`.
+    int countDifferent(int x0, int y0, int x1, int y1, std::uint32_t background) const;
+};
+std::optional<Bitmap> decodePng(const foundation::Data& png);
+std::optional<Bitmap> readPng(const std::filesystem::path& path);
+
+// Draws the view and its subtree at `scale` and writes a PNG of the view's size; false on failure.
+bool renderToPng(View& view, const std::filesystem::path& path, double scale = 1);
+// PNG bytes of the view's picture (empty on failure).
+foundation::Data renderToPngData(View& view, double scale = 1);
+// Writes the key window's picture; false when there is no key window or writing fails.
+bool writeKeyWindowPicture(const std::filesystem::path& path, double scale = 1);
+
+}  // namespace ui

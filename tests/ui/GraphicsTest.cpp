@@ -1,0 +1,133 @@
+// Pictures: images drawn with the graphics context, PNG data, and view trees
+// written as PNG files.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/View.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// A PNG file read back as pixels.
+struct Picture {
+    std::optional<ui::Bitmap> bitmap;
+    explicit Picture(const std::filesystem::path& path) : bitmap(ui::readPng(path)) {}
+    bool ok() const { return bitmap.has_value(); }
+    int width() const { return bitmap->width; }
+    int height() const { return bitmap->height; }
+    std::uint32_t at(int x, int y) const { return bitmap->at(x, y); }
+    int inkIn(int x0, int y0, int x1, int y1, std::uint32_t background) const {
+        return bitmap->countDifferent(x0, y0, x1, y1, background);
+    }
+};
+
+void writeData(const std::filesystem::path& path, const foundation::Data& data) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+}
+
+TEST(Graphics, ScreenPictureShowsTheLabelWhereItIs) {
+    test::TempDir dir;
+    auto screen = std::make_shared<ui::View>(ui::Rect{0, 0, 200, 120});
+    screen->setBackgroundColor(ui::Color::white());
+    auto label = std::make_shared<ui::Label>(ui::Rect{10, 70, 180, 40});
+    label->setText("Hello 你好");
+    label->setFont(ui::Font::systemFont(20));
+    label->setTextColor(ui::Color::black());
+    screen->addSubview(label);
+    auto box = std::make_shared<ui::View>(ui::Rect{10, 10, 60, 40});
+    box->setBackgroundColor(ui::Color::red());
+    box->layer()->setCornerRadius(10);
+    box->layer()->setBorderWidth(2);
+    box->layer()->setBorderColor(ui::Color::blue());
+    screen->addSubview(box);
+    auto hidden = std::make_shared<ui::View>(ui::Rect{120, 10, 60, 40});
+    hidden->setBackgroundColor(ui::Color::green());
+    hidden->setHidden(true);
+    screen->addSubview(hidden);
+
+    auto path = dir.path() / "screen.png";
+    ASSERT_TRUE(ui::renderToPng(*screen, path));
+    Picture picture(path);
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture.width(), 200);
+    EXPECT_EQ(picture.height(), 120);
+    const std::uint32_t white = 0xFFFFFFFF;
+    EXPECT_GT(picture.inkIn(10, 70, 190, 110, white), 50);   // the label's text
+    EXPECT_EQ(picture.inkIn(100, 10, 200, 60, white), 0);    // nothing where only the hidden view is
+    EXPECT_EQ(picture.at(40, 30), 0xFFFF0000u);              // the box's fill
+    EXPECT_EQ(picture.at(40, 10), 0xFF0000FFu);              // its border
+    EXPECT_EQ(picture.at(10, 10), white);                    // its rounded corner is cut away
+
+    auto big = dir.path() / "screen@2x.png";
+    ASSERT_TRUE(ui::renderToPng(*screen, big, 2));
+    Picture twice(big);
+    EXPECT_EQ(twice.width(), 400);
+    EXPECT_EQ(twice.height(), 240);
+}
+
+TEST(Graphics, ImagesFromDrawingBytesFilesAndColours) {
+    test::TempDir dir;
+    auto drawn = ui::drawImage({20, 10}, 2, [](ui::GraphicsContext& c) {
+        c.fillRect({0, 0, 10, 10}, ui::Color::red());
+        c.fillEllipse({10, 0, 10, 10}, ui::Color::blue());
+    });
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->size(), (ui::Size{20, 10}));
+    EXPECT_EQ(drawn->scale(), 2);
+
+    // The bytes round-trip through a file and draw in an image view.
+    auto file = dir.path() / "drawn.png";
+    writeData(file, ui::pngData(*drawn));
+    auto read = ui::Image::fromFile(file);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->size(), (ui::Size{40, 20}));
+    auto view = std::make_shared<ui::ImageView>(read);
+    view->setFrame({0, 0, 40, 20});
+    auto out = dir.path() / "view.png";
+    ASSERT_TRUE(ui::renderToPng(*view, out));
+    Picture picture(out);
+    EXPECT_EQ(picture.at(5, 5), 0xFFFF0000u);
+    EXPECT_EQ(picture.at(30, 10), 0xFF0000FFu);
+    EXPECT_EQ(picture.at(21, 1), 0u);  // outside the ellipse: clear
+
+    auto solid = ui::Image::withColor(ui::Color::fromHex(0x018DEE), {3, 2});
+    auto solidFile = dir.path() / "solid.png";
+    writeData(solidFile, ui::pngData(*solid));
+    Picture solidPicture(solidFile);
+    EXPECT_EQ(solidPicture.width(), 3);
+    EXPECT_EQ(solidPicture.at(2, 1), 0xFF018DEEu);
+
+    EXPECT_FALSE(ui::Image::fromData(foundation::Data{1, 2, 3}));
+    EXPECT_TRUE(ui::pngData(ui::Image()).empty());
+}
+
+// A view that draws itself through the current context.
+class Disc : public ui::View {
+public:
+    using ui::View::View;
+    void draw(const ui::Rect& rect) override {
+        if (auto* c = ui::currentGraphicsContext()) c->fillEllipse(rect, ui::Color::green());
+    }
+};
+
+TEST(Graphics, ViewsDrawThroughTheCurrentContext) {
+    test::TempDir dir;
+    auto disc = std::make_shared<Disc>(ui::Rect{0, 0, 30, 30});
+    EXPECT_EQ(ui::currentGraphicsContext(), nullptr);
+    auto path = dir.path() / "disc.png";
+    ASSERT_TRUE(ui::renderToPng(*disc, path));
+    EXPECT_EQ(ui::currentGraphicsContext(), nullptr);
+    Picture picture(path);
+    EXPECT_EQ(picture.at(15, 15), 0xFF00FF00u);
+    EXPECT_EQ(picture.at(1, 1), 0u);
+}
+
+}  // namespace
