@@ -1,0 +1,98 @@
+// Base screens, views and styled widgets by name, for interface files and the factory.
+#include <optional>
+
+#include "common/IOC/IOCInstanceLoader.h"
+#include "common/QZNavigationController.h"
+#include "controllers/base/QZViewController.h"
+#include "platform/ui/ClassRegistry.h"
+#include "view/base/QZRYNBaseView.h"
+#include "view/base/QZView.h"
+#include "view/widgets/QZButton.h"
+#include "view/widgets/QZImageView.h"
+#include "view/widgets/QZLabel.h"
+#include "view/widgets/QZTextField.h"
+#include "view/widgets/UIColor+QZ.h"
+
+namespace {
+
+// Colour properties take a colour, nothing, or a colour text.
+template <class T>
+ui::PropertyAccess colorProperty(void (T::*set)(std::optional<ui::Color>), std::optional<ui::Color> (T::*get)() const) {
+    ui::PropertyAccess access;
+    access.set = [set](ui::Object& o, const std::any& v) {
+        auto* t = dynamic_cast<T*>(&o);
+        if (!t) return false;
+        if (auto c = ui::convertAny<std::optional<ui::Color>>(v)) {
+            (t->*set)(*c);
+            return true;
+        }
+        auto text = ui::convertAny<std::string>(v);
+        if (!text) return false;
+        (t->*set)(qzcolor::colorWithRGBAString(*text));
+        return true;
+    };
+    access.get = ui::ClassRegistry::getter(get);
+    return access;
+}
+
+}  // namespace
+
+namespace ioc {
+
+void registerShellClasses() {
+    auto& r = ui::ClassRegistry::shared();
+    r.registerClass<QZViewController>("QZViewController", "IOCViewController");
+    r.property("QZViewController", "navigationBarLeftButton", &QZViewController::setNavigationBarLeftButton,
+               &QZViewController::navigationBarLeftButton);
+    r.property("QZViewController", "navigationBarRightButton", &QZViewController::setNavigationBarRightButton,
+               &QZViewController::navigationBarRightButton);
+    r.registerClass<QZNavigationController>("QZNavigationController", "NavigationController");
+    r.registerProtocol<InteractiveTransitionDelegate>("InteractiveTransitionDelegate");
+
+    r.registerClass<QZView>("QZView", "View");
+    r.property("QZView", "borderWidth", &QZView::setBorderWidth, &QZView::borderWidth);
+    r.property("QZView", "cornerRadius", &QZView::setCornerRadius, &QZView::cornerRadius);
+    r.registerProperty("QZView", "borderColor", colorProperty(&QZView::setBorderColor, &QZView::borderColor));
+    r.registerClass<QZRYNBaseView>("QZRYNBaseView", "View");
+
+    r.registerClass<QZButton>("QZButton", "Button");
+    r.property("QZButton", "uiid", &QZButton::setUiid, &QZButton::uiid);
+    r.property("QZButton", "properityId", &QZButton::setProperityId, &QZButton::properityId);
+    r.property("QZButton", "cornerRadius", &QZButton::setCornerRadius, &QZButton::cornerRadius);
+    r.property("QZButton", "borderWidth", &QZButton::setBorderWidth, &QZButton::borderWidth);
+    r.registerProperty("QZButton", "borderColor", colorProperty(&QZButton::setBorderColor, &QZButton::borderColor));
+    r.registerProperty("QZButton", "backgroundImageColorNormal",
+                       colorProperty(&QZButton::setBackgroundImageColorNormal, &QZButton::backgroundImageColorNormal));
+    r.registerProperty("QZButton", "backgroundImageColorHighlighted",
+                       colorProperty(&QZButton::setBackgroundImageColorHighlighted,
+                                     &QZButton::backgroundImageColorHighlighted));
+    r.registerProperty("QZButton", "backgroundImageColorSelected",
+                       colorProperty(&QZButton::setBackgroundImageColorSelected, &QZButton::backgroundImageColorSelected));
+    r.property("QZButton", "titleNormalLocalizedKey", &QZButton::setTitleNormalLocalizedKey,
+               &QZButton::titleNormalLocalizedKey);
+    r.property("QZButton", "titleSelectedLocalizedKey", &QZButton::setTitleSelectedLocalizedKey,
+               &QZButton::titleSelectedLocalizedKey);
+    r.property("QZButton", "extraInfo", &QZButton::setExtraInfo, &QZButton::extraInfo);
+
+    r.registerClass<QZLabel>("QZLabel", "Label");
+    r.property("QZLabel", "uiid", &QZLabel::setUiid, &QZLabel::uiid);
+    r.property("QZLabel", "cornerRadius", &QZLabel::setCornerRadius, &QZLabel::cornerRadius);
+    r.property("QZLabel", "borderWidth", &QZLabel::setBorderWidth, &QZLabel::borderWidth);
+    r.registerProperty("QZLabel", "borderColor", colorProperty(&QZLabel::setBorderColor, &QZLabel::borderColor));
+    r.property("QZLabel", "textStringLocalizedKey", &QZLabel::setTextStringLocalizedKey, &QZLabel::textStringLocalizedKey);
+    r.property("QZLabel", "languageTableNameKey", &QZLabel::setLanguageTableNameKey, &QZLabel::languageTableNameKey);
+
+    r.registerClass<QZTextField>("QZTextField", "TextField");
+    r.property("QZTextField", "uiid", &QZTextField::setUiid, &QZTextField::uiid);
+    r.property("QZTextField", "cornerRadius", &QZTextField::setCornerRadius, &QZTextField::cornerRadius);
+    r.registerProperty("QZTextField", "placeholderColor",
+                       colorProperty(&QZTextField::setPlaceholderColor, &QZTextField::placeholderColor));
+
+    r.registerClass<QZImageView>("QZImageView", "ImageView");
+    r.property("QZImageView", "uiid", &QZImageView::setUiid, &QZImageView::uiid);
+    r.property("QZImageView", "cornerRadius", &QZImageView::setCornerRadius, &QZImageView::cornerRadius);
+    r.property("QZImageView", "borderWidth", &QZImageView::setBorderWidth, &QZImageView::borderWidth);
+    r.registerProperty("QZImageView", "borderColor", colorProperty(&QZImageView::setBorderColor, &QZImageView::borderColor));
+}
+
+}  // namespace ioc
