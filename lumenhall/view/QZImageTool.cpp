@@ -1,0 +1,141 @@
+#include "view/QZImageTool.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Text.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Screen.h"
+#include "utility/encrypt/NSStringEncrypto.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/string/NSStringChinese.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kResourceBundle = "QZPortalRelevanceSDKResources";
+
+std::string fullName() { return QZLocalPersistenceUtil::sharedInstance().userRealName().value_or(""); }
+
+std::string_view asText(const foundation::Data& d) { return {reinterpret_cast<const char*>(d.data()), d.size()}; }
+
+std::shared_ptr<ui::Image> namedIn(const fs::path& folder, const std::string& name) {
+    std::string base = name, ext = "png";
+    if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+        base = name.substr(0, dot);
+        ext = name.substr(dot + 1);
+    }
+    const struct { const char* suffix; double scale; } variants[] = {{"@2x", 2}, {"@3x", 3}, {"", 1}};
+    for (const auto& v : variants) {
+        auto file = base + v.suffix + "." + ext;
+        if (!foundation::files::isSinglePathComponent(file)) return nullptr;
+        if (foundation::files::exists(folder / file)) return ui::Image::fromFile(folder / file, v.scale);
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool QZBundle::isEmbedded() { return foundation::UserDefaults::standardUserDefaults().boolForKey(kIsFrameworkKey); }
+
+fs::path QZBundle::resourceBundlePath() {
+    return foundation::bundle::mainBundlePath() / (std::string(kResourceBundle) + ".bundle");
+}
+
+std::optional<fs::path> QZBundle::pathForPortalResource(const std::string& name, const std::string& type) {
+    if (!isEmbedded()) return foundation::bundle::pathForResource(name, type);
+    auto file = type.empty() ? name : name + "." + type;
+    if (!foundation::files::isSinglePathComponent(file)) return std::nullopt;
+    auto path = resourceBundlePath() / file;
+    if (!foundation::files::exists(path)) return std::nullopt;
+    return path;
+}
+
+QZInitialsAvatar::QZInitialsAvatar(ui::Rect rect, std::string fullName)
+    : rect_(rect), initials_(initialsOf(fullName)) {}
+
+std::string QZInitialsAvatar::initialsOf(const std::string& fullName) {
+    auto units = foundation::text::toUtf16(fullName).size();
+    if (units <= 2) return fullName;
+    // Keep the characters whose first unit lies in the last two units.
+    std::size_t start = 0, unitsBefore = 0;
+    for (auto end : foundation::text::graphemeEnds(fullName)) {
+        if (unitsBefore >= units - 2) return fullName.substr(start);
+        unitsBefore += foundation::text::toUtf16(std::string_view(fullName).substr(start, end - start)).size();
+        start = end;
+    }
+    return {};
+}
+
+std::shared_ptr<ui::Image> QZInitialsAvatar::image(double scale) const {
+    auto size = rect_.size;
+    return ui::drawImage(size, scale, [&](ui::GraphicsContext& c) {
+        c.fillRect({0, 0, size.width, size.height}, background_);
+        c.drawTextCentered(initials_, {0, 0, size.width, size.height}, font_, ui::Color::white());
+    });
+}
+
+ui::Font QZImageTool::initialsFont(const std::string& initials) {
+    bool several = foundation::text::toUtf16(initials).size() > 1;
+    return ui::Font::boldSystemFont(several && !NSStringChinese::isNumberOrLetter(initials) ? 20 : 25);
+}
+
+std::string QZImageTool::fileNamePart(const std::string& name, const std::string& suffix) {
+    if (foundation::files::isSinglePathComponent(name + suffix) && name.find("..") == std::string::npos)
+        return name + suffix;
+    return NSStringEncrypto::sha1(name) + suffix;
+}
+
+std::shared_ptr<ui::Image> QZImageTool::imageFormBundleImageName(const std::string& name) {
+    if (QZBundle::isEmbedded()) return namedIn(QZBundle::resourceBundlePath(), name);
+    return ui::Image::named(name);
+}
+
+fs::path QZImageTool::pathOfAvatar() {
+    return foundation::sandbox::caches() / fileNamePart(fullName(), "avtar_208440.png");
+}
+
+fs::path QZImageTool::pathOfProfilePhoto() {
+    return foundation::sandbox::documents() / fileNamePart(fullName(), "_2010.png");
+}
+
+std::shared_ptr<ui::Image> QZImageTool::avatar() {
+    auto path = pathOfAvatar();
+    if (foundation::files::exists(path)) {
+        if (auto image = ui::Image::fromFile(path)) return image;
+    }
+    QZInitialsAvatar generator({0, 0, kAvatarSide, kAvatarSide}, fullName());
+    generator.setBackgroundColor(avatarColor());
+    generator.setInitialsFont(initialsFont(generator.initials()));
+    auto image = generator.image(ui::Screen::main().scale());
+    if (!image) return nullptr;
+    if (!foundation::files::writeFileAtomic(path, asText(image->data())))
+        QZLOG("avatar could not be stored");
+    return image;
+}
+
+std::shared_ptr<ui::Image> QZImageTool::profilePhoto() {
+    auto path = pathOfProfilePhoto();
+    if (foundation::files::exists(path)) {
+        if (auto image = ui::Image::fromFile(path)) return image;
+    }
+    return avatar();
+}
+
+void QZImageTool::setProfilePhoto(const std::shared_ptr<ui::Image>& image) {
+    if (!image) return;
+    auto data = image->data().empty() ? ui::pngData(*image) : image->data();
+    if (data.empty()) {
+        QZLOG("profile photo has no picture data");
+        return;
+    }
+    if (!foundation::files::writeFileAtomic(pathOfProfilePhoto(), asText(data)))
+        QZLOG("profile photo could not be stored");
+}
+
+std::shared_ptr<ui::Image> QZImageTool::imageWithColor(const ui::Color& color) { return imageWithColor(color, 1, 1); }
+
+std::shared_ptr<ui::Image> QZImageTool::imageWithColor(const ui::Color& color, double width, double height) {
+    return ui::drawImage({width, height}, 1, [&](ui::GraphicsContext& c) { c.fillRect({0, 0, width, height}, color); });
+}
