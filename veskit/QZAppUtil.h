@@ -4,11 +4,13 @@
 // this device.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "veskit/VeskitExport.h"
 #include "veskit/lib/AppPrivateAPI/QZLMApp.h"
 
@@ -38,6 +40,22 @@ public:
     static bool setAppLockTimeOut(std::int64_t timeOut);
     // The managing application's identifier ("managerAppId"); false for nil.
     static bool setManagerAppId(const std::optional<std::string>& appId);
+
+    // The engine's analyses of one application (see QZFileManager): the
+    // dictionaries of its "analyes" folder, that folder packed as
+    // "analyes.zip", and clearing it; the network-flow entries use the
+    // "netanalyes1" folder.
+    static foundation::Value appAliveAnalyses(const std::string& bundleIdentifier);
+    static std::optional<std::filesystem::path> appAliveAnalysesCompressedFile(const std::string& bundleIdentifier);
+    static void clearAppAliveAnalyses(const std::string& bundleIdentifier);
+    static foundation::Value appNetworkFlow(const std::string& bundleIdentifier);
+    static std::optional<std::filesystem::path> appNetworkFlowCompressedFile(const std::string& bundleIdentifier);
+    static void clearNetworkFlowAnalyses(const std::string& bundleIdentifier);
+    // The application's foreground times ({"content": {"column", "schema"}});
+    // the rows handed out leave the monitor database. Nothing without it.
+    static foundation::Value appMonitorTimeAnalyses(const std::string& bundleIdentifier);
+    // Drops the application's foreground-time table.
+    static void clearAppMonitorTimeTableAnalyses(const std::string& bundleIdentifier);
 };
 
 }  // namespace veskit

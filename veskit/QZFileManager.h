@@ -224,6 +224,84 @@ public:
     // The application's URL scheme for the engines, ciphered in the common folder's "scheme".
     bool setScheme(const std::string& scheme);
 
+    // ---- What the engine leaves: logs, analyses, monitor times, action audit ----
+    // Records of one application below group/dir/<id>/log (made on use).
+    // The payload of the ciphered "keyword.log", "url.log" or "chat.log"; nothing when missing.
+    foundation::Value keywordLog(const std::string& appId);
+    foundation::Value urlHistory(const std::string& appId);
+    foundation::Value chatHistory(const std::string& appId);
+    // "qzelog.txt" as text; nothing when missing or not UTF-8.
+    std::optional<std::string> qzeLog(const std::string& appId);
+    void qzeLogClean(const std::string& appId);
+    // The property-list dictionaries of the plain files directly in the
+    // folder, by name (links, sub-folders and other files skipped); empty for nothing.
+    foundation::Value appAnalysesUrl(const std::optional<Path>& folder);
+    // Packs those files, under their names, into "analyes.zip" in the folder
+    // (replacing an earlier one; no entries for none); nothing when the
+    // archive cannot be made. The analyses stay.
+    std::optional<Path> appAnalysesCompressedFileUrl(const std::optional<Path>& folder);
+    // The same on the folders "analyes", "netanalyes" and "netanalyes1".
+    foundation::Value appAliveAnalyes(const std::string& appId);
+    foundation::Value appNetworkFlow(const std::string& appId);
+    foundation::Value appNetworkFlow1(const std::string& appId);
+    std::optional<Path> appAliveAnalyesCompressedFile(const std::string& appId);
+    std::optional<Path> appNetworkFlowCompressedFile(const std::string& appId);
+    std::optional<Path> appNetworkFlowCompressedFile1(const std::string& appId);
+    // Remove the whole folder; the next use makes it empty.
+    void clearAppAliveAnalyses(const std::string& appId);
+    void clearNetworkFlowAnalyses(const std::string& appId);
+    void clearNetworkFlowAnalyses1(const std::string& appId);
+    // The monitor export of the application's table (its identifier with "."
+    // as "_") in "group/dir/common/policy/foregroundmonitor.db"; the rows
+    // handed out are deleted. Nothing without that database or for a table
+    // name that is not [A-Za-z0-9_]+. The folder argument is not used.
+    foundation::Value appMonitorTimeAnalyses(const std::string& appId);
+    foundation::Value appGetMonitorTimeDatsUrl(const std::optional<Path>& folder, const std::string& appId);
+    // Drops the application's monitor table.
+    void appMonitorTimeDropTableAnalyses(const std::string& appId);
+    void appGetMonitorTimeDelTableUrl(const std::optional<Path>& folder, const std::string& appId);
+    // The audit rows of "group/dir/Trendex/tavrix_Trendex.db" (table
+    // "ruletable") with an id above the read mark "tavrix_TrendexRead.plist":
+    // {"content": {"column": [[pkgName, gType, cType, ts, desc]], "schema":
+    // "pkgName TEXT, gType INT, cType INT, ts LONG, desc TEXT"}}; the mark then
+    // holds the greatest id handed out. Nothing without root or database, or
+    // when the query fails.
+    foundation::Value getAppActionAuditContent();
+
+    // ---- Chat records, screenshots, crash logs and marker files ----
+    // Moves the application's chat database (<table>"_A.sqlite", else
+    // "_B.sqlite", table = identifier without ".") and media folder ("media_A",
+    // else "media_B") of group/chat/<id>/chat into its rebuilt "chatbak"
+    // folder, each under its lock file, and writes the JSON export
+    // "<id>-chat.json" there; without a chat database the export of
+    // "rcd_fileFail.db". A database is moved only when no other writer holds
+    // it and it reads whole; the moved copy is removed only after its export
+    // was written. The "chatbak" folder, or nothing without root or chat folder.
+    std::optional<Path> getRecordChatFilePath(const std::string& appId);
+    // The same without the earlier clean-up, the copies for the demo
+    // application and the failed-file export.
+    std::optional<Path> qzeDemoGetRecordChatFilePath(const std::string& appId);
+    // Removes the "chatbak" folder; false when there is none.
+    bool clearChatFile(const std::string& appId);
+    // Copies into the Documents folder as <dbName><"%f" time>".sqlite" /
+    // "media" (an existing "media" stays); failures only logged.
+    void copyItemAtFilePath(const Path& dbPath, const std::string& dbName);
+    void copyItemAtMediaFilePath(const Path& mediaPath);
+    // group/dir/<id>/screenfile, not created; nothing without root.
+    std::optional<std::string> screenshotFilePath(const std::string& appId);
+    // Empties that folder (the folder stays); always true.
+    bool cleanScreenFile(const std::string& appId);
+    // "group/dir/tavrixCrash", made when missing.
+    std::optional<std::string> getGroupPathTavrixCrashFolder();
+    // "<crash folder>/qzcrash_<id>.log", made with "crashMessage:" when no file
+    // is there (an existing log is never overwritten); nothing for no or an
+    // empty identifier or no crash folder.
+    std::optional<std::string> getGroupPathTavrixCrashFilePathWithBundleID(const std::optional<std::string>& appId);
+    // "group/dir/qzGateWayVersion" and "<common policy>/appControledList",
+    // made empty when missing; nothing when they cannot be.
+    std::optional<std::string> getGateWayVersionFile();
+    std::optional<std::string> getAppControledListFilePath();
+
 private:
     // The plain (no stamp) or the timestamped forms of the writes above.
     bool writeStamped(const std::string& str, const Path& url, std::optional<std::int64_t> timeStamp);

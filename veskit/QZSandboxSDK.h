@@ -115,6 +115,32 @@ public:
     // line) when it was not written.
     static bool setAppLaunchedForPotral(bool flag);
 
+    // ---- What the engine leaves in the container (records, chats, crash logs) ----
+    // Payloads of the application's "chat.log", "keyword.log", "url.log"; nothing when missing.
+    static foundation::Value chatHistory(const std::string& bundleIdentifier);
+    static foundation::Value keywordLog(const std::string& bundleIdentifier);
+    static foundation::Value urlHistory(const std::string& bundleIdentifier);
+    // The engine log "qzelog.txt" as text, and its removal.
+    static std::optional<std::string> qzeLog(const std::string& bundleIdentifier);
+    static void qzeLogClean(const std::string& bundleIdentifier);
+    // The chat-record export (and its variant): path of the export folder.
+    static std::optional<std::string> getRecordChatFilePath(const std::string& bundleIdentifier);
+    static std::optional<std::string> qzeDemoGetRecordChatFilePath(const std::string& bundleIdentifier);
+    // Removes the export folder; false when there is none.
+    static bool clearRecordChatFile(const std::string& bundleIdentifier);
+    // The application's screenshot folder (not created), and emptying it (always true).
+    static std::optional<std::string> screenshotFilePath(const std::string& bundleIdentifier);
+    static bool cleanScreenshotFile(const std::string& bundleIdentifier);
+    // The action-audit rows not handed out before.
+    static foundation::Value getAppActionAuditContent();
+    // The crash-log folder (made when missing) and one application's crash log.
+    static std::optional<std::string> getGroupPathTavrixCrashFolder();
+    static std::optional<std::string> getGroupPathTavrixCrashFilePathWithBundleID(
+        const std::optional<std::string>& bundleIdentifier);
+    // Marker files made empty on demand.
+    static std::optional<std::string> getGateWayVersionFile();
+    static std::optional<std::string> getAppControledListFilePath();
+
 private:
     mutable std::mutex mutex_;
     std::weak_ptr<QZSandboxSDKDelegate> delegate_;  // guarded by mutex_
