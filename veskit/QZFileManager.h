@@ -213,6 +213,34 @@ public:
     // holds the container, the documents folder or the source, or no source.
     bool copySandboxFileFrom(const std::string& appId, const Path& destination);
 
+    // ---- Keyword, URL and BSSID filter lists ----
+    // Each list change renews the common timestamp once written; no common
+    // folder or a failed write gives false and no timestamp.
+    // Replaces the keyword store's keywords with the document and writes it,
+    // ciphered, to "keyword/common_keyword.json". A document the store refuses
+    // gives false and leaves both the store and the file as they were.
+    bool setFilterKeyWords(const std::string& keywords);
+    // Copies the caller's keyword file over "keyword/common_keyword.json" (the
+    // old file stays when the copy fails) and imports it when its version is
+    // newer. True when imported; no timestamp.
+    bool saveKeywordFile(const Path& path);
+    // Empties the keyword store and stores the ciphered empty string.
+    bool removeAllFilterKeyWorkds();
+    // The keyword hits the engine left (see JsonDBHelper::keywordPhraes).
+    foundation::Value getKeywordPhraes();
+    // "replaceKeyword/replaceKeyword.json", plain plist {"replaceWord": text};
+    // nil stores "(null)".
+    bool saveReplaceKeywordText(const std::optional<std::string>& text);
+    // The URL list with the fixed blocked address appended to its "black"
+    // array (every time); the text unchanged when it is no JSON object.
+    std::string additionUrls(const std::string& urls);
+    // "common_url_blackwhite.json" (through additionUrls) and
+    // "common_bssid_blackwhite.json" (as given), ciphered; the removals store
+    // the empty string.
+    bool setBlackWhiteURLs(const std::string& urls);
+    bool setBlackWhiteBSSIDs(const std::string& bssids);
+    bool removeAllBlackWhiteURLs();
+    bool removeAllBlckWhiteBSSIDs();
 
     // The common policy file.
     bool saveCommonPolicy(const std::string& policy);

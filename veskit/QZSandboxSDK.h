@@ -105,6 +105,17 @@ public:
     static void removePagesFileMD5();
     static bool copySandboxFileFrom(const std::string& bundleIdentifier, const std::string& destination);
 
+    // ---- Keyword, URL and BSSID filter lists ----
+    static bool setFilterKeyWords(const std::optional<std::string>& keywords);
+    // Reaches removeAllFilterKeyWorkds.
+    static bool removeAllFilterWeyWords();
+    static bool setBlackWhiteURLs(const std::optional<std::string>& urls);
+    static bool removeAllBlackWhiteURLs();
+    static bool setBlackWhiteBSSIDs(const std::optional<std::string>& bssids);
+    static bool removeAllBlckWhiteBSSIDs();
+    static bool saveKeywordFile(const std::string& path);
+    static foundation::Value getKeywordPhraes();
+    static bool saveReplaceKeywordText(const std::optional<std::string>& text);
 
     // Empties an application's policy and configuration.
     static void clearPolicy(const std::string& bundleIdentifier);

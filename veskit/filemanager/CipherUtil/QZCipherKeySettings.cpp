@@ -19,6 +19,8 @@ const foundation::Value& keys() {
 
 std::string QZCipherKeySettings::containerPassphrase() { return keys()["ContainerPassphrase"].stringValue(); }
 
+std::string QZCipherKeySettings::filterListBlockedURL() { return keys()["FilterListBlockedURL"].stringValue(); }
+
 std::array<std::uint8_t, 16> QZCipherKeySettings::containerIV() {
     std::array<std::uint8_t, 16> iv{};
     std::string half = keys()["ContainerIVHalf"].stringValue();
