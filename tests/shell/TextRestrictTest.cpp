@@ -1,0 +1,162 @@
+// Restricted text fields (number, decimal, character, length limit) and the
+// placeholder text view.
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/Graphics.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/LumenhallTest.h"
+#include "tests/support/UiTestHelpers.h"
+#include "view/QZTextRestrict.h"
+#include "view/QZUITextView.h"
+
+namespace uit = test::uitest;
+
+namespace {
+
+class TextRestrictTest : public test::LumenhallTest {
+protected:
+    void SetUp() override {
+        test::LumenhallTest::SetUp();
+        screen = std::make_shared<ui::ViewController>();
+        window = uit::showInWindow(screen);
+    }
+    std::shared_ptr<ui::TextField> field() {
+        auto f = std::make_shared<ui::TextField>(ui::Rect{10, 100, 200, 30});
+        screen->view()->addSubview(f);
+        EXPECT_TRUE(f->becomeFirstResponder());
+        return f;
+    }
+    // Types each piece as the keyboard would (a piece of several characters is a paste).
+    static void type(ui::TextField& f, std::initializer_list<const char*> pieces) {
+        for (auto p : pieces) f.insertText(p);
+    }
+    std::shared_ptr<ui::ViewController> screen;
+    std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(TextRestrictTest, KindsKeepTheirUnits) {
+    const struct {
+        long type;
+        std::initializer_list<const char*> typed;
+        const char* expected;
+    } cases[] = {
+        {1, {"1", "2", "a", "3"}, "123"},
+        {1, {"abc"}, ""},
+        {1, {"12😀3"}, "123"},
+        {2, {"1.2.3"}, "1.2.3"},
+        {2, {"-1", ",5", "."}, "15."},
+        {3, {"abc张三", "1,!", "丰x"}, "abc1,!x"},
+        {3, {"😀é"}, "😀é"},
+        {0, {"any 文字"}, "any 文字"},
+        {7, {"any 文字"}, "any 文字"},
+    };
+    for (const auto& c : cases) {
+        auto f = field();
+        QZTextFieldRestrict::setRestrictType(f, c.type);
+        EXPECT_EQ(QZTextFieldRestrict::restrictType(*f), c.type);
+        EXPECT_EQ(QZTextFieldRestrict::textRestrict(*f) != nullptr, c.type >= 1 && c.type <= 3);
+        type(*f, c.typed);
+        EXPECT_EQ(f->text(), c.expected) << "type " << c.type;
+        f->removeFromSuperview();
+    }
+}
+
+TEST_F(TextRestrictTest, LimitReachesOnlyARestrictionAttachedAfterIt) {
+    auto before = field();
+    QZTextFieldRestrict::setMaxTextLength(*before, 4);
+    QZTextFieldRestrict::setRestrictType(before, 1);
+    EXPECT_EQ(QZTextFieldRestrict::textRestrict(*before)->maxLength(), 4u);
+    type(*before, {"1", "2", "3", "4", "5", "6"});
+    EXPECT_EQ(before->text(), "1234");
+    type(*before, {"987654"});  // a paste is cut as well
+    EXPECT_EQ(before->text(), "1234");
+
+    auto after = field();
+    QZTextFieldRestrict::setRestrictType(after, 1);
+    QZTextFieldRestrict::setMaxTextLength(*after, 4);
+    type(*after, {"123456"});
+    EXPECT_EQ(after->text(), "123456");
+
+    auto unset = field();
+    EXPECT_EQ(QZTextFieldRestrict::maxTextLength(*unset), QZTextRestrict::kNoLimit);
+    QZTextFieldRestrict::setMaxTextLength(*unset, 0);
+    EXPECT_EQ(QZTextFieldRestrict::maxTextLength(*unset), QZTextRestrict::kNoLimit);
+
+    // The limit counts UTF-16 units.
+    auto chars = field();
+    QZTextFieldRestrict::setMaxTextLength(*chars, 3);
+    QZTextFieldRestrict::setRestrictType(chars, 3);
+    type(*chars, {"ab😀c"});
+    EXPECT_EQ(QZTextRestrict::textRestrictWithRestrictType(3)->restrictMaxLength("ab"), "ab");
+    EXPECT_EQ(chars->text(), "ab");  // the pair that would be split goes whole
+}
+
+TEST_F(TextRestrictTest, ASecondTypeReplacesTheFirst) {
+    auto f = field();
+    QZTextFieldRestrict::setRestrictType(f, 1);
+    QZTextFieldRestrict::setRestrictType(f, 3);
+    type(*f, {"ab12张"});
+    EXPECT_EQ(f->text(), "ab12");
+    QZTextFieldRestrict::setRestrictType(f, 9);
+    EXPECT_FALSE(QZTextFieldRestrict::textRestrict(*f));
+    type(*f, {"张"});
+    EXPECT_EQ(f->text(), "ab12张");
+}
+
+TEST_F(TextRestrictTest, FactoryAndCutting) {
+    for (long t : {1L, 2L, 3L}) {
+        auto r = QZTextRestrict::textRestrictWithRestrictType(t);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->restrictType(), t);
+        EXPECT_EQ(r->maxLength(), QZTextRestrict::kNoLimit);
+    }
+    EXPECT_FALSE(QZTextRestrict::textRestrictWithRestrictType(0));
+    EXPECT_FALSE(QZTextRestrict::textRestrictWithRestrictType(4));
+    QZTextRestrict base;
+    base.setMaxLength(2);
+    EXPECT_EQ(base.restrictMaxLength("张三丰"), "张三");
+    EXPECT_EQ(base.restrictMaxLength("ab"), "ab");
+    EXPECT_EQ(base.restrictMaxLength("e\u0301xyz"), "e\u0301");
+}
+
+TEST_F(TextRestrictTest, PlaceholderShowsOnlyWhileEmpty) {
+    auto view = QZUITextView::create({0, 0, 200, 80});
+    EXPECT_EQ(view->placeholderFont(), ui::Font::systemFont(13));
+    EXPECT_EQ(view->placeholderColor(), ui::Color::gray());
+    view->setBackgroundColor(ui::Color::white());
+    view->setPlaceholder("写点什么 Say something");
+    screen->view()->addSubview(view);
+    ASSERT_TRUE(view->becomeFirstResponder());
+    const std::uint32_t white = 0xFFFFFFFF;
+    auto picture = [&] { return *ui::decodePng(ui::renderToPngData(*view)); };
+
+    auto empty = picture();
+    EXPECT_TRUE(view->showsPlaceholder());
+    EXPECT_GT(empty.countDifferent(4, 7, 200, 30, white), 30);
+    EXPECT_EQ(empty.countDifferent(0, 0, 4, 80, white), 0);
+
+    int before = view->displayCount() + (view->needsDisplay() ? 1 : 0);
+    view->insertText("x");
+    EXPECT_FALSE(view->showsPlaceholder());
+    auto typed = picture();
+    // Only the typed "x" is left: far less ink than the placeholder.
+    EXPECT_LT(typed.countDifferent(0, 0, 200, 80, white), empty.countDifferent(0, 0, 200, 80, white) / 3);
+    view->deleteBackward();
+    EXPECT_TRUE(view->showsPlaceholder());
+    EXPECT_EQ(picture().pixels, empty.pixels);
+
+    // Any text view's change asks for a redraw.
+    view->displayIfNeeded();
+    auto other = std::make_shared<ui::TextView>(ui::Rect{0, 100, 100, 40});
+    screen->view()->addSubview(other);
+    ASSERT_TRUE(other->becomeFirstResponder());
+    other->insertText("y");
+    EXPECT_TRUE(view->needsDisplay());
+    EXPECT_GE(view->displayCount() + 1, before);
+}
+
+}  // namespace
