@@ -125,7 +125,8 @@ std::shared_ptr<ui::Image> QZImageTool::profilePhoto() {
 
 void QZImageTool::setProfilePhoto(const std::shared_ptr<ui::Image>& image) {
     if (!image) return;
-    auto data = image->data().empty() ? ui::pngData(*image) : image->data();
+    // JPEG at quality 0.5 (the file keeps its ".png" name all the same).
+    auto data = ui::jpegData(*image, 0.5);
     if (data.empty()) {
         QZLOG("profile photo has no picture data");
         return;

@@ -54,7 +54,7 @@ public:
     static std::shared_ptr<ui::Image> avatar();
     // The chosen profile photo when there is one, else avatar().
     static std::shared_ptr<ui::Image> profilePhoto();
-    // Stores the image as the profile photo; nullptr does nothing.
+    // Stores the image as the profile photo (JPEG at quality 0.5); nullptr does nothing.
     static void setProfilePhoto(const std::shared_ptr<ui::Image>& image);
     static std::filesystem::path pathOfProfilePhoto();
     // The generated avatar's file.

@@ -1,9 +1,12 @@
 #include "platform/ui/Graphics.h"
 
 #include <cairo.h>
+#include <jpeglib.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 
@@ -84,6 +87,104 @@ cairo_surface_t* decodePngSurface(const foundation::Data& data) {
     return surface;
 }
 
+// libjpeg reports errors by jumping back here instead of ending the process.
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+};
+void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+void jpegQuiet(j_common_ptr) {}
+
+// A surface decoded from JPEG bytes; nullptr when they are no readable JPEG.
+cairo_surface_t* decodeJpegSurface(const foundation::Data& data) {
+    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return nullptr;
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = jpegFail;
+    error.mgr.output_message = jpegQuiet;
+    cairo_surface_t* volatile surface = nullptr;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        if (surface) cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
+    cairo_surface_flush(surface);
+    unsigned char* pixels = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    std::vector<unsigned char> row(std::size_t(info.output_width) * 3);
+    while (info.output_scanline < info.output_height) {
+        unsigned y = info.output_scanline;
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        auto* out = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * stride);
+        for (unsigned x = 0; x < info.output_width; ++x)
+            out[x] = 0xFF000000u | (std::uint32_t(row[x * 3]) << 16) | (std::uint32_t(row[x * 3 + 1]) << 8) |
+                     row[x * 3 + 2];
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+// JPEG bytes of a surface (transparent parts over white); empty on failure.
+foundation::Data encodeJpeg(cairo_surface_t* surface, int quality) {
+    cairo_surface_flush(surface);
+    int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    jpeg_compress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.mgr);
+    error.mgr.error_exit = jpegFail;
+    error.mgr.output_message = jpegQuiet;
+    unsigned char* volatile buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        free(buffer);
+        return {};
+    }
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, std::clamp(quality, 1, 100), TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(std::size_t(w) * 3);
+    bool alpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;
+    while (info.next_scanline < info.image_height) {
+        auto* in = reinterpret_cast<const std::uint32_t*>(pixels + std::size_t(info.next_scanline) * stride);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t p = in[x];
+            std::uint32_t a = alpha ? p >> 24 : 255;
+            for (int c = 0; c < 3; ++c) {
+                std::uint32_t v = (p >> (16 - 8 * c)) & 0xFF;  // premultiplied
+                row[std::size_t(x) * 3 + c] = static_cast<unsigned char>(v + (255 - a));
+            }
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    buffer = out;
+    foundation::Data data(out, out + size);
+    jpeg_destroy_compress(&info);
+    free(out);
+    return data;
+}
+
 foundation::Data encodePng(cairo_surface_t* surface) {
     foundation::Data out;
     cairo_surface_flush(surface);
@@ -153,6 +254,7 @@ void drawImageIn(cairo_t* cr, const Image& image, const Rect& rect) {
         return;
     }
     auto* surface = decodePngSurface(image.data());
+    if (!surface) surface = decodeJpegSurface(image.data());
     if (!surface) return;
     double pw = cairo_image_surface_get_width(surface), ph = cairo_image_surface_get_height(surface);
     cairo_save(cr);
@@ -301,6 +403,7 @@ int Bitmap::countDifferent(int x0, int y0, int x1, int y1, std::uint32_t backgro
 
 std::optional<Bitmap> decodePng(const foundation::Data& png) {
     auto* surface = decodePngSurface(png);
+    if (!surface) surface = decodeJpegSurface(png);
     if (!surface) return std::nullopt;
     auto* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(surface),
                                              cairo_image_surface_get_height(surface));
@@ -364,6 +467,21 @@ foundation::Data pngData(const Image& image) {
         c.fillRect({0, 0, image.size().width, image.size().height}, *image.color());
     });
     return drawn ? drawn->data() : foundation::Data{};
+}
+
+foundation::Data jpegData(const Image& image, double quality) {
+    auto size = image.size();
+    if (size.width <= 0 || size.height <= 0) return {};
+    auto* surface = makeSurface(size, image.scale());
+    auto* cr = cairo_create(surface);
+    cairo_scale(cr, image.scale(), image.scale());
+    drawImageIn(cr, image, {0, 0, size.width, size.height});
+    cairo_destroy(cr);
+    // Nothing drawn (an image of no known format) gives no data.
+    foundation::Data out;
+    if (image.color() || !image.data().empty()) out = encodeJpeg(surface, int(std::lround(quality * 100)));
+    cairo_surface_destroy(surface);
+    return out;
 }
 
 foundation::Data renderToPngData(View& view, double scale) {

@@ -38,7 +38,7 @@ public:
                   TextAlignment alignment = TextAlignment::Left, int maxLines = 0);
     // Text centred horizontally and vertically in the rectangle, on one line.
     void drawTextCentered(const std::string& text, const Rect& rect, const Font& font, const Color& color);
-    // The image stretched into the rectangle (PNG and colour images; others draw nothing).
+    // The image stretched into the rectangle (PNG, JPEG and colour images).
     void drawImage(const Image& image, const Rect& rect);
     Impl* impl() const { return impl_; }
 
@@ -54,7 +54,10 @@ std::shared_ptr<Image> drawImage(Size size, double scale, const std::function<vo
 // PNG bytes of an image: PNG images as they are, colour images filled, others drawn; empty when it cannot be drawn.
 foundation::Data pngData(const Image& image);
 
-// Pixels of a PNG, unpremultiplied, for checks of what was drawn.
+// JPEG bytes of an image at quality 0 to 1 (transparent parts on white); empty when it cannot be drawn.
+foundation::Data jpegData(const Image& image, double quality);
+
+// Pixels of a PNG (or JPEG), unpremultiplied, for checks of what was drawn.
 struct Bitmap {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row by row

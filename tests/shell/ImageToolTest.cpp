@@ -126,6 +126,9 @@ TEST_F(ImageToolTest, ProfilePhotoReplacesTheAvatarOnceChosen) {
     auto photo = QZImageTool::profilePhoto();
     ASSERT_TRUE(photo);
     EXPECT_EQ(photo->size(), (ui::Size{30, 20}));
+    ASSERT_GE(photo->data().size(), 2u);
+    EXPECT_EQ(photo->data()[0], 0xFF);  // stored as JPEG
+    EXPECT_EQ(photo->data()[1], 0xD8);
 }
 
 TEST_F(ImageToolTest, ColourImages) {

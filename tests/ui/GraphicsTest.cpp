@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -89,10 +91,10 @@ TEST(Graphics, ImagesFromDrawingBytesFilesAndColours) {
     auto read = ui::Image::fromFile(file);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), (ui::Size{40, 20}));
-    auto view = std::make_shared<ui::ImageView>(read);
-    view->setFrame({0, 0, 40, 20});
+    auto imageView = std::make_shared<ui::ImageView>(read);
+    imageView->setFrame({0, 0, 40, 20});
     auto out = dir.path() / "view.png";
-    ASSERT_TRUE(ui::renderToPng(*view, out));
+    ASSERT_TRUE(ui::renderToPng(*imageView, out));
     Picture picture(out);
     EXPECT_EQ(picture.at(5, 5), 0xFFFF0000u);
     EXPECT_EQ(picture.at(30, 10), 0xFF0000FFu);
@@ -104,6 +106,33 @@ TEST(Graphics, ImagesFromDrawingBytesFilesAndColours) {
     Picture solidPicture(solidFile);
     EXPECT_EQ(solidPicture.width(), 3);
     EXPECT_EQ(solidPicture.at(2, 1), 0xFF018DEEu);
+
+    // JPEG: smaller at lower quality, read back and drawn with about the same colours.
+    auto photo = ui::drawImage({96, 96}, 1, [](ui::GraphicsContext& c) {
+        c.fillRect({0, 0, 96, 96}, ui::Color::fromHex(0x3366CC));
+        c.fillRect({32, 32, 32, 32}, ui::Color::fromHex(0xFFCC00));
+    });
+    auto jpeg = ui::jpegData(*photo, 0.5);
+    ASSERT_GT(jpeg.size(), 100u);
+    EXPECT_EQ(jpeg[0], 0xFF);
+    EXPECT_EQ(jpeg[1], 0xD8);
+    EXPECT_LT(ui::jpegData(*photo, 0.1).size(), ui::jpegData(*photo, 1).size());
+    auto decoded = ui::decodePng(jpeg);
+    ASSERT_TRUE(decoded);
+    auto near = [](std::uint32_t p, std::uint32_t q) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)) > 12) return false;
+        return true;
+    };
+    EXPECT_TRUE(near(decoded->at(2, 2), 0x3366CC));
+    EXPECT_TRUE(near(decoded->at(44, 44), 0xFFCC00)) << std::hex << decoded->at(44, 44);
+    auto fromJpeg = ui::Image::fromData(jpeg);
+    ASSERT_TRUE(fromJpeg);
+    auto view = std::make_shared<ui::ImageView>(fromJpeg);
+    view->setFrame({0, 0, 96, 96});
+    auto drawnJpeg = ui::decodePng(ui::renderToPngData(*view));
+    EXPECT_TRUE(near(drawnJpeg->at(44, 44), 0xFFCC00));
+    EXPECT_TRUE(ui::jpegData(ui::Image(), 0.5).empty());
 
     EXPECT_FALSE(ui::Image::fromData(foundation::Data{1, 2, 3}));
     EXPECT_TRUE(ui::pngData(ui::Image()).empty());
