@@ -1,0 +1,692 @@
+#include "library/Rowbase/Rowbase.h"
+
+#include <algorithm>
+#include <mutex>
+#include <unordered_set>
+
+#include "library/Sqlite/SqliteQueue.h"
+#include "library/Sqlite/SqliteResultSet.h"
+#include "model/reflection/ModelRegistry.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedInstances.h"
+#include "utility/log/LogHelper.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kDefaultDatabaseName = "zid.sqlite";
+constexpr std::string_view kPrimaryKey = "pkid";
+
+// The shared instance and the lock that guards its first creation.
+struct SharedRowbase {
+    std::mutex mutex;
+    std::shared_ptr<Rowbase> instance;  // guarded by mutex
+};
+
+// A name as it may appear in a log line: printable ASCII, at most 64 characters.
+std::string printable(std::string_view name) {
+    std::string out;
+    for (char c : name.substr(0, 64)) out.push_back(c >= 0x20 && c < 0x7f ? c : '?');
+    if (name.size() > 64) out += "...";
+    return out;
+}
+
+bool checkTable(std::string_view table) {
+    if (Rowbase::isSafeIdentifier(table)) return true;
+    QZLOGF("Rowbase: refused table name \"%s\"", printable(table).c_str());
+    return false;
+}
+
+bool checkColumn(std::string_view column) {
+    if (Rowbase::isSafeIdentifier(column)) return true;
+    QZLOGF("Rowbase: refused column name \"%s\"", printable(column).c_str());
+    return false;
+}
+
+// A column type of a dictionary: "TEXT", "INTEGER DEFAULT 0", "VARCHAR(20)", ...
+bool checkColumnType(std::string_view type) {
+    bool ok = !type.empty() && std::all_of(type.begin(), type.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view(" _(),.+-").find(c) != std::string_view::npos;
+    });
+    if (!ok) QZLOGF("Rowbase: refused column type \"%s\"", printable(type).c_str());
+    return ok;
+}
+
+bool excluded(const std::vector<std::string>& names, std::string_view name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// The entries of a dictionary of column types as a checked list; nullopt
+// when a name or type is unusable.
+std::optional<Rowbase::ColumnTypes> columnTypesOf(const Rowbase::Dictionary& dictionary,
+                                                  const std::vector<std::string>& excludeName, bool skipPrimaryKey) {
+    Rowbase::ColumnTypes out;
+    for (const auto& [name, type] : dictionary) {
+        if (excluded(excludeName, name) || (skipPrimaryKey && name == kPrimaryKey)) continue;
+        const auto* text = type.asString();
+        if (!checkColumn(name)) return std::nullopt;
+        if (!text) {
+            QZLOGF("Rowbase: the type of column \"%s\" is no text", name.c_str());
+            return std::nullopt;
+        }
+        if (!checkColumnType(*text)) return std::nullopt;
+        out.emplace_back(name, *text);
+    }
+    return out;
+}
+
+// "CREATE TABLE <t> (pkid<gap>INTEGER PRIMARY KEY, <a> <A>, <b> <B>)"; empty without columns.
+std::string createStatement(std::string_view table, const Rowbase::ColumnTypes& columns, std::string_view gap) {
+    if (columns.empty()) return {};
+    std::string sql = "CREATE TABLE ";
+    sql.append(table).append(" (pkid").append(gap).append("INTEGER PRIMARY KEY,");
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        sql.append(" ").append(columns[i].first).append(" ").append(columns[i].second);
+        sql.append(i + 1 < columns.size() ? "," : ")");
+    }
+    return sql;
+}
+
+const ModelClass* resolve(const ModelClassRef& model) {
+    if (!model.get()) QZLOG("Rowbase: the model class is unknown");
+    return model.get();
+}
+
+// Lookup type names of the dictionary form and of model properties.
+enum class ColumnKind { Text, Integer, Real, Blob, None };
+
+ColumnKind columnKind(std::string_view type) {
+    if (type == "TEXT") return ColumnKind::Text;
+    if (type == "INTEGER") return ColumnKind::Integer;
+    if (type == "REAL") return ColumnKind::Real;
+    if (type == "BLOB") return ColumnKind::Blob;
+    return ColumnKind::None;
+}
+
+// The value of a column of the current row as the lookup reads it; nothing
+// for a NULL (or missing) text or blob column.
+foundation::Value readColumn(const SqliteResultSet& rs, int index, ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Text:
+        if (auto text = rs.stringForColumnIndex(index)) return foundation::Value(std::move(*text));
+        return {};
+    case ColumnKind::Integer: return foundation::Value(static_cast<long long>(rs.longLongIntForColumnIndex(index)));
+    case ColumnKind::Real: return foundation::Value(rs.doubleForColumnIndex(index));
+    case ColumnKind::Blob:
+        if (auto bytes = rs.dataForColumnIndex(index)) return foundation::Value(std::move(*bytes));
+        return {};
+    case ColumnKind::None: break;
+    }
+    return {};
+}
+
+std::string withWhere(std::string sql, std::string_view whereFormat) {
+    if (!whereFormat.empty()) sql.append(" ").append(whereFormat);
+    return sql;
+}
+
+}  // namespace
+
+namespace {
+
+// Names and values of one row to write, in order; names point into the
+// caller's dictionary or model class. A batch reuses one list, and with it the
+// insert statement text while the names stay the same from row to row.
+struct RowValues {
+    std::vector<std::string_view> names;
+    foundation::Value::Array values;
+    std::vector<std::string> statementNames;  // the names `statement` was built for
+    std::string statement;
+
+    void clear() {
+        names.clear();
+        values.clear();
+    }
+    void add(std::string_view name, foundation::Value value) {
+        names.push_back(name);
+        values.push_back(std::move(value));
+    }
+};
+
+}  // namespace
+
+// ---- ModelClassRef ------------------------------------------------------
+
+const ModelClass* ModelClassRef::lookup(std::string_view className) { return ModelRegistry::classNamed(className); }
+
+// ---- creation and connection ----------------------------------------------
+
+Rowbase::Rowbase(fs::path path, std::shared_ptr<SqliteQueue> queue) : dbPath_(std::move(path)), queue_(std::move(queue)) {}
+
+Rowbase::~Rowbase() = default;
+
+std::shared_ptr<Rowbase> Rowbase::makeInstance(const std::optional<std::string>& name,
+                                               const std::optional<fs::path>& folder) {
+    std::string file = name.value_or(kDefaultDatabaseName);
+    if (!foundation::files::isSinglePathComponent(file)) {
+        QZLOGF("Rowbase: unusable database file name \"%s\"", printable(file).c_str());
+        return nullptr;
+    }
+    fs::path path = (folder ? *folder : foundation::sandbox::documents()) / file;
+    auto queue = SqliteQueue::databaseQueueWithPath(path, SqliteConnection::kFullMutexOpenFlags);
+    if (!queue->connection().isOpen()) return nullptr;
+    return std::shared_ptr<Rowbase>(new Rowbase(std::move(path), std::move(queue)));
+}
+
+std::shared_ptr<Rowbase> Rowbase::shareDatabase() { return shareDatabase(std::nullopt, std::nullopt); }
+
+std::shared_ptr<Rowbase> Rowbase::shareDatabase(const std::string& name) { return shareDatabase(name, std::nullopt); }
+
+std::shared_ptr<Rowbase> Rowbase::shareDatabase(const std::optional<std::string>& name,
+                                                const std::optional<fs::path>& folder) {
+    auto& shared = foundation::SharedInstances::get<SharedRowbase>();
+    std::shared_ptr<Rowbase> instance;
+    {
+        std::lock_guard lock(shared.mutex);
+        if (!shared.instance) shared.instance = makeInstance(name, folder);
+        instance = shared.instance;
+    }
+    if (instance && instance->open()) return instance;
+    QZLOG("database can not open !");
+    return nullptr;
+}
+
+std::shared_ptr<Rowbase> Rowbase::initWithDBName(const std::string& name) { return initWithDBName(name, std::nullopt); }
+
+std::shared_ptr<Rowbase> Rowbase::initWithDBName(const std::optional<std::string>& name,
+                                                 const std::optional<fs::path>& folder) {
+    return makeInstance(name, folder);
+}
+
+bool Rowbase::open() {
+    bool ok = false;
+    perform([&](SqliteConnection& db) { ok = db.openWithFlags(SqliteConnection::kFullMutexOpenFlags); });
+    return ok;
+}
+
+bool Rowbase::close() {
+    bool ok = false;
+    perform([&](SqliteConnection& db) { ok = db.close(); });
+    return ok;
+}
+
+SqliteConnection& Rowbase::db() { return queue_->connection(); }
+
+void Rowbase::perform(const std::function<void(SqliteConnection&)>& work) { queue_->inDatabase(work); }
+
+// ---- shared steps ---------------------------------------------------------
+
+bool Rowbase::isSafeIdentifier(std::string_view name) {
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+std::optional<std::string_view> Rowbase::propertTypeConvert(PropertyType type) {
+    switch (type) {
+    case PropertyType::Text: return "TEXT";
+    case PropertyType::Data: return "BLOB";
+    case PropertyType::Int:
+    case PropertyType::UnsignedInt:
+    case PropertyType::Short:
+    case PropertyType::UnsignedShort:
+    case PropertyType::Number:
+    case PropertyType::Bool:
+    case PropertyType::Int64:
+    case PropertyType::UnsignedInt64: return "INTEGER";
+    case PropertyType::Float:
+    case PropertyType::Double: return "REAL";
+    case PropertyType::Date:
+    case PropertyType::Array:
+    case PropertyType::Dictionary:
+    case PropertyType::Model:
+    case PropertyType::ModelArray:
+    case PropertyType::Any: break;
+    }
+    return std::nullopt;
+}
+
+Rowbase::ColumnTypes Rowbase::modelToDictionary(ModelClassRef model, const std::vector<std::string>& excludePropertyName) {
+    ColumnTypes out;
+    const ModelClass* cls = model.get();
+    if (!cls) return out;
+    for (const auto& p : cls->ownProperties()) {
+        auto type = propertTypeConvert(p.type);
+        if (!type || excluded(excludePropertyName, p.name)) continue;
+        out.emplace_back(p.name, std::string(*type));
+    }
+    return out;
+}
+
+Rowbase::Dictionary Rowbase::getModelPropertyKeyValue(const ReflectiveObject& model, const std::vector<std::string>& columns) {
+    Dictionary out;
+    for (const auto& p : model.modelClass().ownProperties()) {
+        if (!excluded(columns, p.name)) continue;
+        auto v = p.get(model);
+        if (!v.isNothing()) out.emplace(p.name, std::move(v));
+    }
+    return out;
+}
+
+std::vector<std::string> Rowbase::getColumnArr(std::string_view table, SqliteConnection& db) {
+    std::vector<std::string> out;
+    if (!checkTable(table)) return out;
+    auto rs = db.getTableSchema(table);
+    if (!rs) return out;
+    int nameIndex = rs->columnIndexForName("name");
+    while (rs->next()) {
+        if (auto name = rs->stringForColumnIndex(nameIndex)) out.push_back(std::move(*name));
+    }
+    return out;
+}
+
+// ---- create ---------------------------------------------------------------
+
+std::string Rowbase::createTable(std::string_view table, const Dictionary& dictionary,
+                                 const std::vector<std::string>& excludeName) {
+    if (!checkTable(table)) return {};
+    auto columns = columnTypesOf(dictionary, excludeName, true);
+    return columns ? createStatement(table, *columns, "  ") : std::string();
+}
+
+std::string Rowbase::createTable(std::string_view table, ModelClassRef model, const std::vector<std::string>& excludeName) {
+    if (!checkTable(table) || !resolve(model)) return {};
+    auto columns = modelToDictionary(model, excludeName);
+    std::erase_if(columns, [](const auto& c) { return c.first == kPrimaryKey; });
+    return createStatement(table, columns, " ");
+}
+
+bool Rowbase::vt_createTable(std::string_view table, const Dictionary& columnTypes,
+                             const std::vector<std::string>& excludeName) {
+    std::string sql = createTable(table, columnTypes, excludeName);
+    if (sql.empty()) return false;
+    bool ok = false;
+    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql); });
+    return ok;
+}
+
+bool Rowbase::vt_createTable(std::string_view table, ModelClassRef model, const std::vector<std::string>& excludeName) {
+    if (!checkTable(table) || !resolve(model)) return false;
+    auto columns = modelToDictionary(model, excludeName);
+    std::erase_if(columns, [](const auto& c) { return c.first == kPrimaryKey; });
+    std::string sql = createStatement(table, columns, "  ");
+    if (sql.empty()) return false;
+    bool ok = false;
+    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql); });
+    return ok;
+}
+
+// ---- insert and update ----------------------------------------------------
+
+namespace {
+
+using ColumnSet = std::unordered_set<std::string_view>;
+
+ColumnSet columnSet(const std::vector<std::string>& columns) { return ColumnSet(columns.begin(), columns.end()); }
+
+bool insertValues(SqliteConnection& db, std::string_view table, RowValues& list) {
+    if (list.names.empty()) {
+        QZLOGF("Rowbase: nothing to insert into %s", printable(table).c_str());
+        return false;
+    }
+    if (!std::equal(list.names.begin(), list.names.end(), list.statementNames.begin(), list.statementNames.end())) {
+        std::string& sql = list.statement;
+        sql = "INSERT INTO ";
+        sql.append(table).append(" (");
+        for (auto name : list.names) sql.append(name).append(",");
+        sql.pop_back();
+        sql.append(") values (");
+        for (std::size_t i = 0; i < list.names.size(); ++i) sql.append("?,");
+        sql.pop_back();
+        sql.append(")");
+        list.statementNames.assign(list.names.begin(), list.names.end());
+    }
+    return db.executeUpdate(list.statement, list.values);
+}
+
+bool updateValues(SqliteConnection& db, std::string_view table, RowValues& list, std::string_view whereFormat,
+                  const Rowbase::Arguments& arguments) {
+    if (list.names.empty()) {
+        QZLOGF("Rowbase: nothing to update in %s", printable(table).c_str());
+        return false;
+    }
+    std::string sql = "update ";
+    sql.append(table).append(" set ");
+    for (auto name : list.names) sql.append(name).append(" = ?,");
+    sql.pop_back();
+    sql = withWhere(std::move(sql), whereFormat);
+    list.values.insert(list.values.end(), arguments.begin(), arguments.end());
+    return db.executeUpdate(sql, list.values);
+}
+
+// The entries of a dictionary that name columns of the table, "pkid" excepted.
+void collect(const Rowbase::Dictionary& values, const ColumnSet& columns, RowValues& out) {
+    for (const auto& [name, value] : values) {
+        if (name != kPrimaryKey && columns.count(name)) out.add(name, value);
+    }
+}
+
+// The own properties of a class that name columns of the table, "pkid"
+// excepted; worked out once per class for a batch of models.
+class WritableProperties {
+public:
+    explicit WritableProperties(const ColumnSet& columns) : columns_(columns) {}
+    const std::vector<const ModelProperty*>& of(const ModelClass& cls) {
+        if (&cls != cls_) {
+            cls_ = &cls;
+            properties_.clear();
+            for (const auto& p : cls.ownProperties()) {
+                if (p.name != kPrimaryKey && columns_.count(p.name)) properties_.push_back(&p);
+            }
+        }
+        return properties_;
+    }
+
+private:
+    const ColumnSet& columns_;
+    const ModelClass* cls_ = nullptr;
+    std::vector<const ModelProperty*> properties_;
+};
+
+// The writable properties of a model whose value is not none.
+void collect(const ReflectiveObject& model, WritableProperties& writable, RowValues& out) {
+    for (const auto* p : writable.of(model.modelClass())) {
+        auto v = p->get(model);
+        if (!v.isNothing()) out.add(p->name, std::move(v));
+    }
+}
+
+}  // namespace
+
+bool Rowbase::vt_insertTable(std::string_view table, const Dictionary& values) {
+    if (!checkTable(table)) return false;
+    bool ok = false;
+    perform([&](SqliteConnection& db) {
+        auto columnNames = getColumnArr(table, db);
+        RowValues list;
+        collect(values, columnSet(columnNames), list);
+        ok = insertValues(db, table, list);
+    });
+    return ok;
+}
+
+bool Rowbase::vt_insertTable(std::string_view table, const ReflectiveObject& model) {
+    if (!checkTable(table)) return false;
+    bool ok = false;
+    perform([&](SqliteConnection& db) {
+        auto columnNames = getColumnArr(table, db);
+        auto columns = columnSet(columnNames);
+        WritableProperties writable(columns);
+        RowValues list;
+        collect(model, writable, list);
+        ok = insertValues(db, table, list);
+    });
+    return ok;
+}
+
+std::vector<int> Rowbase::vt_insertTable(std::string_view table, const std::vector<foundation::Value>& items) {
+    std::vector<int> failed;
+    if (!checkTable(table)) {
+        for (std::size_t i = 0; i < items.size(); ++i) failed.push_back(static_cast<int>(i));
+        return failed;
+    }
+    perform([&](SqliteConnection& db) {
+        auto columnNames = getColumnArr(table, db);
+        auto columns = columnSet(columnNames);
+        RowValues list;
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            list.clear();
+            const auto* values = items[i].asDict();
+            if (values) collect(*values, columns, list);
+            else QZLOGF("Rowbase: item %zu is no dictionary", i);
+            if (!values || !insertValues(db, table, list)) failed.push_back(static_cast<int>(i));
+        }
+    });
+    return failed;
+}
+
+std::vector<int> Rowbase::vt_insertTable(std::string_view table, const Models& models) {
+    std::vector<int> failed;
+    if (!checkTable(table)) {
+        for (std::size_t i = 0; i < models.size(); ++i) failed.push_back(static_cast<int>(i));
+        return failed;
+    }
+    perform([&](SqliteConnection& db) {
+        auto columnNames = getColumnArr(table, db);
+        auto columns = columnSet(columnNames);
+        WritableProperties writable(columns);
+        RowValues list;
+        for (std::size_t i = 0; i < models.size(); ++i) {
+            list.clear();
+            if (models[i]) collect(*models[i], writable, list);
+            if (!models[i] || !insertValues(db, table, list)) failed.push_back(static_cast<int>(i));
+        }
+    });
+    return failed;
+}
+
+bool Rowbase::vt_updateTable(std::string_view table, const Dictionary& values, std::string_view whereFormat,
+                             const Arguments& arguments) {
+    if (!checkTable(table)) return false;
+    bool ok = false;
+    perform([&](SqliteConnection& db) {
+        auto columnNames = getColumnArr(table, db);
+        RowValues list;
+        collect(values, columnSet(columnNames), list);
+        ok = updateValues(db, table, list, whereFormat, arguments);
+    });
+    return ok;
+}
+
+bool Rowbase::vt_updateTable(std::string_view table, const ReflectiveObject& model, std::string_view whereFormat,
+                             const Arguments& arguments) {
+    if (!checkTable(table)) return false;
+    bool ok = false;
+    perform([&](SqliteConnection& db) {
+        auto columnNames = getColumnArr(table, db);
+        auto columns = columnSet(columnNames);
+        WritableProperties writable(columns);
+        RowValues list;
+        collect(model, writable, list);
+        ok = updateValues(db, table, list, whereFormat, arguments);
+    });
+    return ok;
+}
+
+// ---- delete, lookup and the plain statements ------------------------------
+
+bool Rowbase::vt_deleteTable(std::string_view table, std::string_view whereFormat, const Arguments& arguments) {
+    if (!checkTable(table)) return false;
+    if (whereFormat.empty()) {
+        QZLOGF("Rowbase: delete from %s without a where clause refused", printable(table).c_str());
+        return false;
+    }
+    std::string sql = "delete from ";
+    sql.append(table).append("  ").append(whereFormat);
+    bool ok = false;
+    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql, arguments); });
+    return ok;
+}
+
+foundation::Value::Array Rowbase::vt_lookupTable(std::string_view table, const Dictionary& columnTypes,
+                                                 std::string_view whereFormat, const Arguments& arguments) {
+    foundation::Value::Array rows;
+    if (!checkTable(table)) return rows;
+    std::string sql = "select * from ";
+    sql.append(table).append(" ").append(whereFormat);
+    perform([&](SqliteConnection& db) {
+        auto rs = db.executeQuery(sql, arguments);
+        if (!rs) return;
+        struct Wanted {
+            std::string_view name;
+            int index;
+            ColumnKind kind;
+        };
+        std::vector<Wanted> wanted;
+        for (const auto& [name, type] : columnTypes) {
+            const auto* text = type.asString();
+            ColumnKind kind = text ? columnKind(*text) : ColumnKind::None;
+            if (kind != ColumnKind::None) wanted.push_back({name, rs->columnIndexForName(name), kind});
+        }
+        while (rs->next()) {
+            foundation::Value::Dictionary row;
+            for (const auto& w : wanted) {
+                auto v = readColumn(*rs, w.index, w.kind);
+                if (!v.isNothing()) row.emplace(w.name, std::move(v));
+            }
+            rows.emplace_back(std::move(row));
+        }
+    });
+    return rows;
+}
+
+Rowbase::Models Rowbase::vt_lookupTable(std::string_view table, ModelClassRef model, std::string_view whereFormat,
+                                        const Arguments& arguments) {
+    Models rows;
+    if (!checkTable(table)) return rows;
+    const ModelClass* cls = resolve(model);
+    if (!cls) return rows;
+    std::string sql = "select * from ";
+    sql.append(table).append(" ").append(whereFormat);
+    perform([&](SqliteConnection& db) {
+        auto rs = db.executeQuery(sql, arguments);
+        if (!rs) return;
+        // Result columns (schema order) that set one of the class's own properties with a column type.
+        struct Target {
+            int index;
+            const ModelProperty* property;
+            ColumnKind kind;
+        };
+        std::vector<Target> targets;
+        for (int i = 0, n = rs->columnCount(); i < n; ++i) {
+            const auto* p = cls->ownProperty(rs->columnName(i));
+            if (!p) continue;
+            if (auto type = propertTypeConvert(p->type)) targets.push_back({i, p, columnKind(*type)});
+        }
+        while (rs->next()) {
+            auto object = cls->create();
+            if (!object) {
+                QZLOGF("Rowbase: the class %s cannot be made", cls->name().c_str());
+                rows.clear();
+                return;
+            }
+            for (const auto& t : targets) {
+                auto v = readColumn(*rs, t.index, t.kind);
+                if (!v.isNothing()) t.property->set(*object, std::move(v));
+            }
+            rows.push_back(std::move(object));
+        }
+    });
+    return rows;
+}
+
+bool Rowbase::vt_deleteTable(std::string_view table) {
+    if (!checkTable(table)) return false;
+    std::string sql = "DROP TABLE ";
+    sql.append(table);
+    bool ok = false;
+    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql); });
+    return ok;
+}
+
+bool Rowbase::vt_deleteAllDataFromTable(std::string_view table) {
+    if (!checkTable(table)) return false;
+    std::string sql = "DELETE FROM ";
+    sql.append(table);
+    bool ok = false;
+    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql); });
+    return ok;
+}
+
+bool Rowbase::vt_isExistTable(std::string_view table) {
+    if (!checkTable(table)) return false;
+    bool exists = false;
+    perform([&](SqliteConnection& db) {
+        auto rs = db.executeQuery("SELECT count(*) as 'count' FROM sqlite_master WHERE type ='table' and name = ?",
+                                  {foundation::Value(table)});
+        if (rs && rs->next()) exists = rs->longLongIntForColumn("count") != 0;
+    });
+    return exists;
+}
+
+std::vector<std::string> Rowbase::vt_columnNameArray(std::string_view table) {
+    std::vector<std::string> columns;
+    if (!checkTable(table)) return columns;
+    perform([&](SqliteConnection& db) { columns = getColumnArr(table, db); });
+    return columns;
+}
+
+int Rowbase::vt_tableItemCount(std::string_view table) {
+    if (!checkTable(table)) return 0;
+    std::string sql = "SELECT count(*) as 'count' FROM ";
+    sql.append(table);
+    int count = 0;
+    perform([&](SqliteConnection& db) {
+        auto rs = db.executeQuery(sql);
+        if (rs && rs->next()) count = rs->intForColumn("count");
+    });
+    return count;
+}
+
+std::int64_t Rowbase::lastInsertPrimaryKeyId(std::string_view table) {
+    if (!checkTable(table)) return 0;
+    std::string sql = "SELECT * FROM ";
+    sql.append(table).append(" where pkid = (SELECT max(pkid) FROM ").append(table).append(")");
+    std::int64_t key = 0;
+    perform([&](SqliteConnection& db) {
+        auto rs = db.executeQuery(sql);
+        if (rs && rs->next()) key = rs->longLongIntForColumn("pkid");
+    });
+    return key;
+}
+
+// ---- alter ----------------------------------------------------------------
+
+bool Rowbase::alterColumns(std::string_view table, const std::function<ColumnTypes(SqliteConnection&)>& columnsToAdd) {
+    bool ok = true;  // nothing to add counts as success
+    bool committed = vt_inTransaction([&](bool& rollback) {
+        for (const auto& [name, type] : columnsToAdd(db())) {
+            std::string sql = "ALTER TABLE ";
+            sql.append(table).append(" ADD COLUMN ").append(name).append(" ").append(type);
+            ok = db().executeUpdate(sql);
+            if (!ok) {
+                rollback = true;
+                return;
+            }
+        }
+    });
+    return ok && committed;
+}
+
+bool Rowbase::vt_alterTable(std::string_view table, const Dictionary& columnTypes,
+                            const std::vector<std::string>& excludeName) {
+    if (!checkTable(table)) return false;
+    auto columns = columnTypesOf(columnTypes, excludeName, false);
+    return columns && alterColumns(table, [&](SqliteConnection&) { return *columns; });
+}
+
+bool Rowbase::vt_alterTable(std::string_view table, ModelClassRef model, const std::vector<std::string>& excludeName) {
+    if (!checkTable(table) || !resolve(model)) return false;
+    // The table's columns are read inside the transaction, so nothing changes them meanwhile.
+    return alterColumns(table, [&](SqliteConnection& db) {
+        ColumnTypes missing;
+        auto existing = getColumnArr(table, db);
+        for (auto& column : modelToDictionary(model, excludeName)) {
+            if (!excluded(existing, column.first)) missing.push_back(std::move(column));
+        }
+        return missing;
+    });
+}
+
+// ---- queue ----------------------------------------------------------------
+
+void Rowbase::vt_inDatabase(const std::function<void()>& block) {
+    perform([&](SqliteConnection&) { block(); });
+}
+
+bool Rowbase::vt_inTransaction(const std::function<void(bool& rollback)>& block) {
+    return queue_->inTransaction([&](SqliteConnection&, bool& rollback) { block(rollback); });
+}
