@@ -1,0 +1,81 @@
+#pragma once
+
+// ui::WebView: loads an address (http, https or file), an HTML text or a file
+// and tells its delegate about each navigation in the order a browser does:
+// should-start (asked at once, may refuse), then did-start and did-finish or
+// did-fail on later run-loop turns. Nothing is rendered: the loaded text is
+// kept, and scripts given to evaluate are recorded. Main thread only.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Error.h"
+#include "platform/ui/View.h"
+
+namespace ui {
+
+class WebView;
+
+enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+class WebViewDelegate {
+public:
+    virtual ~WebViewDelegate() = default;
+    virtual bool shouldStartLoad(WebView& view, const std::string& url, WebViewNavigationType type) { return true; }
+    virtual void didStartLoad(WebView& view) {}
+    virtual void didFinishLoad(WebView& view) {}
+    virtual void didFailLoad(WebView& view, const foundation::Error& error) {}
+};
+
+class WebView : public View {
+public:
+    // Error domain and codes of failed loads.
+    static constexpr const char* kErrorDomain = "NSURLErrorDomain";
+    static constexpr std::int64_t kCancelled = -999;
+    static constexpr std::int64_t kBadURL = -1000;
+    static constexpr std::int64_t kTimedOut = -1001;
+    static constexpr std::int64_t kCannotConnect = -1004;
+    static constexpr std::int64_t kFileDoesNotExist = -1100;
+
+    explicit WebView(const Rect& frame = {});
+    ~WebView() override;
+
+    std::shared_ptr<WebViewDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(const std::shared_ptr<WebViewDelegate>& d) { delegate_ = d; }
+
+    // Loads the address (http, https, file; anything else fails with kBadURL).
+    void loadRequest(const std::string& url, WebViewNavigationType type = WebViewNavigationType::Other);
+    // Shows the HTML text; the base address is what the delegate is asked about ("about:blank" when empty).
+    void loadHTMLString(const std::string& html, const std::string& baseUrl = {});
+    void loadFile(const std::filesystem::path& path);
+    // Stops the load under way; it then fails with kCancelled.
+    void stopLoading();
+    void reload();
+
+    bool isLoading() const { return loading_; }
+    // The address of the last load that started.
+    const std::string& url() const { return url_; }
+    // The text of the last finished load.
+    const std::string& content() const { return content_; }
+    // Records the script; the answer is "" (nothing runs).
+    std::string stringByEvaluatingJavaScript(const std::string& script);
+    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+
+private:
+    struct Load;
+    bool begin(const std::string& url, WebViewNavigationType type);
+    void finish(std::uint64_t generation, const std::string& content);
+    void fail(std::uint64_t generation, std::int64_t code, const std::string& message);
+
+    std::weak_ptr<WebViewDelegate> delegate_;
+    bool loading_ = false;
+    std::string url_;
+    std::string content_;
+    std::vector<std::string> scripts_;
+    std::uint64_t generation_ = 0;
+    std::shared_ptr<void> task_;
+};
+
+}  // namespace ui
