@@ -90,17 +90,41 @@ TEST_F(ImageToolTest, AvatarIsDrawnOnceAndKeptAsAFile) {
     EXPECT_EQ(QZImageTool::avatar()->size(), (ui::Size{1, 1}));
 }
 
-TEST_F(ImageToolTest, LatinInitialsAreDrawnLarger) {
-    setName("Alice");
-    QZImageTool::avatar();
-    auto latin = ui::readPng(QZImageTool::pathOfAvatar());
-    setName("Bo");
-    QZImageTool::avatar();
-    auto two = ui::readPng(QZImageTool::pathOfAvatar());
-    ASSERT_TRUE(latin && two);
+// Width of the columns that hold anything but the background.
+int inkWidth(const ui::Bitmap& b, std::uint32_t background) {
+    int first = b.width, last = -1;
+    for (int x = 0; x < b.width; ++x)
+        if (b.countDifferent(x, 0, x + 1, b.height, background) > 0) {
+            first = std::min(first, x);
+            last = x;
+        }
+    return last < first ? 0 : last - first + 1;
+}
+
+TEST_F(ImageToolTest, AvatarShowsTheInitialsAtTheirSize) {
     const std::uint32_t blue = 0xFF018DEE;
-    EXPECT_GT(latin->countDifferent(0, 0, 108, 108, blue), 0);
-    EXPECT_NE(latin->pixels, two->pixels);
+    const struct {
+        const char* name;
+        const char* initials;
+        double size;
+    } cases[] = {{"Alice", "ce", 25}, {"张三丰", "三丰", 20}};
+    for (const auto& c : cases) {
+        setName(c.name);
+        QZImageTool::avatar();
+        auto avatar = ui::readPng(QZImageTool::pathOfAvatar());
+        ASSERT_TRUE(avatar);
+        // The same picture as the initials drawn by hand at that size; another size differs in width.
+        auto draw = [&](double size) {
+            QZInitialsAvatar generator({0, 0, 54, 54}, c.initials);
+            generator.setBackgroundColor(QZImageTool::avatarColor());
+            generator.setInitialsFont(ui::Font::boldSystemFont(size));
+            return *ui::decodePng(generator.image(2)->data());
+        };
+        EXPECT_EQ(avatar->pixels, draw(c.size).pixels) << c.name;
+        double other = c.size == 25 ? 20 : 25;
+        EXPECT_NE(inkWidth(*avatar, blue), inkWidth(draw(other), blue)) << c.name;
+        EXPECT_EQ(inkWidth(*avatar, blue) > inkWidth(draw(other), blue), c.size > other) << c.name;
+    }
 }
 
 TEST_F(ImageToolTest, NamesThatAreNoFileNameAreHashed) {
