@@ -11,7 +11,11 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/LumenhallTest.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/UiTestHelpers.h"
 
 namespace {
 
@@ -157,6 +161,30 @@ TEST(Graphics, ViewsDrawThroughTheCurrentContext) {
     Picture picture(path);
     EXPECT_EQ(picture.at(15, 15), 0xFF00FF00u);
     EXPECT_EQ(picture.at(1, 1), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+class KeyWindowPicture : public test::LumenhallTest {};
+
+TEST_F(KeyWindowPicture, WritesTheKeyWindowAtItsSize) {
+    auto path = root() / "window.png";
+    EXPECT_FALSE(ui::writeKeyWindowPicture(path));  // no key window yet
+    auto screen = std::make_shared<ui::ViewController>();
+    auto window = test::uitest::showInWindow(screen);
+    screen->view()->setBackgroundColor(ui::Color::white());
+    auto label = std::make_shared<ui::Label>(ui::Rect{20, 300, 200, 40});
+    label->setText("Lumenhall");
+    screen->view()->addSubview(label);
+    ASSERT_TRUE(ui::writeKeyWindowPicture(path));
+    auto picture = ui::readPng(path);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, int(window->bounds().width()));
+    EXPECT_EQ(picture->height, int(window->bounds().height()));
+    EXPECT_GT(picture->countDifferent(20, 300, 220, 340, 0xFFFFFFFF), 30);
+    EXPECT_EQ(picture->countDifferent(20, 100, 220, 140, 0xFFFFFFFF), 0);
 }
 
 }  // namespace
