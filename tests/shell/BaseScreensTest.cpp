@@ -141,3 +141,11 @@ TEST_F(BaseScreensTest, CardViewLaysOutARoundedCard) {
 }
 
 }  // namespace
+
+TEST(LogScreen, TitledOnceLoaded) {
+    ioc::registerClasses();
+    auto screen = std::dynamic_pointer_cast<ui::ViewController>(ui::ClassRegistry::shared().create("QZLogViewController"));
+    ASSERT_TRUE(screen);
+    screen->view();
+    EXPECT_EQ(screen->navigationItem()->title(), "实时日志");
+}

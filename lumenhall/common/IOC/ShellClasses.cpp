@@ -5,6 +5,7 @@
 #include "common/QZNavigationController.h"
 #include "controllers/base/QZViewController.h"
 #include "platform/ui/ClassRegistry.h"
+#include "utility/log/QZLogViewController.h"
 #include "view/base/QZRYNBaseView.h"
 #include "view/base/QZView.h"
 #include "view/widgets/QZButton.h"
@@ -47,6 +48,7 @@ void registerShellClasses() {
     r.property("QZViewController", "navigationBarRightButton", &QZViewController::setNavigationBarRightButton,
                &QZViewController::navigationBarRightButton);
     r.registerClass<QZNavigationController>("QZNavigationController", "NavigationController");
+    r.registerClass<QZLogViewController>("QZLogViewController", "ViewController");
     r.registerProtocol<InteractiveTransitionDelegate>("InteractiveTransitionDelegate");
 
     r.registerClass<QZView>("QZView", "View");
