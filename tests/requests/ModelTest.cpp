@@ -164,6 +164,7 @@ TEST_F(ModelTest, InfoMessageTable) {
     auto embedded = QZModel::infoMessage();
     EXPECT_EQ(embedded.at(-1), "服务器错误");
     EXPECT_EQ(embedded.at(104), "账号已停用");
+    EXPECT_EQ(embedded.at(14), "设备激活成功");
 }
 
 }  // namespace
