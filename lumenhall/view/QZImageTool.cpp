@@ -37,7 +37,7 @@ std::shared_ptr<ui::Image> namedIn(const fs::path& folder, const std::string& na
 }
 }  // namespace
 
-bool QZBundle::isEmbedded() { return foundation::UserDefaults::standardUserDefaults().boolForKey(kIsFrameworkKey); }
+bool QZBundle::isEmbedded() { return QZLocalPersistenceUtil::boolForKey(QZSettingsKey::PortalIsFramework); }
 
 fs::path QZBundle::resourceBundlePath() {
     return foundation::bundle::mainBundlePath() / (std::string(kResourceBundle) + ".bundle");

@@ -1,19 +1,14 @@
 #include "utility/network/QZRequestList.h"
 
-#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/SharedInstances.h"
-#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
-
-namespace {
-
-constexpr const char* kResourceBundle = "QZPortalRelevanceSDKResources.bundle";
-
-}  // namespace
+#include "view/QZImageTool.h"
 
 QZRequestList::QZRequestList() {
-    const bool embedded = QZLocalPersistenceUtil::boolForKey(QZSettingsKey::PortalIsFramework);
-    auto list = foundation::bundle::plistResource("RequestList", embedded ? kResourceBundle : "");
+    auto path = QZBundle::pathForPortalResource("RequestList", "plist");
+    auto bytes = path ? foundation::files::readFile(*path) : std::nullopt;
+    auto list = bytes ? foundation::Value::fromPlist(*bytes) : std::nullopt;
     if (!list || !list->isDictionary()) {
         QZLOGF("RequestList: resource %s", list ? "is not a dictionary" : "missing or unreadable");
         return;

@@ -9,6 +9,7 @@
 #include "platform/security/Base64.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "view/QZImageTool.h"
 
 namespace {
 
@@ -23,7 +24,6 @@ constexpr std::string_view kProfileInstallPort = "3002";
 // Certificate names, separated by ":".
 constexpr std::string_view kCertificateNames = "cacertNet.cer";
 constexpr std::string_view kDownloadedCertificate = "cert/cacertNet.cer";
-constexpr const char* kResourceBundle = "QZPortalRelevanceSDKResources.bundle";
 
 std::vector<std::string> split(std::string_view text, char separator) {
     std::vector<std::string> parts;
@@ -34,13 +34,6 @@ std::vector<std::string> split(std::string_view text, char separator) {
         if (end == std::string_view::npos) return parts;
         start = end + 1;
     }
-}
-
-// A resource of the application: in the portal resource bundle when running
-// embedded, else in the main bundle.
-std::optional<std::filesystem::path> pathForPortalResource(const std::string& name, const std::string& type) {
-    const bool embedded = QZLocalPersistenceUtil::boolForKey(QZSettingsKey::PortalIsFramework);
-    return foundation::bundle::pathForResource(name, type, embedded ? kResourceBundle : "");
 }
 
 // The parts of an address "scheme://authority/path?query#fragment": where the
@@ -124,7 +117,7 @@ std::vector<foundation::Data> QZProjectInfo::pinnedCertificates() {
     for (const auto& name : split(kCertificateNames, ':')) {
         auto parts = split(name, '.');
         if (parts.size() < 2) continue;
-        std::optional<std::filesystem::path> path = pathForPortalResource(parts[0], parts[1]);
+        std::optional<std::filesystem::path> path = QZBundle::pathForPortalResource(parts[0], parts[1]);
         if (store.isCertCorrect() && !isURLCloud_) path = foundation::sandbox::documents() / kDownloadedCertificate;
         if (!path || !foundation::files::exists(*path)) continue;
         if (auto bytes = foundation::files::readFile(*path)) add(foundation::Data(bytes->begin(), bytes->end()));
