@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/foundation/Bundle.h"
+#include "tests/support/RunCommand.h"
 
 namespace localstate {
 
@@ -31,15 +32,7 @@ inline void writeBytes(const fs::path& path, const std::string& bytes) {
 }
 
 // Exit status and standard output of a shell command.
-inline std::pair<int, std::string> run(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {-1, {}};
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    return {::pclose(pipe), output};
-}
+inline std::pair<int, std::string> run(const std::string& command) { return ::test::runCommand(command); }
 
 inline std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 

@@ -9,6 +9,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "veskit/filemanager/LockFile.h"
+#include "tests/support/RunCommand.h"
 
 namespace veskit::test {
 
@@ -48,15 +49,7 @@ std::string readFile(const std::filesystem::path& path) {
     return bytes.str();
 }
 
-std::pair<int, std::string> run(const std::string& command) {
-    std::string output;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return {-1, {}};
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    return {::pclose(pipe), output};
-}
+std::pair<int, std::string> run(const std::string& command) { return ::test::runCommand(command); }
 
 namespace {
 
