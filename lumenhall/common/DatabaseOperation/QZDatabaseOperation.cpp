@@ -1,5 +1,9 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
+#include <system_error>
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "utility/log/LogHelper.h"
 
@@ -18,4 +22,10 @@ foundation::Value QZDatabaseOperation::dealWithPolicyString(const std::optional<
         return {};
     }
     return *parsed;
+}
+
+bool QZDatabaseOperation::isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier) {
+    if (!foundation::files::isSinglePathComponent(bundleIdentifier)) return false;
+    std::error_code ec;
+    return std::filesystem::is_directory(foundation::sandbox::applications() / bundleIdentifier, ec);
 }

@@ -17,4 +17,8 @@ public:
     // empty text (logged "解析失败：策略为空/nil") and for text that is not
     // JSON (logged "json解析失败：..." with the reason).
     foundation::Value dealWithPolicyString(const std::optional<std::string>& policy);
+
+    // YES when the application with that bundle identifier is installed: its
+    // container is in the device's applications folder.
+    bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
 };

@@ -1,0 +1,71 @@
+#pragma once
+
+// The record of one managed application, as the server sends it and as the
+// per-user application tables store it (one column per field; texts TEXT,
+// numbers INTEGER). The JSON key of every field is its name.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/base/QZModel.h"
+#include "platform/system/ApplicationProxy.h"
+
+class QZModelAppCommonInfo : public QZModel {
+public:
+    std::optional<std::string> policyTime;
+    std::optional<std::string> appProperty;
+    std::optional<std::string> appEnName;
+    std::optional<std::string> isInstall;
+    std::optional<std::string> platform;
+    std::optional<std::string> global;
+    std::optional<std::string> md5;
+    std::optional<std::string> versionName;
+    std::optional<std::string> abstract;
+    std::optional<std::string> appCategoryName;
+    std::optional<std::string> appDesc;
+    std::optional<std::int64_t> appGuard;
+    std::optional<std::string> iconFid;
+    std::optional<std::int64_t> appId;
+    std::optional<std::string> appName;
+    std::optional<std::string> appRebUrl;
+    std::optional<std::int64_t> appSize;
+    std::optional<std::string> appSort;
+    std::optional<std::string> appFid;
+    std::optional<std::string> minVersion;
+    std::optional<std::int64_t> modifiedTime;
+    std::optional<std::string> pkgName;
+    std::optional<std::string> publisher;
+    std::optional<std::int64_t> timestamp;
+    std::optional<std::string> urlScheme;
+    std::optional<std::string> versionCode;
+    std::optional<std::string> appPolicyConfig;
+    std::optional<std::int64_t> count;
+    std::optional<std::int64_t> appStatus;
+    std::optional<std::string> engineVersion;
+    std::optional<std::string> isInstalling;
+    std::optional<std::int64_t> pageNum;
+    std::optional<std::string> isRecommend;
+    std::optional<std::string> downloadCount;
+    std::optional<std::int64_t> appPropertyTime;
+    std::optional<std::int64_t> publishDate;
+
+    // YES only for the platform text "3".
+    bool isH5App() const { return platform && *platform == "3"; }
+
+    // Fills the record from the installed application: install flag, version
+    // name/code and engine version (split at "#qze"), minimum system version,
+    // package name, and the sandbox URL scheme when exactly one of its URL
+    // schemes is "tavrix" and three digits. Never fails.
+    void updateWithProxy(const sys::ApplicationProxy& proxy);
+
+    // The given records less those whose application is not installed, unless
+    // the current user's table holds the package and its "<urlScheme>://" opens.
+    static std::vector<std::shared_ptr<QZModelAppCommonInfo>> checkTheDeleteArray(
+        const std::vector<std::shared_ptr<QZModelAppCommonInfo>>& records);
+
+    static const ModelClass& reflection();
+    const ModelClass& modelClass() const override { return reflection(); }
+};
