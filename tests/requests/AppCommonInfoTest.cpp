@@ -169,3 +169,33 @@ TEST_F(AppCommonInfoTest, CheckTheDeleteArray) {
 }
 
 }  // namespace
+
+TEST_F(AppCommonInfoTest, TableCreateNamesAndCreatesTheUsersFourTables) {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    store.setClientUserId("77");
+    QZModelAppCommonInfo::tableCreate();
+    EXPECT_EQ(store.clientUserFileName().value_or(""), "user77");
+    EXPECT_EQ(store.userAppListName().value_or(""), "appList77");
+    EXPECT_EQ(store.userClickedAppListName().value_or(""), "appListClicked77");
+    EXPECT_EQ(store.deleteAppsName().value_or(""), "allUserDeleteApps77");
+    auto db = Rowbase::shareDatabase();
+    for (const char* table : {"user77", "appList77", "appListClicked77", "allUserDeleteApps77"})
+        EXPECT_TRUE(db->vt_isExistTable(table)) << table;
+    QZModelAppCommonInfo::tableCreate();  // a second run keeps what is there
+    EXPECT_TRUE(db->vt_isExistTable("appList77"));
+}
+
+TEST_F(AppCommonInfoTest, AppInfoWithFindsTheInstalledApplicationByPackage) {
+    struct Installed {
+        std::string bundleIdentifier;
+        int tag;
+    };
+    QZModelAppCommonInfo record;
+    record.pkgName = "com.b";
+    std::vector<Installed> installed{{"com.a", 1}, {"com.b", 2}, {"com.b", 3}};
+    auto found = record.appInfoWith(installed);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->tag, 2);
+    record.pkgName = "com.z";
+    EXPECT_FALSE(record.appInfoWith(installed));
+}

@@ -1,11 +1,11 @@
 #include "model/app/QZModelAppCommonInfo.h"
 
 #include <algorithm>
-#include <regex>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/reflection/ModelRegistry.h"
+#include "platform/foundation/Regex.h"
 #include "platform/ui/Application.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -88,7 +88,7 @@ void QZModelAppCommonInfo::updateWithProxy(const sys::ApplicationProxy& proxy) {
     minVersion = proxy.minimumSystemVersion;
     pkgName = proxy.applicationIdentifier;
 
-    static const std::regex sandboxScheme("^(tavrix)\\d{3}$");
+    static const foundation::Regex sandboxScheme("^(tavrix)\\d{3}$");
     std::vector<std::string> matches;
     if (const auto* types = proxy.infoDictionary["CFBundleURLTypes"].asArray()) {
         for (const auto& type : *types) {
@@ -96,7 +96,7 @@ void QZModelAppCommonInfo::updateWithProxy(const sys::ApplicationProxy& proxy) {
             if (!schemes) continue;
             for (const auto& scheme : *schemes) {
                 const auto* text = scheme.asString();
-                if (text && std::regex_match(*text, sandboxScheme)) matches.push_back(*text);
+                if (text && sandboxScheme.matches(*text)) matches.push_back(*text);
             }
         }
     }
@@ -126,4 +126,26 @@ std::vector<std::shared_ptr<QZModelAppCommonInfo>> QZModelAppCommonInfo::checkTh
         if (!drop) result.push_back(record);
     }
     return result;
+}
+
+void QZModelAppCommonInfo::tableCreate() {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return;
+    if (LogHelper::shouldLog(2)) QZLOGF("last:%ld", static_cast<long>(db->lastInsertPrimaryKeyId("appList")));
+
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    const std::string user = store.clientUserId().value_or("");
+    const std::string userTable = "user" + user;
+    const std::string appListTable = "appList" + user;
+    const std::string clickedTable = "appListClicked" + user;
+    const std::string deletedTable = "allUserDeleteApps" + user;
+    store.setClientUserFileName(userTable);
+    store.setUserAppListName(appListTable);
+    store.setUserClickedAppListName(clickedTable);
+    store.setDeleteAppsName(deletedTable);
+
+    // A table that cannot be created stays missing; nothing is reported.
+    for (const auto& table : {appListTable, userTable, clickedTable, deletedTable}) {
+        if (!db->vt_isExistTable(table)) (void)db->vt_createTable(table, reflection());
+    }
 }

@@ -66,6 +66,19 @@ public:
     static std::vector<std::shared_ptr<QZModelAppCommonInfo>> checkTheDeleteArray(
         const std::vector<std::shared_ptr<QZModelAppCommonInfo>>& records);
 
+    // The first installed application whose `bundleIdentifier` is this
+    // record's package name, or nothing.
+    template <class InstalledApp>
+    std::optional<InstalledApp> appInfoWith(const std::vector<InstalledApp>& installed) const {
+        for (const auto& app : installed)
+            if (pkgName && app.bundleIdentifier == *pkgName) return app;
+        return std::nullopt;
+    }
+
+    // Names the current user's four application tables in the settings store
+    // and creates the ones that are missing, with this record's columns.
+    static void tableCreate();
+
     static const ModelClass& reflection();
     const ModelClass& modelClass() const override { return reflection(); }
 };
