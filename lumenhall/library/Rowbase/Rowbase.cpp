@@ -583,23 +583,18 @@ Rowbase::Models Rowbase::vt_lookupTable(std::string_view table, ModelClassRef mo
     return rows;
 }
 
-bool Rowbase::vt_deleteTable(std::string_view table) {
+bool Rowbase::runOnTable(std::string_view statement, std::string_view table) {
     if (!checkTable(table)) return false;
-    std::string sql = "DROP TABLE ";
+    std::string sql(statement);
     sql.append(table);
     bool ok = false;
     perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql); });
     return ok;
 }
 
-bool Rowbase::vt_deleteAllDataFromTable(std::string_view table) {
-    if (!checkTable(table)) return false;
-    std::string sql = "DELETE FROM ";
-    sql.append(table);
-    bool ok = false;
-    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql); });
-    return ok;
-}
+bool Rowbase::vt_deleteTable(std::string_view table) { return runOnTable("DROP TABLE ", table); }
+
+bool Rowbase::vt_deleteAllDataFromTable(std::string_view table) { return runOnTable("DELETE FROM ", table); }
 
 bool Rowbase::vt_isExistTable(std::string_view table) {
     if (!checkTable(table)) return false;

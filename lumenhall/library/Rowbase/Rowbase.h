@@ -222,6 +222,8 @@ private:
                                                  const std::optional<std::filesystem::path>& folder);
 
     void perform(const std::function<void(SqliteConnection&)>& work);
+    // Runs "<statement><table>" once the table name is checked.
+    bool runOnTable(std::string_view statement, std::string_view table);
     bool alterColumns(std::string_view table, const std::function<ColumnTypes(SqliteConnection&)>& columnsToAdd);
 
     const std::filesystem::path dbPath_;
