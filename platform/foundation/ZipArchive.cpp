@@ -1,0 +1,287 @@
+#include "platform/foundation/ZipArchive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Uuid.h"
+
+namespace foundation::zip {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct FileCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using ArchiveFile = std::unique_ptr<zip_file_t, FileCloser>;
+
+bool fail(std::string* error, const std::string& message) {
+    PLATFORM_LOG(3, "zip: " + message);
+    if (error) *error = message;
+    return false;
+}
+
+Archive openFile(const fs::path& path, std::string* error) {
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    if (!archive) fail(error, "not a readable zip archive (libzip error " + std::to_string(code) + ")");
+    return Archive(archive);
+}
+
+Archive openData(const std::string& bytes, std::string* error) {
+    zip_error_t zerror;
+    zip_error_init(&zerror);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zerror);
+    if (!source) {
+        zip_error_fini(&zerror);
+        fail(error, "cannot read the archive data");
+        return nullptr;
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &zerror);
+    if (!archive) {
+        zip_source_free(source);
+        fail(error, "not a readable zip archive (libzip error " + std::to_string(zip_error_code_zip(&zerror)) + ")");
+    }
+    zip_error_fini(&zerror);
+    return Archive(archive);
+}
+
+struct Listed {
+    zip_uint64_t index = 0;
+    std::string name;
+    zip_uint64_t size = 0;
+    bool directory = false;
+};
+
+// Checks every entry before anything is unpacked.
+std::optional<std::vector<Listed>> listEntries(zip_t* archive, std::string* error) {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (count < 0 || static_cast<std::uint64_t>(count) > kMaxEntries) {
+        fail(error, "archive has too many entries");
+        return std::nullopt;
+    }
+    std::vector<Listed> entries;
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)) {
+            fail(error, "unreadable archive entry");
+            return std::nullopt;
+        }
+        std::string name = stat.name;
+        if (!isSafeEntryName(name)) {
+            fail(error, "refused archive entry name of length " + std::to_string(name.size()));
+            return std::nullopt;
+        }
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive, static_cast<zip_uint64_t>(i), 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX) {
+            const mode_t mode = static_cast<mode_t>(attributes >> 16);
+            if (S_ISLNK(mode)) {
+                fail(error, "refused a link in the archive");
+                return std::nullopt;
+            }
+        }
+        Listed entry;
+        entry.index = static_cast<zip_uint64_t>(i);
+        entry.directory = name.back() == '/';
+        entry.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        total += entry.size;
+        if (total > kMaxUnpackedBytes) {
+            fail(error, "archive unpacks to more than the allowed size");
+            return std::nullopt;
+        }
+        entry.name = std::move(name);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// Reads one entry, never more than its declared size.
+std::optional<std::string> readEntry(zip_t* archive, const Listed& entry, std::string* error) {
+    ArchiveFile file(zip_fopen_index(archive, entry.index, 0));
+    if (!file) {
+        fail(error, std::string("cannot open an archive entry: ") + zip_strerror(archive));
+        return std::nullopt;
+    }
+    std::string bytes;
+    bytes.resize(entry.size);
+    zip_uint64_t done = 0;
+    while (done < entry.size) {
+        const zip_int64_t read = zip_fread(file.get(), bytes.data() + done, entry.size - done);
+        if (read <= 0) break;
+        done += static_cast<zip_uint64_t>(read);
+    }
+    char extra = 0;
+    if (done != entry.size || zip_fread(file.get(), &extra, 1) != 0) {
+        fail(error, "archive entry is damaged");
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::optional<std::vector<Entry>> readAll(zip_t* archive, std::string* error) {
+    auto listed = listEntries(archive, error);
+    if (!listed) return std::nullopt;
+    std::vector<Entry> entries;
+    for (const auto& entry : *listed) {
+        if (entry.directory) continue;
+        auto bytes = readEntry(archive, entry, error);
+        if (!bytes) return std::nullopt;
+        entries.push_back({entry.name, std::move(*bytes)});
+    }
+    return entries;
+}
+
+fs::path besideDestination(const fs::path& destination, const std::string& prefix) {
+    return destination.parent_path() / ("." + prefix + "-" + destination.filename().string() + "-" + makeUuidString());
+}
+
+bool unpackInto(zip_t* archive, const fs::path& destination, std::string* error) {
+    auto listed = listEntries(archive, error);
+    if (!listed) return false;
+    if (destination.filename().empty() || !files::createDirectories(destination.parent_path()))
+        return fail(error, "cannot prepare the destination folder");
+
+    const fs::path staging = besideDestination(destination, "staging");
+    if (!files::createDirectories(staging)) return fail(error, "cannot create the staging folder");
+    auto abandon = [&](const std::string& message) {
+        files::removeAll(staging);
+        return fail(error, message);
+    };
+    for (const auto& entry : *listed) {
+        const fs::path target = staging / fs::path(entry.name).relative_path();
+        if (entry.directory) {
+            if (!files::createDirectories(target)) return abandon("cannot create a folder of the archive");
+            continue;
+        }
+        auto bytes = readEntry(archive, entry, error);
+        if (!bytes) return abandon("archive entry is damaged");
+        if (!files::createDirectories(target.parent_path())) return abandon("cannot create a folder of the archive");
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return abandon("cannot create a file of the archive (duplicate entry?)");
+        std::size_t written = 0;
+        while (written < bytes->size()) {
+            const ssize_t n = ::write(fd, bytes->data() + written, bytes->size() - written);
+            if (n <= 0) break;
+            written += static_cast<std::size_t>(n);
+        }
+        const bool closed = ::close(fd) == 0;
+        if (written != bytes->size() || !closed) return abandon("cannot write a file of the archive");
+    }
+
+    // Swap the unpacked tree in whole.
+    std::error_code ec;
+    fs::path previous;
+    if (fs::exists(fs::symlink_status(destination, ec))) {
+        previous = besideDestination(destination, "previous");
+        fs::rename(destination, previous, ec);
+        if (ec) return abandon("cannot move the old folder aside");
+    }
+    fs::rename(staging, destination, ec);
+    if (ec) {
+        if (!previous.empty()) fs::rename(previous, destination, ec);
+        return abandon("cannot move the unpacked folder into place");
+    }
+    if (!previous.empty()) files::removeAll(previous);
+    return true;
+}
+
+}  // namespace
+
+bool isSafeEntryName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos) return false;
+    if (name.size() >= 2 && name[1] == ':') return false;  // drive letter
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const std::size_t end = std::min(name.find('/', start), name.size());
+        if (name.substr(start, end - start) == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool unpackArchive(const fs::path& archive, const fs::path& destination, std::string* error) {
+    Archive handle = openFile(archive, error);
+    return handle && unpackInto(handle.get(), destination, error);
+}
+
+bool unpackArchiveData(const std::string& zipBytes, const fs::path& destination, std::string* error) {
+    Archive handle = openData(zipBytes, error);
+    return handle && unpackInto(handle.get(), destination, error);
+}
+
+std::optional<std::vector<Entry>> readArchive(const fs::path& archive, std::string* error) {
+    Archive handle = openFile(archive, error);
+    if (!handle) return std::nullopt;
+    return readAll(handle.get(), error);
+}
+
+std::optional<std::vector<Entry>> readArchiveData(const std::string& zipBytes, std::string* error) {
+    Archive handle = openData(zipBytes, error);
+    if (!handle) return std::nullopt;
+    return readAll(handle.get(), error);
+}
+
+bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries, std::string* error) {
+    if (!files::createDirectories(archive.parent_path())) return fail(error, "cannot create the archive's folder");
+    const fs::path temporary = besideDestination(archive, "writing");
+    int code = 0;
+    zip_t* raw = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
+    if (!raw) return fail(error, "cannot create the archive (libzip error " + std::to_string(code) + ")");
+    Archive handle(raw);
+    for (const auto& entry : entries) {
+        if (!isSafeEntryName(entry.name)) return fail(error, "refused archive entry name");
+        void* copy = std::malloc(entry.bytes.empty() ? 1 : entry.bytes.size());
+        if (!copy) return fail(error, "out of memory");
+        std::memcpy(copy, entry.bytes.data(), entry.bytes.size());
+        zip_source_t* source = zip_source_buffer(raw, copy, entry.bytes.size(), 1);
+        if (!source) {
+            std::free(copy);
+            return fail(error, "cannot add an archive entry");
+        }
+        if (zip_file_add(raw, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            zip_source_free(source);
+            return fail(error, std::string("cannot add an archive entry: ") + zip_strerror(raw));
+        }
+    }
+    if (zip_close(raw) != 0) {
+        const std::string message = std::string("cannot write the archive: ") + zip_strerror(raw);
+        files::removeAll(temporary);
+        return fail(error, message);
+    }
+    handle.release();
+    std::error_code ec;
+    if (!fs::exists(temporary, ec)) {
+        // libzip writes no file for an archive without entries: write its end record.
+        std::string empty("PK\x05\x06", 4);
+        empty.append(18, '\0');
+        if (!files::writeFileAtomic(temporary, empty)) return fail(error, "cannot write the archive");
+    }
+    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, ec);
+    fs::rename(temporary, archive, ec);
+    if (ec) {
+        files::removeAll(temporary);
+        return fail(error, "cannot move the archive into place");
+    }
+    return true;
+}
+
+}  // namespace foundation::zip

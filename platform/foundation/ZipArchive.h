@@ -1,0 +1,51 @@
+#pragma once
+
+// Zip archives of packages the program downloads (H5 applications, skins,
+// certificates, engines) and of the files it uploads.
+//
+// Unpacking is all or nothing: every entry is checked before anything is
+// written (absolute names, ".." components, backslashes, links and oversize
+// archives are refused), the archive is unpacked into a staging folder beside
+// the destination, and only an archive that unpacked whole replaces the
+// destination. On failure the destination is as it was.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace foundation::zip {
+
+struct Entry {
+    std::string name;   // path inside the archive, "/" separated
+    std::string bytes;
+};
+
+// Upper bounds for what one archive may unpack to.
+inline constexpr std::size_t kMaxEntries = 20000;
+inline constexpr std::uint64_t kMaxUnpackedBytes = 1ull << 30;
+
+// True for a relative "/" separated name without ".." components, backslashes or NUL.
+bool isSafeEntryName(std::string_view name);
+
+// Unpacks the archive at `archive` so that `destination` holds exactly its
+// entries (an existing destination is replaced whole).
+[[nodiscard]] bool unpackArchive(const std::filesystem::path& archive, const std::filesystem::path& destination,
+                                 std::string* error = nullptr);
+// The same for an archive held in memory.
+[[nodiscard]] bool unpackArchiveData(const std::string& zipBytes, const std::filesystem::path& destination,
+                                     std::string* error = nullptr);
+
+// The file entries of an archive, under the same checks; nullopt when the
+// archive is unreadable or refused.
+std::optional<std::vector<Entry>> readArchive(const std::filesystem::path& archive, std::string* error = nullptr);
+std::optional<std::vector<Entry>> readArchiveData(const std::string& zipBytes, std::string* error = nullptr);
+
+// Writes a new archive (deflated entries) through a temporary file, so an
+// existing archive is replaced only by a complete one. Mode 0600.
+[[nodiscard]] bool writeArchive(const std::filesystem::path& archive, const std::vector<Entry>& entries,
+                                std::string* error = nullptr);
+
+}  // namespace foundation::zip

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/ZipArchive.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/ZipFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::files::readFile;
+
+class ZipArchiveTest : public ::testing::Test {
+protected:
+    // A destination that already holds an earlier unpack.
+    void SetUp() override {
+        ASSERT_TRUE(foundation::files::writeFileAtomic(destination() / "old.txt", "old"));
+    }
+    fs::path destination() const { return dir.path() / "target" / "pkg"; }
+    // Everything under the temporary folder, to show nothing landed elsewhere.
+    std::vector<std::string> tree() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            names.push_back(fs::relative(entry.path(), dir.path()).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(ZipArchiveTest, WrittenArchiveIsReadByUnzipAndUnpacksWhole) {
+    const fs::path archive = dir.path() / "out.zip";
+    ASSERT_TRUE(foundation::zip::writeArchive(archive, {{"a.txt", "alpha"}, {"sub/b.json", "{\"b\":1}"}}));
+    EXPECT_EQ((fs::status(archive).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+
+    const auto [status, listing] = test::runCommand("unzip -Z1 '" + archive.string() + "'");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(listing, "a.txt\nsub/b.json\n");
+
+    ASSERT_TRUE(foundation::zip::unpackArchive(archive, destination()));
+    EXPECT_EQ(readFile(destination() / "a.txt"), "alpha");
+    EXPECT_EQ(readFile(destination() / "sub" / "b.json"), "{\"b\":1}");
+    EXPECT_FALSE(fs::exists(destination() / "old.txt")) << "the destination is replaced whole";
+    EXPECT_EQ(tree(), (std::vector<std::string>{"out.zip", "target", "target/pkg", "target/pkg/a.txt",
+                                                "target/pkg/sub", "target/pkg/sub/b.json"}));
+}
+
+TEST_F(ZipArchiveTest, ArchiveOfTheZipToolUnpacksFromMemory) {
+    ASSERT_TRUE(foundation::files::writeFileAtomic(dir.path() / "src" / "img" / "x.png", std::string(5000, 'x')));
+    const auto [status, output] =
+        test::runCommand("cd '" + (dir.path() / "src").string() + "' && zip -qr ../tool.zip img");
+    ASSERT_EQ(status, 0) << output;
+    auto bytes = readFile(dir.path() / "tool.zip");
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(foundation::zip::unpackArchiveData(*bytes, destination()));
+    EXPECT_EQ(readFile(destination() / "img" / "x.png"), std::string(5000, 'x'));
+
+    auto entries = foundation::zip::readArchiveData(*bytes);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].name, "img/x.png");
+}
+
+TEST_F(ZipArchiveTest, EmptyEntryListStillWritesAnArchive) {
+    const fs::path archive = dir.path() / "empty.zip";
+    ASSERT_TRUE(foundation::zip::writeArchive(archive, {}));
+    auto entries = foundation::zip::readArchive(archive);
+    ASSERT_TRUE(entries);
+    EXPECT_TRUE(entries->empty());
+}
+
+TEST_F(ZipArchiveTest, HostileArchivesChangeNothing) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"parent escape", test::makeZip({{"ok.txt", "fine"}, {"../escaped.txt", "evil"}})},
+        {"nested escape", test::makeZip({{"a/../../escaped.txt", "evil"}})},
+        {"absolute name", test::makeZip({{"/tmp/escaped.txt", "evil"}})},
+        {"backslash", test::makeZip({{"..\\escaped.txt", "evil"}})},
+        {"link", test::makeZip({{"link", "/etc", true}, {"link/passwd", "evil"}})},
+        {"duplicate entry", test::makeZip({{"same.txt", "one"}, {"same.txt", "two"}})},
+        {"not a zip", "this is plain text, not an archive"},
+        {"truncated", test::makeZip({{"a.txt", "alpha"}}).substr(0, 30)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_FALSE(foundation::zip::unpackArchiveData(c.bytes, destination(), &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(readFile(destination() / "old.txt"), "old");
+        EXPECT_EQ(tree(), (std::vector<std::string>{"target", "target/pkg", "target/pkg/old.txt"}));
+        if (std::string(c.what) != "duplicate entry") EXPECT_FALSE(foundation::zip::readArchiveData(c.bytes));
+    }
+}
+
+TEST(ZipEntryNames, SafeNames) {
+    for (const char* name : {"a", "a/b.txt", "dir/", "a..b", "./a", ".hidden"})
+        EXPECT_TRUE(foundation::zip::isSafeEntryName(name)) << name;
+    for (const char* name : {"", "/a", "..", "../a", "a/..", "a/../b", "a\\b", "C:x"})
+        EXPECT_FALSE(foundation::zip::isSafeEntryName(name)) << name;
+}
+
+}  // namespace
