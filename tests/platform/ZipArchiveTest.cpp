@@ -95,7 +95,9 @@ TEST_F(ZipArchiveTest, HostileArchivesChangeNothing) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(readFile(destination() / "old.txt"), "old");
         EXPECT_EQ(tree(), (std::vector<std::string>{"target", "target/pkg", "target/pkg/old.txt"}));
-        if (std::string(c.what) != "duplicate entry") EXPECT_FALSE(foundation::zip::readArchiveData(c.bytes));
+        if (std::string(c.what) != "duplicate entry") {
+            EXPECT_FALSE(foundation::zip::readArchiveData(c.bytes));
+        }
     }
 }
 
