@@ -19,10 +19,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 
 namespace veskit {
@@ -329,6 +333,48 @@ public:
     // made empty when missing; nothing when they cannot be.
     std::optional<std::string> getGateWayVersionFile();
     std::optional<std::string> getAppControledListFilePath();
+
+    // ---- Engine update, versions, older-layout upgrade and group clean-out ----
+    using EngineSuccess = std::function<void()>;
+    // The error may be absent.
+    using EngineFailure = std::function<void(const std::shared_ptr<foundation::Error>& error)>;
+    // "CFBundleShortVersionString" of the framework bundle "com.tavrix.Veskit"
+    // (Info.plist of a "*.framework" folder in the main bundle's "Frameworks");
+    // nothing when that bundle lacks the key, "2.1.2" when there is no such bundle.
+    std::optional<std::string> sdkVersion();
+    // The engine version of one application: its record's engine suffix in the
+    // managed-app list, else the text of "version" in its policy folder;
+    // nothing for no or an empty identifier or no readable file.
+    std::optional<std::string> sandboxVersion(const std::optional<std::string>& appId);
+    // "qze.framework/libtavrix.ver" of the common policy folder; "1.0" when
+    // it cannot be read.
+    std::string sandboxVersion();
+    // Installs the engine of a zip package (a top-level "qze.framework" with
+    // its "libtavrix.ver") into the common policy folder. The package must
+    // come with its SHA-256 as hexadecimal text in the file beside it named
+    // after it plus ".sha256" (sha256sum's form); a package without it or
+    // whose bytes do not match is refused. The package is unpacked whole into
+    // a staging folder (entries escaping it refused) and the engine folder is
+    // replaced whole only when the package's version compares greater as
+    // dotted numbers ("10.0" above "9.0"), or when either version is missing;
+    // an equal or older package leaves the engine and reports success. Every
+    // failure leaves the installed engine as it was. Exactly one of the
+    // blocks (when given) runs, on the caller's thread, before this returns.
+    void updateEngin(const std::optional<Path>& package, EngineSuccess success, EngineFailure failure);
+    // Copies into the root, once it is known (never resolved here), every entry
+    // but "Library" of the older group's container that the root lacks;
+    // nothing is overwritten. The backup state is 1 from the first copied
+    // entry on and 2 at the end; 0 when no root is known.
+    void upGradeRYN();
+    // The container of the first profile group that is not groupKey, holds
+    // "zid" and has a container; nothing without.
+    std::optional<Path> originGroupPath();
+    static bool containsLibrary(const std::vector<std::string>& names);
+    std::int32_t feedBackupState() const { return backupState(); }
+    // Removes every entry inside the profile group's container (without the
+    // project folder, whatever the mode), going on after a failed removal;
+    // the container itself stays. False when the profile names no group.
+    bool removeContentsOfGroup();
 
 private:
     // The plain (no stamp) or the timestamped forms of the writes above.

@@ -4,11 +4,14 @@
 // on the caller's thread; failures show as false, nothing or nothing written.
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "veskit/QZSandboxSDKDelegate.h"
 #include "veskit/VeskitExport.h"
@@ -151,6 +154,41 @@ public:
     // Marker files made empty on demand.
     static std::optional<std::string> getGateWayVersionFile();
     static std::optional<std::string> getAppControledListFilePath();
+
+    // ---- Set-up, versions, policies and group maintenance (see QZFileManager) ----
+    // Storage mode and project folder: take effect before the root is first resolved.
+    static void setQZZidMode(std::int64_t mode);
+    static void setProjectCID(const std::optional<std::string>& projectCID);
+    static std::optional<std::string> projectCID();
+    // Path of the file store's container; nothing without one.
+    static std::optional<std::string> containerURLForCurrentGroup();
+    // The framework bundle's short version; "2.1.2" when that bundle is not found.
+    static std::optional<std::string> sdkVersion();
+    // One application's engine version (nothing when unknown), and the
+    // installed engine's ("1.0" when it cannot be read).
+    static std::optional<std::string> qzeVersion(const std::optional<std::string>& bundleIdentifier);
+    static std::string qzeVersion();
+    static std::optional<std::string> getPolicyWithAppId(const std::string& bundleIdentifier);
+    static std::optional<std::string> getPolicyConfigWithAppId(const std::string& bundleIdentifier);
+    // The application's configuration folder, made when missing.
+    static std::optional<std::filesystem::path> configDirURLWithAppId(const std::string& bundleIdentifier);
+    // Removes the sub-folders of the application's folder; for a managed
+    // application then writes the built-in open policy.
+    static void clearQZEData(const std::string& bundleIdentifier);
+    static bool clearQZEData(const std::string& bundleIdentifier, bool isManageApp);
+    // Removes the container's whole "group" folder.
+    static void clearAllAppPolicy();
+    // [{"bundleId", "policy"}] of the applications whose policy stayed behind.
+    static foundation::Value getLeaveBehindAppPolicy();
+    // Installs an engine package (see QZFileManager::updateEngin); one of the
+    // blocks reports the outcome before this returns.
+    static void updateEngin(const std::optional<std::filesystem::path>& package,
+                            std::function<void()> success,
+                            std::function<void(const std::shared_ptr<foundation::Error>& error)> failure);
+    // The older-layout backup state; 0 in this system, where no backup runs.
+    static std::int32_t backUpOldGroupVersion();
+    // Empties the group container (the container itself stays).
+    static bool removeContentsOfGroup();
 
 private:
     mutable std::mutex mutex_;

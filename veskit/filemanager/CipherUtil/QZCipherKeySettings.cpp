@@ -21,6 +21,10 @@ std::string QZCipherKeySettings::containerPassphrase() { return keys()["Containe
 
 std::string QZCipherKeySettings::filterListBlockedURL() { return keys()["FilterListBlockedURL"].stringValue(); }
 
+std::uint8_t QZCipherKeySettings::configScrambleConstant() {
+    return static_cast<std::uint8_t>(keys()["ConfigScrambleConstant"].intValue() & 0xFF);
+}
+
 std::array<std::uint8_t, 16> QZCipherKeySettings::containerIV() {
     std::array<std::uint8_t, 16> iv{};
     std::string half = keys()["ContainerIVHalf"].stringValue();

@@ -22,6 +22,9 @@ public:
     // The fixed address that the URL filter list always blocks (appended to
     // its "black" array); empty when the resource lacks it.
     static std::string filterListBlockedURL();
+    // The constant K of the scrambled configuration files (group/config): the
+    // mask of a file of L bytes is (L + K) mod 256. 0 when the resource lacks it.
+    static std::uint8_t configScrambleConstant();
 };
 
 }  // namespace veskit
