@@ -1,10 +1,13 @@
 #pragma once
 
 // The platform's proxy of an installed application: what the system reports
-// about it. A plain value; nothing looks proxies up yet.
+// about it. A plain value; sys::Workspace (Workspace.h) makes them from the
+// installed applications' Info.plist files.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -17,6 +20,25 @@ struct ApplicationProxy {
     std::optional<std::string> minimumSystemVersion;
     // The application's information property list (a dictionary, or nothing).
     foundation::Value infoDictionary;
+
+    // What the workspace adds (nothing where the Info.plist has no value).
+    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> localizedName;       // CFBundleDisplayName
+    std::optional<std::string> localizedShortName;  // CFBundleName
+    std::optional<std::string> applicationType;     // "User"
+    std::optional<std::string> applicationDSID;
+    std::optional<std::string> itemID;
+    std::optional<std::string> itemName;
+    std::optional<std::string> sdkVersion;
+    std::optional<std::string> teamID;
+    std::optional<std::string> vendorName;
+    std::vector<std::string> requiredDeviceCapabilities;
+    std::vector<std::string> urlSchemes;
+    // The proxy answers these only when the Info.plist has them.
+    std::optional<std::vector<std::string>> appTags;
+    std::optional<std::vector<std::string>> groupIdentifiers;
+    // Bytes of the application's files.
+    std::optional<std::int64_t> staticDiskUsage;
 };
 
 }  // namespace sys

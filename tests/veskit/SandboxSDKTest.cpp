@@ -2,6 +2,7 @@
 #include <set>
 
 #include "platform/foundation/SharedInstances.h"
+#include "platform/system/Workspace.h"
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/QZAppUtil.h"
 #include "veskit/QZFileManager.h"
@@ -153,6 +154,8 @@ TEST_F(SandboxSDKTest, ParamsNameTheManagedApplication) {
         Box::dictionaryDataWithObject(Value::dict({{"CFBundleIdentifier", "com.managed"}, {"CFBundleDisplayName", "Mail"}}))));
     ASSERT_TRUE(Box::writeToFileWithDictionary(*info / "com.plain.xml",
                                                Value::dict({{"CFBundleIdentifier", "com.plain"}, {"CFBundleDisplayName", "Plain"}})));
+    // Only records of installed applications are listed.
+    ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(Value::dict({{"CFBundleIdentifier", "com.managed"}})));
 
     EXPECT_EQ(QZSandboxSDK::paramsWith(std::nullopt), Value(Value::Dictionary{}));
     EXPECT_EQ(QZSandboxSDK::paramsWith(std::string("com.unknown")),

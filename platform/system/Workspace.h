@@ -1,0 +1,125 @@
+#pragma once
+
+// The workspace of installed applications and their plug-ins. It reads the
+// sandbox's "Applications" folder afresh on every call:
+//
+//   Applications/<bundle identifier>/                  the application; the folder is also its data
+//                                                      container, so its presence means "installed"
+//   Applications/<bundle identifier>/Info.plist        information property list (XML or binary)
+//   Applications/<bundle identifier>/AppIcon.png       the icon (optional, PNG or JPEG)
+//   Applications/<bundle identifier>/PlugIns/<plug-in identifier>.appex/Info.plist
+//                                                      one plug-in carried by the application
+//
+// Keys of an Info.plist (only CFBundleIdentifier is required):
+//   CFBundleIdentifier          text; must be one path component and equal the folder name
+//                               (a plug-in's: its folder name without ".appex")
+//   CFBundleShortVersionString  version text shown to people
+//   CFBundleVersion             build version
+//   CFBundleDisplayName         localized name; CFBundleName the short name
+//   CFBundleURLTypes            [{"CFBundleURLSchemes": [text]}]
+//   SBAppTags                   [text]; the tag "hidden" hides the application
+//   MinimumOSVersion, DTPlatformVersion (sdk version), UIRequiredDeviceCapabilities [text],
+//   TeamIdentifier, VendorName, ItemID, ItemName, ApplicationDSID,
+//   GroupIdentifiers [text]     the application's app groups
+//
+// An entry that cannot be read, has no usable CFBundleIdentifier or one that
+// differs from its folder is left out of every list with a log line.
+//
+// The system version is the device's (ui::Device::current().systemVersion(),
+// settable by tests). One shared instance (defaultWorkspace()); every
+// operation is safe from any thread.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "platform/system/ApplicationProxy.h"
+
+namespace ui {
+class Image;
+}
+
+namespace sys {
+
+// A plug-in and the application that carries it.
+struct PlugInKitProxy {
+    std::string bundleIdentifier;
+    std::optional<ApplicationProxy> containingBundle;
+};
+
+// Told about installs and removals made through the workspace; called on the
+// thread that made them, after the files are in place.
+class WorkspaceObserver {
+public:
+    virtual ~WorkspaceObserver() = default;
+    virtual void applicationsDidInstall(const std::vector<std::string>& bundleIdentifiers) = 0;
+    virtual void applicationsDidUninstall(const std::vector<std::string>& bundleIdentifiers) = 0;
+};
+
+class Workspace {
+public:
+    static Workspace& defaultWorkspace();
+    static std::shared_ptr<Workspace> defaultWorkspaceShared();
+
+    // Every readable application, hidden ones included, ordered by identifier.
+    std::vector<ApplicationProxy> allApplications() const;
+    // The same: the stand-in has no system applications to leave out.
+    std::vector<ApplicationProxy> allInstalledApplications() const;
+    // Every readable plug-in of every readable application, by application
+    // and then plug-in identifier. A plug-in without a usable identifier is
+    // left out with a log line.
+    std::vector<PlugInKitProxy> installedPlugins() const;
+    // The application's proxy; nothing when it is not installed or unreadable
+    // or the identifier is not one path component.
+    std::optional<ApplicationProxy> applicationProxyForIdentifier(const std::string& bundleIdentifier) const;
+    bool applicationIsInstalled(const std::string& bundleIdentifier) const;
+    // Opens an installed application: recorded (openedApplications) and true;
+    // false for one that is not installed.
+    bool openApplicationWithBundleID(const std::string& bundleIdentifier);
+    std::vector<std::string> openedApplications() const;
+
+    // URL schemes declared by visible applications (public) and by hidden ones
+    // (private), each sorted and without repeats.
+    std::vector<std::string> publicURLSchemes() const;
+    std::vector<std::string> privateURLSchemes() const;
+
+    // Observers are held weakly; an expired one is dropped.
+    void addObserver(const std::weak_ptr<WorkspaceObserver>& observer);
+    void removeObserver(const std::shared_ptr<WorkspaceObserver>& observer);
+
+    // The application's data container (the container manager's answer):
+    // its folder when the application's folder exists, otherwise nothing.
+    std::optional<std::filesystem::path> containerWithIdentifier(const std::string& bundleIdentifier) const;
+
+    // The icon of an application, by its proxy or its identifier; nullptr
+    // when it has none. The stand-in keeps one icon per application, so the
+    // format is not used; the scale is the image's.
+    std::shared_ptr<ui::Image> iconForResourceProxy(const ApplicationProxy& proxy, int format) const;
+    std::shared_ptr<ui::Image> applicationIconImageForBundleIdentifier(const std::string& bundleIdentifier, int format,
+                                                                      double scale) const;
+
+    // Installs or replaces an application: its folder with Info.plist, the
+    // plug-ins' Info.plists and the icon. False (nothing written) when an
+    // identifier is missing or not one path component.
+    bool installApplication(const foundation::Value& info, const std::vector<foundation::Value>& plugIns = {},
+                            const std::optional<foundation::Data>& icon = std::nullopt);
+    // Removes the application's folder; false when it was not installed.
+    bool uninstallApplication(const std::string& bundleIdentifier);
+
+    // The system version as a number: the leading number of the version text
+    // ("10.3.3" reads as 10.3, "13" as 13).
+    static double systemVersionNumber();
+
+private:
+    std::vector<std::shared_ptr<WorkspaceObserver>> liveObservers();
+
+    mutable std::mutex mutex_;
+    std::vector<std::weak_ptr<WorkspaceObserver>> observers_;  // guarded by mutex_
+    std::vector<std::string> opened_;                          // guarded by mutex_
+};
+
+}  // namespace sys

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Value.h"
+#include "platform/system/Workspace.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Image.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/LumenhallTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::Value;
+using sys::Workspace;
+
+Value info(const std::string& id, const std::string& version, std::initializer_list<Value> schemes = {},
+           std::initializer_list<Value> tags = {}) {
+    Value dict = Value::dict({{"CFBundleIdentifier", id},
+                              {"CFBundleShortVersionString", version},
+                              {"CFBundleDisplayName", "App " + id},
+                              {"CFBundleURLTypes", Value::array({Value::dict({{"CFBundleURLSchemes", Value::array(schemes)}})})}});
+    if (tags.size() > 0) dict.set("SBAppTags", Value::array(tags));
+    return dict;
+}
+
+std::vector<std::string> identifiers(const std::vector<sys::ApplicationProxy>& apps) {
+    std::vector<std::string> ids;
+    for (const auto& app : apps) ids.push_back(app.bundleIdentifier.value_or("?"));
+    return ids;
+}
+
+class WorkspaceTest : public test::LumenhallTest {
+protected:
+    void SetUp() override {
+        LumenhallTest::SetUp();
+        log_ = std::make_unique<test::LogCapture>(root() / "xlog");
+    }
+    void TearDown() override {
+        log_.reset();
+        LumenhallTest::TearDown();
+    }
+    void writeRaw(const std::string& folder, const std::string& bytes) {
+        ASSERT_TRUE(foundation::files::writeFileAtomic(foundation::sandbox::applications() / folder / "Info.plist", bytes));
+    }
+    Workspace& workspace() { return Workspace::defaultWorkspace(); }
+    std::unique_ptr<test::LogCapture> log_;
+};
+
+TEST_F(WorkspaceTest, ListsReadableApplicationsAndTheirPlugIns) {
+    auto icon = ui::pngData(*ui::Image::withColor(ui::Color::rgb(1, 0, 0), {4, 4}));
+    Value mail = info("com.mail", "2.0#qze1.3", {"mailto", "mail"});
+    mail.set("SBAppTags", Value::array({"beta"}));
+    mail.set("GroupIdentifiers", Value::array({"group.mail"}));
+    ASSERT_TRUE(workspace().installApplication(mail, {Value::dict({{"CFBundleIdentifier", "com.mail.share"}}),
+                                                      Value::dict({{"CFBundleIdentifier", "com.mail.today"}})},
+                                               icon));
+    ASSERT_TRUE(workspace().installApplication(info("com.hidden", "1.0", {"hid"}, {"hidden"}),
+                                               {Value::dict({{"CFBundleIdentifier", "com.hidden.ext"}})}));
+    // Written by hand as a binary property list, as an installer may leave it.
+    writeRaw("com.plain", *Value::dict({{"CFBundleIdentifier", "com.plain"}, {"CFBundleName", "Plain"}}).toBinaryPlist());
+    // Entries that are skipped: no identifier, not a plist, a foreign identifier, a loose file.
+    writeRaw("com.noid", *Value::dict({{"CFBundleName", "No id"}}).toXmlPlist());
+    writeRaw("com.garbage", "not a plist");
+    writeRaw("com.mismatch", *Value::dict({{"CFBundleIdentifier", "com.other"}}).toXmlPlist());
+    writeRaw("com.dots", *Value::dict({{"CFBundleIdentifier", ".."}}).toXmlPlist());
+    ASSERT_TRUE(foundation::files::writeFileAtomic(foundation::sandbox::applications() / "loose.txt", "x"));
+
+    auto apps = workspace().allApplications();
+    EXPECT_EQ(identifiers(apps), (std::vector<std::string>{"com.hidden", "com.mail", "com.plain"}));
+    const auto& m = apps[1];
+    EXPECT_EQ(m.applicationIdentifier, "com.mail");
+    EXPECT_EQ(m.shortVersionString, "2.0#qze1.3");
+    EXPECT_EQ(m.localizedName, "App com.mail");
+    EXPECT_EQ(m.urlSchemes, (std::vector<std::string>{"mailto", "mail"}));
+    EXPECT_EQ(m.appTags, (std::vector<std::string>{"beta"}));
+    EXPECT_EQ(m.groupIdentifiers, (std::vector<std::string>{"group.mail"}));
+    EXPECT_GT(m.staticDiskUsage.value_or(0), 0);
+    EXPECT_FALSE(apps[2].appTags);  // no tags: the proxy does not answer them
+    EXPECT_EQ(apps[2].localizedShortName, "Plain");
+
+    auto plugIns = workspace().installedPlugins();
+    ASSERT_EQ(plugIns.size(), 3u);
+    EXPECT_EQ(plugIns[0].bundleIdentifier, "com.hidden.ext");
+    EXPECT_EQ(plugIns[1].bundleIdentifier, "com.mail.share");
+    EXPECT_EQ(plugIns[2].bundleIdentifier, "com.mail.today");
+    EXPECT_EQ(plugIns[2].containingBundle->bundleIdentifier, "com.mail");
+
+    EXPECT_EQ(workspace().publicURLSchemes(), (std::vector<std::string>{"mail", "mailto"}));
+    EXPECT_EQ(workspace().privateURLSchemes(), (std::vector<std::string>{"hid"}));
+
+    auto image = workspace().applicationIconImageForBundleIdentifier("com.mail", 10, 2.0);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->scale(), 2.0);
+    EXPECT_EQ(image->size().width, 2);
+    EXPECT_TRUE(workspace().iconForResourceProxy(m, 10));
+    EXPECT_FALSE(workspace().iconForResourceProxy(apps[2], 10));
+
+    const std::string log = log_->text();
+    for (const char* skipped : {"com.noid", "com.garbage", "com.mismatch", "com.dots"})
+        EXPECT_NE(log.find(skipped), std::string::npos) << skipped;
+}
+
+TEST_F(WorkspaceTest, LookupsContainersAndOpeningRefuseUnsafeIdentifiers) {
+    ASSERT_TRUE(workspace().installApplication(info("com.a", "1.0")));
+    fs::create_directories(foundation::sandbox::applications() / "com.bare");  // a container without bundle
+
+    EXPECT_TRUE(workspace().applicationIsInstalled("com.a"));
+    EXPECT_FALSE(workspace().applicationIsInstalled("com.bare"));
+    EXPECT_EQ(workspace().containerWithIdentifier("com.a"), foundation::sandbox::applications() / "com.a");
+    EXPECT_TRUE(workspace().containerWithIdentifier("com.bare"));
+    EXPECT_TRUE(workspace().openApplicationWithBundleID("com.a"));
+    EXPECT_FALSE(workspace().openApplicationWithBundleID("com.missing"));
+    EXPECT_EQ(workspace().openedApplications(), (std::vector<std::string>{"com.a"}));
+
+    for (const char* bad : {"", ".", "..", "../com.a", "com.a/..", "a\\b"}) {
+        EXPECT_FALSE(workspace().applicationProxyForIdentifier(bad)) << bad;
+        EXPECT_FALSE(workspace().containerWithIdentifier(bad)) << bad;
+        EXPECT_FALSE(workspace().installApplication(info(bad, "1.0"))) << bad;
+        EXPECT_FALSE(workspace().uninstallApplication(bad)) << bad;
+    }
+    EXPECT_FALSE(workspace().installApplication(info("com.b", "1"), {Value::dict({{"CFBundleIdentifier", "x/y"}})}));
+    EXPECT_FALSE(workspace().installApplication(Value::dict({{"CFBundleName", "no id"}})));
+    EXPECT_FALSE(fs::exists(foundation::sandbox::applications() / "com.b"));
+    EXPECT_TRUE(fs::exists(foundation::sandbox::applications() / "com.a"));  // nothing outside was touched
+}
+
+struct Recorder : sys::WorkspaceObserver {
+    std::vector<std::string> events;
+    void applicationsDidInstall(const std::vector<std::string>& ids) override { events.push_back("+" + ids.at(0)); }
+    void applicationsDidUninstall(const std::vector<std::string>& ids) override { events.push_back("-" + ids.at(0)); }
+};
+
+TEST_F(WorkspaceTest, ObserversHearInstallsUntilRemoved) {
+    auto recorder = std::make_shared<Recorder>();
+    workspace().addObserver(recorder);
+    ASSERT_TRUE(workspace().installApplication(info("com.a", "1.0")));
+    ASSERT_TRUE(workspace().uninstallApplication("com.a"));
+    EXPECT_FALSE(workspace().uninstallApplication("com.a"));
+    workspace().removeObserver(recorder);
+    ASSERT_TRUE(workspace().installApplication(info("com.b", "1.0")));
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"+com.a", "-com.a"}));
+    EXPECT_FALSE(workspace().applicationIsInstalled("com.a"));
+}
+
+TEST_F(WorkspaceTest, SystemVersionReadsAsItsLeadingNumber) {
+    const struct {
+        const char* text;
+        double number;
+    } cases[] = {{"10", 10}, {"10.3.3", 10.3}, {"11.4", 11.4}, {"13", 13}, {"", 0}, {"beta", 0}};
+    for (const auto& c : cases) {
+        ui::Device::current().setSystemVersion(c.text);
+        EXPECT_DOUBLE_EQ(Workspace::systemVersionNumber(), c.number) << c.text;
+    }
+}
+
+}  // namespace

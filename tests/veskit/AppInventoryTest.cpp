@@ -1,0 +1,327 @@
+// The managed-app list over the workspace and the group information records,
+// the records' store and remove operations, configuration switches and the
+// filter bundle list.
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/security/Base64.h"
+#include "platform/system/Workspace.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Image.h"
+#include "tests/veskit/VeskitTest.h"
+#include "veskit/QZAppUtil.h"
+#include "veskit/QZFileManager.h"
+#include "veskit/filemanager/CipherUtil/NSMutableDictionaryqzwriteto.h"
+#include "veskit/filemanager/CipherUtil/NSStringqzwriteto.h"
+#include "veskit/lib/AppPrivateAPI/QZLMAppController.h"
+
+namespace veskit::test {
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::Value;
+
+constexpr const char* kGroup = "group.test.inventory";
+
+Value appInfo(const std::string& id, const std::string& version, bool hidden = false) {
+    Value info = Value::dict({{"CFBundleIdentifier", id}, {"CFBundleShortVersionString", version},
+                              {"CFBundleDisplayName", "Name of " + id}});
+    if (hidden) info.set("SBAppTags", Value::array({"hidden"}));
+    return info;
+}
+
+Value plugIn(const std::string& id) { return Value::dict({{"CFBundleIdentifier", id}}); }
+
+Value record(const std::string& id, const std::string& version) {
+    return Value::dict({{"CFBundleIdentifier", id},
+                        {"CFBundleShortVersionString", version},
+                        {"CFBundleDisplayName", "Record " + id},
+                        {"CFBundleURLSchemes", Value::array({id + ".scheme"})},
+                        {"Extra", "kept"}});
+}
+
+// A record in the container form that the list reads.
+Value container(const Value& payload) { return NSMutableDictionaryqzwriteto::dictionaryDataWithObject(payload); }
+
+std::vector<std::string> ids(const std::vector<std::shared_ptr<QZLMApp>>& apps) {
+    std::vector<std::string> out;
+    for (const auto& app : apps) out.push_back(app->bundleIdentifier().value_or("?"));
+    return out;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class AppInventoryTest : public VeskitTest {
+protected:
+    void SetUp() override {
+        VeskitTest::SetUp();
+        QZFileManager::shared().setAppGroupIdentifier(kGroup);
+    }
+    fs::path info() const { return groupContainer(kGroup) / "group" / "info"; }
+    sys::Workspace& workspace() { return sys::Workspace::defaultWorkspace(); }
+    Value readRecord(const std::string& id) {
+        return NSMutableDictionaryqzwriteto::objectWithContentOfPath(info() / (id + ".xml"));
+    }
+    Value readFlag(const std::string& id) {
+        return NSStringqzwriteto::stringWithContentOfFile(info() / (id + "_need.json"));
+    }
+
+    // One device: managed, hidden, plain and plug-in-less applications, and
+    // records of installed, uninstalled and plain-plist applications.
+    void installDevice() {
+        ASSERT_TRUE(workspace().installApplication(appInfo("com.m.mail", "3.1#qze2.0"), {plugIn("com.m.mail.share")}));
+        ASSERT_TRUE(workspace().installApplication(appInfo("com.m.notes", "1.2#qze2.0")));
+        ASSERT_TRUE(workspace().installApplication(appInfo("com.m.vpn", "1.0#qze2.0", true), {plugIn("com.m.vpn.tunnel")}));
+        ASSERT_TRUE(workspace().installApplication(appInfo("com.plain.game", "5.0"), {plugIn("com.plain.game.widget")}));
+        // A workspace entry without bundle identifier.
+        ASSERT_TRUE(foundation::files::writeFileAtomic(foundation::sandbox::applications() / "com.broken" / "Info.plist",
+                                                       *Value::dict({{"CFBundleName", "x"}}).toXmlPlist()));
+
+        ASSERT_TRUE(QZAppUtil::storeWithInfo(container(record("com.m.mail", "3.1#qze2.0")), "com.m.mail", false));
+        ASSERT_TRUE(QZAppUtil::storeWithInfo(container(record("com.m.notes", "1.2")), "com.m.notes", true));
+        ASSERT_TRUE(QZAppUtil::storeWithInfo(container(record("com.gone", "1.0#qze2.0")), "com.gone", false));
+        // Written plain: not in container form, so never listed.
+        ASSERT_TRUE(QZAppUtil::storeWithInfo(record("com.plain.game", "5.0#qze1.0"), "com.plain.game", false));
+        ASSERT_TRUE(foundation::files::writeFileAtomic(info() / "junk.txt", "not a record"));
+    }
+};
+
+TEST_F(AppInventoryTest, ListBySystemVersion) {
+    installDevice();
+    struct Case {
+        const char* version;
+        std::vector<std::string> list;       // getAppList
+        std::vector<std::string> installed;  // the controller's visible applications
+        std::vector<std::string> forPlugin;  // getAppListForPlugin
+    };
+    const Case cases[] = {
+        {"10", {"com.m.mail", "com.m.notes"}, {"com.m.mail", "com.m.notes", "com.plain.game"}, {"com.m.mail", "com.m.notes"}},
+        {"10.3.3", {"com.m.mail", "com.m.notes"}, {"com.m.mail", "com.m.notes", "com.plain.game"}, {"com.m.mail", "com.m.notes"}},
+        // From 11 on: the records of installed applications; the workspace
+        // only shows applications that carry plug-ins.
+        {"11.4", {"com.m.mail", "com.m.notes"}, {"com.m.mail", "com.plain.game"}, {"com.m.mail"}},
+        {"13", {"com.m.mail", "com.m.notes"}, {"com.m.mail", "com.plain.game"}, {"com.m.mail"}},
+    };
+    for (const auto& c : cases) {
+        ui::Device::current().setSystemVersion(c.version);
+        EXPECT_EQ(sorted(ids(QZAppUtil::getAppList())), c.list) << c.version;
+        EXPECT_EQ(ids(QZLMAppController::sharedInstance().installedApplications()), c.installed) << c.version;
+        EXPECT_EQ(ids(QZAppUtil::getAppListForPlugin()), c.forPlugin) << c.version;
+    }
+
+    // Below 11 the entries are the workspace's; from 11 on the records'.
+    ui::Device::current().setSystemVersion("10");
+    auto workspaceMail = QZAppUtil::getAppList().at(0);
+    EXPECT_EQ(workspaceMail->name(), "Name of com.m.mail");
+    EXPECT_EQ(workspaceMail->shortVersionString(), "3.1");
+    EXPECT_EQ(workspaceMail->qzeVersion(), "2.0");
+    ui::Device::current().setSystemVersion("13");
+    auto records = QZAppUtil::iOS11AllLocationFiles();
+    ASSERT_EQ(records.size(), 2u);
+    std::sort(records.begin(), records.end(), [](auto& a, auto& b) { return a->bundleIdentifier() < b->bundleIdentifier(); });
+    EXPECT_EQ(records[0]->name(), "Record com.m.mail");
+    EXPECT_EQ(records[0]->shortVersionString(), "3.1");
+    EXPECT_EQ(records[0]->qzeVersion(), "2.0");
+    EXPECT_EQ(records[0]->shemeArray(), (std::vector<std::string>{"com.m.mail.scheme"}));
+    EXPECT_FALSE(records[0]->icon());
+    EXPECT_EQ(records[1]->qzeVersion(), std::nullopt) << "listed from 11 on without an engine version";
+    EXPECT_FALSE(QZAppUtil::isQZEApp(*records[1]));
+    // Nothing was deleted: the uninstalled application's record stays.
+    EXPECT_TRUE(fs::exists(info() / "com.gone.xml"));
+    EXPECT_NE(logText().find("junk.txt"), std::string::npos);
+}
+
+TEST_F(AppInventoryTest, EngineTagSplits) {
+    const struct {
+        const char* version;
+        std::optional<std::string> shortVersion, engine;            // over a proxy
+        std::optional<std::string> recordShort, recordEngine;  // over a record
+    } cases[] = {
+        {"2.0#qze1.5", "2.0", "1.5", "2.0", "1.5"},
+        {"#qze1.5", "", "1.5", std::nullopt, "1.5"},
+        {"2.0", "2.0", std::nullopt, "2.0", std::nullopt},
+        {"2.0#qze", "2.0", std::nullopt, "2.0", std::nullopt},
+        {"2.0#qze1#qze9", "2.0", "1", "2.0", "1"},
+        {"", "", std::nullopt, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        sys::ApplicationProxy proxy;
+        proxy.shortVersionString = c.version;
+        auto app = QZLMApp::appWithPrivateProxy(proxy);
+        EXPECT_EQ(app->shortVersionString(), c.shortVersion) << c.version;
+        EXPECT_EQ(app->qzeVersion(), c.engine) << c.version;
+        EXPECT_EQ(QZAppUtil::isQZEApp(*app), c.engine.has_value()) << c.version;
+        QZiOSXILMApp fromRecord;
+        fromRecord.setQzeVersion(c.version);
+        EXPECT_EQ(fromRecord.shortVersionString(), c.recordShort) << c.version;
+        EXPECT_EQ(fromRecord.qzeVersion(), c.recordEngine) << c.version;
+    }
+    QZiOSXILMApp empty;
+    EXPECT_FALSE(empty.isHiddenApp());
+    EXPECT_TRUE(empty.groupIdentifiers().empty());
+    EXPECT_EQ(empty.staticDiskUsage(), 0);
+    EXPECT_EQ(empty.teamID(), std::nullopt);
+}
+
+TEST_F(AppInventoryTest, IconsFromWorkspaceAndRecords) {
+    auto png = ui::pngData(*ui::Image::withColor(ui::Color::rgb(0, 0, 1), {8, 8}));
+    ASSERT_TRUE(workspace().installApplication(appInfo("com.m.mail", "1#qze2"), {}, png));
+    ui::Device::current().setSystemVersion("10");
+    auto app = QZLMApp::appWithBundleIdentifier("com.m.mail");
+    auto icon = app->icon();
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(icon->scale(), 2.0);
+    ASSERT_TRUE(workspace().uninstallApplication("com.m.mail"));
+    EXPECT_EQ(app->icon(), icon) << "kept after the first load";
+    EXPECT_FALSE(QZLMApp::appWithBundleIdentifier("com.m.mail")->icon());
+
+    // A record's icon data may carry line breaks; the application must be installed.
+    ASSERT_TRUE(workspace().installApplication(appInfo("com.m.notes", "1#qze2")));
+    std::string base64 = security::base64::encode(png);
+    base64.insert(10, "\n");
+    Value payload = record("com.m.notes", "1#qze2");
+    payload.set("CFBundleIconData", base64);
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(container(payload), "com.m.notes", false));
+    auto records = QZAppUtil::iOS11AllLocationFiles();
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0]->icon());
+    EXPECT_EQ(records[0]->icon()->size().width, 8);
+}
+
+TEST_F(AppInventoryTest, StoreAndRemoveRecords) {
+    ASSERT_TRUE(workspace().installApplication(appInfo("com.m.mail", "1.0#qze1.0")));
+    const Value payload = record("com.m.mail", "1.0#qze1.0");
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(container(payload), "com.m.mail", true));
+    EXPECT_EQ(readRecord("com.m.mail"), payload);
+    EXPECT_EQ(readFlag("com.m.mail"), Value("YES"));
+    auto peerView = peer::readWithPlistutil(info() / "com.m.mail.xml");
+    ASSERT_TRUE(peerView);
+    EXPECT_EQ(peerView->type, "NSDictionary");
+    EXPECT_NE(peerView->plain.find("\"CFBundleIdentifier\""), std::string::npos);
+    EXPECT_TRUE(QZAppUtil::isExistWithBundleID("com.m.mail"));
+    EXPECT_FALSE(QZAppUtil::isExistWithBundleID("com.gone"));
+
+    // The version changes before "#qze", at every place it occurs; the record
+    // stays in container form and so stays listed.
+    ASSERT_TRUE(QZAppUtil::iOS11UpdateAppInfoForVersionWithBundleID("2.0", "com.m.mail"));
+    EXPECT_EQ(readRecord("com.m.mail")["CFBundleShortVersionString"], Value("2.0#qze2.0"));
+    EXPECT_EQ(readRecord("com.m.mail")["Extra"], Value("kept"));
+    ASSERT_TRUE(QZAppUtil::iOS11UpdateAppInfoForVersionBundleID("2.1", "com.m.mail"));
+    EXPECT_EQ(readRecord("com.m.mail")["CFBundleShortVersionString"], Value("2.1#qze2.1"));
+    ui::Device::current().setSystemVersion("13");
+    EXPECT_EQ(ids(QZAppUtil::getAppList()), (std::vector<std::string>{"com.m.mail"}));
+    EXPECT_FALSE(QZAppUtil::iOS11UpdateAppInfoForVersionWithBundleID("3", "com.none"));
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(container(record("com.untagged", "1.0")), "com.untagged", false));
+    EXPECT_FALSE(QZAppUtil::iOS11UpdateAppInfoForVersionBundleID("3", "com.untagged"));
+    EXPECT_EQ(readRecord("com.untagged")["CFBundleShortVersionString"], Value("1.0"));
+
+    ASSERT_TRUE(QZAppUtil::removeInfoWithBundleID("com.m.mail", false));
+    EXPECT_FALSE(fs::exists(info() / "com.m.mail.xml"));
+    EXPECT_EQ(readFlag("com.m.mail"), Value("NO"));
+    // Nothing to remove: the flag is still written, the answer is false.
+    EXPECT_FALSE(QZAppUtil::removeInfoWithBundleID("com.m.mail", true));
+    EXPECT_EQ(readFlag("com.m.mail"), Value("YES"));
+    EXPECT_TRUE(QZAppUtil::getAppList().empty());
+}
+
+TEST_F(AppInventoryTest, TimestampedWritesRefuseStaleStamps) {
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(container(record("com.a", "1#qze1")), "com.a", true, 100));
+    EXPECT_EQ(readRecord("com.a")["CFBundleDisplayName"], Value("Record com.a"));
+    EXPECT_EQ(readFlag("com.a"), Value("YES"));
+    // The stamp goes to the flag only: a stale one refuses the flag, the record is still written.
+    EXPECT_FALSE(QZAppUtil::storeWithInfo(container(record("com.a", "2#qze1")), "com.a", false, 50));
+    EXPECT_EQ(readRecord("com.a")["CFBundleShortVersionString"], Value("2#qze1"));
+    EXPECT_EQ(readFlag("com.a"), Value("YES"));
+    EXPECT_TRUE(QZAppUtil::removeInfoWithBundleID("com.a", false, 200));
+    EXPECT_EQ(readFlag("com.a"), Value("NO"));
+    EXPECT_FALSE(QZAppUtil::removeInfoWithBundleID("com.a", true, 300));
+    EXPECT_EQ(readFlag("com.a"), Value("YES"));
+}
+
+TEST_F(AppInventoryTest, BadInputIsRefusedWithALogLine) {
+    const fs::path outside = groupContainer(kGroup) / "group" / "escaped.xml";
+    for (const char* bad : {"", ".", "..", "../escaped", "a/b", "a\\b"}) {
+        EXPECT_FALSE(QZAppUtil::storeWithInfo(container(record("x", "1#qze1")), bad, false)) << bad;
+        EXPECT_FALSE(QZAppUtil::storeWithInfo(container(record("x", "1#qze1")), bad, false, 1)) << bad;
+        EXPECT_FALSE(QZAppUtil::removeInfoWithBundleID(bad, false)) << bad;
+        EXPECT_FALSE(QZAppUtil::iOS11UpdateAppInfoForVersionWithBundleID("2", bad)) << bad;
+        EXPECT_FALSE(QZAppUtil::isExistWithBundleID(bad)) << bad;
+    }
+    EXPECT_FALSE(fs::exists(outside));
+    EXPECT_FALSE(fs::exists(groupContainer(kGroup) / "group" / "escaped_need.json"));
+    EXPECT_NE(logText().find("not one path component"), std::string::npos);
+
+    // A record that is not a dictionary: not written, the flag still is.
+    EXPECT_FALSE(QZAppUtil::storeWithInfo(Value("text"), "com.a", true));
+    EXPECT_FALSE(fs::exists(info() / "com.a.xml"));
+    EXPECT_EQ(readFlag("com.a"), Value("YES"));
+    EXPECT_NE(logText().find("not a dictionary"), std::string::npos);
+
+    // A record naming an unsafe identifier never counts as installed.
+    ASSERT_TRUE(workspace().installApplication(appInfo("com.a", "1#qze1")));
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(container(record("../com.a", "1#qze1")), "com.a", false));
+    ui::Device::current().setSystemVersion("12");
+    EXPECT_TRUE(QZAppUtil::getAppList().empty());
+}
+
+TEST_F(AppInventoryTest, ConfigurationSwitches) {
+    const struct {
+        const char* label;
+        std::optional<std::string> config;
+        bool chat, vpn;
+    } cases[] = {
+        {"chat on, vpn off", R"({"content":{"permission":{"config":{"dbim":2},"vpn":{"ctl":1}}}})", true, false},
+        {"switches as text", R"({"content":{"permission":{"config":{"dbim":"2"},"vpn":{"ctl":"2"}}}})", true, true},
+        {"missing sections", R"({"content":{}})", false, false},
+        {"not JSON", "not json {", false, false},
+        {"no configuration", std::nullopt, false, false},
+    };
+    for (const auto& c : cases) {
+        const std::string app = std::string("com.cfg") + std::to_string(&c - cases);
+        if (c.config) {
+            ASSERT_TRUE(QZFileManager::shared().saveConfig(*c.config, app)) << c.label;
+        }
+        QZAppConfig config = QZAppUtil::getAppConfig(app);
+        EXPECT_EQ(config.isChatEnable(), c.chat) << c.label;
+        EXPECT_EQ(config.isVpnEnable(), c.vpn) << c.label;
+    }
+    EXPECT_EQ(QZAppUtil::configValueWithKeyPath("a.b", R"({"a":{"b":[1,2]}})"), Value::array({1, 2}));
+    EXPECT_EQ(QZAppUtil::configValueWithKeyPath("a.c", R"({"a":{"b":1}})"), Value());
+    EXPECT_EQ(QZAppUtil::configValueWithKeyPath("a", "3"), Value());
+    EXPECT_EQ(QZAppUtil::configValueWithKeyPath("a", "{\"a\":null}"), Value::null());
+}
+
+TEST_F(AppInventoryTest, FilterListAndStartApp) {
+    EXPECT_EQ(QZAppUtil::filterBundleIdentifieres(),
+              (std::vector<std::string>{"com.tavrix.zid.ios", "com.tavrix.DODUVIrud"}));
+    QZAppUtil::setFilterBundleIdentifiers(std::vector<std::string>{"com.x"});
+    QZAppUtil::setFilterBundleIdentifiers(std::vector<std::string>{"com.x"});
+    QZAppUtil::setFilterBundleIdentifiers(std::nullopt);
+    EXPECT_EQ(QZAppUtil::filterBundleIdentifieres(),
+              (std::vector<std::string>{"com.tavrix.zid.ios", "com.tavrix.DODUVIrud", "com.x", "com.x"}));
+
+    ASSERT_TRUE(workspace().installApplication(appInfo("com.m.mail", "1#qze1")));
+    QZAppUtil::startApp("com.m.mail");
+    QZAppUtil::startApp("com.missing");
+    EXPECT_EQ(workspace().openedApplications(), (std::vector<std::string>{"com.m.mail"}));
+}
+
+class AppUtilTeamTest : public VeskitTest {};
+
+TEST_F(AppUtilTeamTest, TeamOfTheEmbeddedProfile) {
+    writeProfile({kGroup}, "TEAMX12345");
+    EXPECT_EQ(QZAppUtil::teamID(), "TEAMX12345");
+}
+
+}  // namespace
+}  // namespace veskit::test
