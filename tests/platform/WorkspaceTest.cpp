@@ -15,6 +15,7 @@
 #include "platform/ui/Image.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
+#include "tests/support/RunCommand.h"
 
 namespace {
 
@@ -65,8 +66,16 @@ TEST_F(WorkspaceTest, ListsReadableApplicationsAndTheirPlugIns) {
                                                icon));
     ASSERT_TRUE(workspace().installApplication(info("com.hidden", "1.0", {"hid"}, {"hidden"}),
                                                {Value::dict({{"CFBundleIdentifier", "com.hidden.ext"}})}));
-    // Written by hand as a binary property list, as an installer may leave it.
-    writeRaw("com.plain", *Value::dict({{"CFBundleIdentifier", "com.plain"}, {"CFBundleName", "Plain"}}).toBinaryPlist());
+    // A binary Info.plist made by an outside tool, as an installer may leave it.
+    const fs::path xml = root() / "plain.xml";
+    ASSERT_TRUE(foundation::files::writeFileAtomic(
+        xml, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+             "<key>CFBundleIdentifier</key><string>com.plain</string><key>CFBundleName</key><string>Plain</string>"
+             "</dict></plist>"));
+    const fs::path plainInfo = foundation::sandbox::applications() / "com.plain" / "Info.plist";
+    fs::create_directories(plainInfo.parent_path());
+    ASSERT_EQ(test::runCommand("plistutil -f bin -i '" + xml.string() + "' -o '" + plainInfo.string() + "'").first, 0);
+    ASSERT_EQ(foundation::files::readFile(plainInfo)->substr(0, 6), "bplist");
     // Entries that are skipped: no identifier, not a plist, a foreign identifier, a loose file.
     writeRaw("com.noid", *Value::dict({{"CFBundleName", "No id"}}).toXmlPlist());
     writeRaw("com.garbage", "not a plist");

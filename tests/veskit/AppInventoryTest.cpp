@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/Files.h"
@@ -232,6 +233,27 @@ TEST_F(AppInventoryTest, StoreAndRemoveRecords) {
     EXPECT_FALSE(QZAppUtil::removeInfoWithBundleID("com.m.mail", true));
     EXPECT_EQ(readFlag("com.m.mail"), Value("YES"));
     EXPECT_TRUE(QZAppUtil::getAppList().empty());
+}
+
+// The application stores records on a global queue while others read the
+// list: a reader sees whole records or none.
+TEST_F(AppInventoryTest, ListReadWhileRecordsAreWritten) {
+    ASSERT_TRUE(workspace().installApplication(appInfo("com.m.mail", "1#qze1")));
+    ui::Device::current().setSystemVersion("13");
+    std::thread writer([] {
+        for (int i = 0; i < 40; ++i) {
+            (void)QZAppUtil::storeWithInfo(container(record("com.m.mail", std::to_string(i) + "#qze1")), "com.m.mail",
+                                           i % 2 == 0);
+            if (i % 5 == 4) (void)QZAppUtil::removeInfoWithBundleID("com.m.mail", false);
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        for (const auto& app : QZAppUtil::getAppList()) {
+            EXPECT_EQ(app->name(), "Record com.m.mail");
+            EXPECT_EQ(app->qzeVersion(), "1");
+        }
+    }
+    writer.join();
 }
 
 TEST_F(AppInventoryTest, TimestampedWritesRefuseStaleStamps) {
