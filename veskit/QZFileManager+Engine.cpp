@@ -218,10 +218,9 @@ void QZFileManager::updateEngin(const std::optional<Path>& package, EngineSucces
     }
 
     // The new engine is copied whole beside the installed one, then swapped in.
-    fs::path incoming = *common / ".qze.framework.incoming";
-    fs::path outgoing = *common / ".qze.framework.outgoing";
-    (void)files::removeAll(incoming);
-    (void)files::removeAll(outgoing);
+    const std::string tag = foundation::makeUuidString();
+    fs::path incoming = *common / (".qze.framework.incoming-" + tag);
+    fs::path outgoing = *common / (".qze.framework.outgoing-" + tag);
     if (!copyTree(fresh, incoming, ec)) {
         (void)files::removeAll(incoming);
         return fail(posixError(ec));

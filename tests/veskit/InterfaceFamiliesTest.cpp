@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/foundation/Sandbox.h"
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/QZFileManager.h"
 #include "veskit/QZSandboxSDK.h"
@@ -58,6 +59,14 @@ TEST_F(InterfaceFamiliesTest, EachEntryReachesItsFile) {
         bool present = true;
     } rows[] = {
         // Set-up, identity and versions
+        {"load",
+         [&] {
+             write(foundation::sandbox::documents() / "qz_log.txt", "an earlier run");
+             SDK::load();
+             return peer::readFile(foundation::sandbox::documents() / "qz_log.txt").empty();
+         },
+         foundation::sandbox::documents() / "qz_log.txt"},
+        {"shared", [&] { return &SDK::shared() == &SDK::shared(); }, ""},
         {"setAppGroupIdentifier / containerURLForCurrentGroup",
          [&] { SDK::setAppGroupIdentifier(kGroup); return SDK::containerURLForCurrentGroup() == R.string(); }, ""},
         {"getAppGroupIdentifier", [&] { return SDK::getAppGroupIdentifier() == kGroup; }, ""},
