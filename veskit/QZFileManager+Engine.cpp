@@ -98,9 +98,6 @@ int compareVersions(const std::string& left, const std::string& right) {
     return 0;
 }
 
-// The engine suffix that the managed-app list records for an application.
-std::optional<std::string> recordedEngineVersion(const QZLMApp&) { return std::nullopt; }
-
 std::string sha256Hex(const std::string& bytes) {
     unsigned char digest[32];
     if (mbedtls_sha256_ret(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest, 0) != 0)
@@ -162,7 +159,7 @@ std::optional<std::string> QZFileManager::sandboxVersion(const std::optional<std
     if (!appId || appId->empty()) return std::nullopt;
     for (const auto& app : QZAppUtil::getAppList()) {
         if (app->bundleIdentifier() != *appId) continue;
-        if (auto version = recordedEngineVersion(*app); version && !version->empty()) return version;
+        if (auto version = app->qzeVersion(); version && !version->empty()) return version;
         break;
     }
     auto dir = policyDirURLWithAppId(*appId);

@@ -9,9 +9,12 @@
 #include <set>
 
 #include "platform/foundation/Sandbox.h"
+#include "platform/system/Workspace.h"
 #include "tests/veskit/VeskitTest.h"
+#include "veskit/QZAppUtil.h"
 #include "veskit/QZFileManager.h"
 #include "veskit/QZSandboxSDK.h"
+#include "veskit/filemanager/CipherUtil/NSMutableDictionaryqzwriteto.h"
 
 namespace veskit::test {
 namespace {
@@ -265,6 +268,19 @@ TEST_F(EngineUpdateTest, FrameworkAndApplicationVersions) {
     EXPECT_EQ(QZSandboxSDK::qzeVersion(std::string("")), std::nullopt);
     EXPECT_EQ(QZSandboxSDK::qzeVersion(std::nullopt), std::nullopt);
     EXPECT_EQ(QZSandboxSDK::qzeVersion(std::string("..")), std::nullopt);
+
+    // An application that the managed-app list holds: its record's engine
+    // suffix, unless that is empty, when the policy folder's file answers.
+    auto install = [&](const std::string& id, const std::string& version) {
+        Value info = Value::dict({{"CFBundleIdentifier", id}, {"CFBundleShortVersionString", version}});
+        ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(info));
+        ASSERT_TRUE(QZAppUtil::storeWithInfo(NSMutableDictionaryqzwriteto::dictionaryDataWithObject(info), id, false));
+    };
+    install("com.a", "3.1#qze2.0.7");
+    EXPECT_EQ(QZSandboxSDK::qzeVersion(std::string("com.a")), "2.0.7") << "the record comes first";
+    install("com.b", "1.2");
+    write(groupContainer(kGroup) / "group" / "dir" / "com.b" / "policy" / "version", "1.9");
+    EXPECT_EQ(QZSandboxSDK::qzeVersion(std::string("com.b")), "1.9");
 
     write(engine() / "libtavrix.ver", "\xff\xfe");
     EXPECT_EQ(QZSandboxSDK::qzeVersion(), "1.0") << "no UTF-8 text";
