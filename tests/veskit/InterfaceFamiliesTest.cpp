@@ -67,6 +67,16 @@ TEST_F(InterfaceFamiliesTest, EachEntryReachesItsFile) {
          },
          foundation::sandbox::documents() / "qz_log.txt"},
         {"shared", [&] { return &SDK::shared() == &SDK::shared(); }, ""},
+        {"setQZZidMode:",
+         [&] {
+             QZFileManager::shared().setContainerURL(std::nullopt);  // as before the first use
+             SDK::setQZZidMode(2);
+             bool local = SDK::containerURLForCurrentGroup() == (foundation::sandbox::documents() / ".qzcache").string();
+             SDK::setQZZidMode(0);
+             SDK::setAppGroupIdentifier(kGroup);
+             return local;
+         },
+         foundation::sandbox::documents() / ".qzcache"},
         {"setAppGroupIdentifier / containerURLForCurrentGroup",
          [&] { SDK::setAppGroupIdentifier(kGroup); return SDK::containerURLForCurrentGroup() == R.string(); }, ""},
         {"getAppGroupIdentifier", [&] { return SDK::getAppGroupIdentifier() == kGroup; }, ""},
