@@ -195,7 +195,8 @@ void QZFileManager::updateEngin(const std::optional<Path>& package, EngineSucces
     auto bytes = files::readFile(copy);
     auto expected = expectedDigest(*package);
     if (!bytes || !expected || sha256Hex(*bytes) != *expected)
-        return fail(engineError(-2, expected ? "Engine package does not match its digest." : "Engine package has no digest."));
+        return fail(
+            engineError(-2, expected ? "Engine package does not match its digest." : "Engine package has no digest."));
 
     std::string zipError;
     fs::path unpacked = staging.path / "unpacked";

@@ -149,7 +149,8 @@ bool QZH5FileManager::saveConfigIn(const std::optional<Path>& root, const std::s
     if (!dir || !writeStr(config, *dir / "config.json")) return false;
     char text[64];
     std::snprintf(text, sizeof text, "%f", qzSecondsSince1970());
-    if (!files::writeFileAtomic(*dir / "last_update_time_stamp", text)) VESKIT_LOG(3, "H5 store: time stamp not written");
+    if (!files::writeFileAtomic(*dir / "last_update_time_stamp", text))
+        VESKIT_LOG(3, "H5 store: time stamp not written");
     return true;
 }
 
@@ -158,7 +159,8 @@ void QZH5FileManager::updateConfigTimestamp(const Id& appId, const Id& h5BundleI
     if (!dir) return;
     char text[64];
     std::snprintf(text, sizeof text, "%f", qzSecondsSince1970());
-    if (!files::writeFileAtomic(*dir / "last_update_time_stamp", text)) VESKIT_LOG(3, "H5 store: time stamp not written");
+    if (!files::writeFileAtomic(*dir / "last_update_time_stamp", text))
+        VESKIT_LOG(3, "H5 store: time stamp not written");
 }
 
 void QZH5FileManager::clearPolicy(const Id& appId, const Id& h5BundleID) {
@@ -199,7 +201,9 @@ bool QZH5FileManager::cleanScreenFile(const Id& appId, const Id& h5BundleID) {
     return true;
 }
 
-bool QZH5FileManager::writeStr(const std::string& text, const Path& url) { return NSStringqzwriteto::writeToURL(url, text); }
+bool QZH5FileManager::writeStr(const std::string& text, const Path& url) {
+    return NSStringqzwriteto::writeToURL(url, text);
+}
 
 std::optional<QZH5FileManager::Path> QZH5FileManager::createURLIfNotExists(const Path& url) {
     if (isDirectoryExists(url) || createDirectoryAtURL(url)) return url;

@@ -72,17 +72,16 @@ public:
 
 private:
     // The root for an appId (derived and kept) and the H5 application's folders in it.
-    std::optional<Path> h5Folder(const std::optional<Path>& root, const Id& h5BundleID, const char* below,
-                                 bool make);
+    std::optional<Path> h5Folder(const std::optional<Path>& root, const Id& h5BundleID, const char* below, bool make);
     std::optional<Path> policyDirIn(const std::optional<Path>& root, const Id& h5BundleID);
     std::optional<Path> configDirIn(const std::optional<Path>& root, const Id& h5BundleID);
     bool reloadIn(const std::optional<Path>& root, const Id& h5BundleID);
     bool saveConfigIn(const std::optional<Path>& root, const std::string& config, const Id& h5BundleID);
 
     mutable std::mutex mutex_;
-    std::string groupKey_;                 // guarded by mutex_
-    std::optional<Path> appGroupPath_;     // guarded by mutex_
-    std::optional<Path> containerURL_;     // guarded by mutex_
+    std::string groupKey_;              // guarded by mutex_
+    std::optional<Path> appGroupPath_;  // guarded by mutex_
+    std::optional<Path> containerURL_;  // guarded by mutex_
 };
 
 }  // namespace veskit

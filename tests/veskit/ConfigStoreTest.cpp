@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/QZConfigUtil.h"
@@ -138,7 +139,7 @@ TEST_F(ConfigStoreTest, StatusCodes) {
         {"app without identifier", [&] { return util.pushToApp(Value::dict({{"a", 1}}), std::nullopt); }, -1},
         {"app with a path for identifier",
          [&] { return util.pushToApp(Value::dict({{"a", 1}}), std::string("../escape")); }, -1},
-        {"not JSON", [&] { return util.pushToGlobal(Value::dict({{"d", foundation::Data{1, 2}}})); }, 4},
+        {"not JSON", [&] { return util.pushToGlobal(Value::dict({{"d", foundation::Data{1}}})); }, 4},
         {"written", [&] { return util.pushToGlobal(Value::dict({{"a", 1}})); }, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(c.push(), c.status) << c.label;
@@ -151,6 +152,18 @@ TEST_F(ConfigStoreTest, StatusCodes) {
     fs::remove_all(config());
     std::ofstream(config()) << "in the way";
     EXPECT_EQ(util.pushToGlobal(Value::dict({{"a", 1}})), 3);
+}
+
+TEST_F(ConfigStoreTest, PushesFromTwoThreadsLoseNoPair) {
+    auto pushMany = [](const std::string& prefix) {
+        QZConfigUtil own;
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(own.pushToApp(Value::dict({{prefix + std::to_string(i), i}}), std::string("com.t")), 1);
+    };
+    std::thread first(pushMany, "a"), second(pushMany, "b");
+    first.join();
+    second.join();
+    EXPECT_EQ(peerRead(config() / "com.t.plist").count(), 80u);
 }
 
 TEST_F(ConfigStoreTest, PullFromMissingFileLogsTheJsonFailure) {
