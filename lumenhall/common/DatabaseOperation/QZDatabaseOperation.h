@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -21,4 +22,24 @@ public:
     // YES when the application with that bundle identifier is installed: its
     // container is in the device's applications folder.
     bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
+
+    // Jailbreak probe of the alternative login screen (QZDatabaseOperation+JailBreak.cpp),
+    // configured by CheckoutJailBreak::configuration(): YES when isJailBreakByEnv or
+    // isJailBreakByGetApplicationMes answers YES, in that order.
+    bool judgeTheMobilePhoneisOrNotPrisonBreak();
+    // The environment variable is set (its value is not logged).
+    bool isJailBreakByEnv();
+    // The relative applications folder exists below the working folder; its
+    // entries are then logged.
+    bool isJailBreakByGetApplicationMes();
+
+    // The screenshots the managed applications' engines left, as records
+    // (QZDatabaseOperation+Screenshot.cpp): per package in the given order,
+    // index entries from last to first, each matched to its image file of the
+    // application's screenshot folder. A record holds "image" (the file's
+    // bytes), "name", "isdelete" ("1" for an entry's "isDelete" 0, "0" for 1),
+    // "timestamp" (text), "imageFile", "plistFile" and "app_name". Entries
+    // whose image does not read or whose "isDelete" is neither 0 nor 1 are
+    // skipped; missing folders and indexes contribute nothing.
+    foundation::Value::Array getTheSandBoxScreenshotPhotoesWith(const std::vector<std::string>& packages);
 };
