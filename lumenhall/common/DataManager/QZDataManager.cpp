@@ -1,0 +1,52 @@
+#include "common/DataManager/QZDataManager.h"
+
+#include "platform/foundation/SharedInstances.h"
+#include "veskit/QZAppUtil.h"
+
+QZDataManager& QZDataManager::shareInstance() { return foundation::SharedInstances::get<QZDataManager>(); }
+
+std::vector<std::string> QZDataManager::appBundleIdsFromApi() {
+    std::function<std::vector<std::string>()> source;
+    {
+        std::lock_guard lock(mutex_);
+        source = appBundleIdsSource_;
+    }
+    if (source) return source();
+    std::vector<std::string> identifiers;
+    for (const auto& app : veskit::QZAppUtil::getAppList())
+        if (auto identifier = app ? app->bundleIdentifier() : std::nullopt; identifier && !identifier->empty())
+            identifiers.push_back(*identifier);
+    return identifiers;
+}
+
+void QZDataManager::setAppBundleIdsSource(std::function<std::vector<std::string>()> source) {
+    std::lock_guard lock(mutex_);
+    appBundleIdsSource_ = std::move(source);
+}
+
+std::shared_ptr<dispatch::Group> QZDataManager::screenGroup() const {
+    std::lock_guard lock(mutex_);
+    return screenGroup_;
+}
+
+std::shared_ptr<dispatch::Queue> QZDataManager::screenQueue() const {
+    std::lock_guard lock(mutex_);
+    return screenQueue_;
+}
+
+bool QZDataManager::isScreenShotFinished() const {
+    std::lock_guard lock(mutex_);
+    return isScreenShotFinished_;
+}
+
+void QZDataManager::setIsScreenShotFinished(bool finished) {
+    std::lock_guard lock(mutex_);
+    isScreenShotFinished_ = finished;
+}
+
+void QZDataManager::groupQueueCommonInit() {
+    std::lock_guard lock(mutex_);
+    screenGroup_ = dispatch::Group::create();
+    screenQueue_ = dispatch::Queue::serial("com.tavrix.screenshot");
+    isScreenShotFinished_ = true;
+}

@@ -1,0 +1,186 @@
+// Screenshot collection and upload: the order of the records, the parts and
+// their file names, deletion after success, and the screenshot group left
+// exactly once on every path.
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/DataManager/QZDataManager.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/Files.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Image.h"
+#include "tests/services/ServicesFixture.h"
+#include "tests/support/LogCapture.h"
+#include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/uploadScreenshotRequest/QZUploadScreenshot.h"
+#include "utility/uuid/QZGlobalValue.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::Value;
+using services_test::json;
+
+constexpr const char* kUpload = "/tavrix/ryn/device/rest/saveScreenShot";
+
+std::string png(ui::Color color) {
+    auto data = ui::pngData(*ui::Image::withColor(color, {4, 3}));
+    return std::string(data.begin(), data.end());
+}
+
+class UploadScreenshotTest : public services_test::ServicesFixture {
+protected:
+    void SetUp() override {
+        ServicesFixture::SetUp();
+        foundation::setDeviceTimeZone("UTC");
+        auto& manager = QZDataManager::shareInstance();
+        manager.groupQueueCommonInit();
+        group_ = manager.screenGroup();
+    }
+
+    fs::path folder(const std::string& package) {
+        return *QZAppGroupUtil().containerURL() / "group" / "dir" / package / "screenfile";
+    }
+    fs::path index(const std::string& package) { return folder(package) / "screenshot.info.plist"; }
+
+    // Writes the image files and the engine's index for `package`.
+    struct Shot {
+        std::string file;
+        Value isDelete;
+        Value timestamp;
+        Value displayName;
+        std::string bytes;  // empty: no file
+    };
+    void leave(const std::string& package, const std::vector<Shot>& shots) {
+        fs::create_directories(folder(package));
+        Value content = Value::array();
+        for (const auto& shot : shots) {
+            if (!shot.bytes.empty()) std::ofstream(folder(package) / shot.file, std::ios::binary) << shot.bytes;
+            Value entry = Value::dict({{"imagePath", (folder(package) / shot.file).string()},
+                                       {"isDelete", shot.isDelete},
+                                       {"timestamp", shot.timestamp}});
+            if (!shot.displayName.isNothing()) entry.set("CFBundleDisplayName", shot.displayName);
+            content.append(entry);
+        }
+        auto plist = Value::dict({{"content", content}}).toXmlPlist();
+        ASSERT_TRUE(plist && foundation::files::writeFileAtomic(index(package), *plist));
+    }
+
+    std::vector<std::string> indexPaths(const std::string& package) {
+        std::vector<std::string> paths;
+        auto bytes = foundation::files::readFile(index(package));
+        if (!bytes) return paths;
+        auto plist = Value::fromPlist(*bytes);
+        if (const auto* content = plist ? (*plist)["content"].asArray() : nullptr)
+            for (const auto& entry : *content) paths.push_back(fs::path(entry["imagePath"].stringValue()).filename());
+        return paths;
+    }
+
+    // Runs one upload step inside the screenshot group and waits until the
+    // group is empty; a second leave would be refused by the group and logged.
+    void runStep(const std::vector<std::string>& packages, std::size_t expectedRequests) {
+        test::LogCapture log(root() / ("log" + std::to_string(++steps_)));
+        bool ended = false;
+        group_->enter();
+        group_->notify(dispatch::Queue::main(), [&] { ended = true; });
+        QZUploadScreenshot::sharedInstance().requestOfUploadScreenshotWith(packages);
+        ASSERT_TRUE(runUntil([&] { return ended; }));
+        dispatch::waitForBackgroundWork();
+        dispatch::mainloop::drain();
+        EXPECT_EQ(server_->requests(kUpload).size(), expectedRequests);
+        EXPECT_EQ(log.text().find("without a matching enter"), std::string::npos) << "the group was left twice";
+    }
+
+    int steps_ = 0;
+    std::shared_ptr<dispatch::Group> group_;
+};
+
+TEST_F(UploadScreenshotTest, CollectsPerPackageFromTheLastEntryBack) {
+    leave("com.a", {{"a_1.png", 0, "1600000000", "Mail", png(ui::Color(1, 0, 0, 1))},
+                    {"a_2.png", 1, 1600000100, Value(), png(ui::Color(0, 1, 0, 1))},
+                    {"missing.png", 0, "1", "Mail", ""},
+                    {"odd.png", 5, "1", "Mail", png(ui::Color(0, 0, 1, 1))},
+                    {"notimage.png", 0, "1", "Mail", "plain text"}});
+    leave("com.b", {{"b.png", 0, "1600000200", "", png(ui::Color(1, 1, 1, 1))}});
+    fs::create_directories(folder("com.noindex"));
+    std::ofstream(folder("com.noindex") / "x.png") << png(ui::Color(1, 0, 0, 1));
+
+    auto records = QZDatabaseOperation::sharedInstance().getTheSandBoxScreenshotPhotoesWith(
+        {"com.missing", "com.a", "com.noindex", "com.b", "../escape"});
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]["name"], Value("a_2.png"));
+    EXPECT_EQ(records[0]["isdelete"], Value("0"));
+    EXPECT_EQ(records[0]["timestamp"], Value("1600000100"));
+    EXPECT_EQ(records[0]["app_name"], Value(""));
+    EXPECT_EQ(records[1]["name"], Value("a_1.png"));
+    EXPECT_EQ(records[1]["isdelete"], Value("1"));
+    EXPECT_EQ(records[1]["app_name"], Value("Mail"));
+    EXPECT_EQ(records[1]["imageFile"], Value((folder("com.a") / "a_1.png").string()));
+    EXPECT_EQ(records[1]["plistFile"], Value(index("com.a").string()));
+    const auto* bytes = records[1]["image"].asData();
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), png(ui::Color(1, 0, 0, 1)));
+    EXPECT_EQ(records[2]["name"], Value("b.png"));
+}
+
+TEST_F(UploadScreenshotTest, NothingCollectedSendsNothingAndEndsTheStep) {
+    leave("com.a", {{"gone.png", 0, "1", "Mail", ""}});
+    runStep({"com.a", "com.none"}, 0);
+}
+
+TEST_F(UploadScreenshotTest, SuccessSendsNamedPartsThenDeletesWhatWasSent) {
+    server_->on("POST", kUpload, json(R"({"code":"10"})"));
+    store().setClientUserName("alice");
+    const std::string red = png(ui::Color(1, 0, 0, 1));
+    leave("com.a", {{"a_b_c.png", 0, "1600000000123", "Mail", red},
+                    {"keep.png", 7, "1600000000", "Mail", png(ui::Color(0, 1, 0, 1))},
+                    {"two.png", 1, 1600000060, "Mail", png(ui::Color(0, 0, 1, 1))}});
+    leave("com.b", {{"b.png", 0, "1600000000", "Notes", red}});
+
+    runStep({"com.a", "com.b"}, 1);
+    const auto sent = server_->requests(kUpload).front();
+    ASSERT_EQ(sent.parts.size(), 3u);
+    const auto* first = sent.part("image0");
+    const auto* second = sent.part("image1");
+    const auto* third = sent.part("image2");
+    ASSERT_TRUE(first && second && third);
+    EXPECT_EQ(first->filename, "Mail&two.png_2020-09-13 12:27:40~0");
+    EXPECT_EQ(second->filename, "Mail&abc.png_2020-09-13 12:26:40~1");
+    EXPECT_EQ(third->filename, "Notes&b.png_2020-09-13 12:26:40~1");
+    EXPECT_EQ(second->contentType, "application/png");
+    EXPECT_EQ(second->content, red);  // a PNG goes as the engine left it
+    EXPECT_FALSE(sent.header("version"));
+    auto parameters = Value::fromJson(sent.queryValue("attrValArr").value_or(""));
+    ASSERT_TRUE(parameters);
+    EXPECT_EQ((*parameters)["Screen.OperateType"], Value("screenshot"));
+    EXPECT_EQ((*parameters)["Screen.DeviceName"].stringValue().rfind("alice_", 0), 0u);
+    EXPECT_EQ((*parameters)["Screen.Securityid"], Value(QZGlobalValue::uuid()));
+    EXPECT_EQ((*parameters)["ip"], Value("127.0.0.1"));
+
+    // Sent images and their entries are gone; the entry that was not sent stays.
+    EXPECT_FALSE(fs::exists(folder("com.a") / "a_b_c.png"));
+    EXPECT_FALSE(fs::exists(folder("com.a") / "two.png"));
+    EXPECT_TRUE(fs::exists(folder("com.a") / "keep.png"));
+    EXPECT_EQ(indexPaths("com.a"), (std::vector<std::string>{"keep.png"}));
+    EXPECT_FALSE(fs::exists(index("com.b")));
+    EXPECT_FALSE(fs::exists(folder("com.b") / "b.png"));
+}
+
+TEST_F(UploadScreenshotTest, FailureOrAnotherCodeKeepsTheScreenshots) {
+    store().setClientUserName(std::nullopt);
+    leave("com.a", {{"a.png", 0, "1600000000", "Mail", png(ui::Color(1, 0, 0, 1))}});
+    for (auto reply : {json("broken", 500), json(R"({"code":"11"})"), json(R"({"nocode":1})")}) {
+        server_->on("POST", kUpload, reply);
+        const auto before = server_->requests(kUpload).size();
+        runStep({"com.a"}, before + 1);
+        EXPECT_TRUE(fs::exists(folder("com.a") / "a.png"));
+        EXPECT_EQ(indexPaths("com.a"), (std::vector<std::string>{"a.png"}));
+    }
+    auto parameters = Value::fromJson(server_->requests(kUpload).back().queryValue("attrValArr").value_or(""));
+    ASSERT_TRUE(parameters);
+    EXPECT_EQ((*parameters)["Screen.DeviceName"], Value("iPhone_"));
+}
+
+}  // namespace
