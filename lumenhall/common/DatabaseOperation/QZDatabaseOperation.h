@@ -1,45 +1,237 @@
 #pragma once
 
-// The process-wide object for device and data operations. So far it holds the
-// JSON parse of policy texts that the app-group records need; the rest of its
-// operations join it here.
+// The process-wide object for device and data operations used all over the
+// application: the erase of the device data kept in the settings, the record
+// of button clicks, time conversions, the network type and the device's IP
+// address, URL helpers, the file-server address and HMAC-SHA1 signing, list
+// helpers, the cache files, the migration of an older application table, and
+// in-memory state that several screens share (isShowTheError,
+// isNeedDelayTouchID, homeTurnToCenter, ...).
+//
+// One shared instance (sharedInstance()). Safe from any thread: the flags are
+// atomic, the other shared fields are read and written under a lock.
 
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/Value.h"
 
+namespace dispatch {
+class Queue;
+}
+namespace ui {
+class AlertView;
+class AlertController;
+}  // namespace ui
+class QZModelAppCommonInfo;
+class QZModelBaseAppPolicy;
+class SqliteConnection;
+
 class QZDatabaseOperation {
 public:
+    using Dictionary = foundation::Value::Dictionary;
+    using Array = foundation::Value::Array;
+
+    // Network types of getNetWorkStates().
+    enum NetWorkType : std::uint64_t { kNetNone = 0, kNetWiFi = 1, kNet2G = 2, kNet3G = 3, kNet4G = 4 };
+
     static QZDatabaseOperation& sharedInstance();
 
+    // The serial queue "com.tavrix.plugin.refresh.manager.processing" on
+    // which the installed plug-ins are refreshed; made on first use.
+    static std::shared_ptr<dispatch::Queue> pluginRefreshQueue();
+
+    // ---- erase and clicks
+
+    // Removes the application's whole user-defaults domain, keeping only the
+    // push and VoIP tokens, the push sequence number of the current user, the
+    // click times, the client user id, the company code, the session token,
+    // the two teach-guide flags, "__IPTextField", "updateNotFirstLaunchnedTh"
+    // and the privacy consent. Then the launch introduction and the language
+    // change read NO, the application status is 1 (login), "__QZIsEraseDevice"
+    // is "YES", and the H5 host drops its packages and caches. A value that was
+    // absent stays absent.
+    void clearDeviceData();
+    // Stores the current time text under `buttonName` in the click-time dictionary.
+    void recordButtonClickedTime(const std::string& buttonName);
+
+    // ---- time and date (the device's time zone)
+
+    // Now, in seconds since 1970.
+    static double dateInAuthor();
+    // Now, in whole seconds since 1970, as decimal text.
+    static std::string dataInAuthor_1();
+    // Seconds since 1970 (a number or a decimal text) as "yyyy-MM-dd" /
+    // "yyyy-MM-dd HH:mm:ss".
+    static std::string dataInAuthor_2(const foundation::Value& seconds);
+    static std::string dataInAuthor_3(const foundation::Value& seconds);
+    // The text parsed with the date format, in whole seconds since 1970
+    // (fraction cut off); 0 when it does not parse.
+    static std::int64_t timeSwitchTimestamp(std::string_view time, std::string_view format);
+    // The same for "yyyy-MM-dd HH:mm:ss".
+    static double getTimeStampByTimestamp(std::string_view time);
+    // YES when some element of `array` holds, under `key`, the same text as `dictionary` does.
+    static bool compareDictionary(const foundation::Value& dictionary, const foundation::Value& array,
+                                  std::string_view key);
+
+    // ---- network and addresses
+
+    // The network type (kNetNone .. kNet4G) that the status bar shows; also
+    // kept as netWorkState(). This platform's status bar has no data-network
+    // item, so it answers kNetNone.
+    std::uint64_t getNetWorkStates();
+    // The HTTP client's reachability: -1 unknown, 0 not reachable, 1 mobile data, 2 WiFi.
+    int getNetWorkReachabilityStatus() const;
+    // The address reported to the server: on WiFi deviceIPAdress(), on mobile
+    // data getIPAddress(true), otherwise the empty text.
+    std::string getIPAdressInWifiOrMobileNet();
+    // The last IPv4 address of "en0", or "0.0.0.1".
+    std::string deviceIPAdress();
+    // The first valid IPv4 address in the order utun0, en0, pdp_ip0 (IPv4
+    // before IPv6 when `preferIPv4`, else IPv6 first); when none is valid, the
+    // address under the last key of that order (which may be IPv6); "0.0.0.0"
+    // when that key has no address.
+    std::string getIPAddress(bool preferIPv4);
+    // "<interface>/ipv4" or "<interface>/ipv6" -> address, for the interfaces
+    // that are up; nothing when there is no address.
+    std::optional<Dictionary> getIPAddresses();
+    // YES for a dotted IPv4 address (each part 0..255).
+    static bool isValidatIP(const std::optional<std::string>& text);
+
+    // ---- URLs and calling applications
+
+    // From the first "plist" on, "&", "=" and "?" become "%26", "%3D", "%3F";
+    // nothing when the link has no "plist".
+    std::optional<std::string> replaceURLCharacter(const std::string& link) const;
+    // The query's name = value pairs (not percent-decoded); nothing without
+    // exactly one "?" followed by a non-empty query. Pieces without exactly one
+    // "=" are skipped; a later name replaces an earlier one.
+    std::optional<Dictionary> dictionaryWithUrlString(const std::optional<std::string>& url) const;
+    // Opens "<scheme>://type=LogIn&code=<code>", then removeSDKVisitRemark().
+    // A scheme that is no URL scheme is refused with a log line (nothing opened).
+    void backToTheUserAppWithCode(const std::string& code, const std::string& urlSchemes);
+    // Removes the mark "__FrameworkCallupProtal".
+    void removeSDKVisitRemark();
+    // "<fileServerAddr>?userId=<id>&companyCode=<code>&fId=<fid>"; the build's
+    // default file-server address when `fileId` is nothing or null.
+    std::string packageFileURL(const foundation::Value& fileId) const;
+    // Base64 of HMAC-SHA1 of the text's UTF-8 bytes under the key's UTF-8 bytes (28 characters).
+    static std::string hmac_sha1(std::string_view key, std::string_view text);
+    // The customer company's application file for a package: with that
+    // company signed in, its "appPolicy" entry goes into the package's
+    // app-group record; otherwise the package's folder in the app-group
+    // container is deleted when present. An unusable package name does nothing.
+    void writeToAppGroupSecMail(const std::string& pkgName);
+
+    // ---- lists
+
+    // The elements of `arr1` that `arr2` does not contain, in arr1's order.
+    static Array checkoutDifferentElementArr1(const Array& arr1, const Array& arr2);
+    // Removes in place every record whose package name an earlier record has.
+    static void pickupTheSameElementInModelArray(std::vector<std::shared_ptr<QZModelAppCommonInfo>>& records);
+
+    // ---- caches ("myFolder" and "Folder" under the caches folder)
+
+    static std::filesystem::path getCachesDirectory();
+    static std::filesystem::path getDocumentDirectory();
+    // YES when "<name>.dat" exists in "myFolder" / "Folder" (the folder is made when missing).
+    bool isHaveCache(const std::string& name) const;
+    bool isHaveCacheFolder(const std::string& name) const;
+    // Store the value in "myFolder" ("Folder" for the last), replacing the
+    // file. False (logged) for a name that cannot be a file name or a failed write.
+    bool setCacheWithArray(const Array& array, const std::string& name) const;
+    bool setCacheWithDictionary(const Dictionary& dictionary, const std::string& name) const;
+    bool setCacheWithDictionaryFolder(const Dictionary& dictionary, const std::string& name) const;
+    // The stored value; nothing when the file is missing or holds another kind.
+    std::optional<Array> getCacheWithName_Array(const std::string& name) const;
+    std::optional<Dictionary> getCacheWithName_Dictionary(const std::string& name) const;
+    std::optional<Dictionary> getCacheWithName_DictionaryFolder(const std::string& name) const;
+    // Size of the folder and its sub-folders in megabytes; 0 when it cannot be listed.
+    static float fileSizeForDir(const std::filesystem::path& folder);
+    // The size of "myFolder" in megabytes, "%f".
+    std::string getCacheSize() const;
+
+    // ---- database
+
+    // Reads the current user's table as application records (nothing further).
+    void recordTheTimeOfLoginOffAppWithUserFile();
+    // Moves the rows of application table `tableName` from the older column
+    // layout into a new table of the current layout, inside one transaction:
+    // on any failure the transaction is rolled back and the old table stays
+    // as it was. False (logged) on failure or a name that is no identifier.
+    bool changeDBData(SqliteConnection& db, const std::string& tableName);
+
+    // ---- policy texts and JSON (used by the app-management services)
+
+    // Compact JSON of the dictionary; the empty text when it is absent or
+    // cannot be encoded (logged).
+    std::string jsonFromDictionary(const foundation::Value& dictionary) const;
     // The text parsed as UTF-8 JSON (any JSON type). Nothing for an absent or
     // empty text (logged "解析失败：策略为空/nil") and for text that is not
     // JSON (logged "json解析失败：..." with the reason).
     foundation::Value dealWithPolicyString(const std::optional<std::string>& policy);
-
+    // The application's policy text, as given.
+    std::optional<std::string> dealWithPolicyString(const foundation::Value& policy,
+                                                    const std::optional<std::string>& controlString,
+                                                    const std::optional<std::string>& settingString, bool isCommon);
     // YES when the application with that bundle identifier is installed: its
     // container is in the device's applications folder.
     bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
 
-    // Jailbreak probe of the alternative login screen (QZDatabaseOperation+JailBreak.cpp),
-    // configured by CheckoutJailBreak::configuration(): YES when isJailBreakByEnv or
-    // isJailBreakByGetApplicationMes answers YES, in that order.
-    bool judgeTheMobilePhoneisOrNotPrisonBreak();
-    // The environment variable is set (its value is not logged).
-    bool isJailBreakByEnv();
-    // The relative applications folder exists below the working folder; its
-    // entries are then logged.
-    bool isJailBreakByGetApplicationMes();
+    // ---- device security (QZDatabaseOperation+JailBreak.cpp, QZDatabaseOperation+Screenshot.cpp)
 
-    // The screenshots the managed applications' engines left, as records
-    // (QZDatabaseOperation+Screenshot.cpp): per package in the given order,
-    // index entries from last to first, each matched to its image file of the
-    // application's screenshot folder. A record holds "image" (the file's
-    // bytes), "name", "isdelete" ("1" for an entry's "isDelete" 0, "0" for 1),
-    // "timestamp" (text), "imageFile", "plistFile" and "app_name". Entries
-    // whose image does not read or whose "isDelete" is neither 0 nor 1 are
-    // skipped; missing folders and indexes contribute nothing.
-    foundation::Value::Array getTheSandBoxScreenshotPhotoesWith(const std::vector<std::string>& packages);
+    // YES when either jailbreak probe below answers YES.
+    bool judgeTheMobilePhoneisOrNotPrisonBreak();
+    // The probe of the environment.
+    bool isJailBreakByEnv();
+    // The probe of the applications folder.
+    bool isJailBreakByGetApplicationMes();
+    // The screenshots that the managed applications of `packages` left in the
+    // shared container, one record per image.
+    Array getTheSandBoxScreenshotPhotoesWith(const std::vector<std::string>& packages);
+
+    // ---- shared fields
+
+    std::uint64_t netWorkState() const { return netWorkState_.load(); }
+    void setNetWorkState(std::uint64_t state) { netWorkState_.store(state); }
+    bool isNeedDelayTouchID() const { return isNeedDelayTouchID_.load(); }
+    void setIsNeedDelayTouchID(bool value) { isNeedDelayTouchID_.store(value); }
+    bool isShowTheError() const { return isShowTheError_.load(); }
+    void setIsShowTheError(bool value) { isShowTheError_.store(value); }
+    bool homeTurnToCenter() const { return homeTurnToCenter_.load(); }
+    void setHomeTurnToCenter(bool value) { homeTurnToCenter_.store(value); }
+
+    Array deviceHisArray() const;
+    void setDeviceHisArray(Array value);
+    Array pluginApps() const;
+    void setPluginApps(Array value);
+    Array lmPluginArray() const;
+    void setLmPluginArray(Array value);
+    std::shared_ptr<ui::AlertView> alertView() const;
+    void setAlertView(std::shared_ptr<ui::AlertView> value);
+    std::shared_ptr<ui::AlertController> alertController() const;
+    void setAlertController(std::shared_ptr<ui::AlertController> value);
+    std::shared_ptr<QZModelBaseAppPolicy> basePolicyModel() const;
+    void setBasePolicyModel(std::shared_ptr<QZModelBaseAppPolicy> value);
+
+private:
+    std::atomic<std::uint64_t> netWorkState_{0};
+    std::atomic<bool> isNeedDelayTouchID_{false};
+    std::atomic<bool> isShowTheError_{false};
+    std::atomic<bool> homeTurnToCenter_{false};
+
+    mutable std::mutex mutex_;  // guards the fields below
+    Array deviceHisArray_;
+    Array pluginApps_;
+    Array lmPluginArray_;
+    std::shared_ptr<ui::AlertView> alertView_;
+    std::shared_ptr<ui::AlertController> alertController_;
+    std::shared_ptr<QZModelBaseAppPolicy> basePolicyModel_;
 };
