@@ -28,6 +28,7 @@
 #include "tests/support/LumenhallTest.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempDir.h"
+#include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
 namespace {
@@ -235,6 +236,24 @@ TEST_F(DatabaseOperationTest, FileServerAddress) {
     store().setLoginCompanyCode(std::string("C&1"));
     EXPECT_EQ(op().packageFileURL(Value(12345)),
               "https://files.example/fs/download?userId=77&companyCode=C%261&fId=12345");
+}
+
+TEST_F(DatabaseOperationTest, CompanyFileOfOtherCompaniesRemovesOnlyThePackageFolder) {
+    auto container = QZAppGroupUtil().containerURL();
+    ASSERT_TRUE(container && !container->empty());
+    ASSERT_TRUE(foundation::files::writeFileAtomic(*container / "com.x.app" / "appPolicy.pem", "policy"));
+    ASSERT_TRUE(foundation::files::writeFileAtomic(*container / "keep.txt", "kept"));
+    store().setLoginCompanyCode(std::string("C001"));
+
+    for (const char* unusable : {"", "..", ".", "a/../..", "/"}) op().writeToAppGroupSecMail(unusable);
+    EXPECT_TRUE(fs::exists(*container / "com.x.app" / "appPolicy.pem"));
+    EXPECT_TRUE(fs::exists(*container / "keep.txt"));
+
+    op().writeToAppGroupSecMail("com.x.app");
+    EXPECT_FALSE(fs::exists(*container / "com.x.app"));
+    EXPECT_TRUE(fs::exists(*container / "keep.txt"));
+    op().writeToAppGroupSecMail("com.x.missing");  // nothing to remove
+    EXPECT_TRUE(fs::exists(*container / "keep.txt"));
 }
 
 // ---- signing
