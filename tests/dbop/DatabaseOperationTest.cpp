@@ -23,7 +23,9 @@
 #include "platform/net/NetworkInterfaces.h"
 #include "platform/net/Reachability.h"
 #include "platform/system/H5ApplicationManager.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/support/RunCommand.h"
@@ -402,6 +404,27 @@ TEST_F(DatabaseOperationTest, CacheFilesRoundTripAndSize) {
     EXPECT_EQ(QZDatabaseOperation::fileSizeForDir(root() / "missing"), 0.0f);
     ASSERT_TRUE(foundation::files::writeFileAtomic(op().getCachesDirectory() / "myFolder" / "big", std::string(1 << 19, 'z')));
     EXPECT_EQ(op().getCacheSize().substr(0, 4), "0.50");
+}
+
+// ---- interface
+
+TEST_F(DatabaseOperationTest, AlertMessageAlignment) {
+    // The title has the message's text too: only the message label changes.
+    auto alert = ui::AlertController::create(std::string("Same"), std::string("Same"), ui::AlertControllerStyle::Alert);
+    QZDatabaseOperation::setTheAlertViewController(alert, ui::TextAlignment::Left);
+    std::vector<std::shared_ptr<ui::Label>> labels;
+    std::function<void(const std::shared_ptr<ui::View>&)> walk = [&](const std::shared_ptr<ui::View>& view) {
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(view)) labels.push_back(label);
+        for (const auto& child : view->subviews()) walk(child);
+    };
+    walk(alert->view());
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0]->textAlignment(), ui::TextAlignment::Center);
+    EXPECT_EQ(labels[1]->textAlignment(), ui::TextAlignment::Left);
+
+    auto bare = ui::AlertController::create(std::string("Title"), std::nullopt, ui::AlertControllerStyle::Alert);
+    QZDatabaseOperation::setTheAlertViewController(bare, ui::TextAlignment::Left);  // no message: nothing to align
+    QZDatabaseOperation::setTheAlertViewController(nullptr, ui::TextAlignment::Left);
 }
 
 // ---- table migration

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 #include <unordered_set>
 
@@ -23,8 +24,10 @@
 #include "platform/net/UrlEncoding.h"
 #include "platform/security/Crypto.h"
 #include "platform/system/H5ApplicationManager.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -549,6 +552,28 @@ bool QZDatabaseOperation::changeDBData(SqliteConnection& db, const std::string& 
     }
     db.close();
     return ok;
+}
+
+// ---- interface
+
+void QZDatabaseOperation::setTheAlertViewController(const std::shared_ptr<ui::AlertController>& alert,
+                                                    ui::TextAlignment messageAlignment) {
+    if (!alert || !alert->message() || alert->message()->empty()) return;
+    auto title = alert->alertTitle();
+    // The message label comes after the title's, so a title with the same text is passed over.
+    std::shared_ptr<ui::Label> label;
+    std::function<void(const std::shared_ptr<ui::View>&)> walk;
+    bool titleSeen = !title || title->empty() || *title != *alert->message();
+    walk = [&](const std::shared_ptr<ui::View>& view) {
+        if (!view || label) return;
+        if (auto candidate = std::dynamic_pointer_cast<ui::Label>(view); candidate && candidate->text() == *alert->message()) {
+            if (titleSeen) label = candidate;
+            else titleSeen = true;
+        }
+        for (const auto& child : view->subviews()) walk(child);
+    };
+    walk(alert->view());
+    if (label) label->setTextAlignment(messageAlignment);
 }
 
 // ---- policy texts and JSON

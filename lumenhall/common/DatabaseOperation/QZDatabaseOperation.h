@@ -29,6 +29,7 @@ class Queue;
 namespace ui {
 class AlertView;
 class AlertController;
+enum class TextAlignment;
 }  // namespace ui
 class QZModelAppCommonInfo;
 class QZModelBaseAppPolicy;
@@ -167,6 +168,13 @@ public:
     // on any failure the transaction is rolled back and the old table stays
     // as it was. False (logged) on failure or a name that is no identifier.
     bool changeDBData(SqliteConnection& db, const std::string& tableName);
+
+    // ---- interface
+
+    // Sets the alignment of the alert's message label (loading its view).
+    // Nothing happens for an alert without a message.
+    static void setTheAlertViewController(const std::shared_ptr<ui::AlertController>& alert,
+                                          ui::TextAlignment messageAlignment);
 
     // ---- policy texts and JSON (used by the app-management services)
 
