@@ -13,6 +13,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
@@ -380,6 +381,23 @@ void GraphicsContext::strokeRoundedRect(const Rect& rect, double radius, double 
     cairo_set_line_width(impl_->cr, lineWidth);
     setColor(impl_->cr, color);
     cairo_stroke(impl_->cr);
+}
+
+void GraphicsContext::fillPath(const BezierPath& path, const Color& color) {
+    auto* cr = impl_->cr;
+    cairo_new_path(cr);
+    for (const auto& e : path.elements()) {
+        switch (e.type) {
+        case BezierPath::ElementType::MoveTo: cairo_move_to(cr, e.point.x, e.point.y); break;
+        case BezierPath::ElementType::LineTo: cairo_line_to(cr, e.point.x, e.point.y); break;
+        case BezierPath::ElementType::CurveTo:
+            cairo_curve_to(cr, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.point.x, e.point.y);
+            break;
+        case BezierPath::ElementType::Close: cairo_close_path(cr); break;
+        }
+    }
+    setColor(cr, color);
+    cairo_fill(cr);
 }
 
 void GraphicsContext::drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,

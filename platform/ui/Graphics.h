@@ -21,6 +21,7 @@
 
 namespace ui {
 
+class BezierPath;
 class Image;
 class View;
 
@@ -33,6 +34,8 @@ public:
     void fillEllipse(const Rect& rect, const Color& color);
     void fillRoundedRect(const Rect& rect, double radius, const Color& color);
     void strokeRoundedRect(const Rect& rect, double radius, double lineWidth, const Color& color);
+    // Fills the closed figures of the path (pie sectors, outlines).
+    void fillPath(const BezierPath& path, const Color& color);
     // Text wrapped in the rectangle's width (maxLines 0: any), placed at its top.
     void drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
                   TextAlignment alignment = TextAlignment::Left, int maxLines = 0);

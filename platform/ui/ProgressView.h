@@ -1,6 +1,8 @@
 #pragma once
 
-// A progress bar from 0 to 1 (2 points high).
+// A progress bar from 0 to 1 (2 points high). Drawn as the track (its track
+// tint, when set) with the filled part from the left in the progress tint,
+// else the tint colour.
 
 #include <optional>
 
@@ -24,6 +26,7 @@ public:
     void setTrackTintColor(std::optional<Color> c) { trackTint_ = c; }
 
     Size intrinsicContentSize() const override { return {-1, 2}; }
+    void draw(const Rect& rect) override;
     void describe(std::vector<std::string>& out) const override;
 
 private:
