@@ -1,0 +1,29 @@
+#pragma once
+
+// The application's helpers over the platform's progress overlay: the busy
+// box of request flows, a short notice, and hiding them again. Each creates a
+// new overlay on the application's key window. They find and hide only
+// overlays, never a ProgressHUD (see ProgressHUD.h). Main thread only.
+
+#include <memory>
+#include <string>
+
+#include "platform/ui/ImageView.h"
+#include "platform/ui/ProgressOverlay.h"
+
+namespace qzoverlay {
+
+// An 80 x 80 busy box at the key window's centre: box opacity 0.8, the text
+// as title in system font 14, the default spinner. Shown with the flag; stays
+// until hidden. Returned to the caller.
+std::shared_ptr<ui::ProgressOverlay> showHUDText(const std::string& text, bool animated);
+// A 165 x 105 text-only notice at the key window's centre with the message as
+// detail text; shown animated, hides itself animated after 1 s and leaves the window.
+void displayHudError(const std::string& message);
+// Hides, and removes once hidden, every overlay that is a direct child of the
+// key window. false when there was none.
+bool hideHUDanimated(bool animated);
+// The same as ProgressHUD::rotate360DegreeWithImageView.
+std::shared_ptr<ui::ImageView> rotate360DegreeWithImageView(const std::shared_ptr<ui::ImageView>& imageView);
+
+}  // namespace qzoverlay

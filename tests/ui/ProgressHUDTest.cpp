@@ -1,0 +1,381 @@
+// The application's HUD and its class helpers, and the helpers over the
+// platform's progress overlay, on the manual clock.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <future>
+#include <thread>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Animation.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextMeasure.h"
+#include "platform/ui/Window.h"
+#include "tests/support/LumenhallTest.h"
+#include "tests/support/UiTestHelpers.h"
+#include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
+
+namespace uit = test::uitest;
+
+namespace {
+
+class ProgressHUDTest : public test::LumenhallTest {
+protected:
+    // A key window filling a screen of the height.
+    std::shared_ptr<ui::Window> keyWindow(double screenHeight = 667) {
+        ui::Screen::main().setSize({375, screenHeight});
+        auto window = std::make_shared<ui::Window>();
+        window->makeKeyAndVisible();
+        return window;
+    }
+};
+
+template <class T>
+std::vector<std::shared_ptr<T>> childrenOf(const std::shared_ptr<ui::View>& view) {
+    std::vector<std::shared_ptr<T>> out;
+    for (const auto& c : view->subviews())
+        if (auto t = std::dynamic_pointer_cast<T>(c)) out.push_back(t);
+    return out;
+}
+
+struct HiddenRecorder : ProgressHUDDelegate {
+    int hidden = 0;
+    void hudWasHidden(ProgressHUD&) override { ++hidden; }
+};
+
+TEST_F(ProgressHUDTest, DisplayHudErrorSitsInTheMiddleOnlyOnScreens451To667PointsHigh) {
+    const struct {
+        double height;
+        double below;
+    } cases[] = {{320, 70}, {375, 70}, {450, 70}, {451, 0}, {480, 0}, {568, 0},
+                 {667, 0},  {668, 70}, {736, 70}, {812, 70}, {1024, 70}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        auto window = keyWindow(c.height);
+        ProgressHUD::displayHudError("网络不可用");
+        auto huds = childrenOf<ProgressHUD>(window);
+        ASSERT_EQ(huds.size(), 1u);
+        auto hud = huds.front();
+        EXPECT_EQ(hud->frame().size, (ui::Size{260, 50}));
+        EXPECT_EQ(hud->center(), (ui::Point{187.5, c.height / 2 + c.below}));
+        // Text only: no indicator, no labelText; the message in its own 250 x 40 label.
+        EXPECT_EQ(hud->mode(), ProgressHUD::ModeCustomView);
+        EXPECT_EQ(hud->indicator(), nullptr);
+        EXPECT_FALSE(hud->labelText());
+        auto labels = childrenOf<ui::Label>(hud);
+        ASSERT_EQ(labels.size(), 1u);
+        EXPECT_EQ(labels[0]->text(), "网络不可用");
+        EXPECT_EQ(labels[0]->frame(), (ui::Rect{5, 5, 250, 40}));
+        EXPECT_EQ(labels[0]->numberOfLines(), 0);
+        EXPECT_EQ(labels[0]->font(), ui::Font::systemFont(14));
+        window->setHidden(true);
+    }
+}
+
+TEST_F(ProgressHUDTest, DisplayHudErrorHidesAfterTwoAndAHalfSecondsAndFadesOut) {
+    auto window = keyWindow(667);
+    ProgressHUD::displayHudError("failed");
+    auto hud = childrenOf<ProgressHUD>(window).at(0);
+    EXPECT_EQ(hud->alpha(), 1);
+    EXPECT_TRUE(hud->useAnimation());
+
+    uit::advance(2.49);
+    EXPECT_EQ(hud->alpha(), 1);
+    uit::advance(0.01);  // the hide starts: fading towards 0.02 over 0.3 s
+    EXPECT_NEAR(hud->alpha(), 0.02, 1e-9);
+    EXPECT_EQ(hud->superview(), window);
+    EXPECT_FALSE(hud->isFinished());
+    uit::advance(0.3);
+    EXPECT_TRUE(hud->isFinished());
+    EXPECT_EQ(hud->alpha(), 0);
+    EXPECT_EQ(hud->superview(), nullptr);
+}
+
+TEST_F(ProgressHUDTest, TwoNoticesStandTogetherAndEachHidesOnItsOwnClock) {
+    auto window = keyWindow(736);
+    ProgressHUD::displayHudError("first");
+    uit::advance(1);
+    ProgressHUD::displayHudError("second");
+    auto huds = childrenOf<ProgressHUD>(window);
+    ASSERT_EQ(huds.size(), 2u);
+    EXPECT_EQ(childrenOf<ui::Label>(huds[1]).at(0)->text(), "second");  // the later one on top
+
+    uit::advance(1.8);  // 2.8 s after the first
+    huds = childrenOf<ProgressHUD>(window);
+    ASSERT_EQ(huds.size(), 1u);
+    EXPECT_EQ(childrenOf<ui::Label>(huds[0]).at(0)->text(), "second");
+    uit::advance(1);
+    EXPECT_TRUE(childrenOf<ProgressHUD>(window).empty());
+}
+
+TEST_F(ProgressHUDTest, NoticesWithOffsetOrInAViewUseLabelTextAndTheirOwnDelays) {
+    auto window = keyWindow(667);
+    auto panel = std::make_shared<ui::View>(ui::Rect{0, 100, 375, 400});
+    window->addSubview(panel);
+
+    ProgressHUD::displayHudError("offset", 40);
+    auto onWindow = childrenOf<ProgressHUD>(window).at(0);
+    EXPECT_EQ(onWindow->frame().size, (ui::Size{165, 105}));
+    EXPECT_EQ(onWindow->center(), (ui::Point{187.5, 333.5 + 40}));
+    EXPECT_EQ(onWindow->labelText(), "offset");
+    EXPECT_EQ(onWindow->labelFont(), ui::Font::systemFont(14));
+    EXPECT_EQ(onWindow->indicator(), nullptr);
+
+    ProgressHUD::displayHudError("in view", panel);
+    auto inPanel = childrenOf<ProgressHUD>(panel).at(0);
+    EXPECT_EQ(inPanel->center(), (ui::Point{187.5, 333.5}));  // the key window's centre point, as given
+    EXPECT_EQ(inPanel->labelText(), "in view");
+
+    uit::advance(1.3);  // 1 s, then the fade
+    EXPECT_TRUE(childrenOf<ProgressHUD>(panel).empty());
+    EXPECT_EQ(onWindow->superview(), window);
+    uit::advance(1.0);  // 2 s, then the fade
+    EXPECT_TRUE(childrenOf<ProgressHUD>(window).empty());
+}
+
+TEST_F(ProgressHUDTest, ShortTextNarrowsTheBoxAndLongTextWrapsOverThreeLines) {
+    auto window = keyWindow(667);
+    ProgressHUD::displayHudError("好的", 0);
+    auto shortHud = childrenOf<ProgressHUD>(window).back();
+    shortHud->layoutIfNeeded();
+    EXPECT_EQ(shortHud->width(), 145);
+    EXPECT_EQ(shortHud->frame().width(), 165);
+    const double th = ui::TextMeasure::measure("好的", ui::Font::systemFont(14), 0, 1).height;
+    EXPECT_EQ(shortHud->label()->frame(), (ui::Rect{0, (105 - th) / 2, 165, th}));
+    EXPECT_EQ(shortHud->label()->superview(), shortHud);
+
+    const std::string text = "The server could not be reached just now";
+    ProgressHUD::displayHudError(text, 0);
+    auto longHud = childrenOf<ProgressHUD>(window).back();
+    longHud->layoutIfNeeded();
+    const double lh = ui::TextMeasure::measure(text, ui::Font::systemFont(14), 0, 1).height;
+    EXPECT_EQ(longHud->width(), 165);
+    EXPECT_EQ(longHud->label()->numberOfLines(), 0);
+    EXPECT_EQ(longHud->label()->frame(), (ui::Rect{5, (105 - lh) / 2 - lh, 155, 3 * lh}));
+    EXPECT_EQ(longHud->label()->textColor(), ui::Color::white());
+}
+
+TEST_F(ProgressHUDTest, BusyImagesTurnAndStayUntilHidden) {
+    auto window = keyWindow(667);
+    auto hud = ProgressHUD::showHUDText("loading", true);
+    EXPECT_EQ(hud->superview(), window);
+    EXPECT_EQ(hud->frame().size, (ui::Size{80, 80}));
+    EXPECT_EQ(hud->center(), window->center());
+    EXPECT_EQ(hud->opacity(), 0);
+    EXPECT_EQ(hud->indicator(), nullptr);
+    auto images = childrenOf<ui::ImageView>(hud);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_TRUE(childrenOf<ui::Label>(hud).empty());  // the text is not shown
+    for (const auto& image : images) EXPECT_EQ(image->frame(), (ui::Rect{0, 0, 80, 80}));
+    ASSERT_NE(images[0]->image(), nullptr);
+    EXPECT_EQ(images[0]->image()->name(), "yuan2");
+    // The upper image turns a quarter every 0.25 s, 1000 times; the lower one stands still.
+    EXPECT_TRUE(images[0]->layer()->animationKeys().empty());
+    auto spin = images[1]->layer()->animationForKey("");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(spin->keyPath, "transform");
+    EXPECT_EQ(spin->duration, 0.25);
+    EXPECT_EQ(spin->repeatCount, 1000);
+    EXPECT_TRUE(spin->cumulative);
+    EXPECT_EQ(std::any_cast<ui::AffineTransform>(spin->toValue), ui::AffineTransform::rotation(M_PI / 2));
+    ASSERT_NE(images[1]->image(), nullptr);
+    EXPECT_EQ(images[1]->image()->size(), (ui::Size{80, 80}));
+
+    uit::advance(30);
+    EXPECT_EQ(hud->superview(), window);
+    EXPECT_EQ(hud->alpha(), 1);
+
+    EXPECT_TRUE(ProgressHUD::hideHUDanimated(true));
+    uit::advance(0.3);
+    EXPECT_EQ(hud->superview(), nullptr);
+    EXPECT_FALSE(ProgressHUD::hideHUDanimated(true));
+}
+
+TEST_F(ProgressHUDTest, EachFamilyHidesOnlyItsOwnBoxes) {
+    auto window = keyWindow(667);
+    auto hud = ProgressHUD::showHUDText("busy", 0, false);
+    auto overlay = qzoverlay::showHUDText("busy", false);
+    EXPECT_EQ(hud->labelText(), "busy");
+    EXPECT_EQ(overlay->labelText(), "busy");
+    EXPECT_EQ(overlay->frame().size, (ui::Size{80, 80}));
+    EXPECT_EQ(overlay->center(), window->center());
+    EXPECT_NE(std::dynamic_pointer_cast<ui::ActivityIndicatorView>(overlay->indicator()), nullptr);
+
+    EXPECT_TRUE(ProgressHUD::hideHUDanimated(false));
+    EXPECT_EQ(hud->superview(), nullptr);
+    EXPECT_EQ(overlay->superview(), window);
+    EXPECT_EQ(overlay->alpha(), 1);
+    EXPECT_FALSE(ProgressHUD::hideHUDanimated(false));
+
+    auto again = ProgressHUD::showHUDText("again", 0, false);
+    EXPECT_TRUE(qzoverlay::hideHUDanimated(true));
+    uit::advance(0.3);
+    EXPECT_EQ(overlay->superview(), nullptr);
+    EXPECT_EQ(again->superview(), window);
+    EXPECT_FALSE(qzoverlay::hideHUDanimated(true));
+}
+
+TEST_F(ProgressHUDTest, OverlayNoticeIsTextOnlyAndHidesAfterOneSecond) {
+    auto window = keyWindow(667);
+    qzoverlay::displayHudError("saved");
+    auto overlays = childrenOf<ui::ProgressOverlay>(window);
+    ASSERT_EQ(overlays.size(), 1u);
+    auto overlay = overlays[0];
+    EXPECT_EQ(overlay->frame().size, (ui::Size{165, 105}));
+    EXPECT_EQ(overlay->center(), window->center());
+    EXPECT_EQ(overlay->detailsLabelText(), "saved");
+    EXPECT_EQ(overlay->indicator(), nullptr);
+    EXPECT_FALSE(ProgressHUD::hideHUDanimated(false));  // not a ProgressHUD
+    uit::advance(1.29);
+    EXPECT_EQ(overlay->superview(), window);
+    uit::advance(0.01);
+    EXPECT_EQ(overlay->superview(), nullptr);
+}
+
+TEST_F(ProgressHUDTest, WithoutKeyWindowTheHelpersFindNothing) {
+    ProgressHUD::displayHudError("nobody sees this");
+    auto hud = ProgressHUD::showHUDText("x", 0, false);
+    EXPECT_EQ(hud->superview(), nullptr);
+    EXPECT_FALSE(ProgressHUD::hideHUDanimated(false));
+    EXPECT_FALSE(qzoverlay::hideHUDanimated(false));
+    uit::advance(3);
+}
+
+TEST_F(ProgressHUDTest, MinimumShowTimeDelaysTheHide) {
+    auto window = keyWindow();
+    auto hud = ProgressHUD::initWithView(window);
+    ASSERT_NE(hud, nullptr);
+    window->addSubview(hud);
+    auto recorder = std::make_shared<HiddenRecorder>();
+    hud->setDelegate(recorder);
+    hud->setMinShowTime(1);
+    hud->show(false);
+    uit::advance(0.2);
+    hud->hide(false);
+    EXPECT_EQ(hud->alpha(), 1);
+    EXPECT_NE(hud->minShowTimer(), nullptr);
+    uit::advance(0.79);
+    EXPECT_EQ(hud->alpha(), 1);
+    uit::advance(0.01);
+    EXPECT_EQ(hud->alpha(), 0);
+    EXPECT_TRUE(hud->isFinished());
+    EXPECT_EQ(recorder->hidden, 1);
+    EXPECT_EQ(hud->superview(), window);  // no removal asked: it stays, invisible
+}
+
+TEST_F(ProgressHUDTest, GraceTimeShowsOnlyATaskThatStillRuns) {
+    auto window = keyWindow();
+
+    // A task that ends within the grace time is never shown.
+    auto quick = ProgressHUD::initWithView(window);
+    window->addSubview(quick);
+    quick->setGraceTime(0.5);
+    quick->showWhileExecuting([] {}, false);
+    ASSERT_TRUE(runUntil([&] { return !quick->taskInProgress(); }));
+    EXPECT_EQ(quick->alpha(), 0);
+    uit::advance(0.5);
+    EXPECT_EQ(quick->alpha(), 0);
+    EXPECT_FALSE(quick->showStarted());
+
+    // A longer task shows after the grace time and stays up for the minimum time.
+    auto hud = ProgressHUD::initWithView(window);
+    window->addSubview(hud);
+    hud->setGraceTime(0.5);
+    hud->setMinShowTime(1);
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    hud->showWhileExecuting([released] { released.wait(); }, false);
+    uit::advance(0.49);
+    EXPECT_EQ(hud->alpha(), 0);
+    uit::advance(0.01);
+    EXPECT_EQ(hud->alpha(), 1);
+    release.set_value();
+    ASSERT_TRUE(runUntil([&] { return !hud->taskInProgress(); }));
+    EXPECT_EQ(hud->alpha(), 1);  // shown for 0 s so far
+    uit::advance(0.99);
+    EXPECT_EQ(hud->alpha(), 1);
+    uit::advance(0.01);
+    EXPECT_EQ(hud->alpha(), 0);
+    EXPECT_TRUE(hud->isFinished());
+}
+
+TEST_F(ProgressHUDTest, ModeChoosesTheIndicatorAndProgressReachesTheRoundView) {
+    auto hud = std::make_shared<ProgressHUD>(ui::Rect{0, 0, 200, 200});
+    EXPECT_EQ(hud->indicator(), nullptr);  // fresh: no indicator until a mode is set
+    hud->setMode(ProgressHUD::ModeIndeterminate);
+    auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicatorView>(hud->indicator());
+    ASSERT_NE(spinner, nullptr);
+    EXPECT_TRUE(spinner->isAnimating());
+
+    hud->setMode(ProgressHUD::ModeCustomView);
+    EXPECT_EQ(hud->indicator(), nullptr);
+    EXPECT_EQ(spinner->superview(), nullptr);
+
+    hud->setMode(ProgressHUD::ModeDeterminate);
+    auto round = std::dynamic_pointer_cast<RoundProgressView>(hud->indicator());
+    ASSERT_NE(round, nullptr);
+    EXPECT_EQ(round->frame().size, (ui::Size{37, 37}));
+    hud->setMode(ProgressHUD::ModeDeterminate);  // the same mode: nothing changes
+    EXPECT_EQ(hud->indicator(), round);
+
+    std::thread([hud] {
+        hud->setProgress(0.25f);
+        hud->setLabelText("Loading");
+    }).join();
+    EXPECT_EQ(round->progress(), 0);  // handed to the main thread
+    uit::settle();
+    EXPECT_EQ(round->progress(), 0.25f);
+    EXPECT_EQ(hud->labelText(), "Loading");
+
+    // The indicator moves up to make room for the label below it.
+    hud->layoutIfNeeded();
+    const double th = ui::TextMeasure::measure("Loading", ui::Font::boldSystemFont(16), 0, 1).height;
+    const double y = std::floor((200 - 37) / 2.0) - std::floor(th / 2 + 5);
+    EXPECT_EQ(round->frame(), (ui::Rect{81, y, 37, 37}));
+    EXPECT_EQ(hud->label()->frame(), (ui::Rect{0, std::floor(y + 37 + 10), 200, th}));
+}
+
+TEST_F(ProgressHUDTest, RoundProgressDrawsASectorFromTheTopClockwise) {
+    auto round = RoundProgressView::initWithDefaultSize();
+    round->setProgress(0.5f);
+    auto bitmap = ui::decodePng(ui::renderToPngData(*round, 1));
+    ASSERT_TRUE(bitmap);
+    auto alpha = [&](int x, int y) { return bitmap->at(x, y) >> 24; };
+    EXPECT_GT(alpha(26, 18), 0xF0u);  // right half: the white sector
+    EXPECT_LT(alpha(10, 18), 0x40u);  // left half: the faint disc only
+    EXPECT_GT(alpha(10, 18), 0u);
+}
+
+TEST_F(ProgressHUDTest, InitWithViewFollowsTheWindowAndRefusesNoView) {
+    EXPECT_EQ(ProgressHUD::initWithView(nullptr), nullptr);
+    auto window = keyWindow();
+    ui::Screen::main().setOrientation(ui::InterfaceOrientation::LandscapeRight);
+    auto hud = ProgressHUD::initWithWindow(window);
+    EXPECT_EQ(hud->frame(), window->bounds());
+    EXPECT_EQ(hud->rotationTransform(), ui::AffineTransform::rotation(M_PI / 2));
+    window->addSubview(hud);
+    ui::Screen::main().setOrientation(ui::InterfaceOrientation::LandscapeLeft);
+    foundation::NotificationCenter::defaultCenter().post(ProgressHUD::kDeviceOrientationDidChangeNotification);
+    EXPECT_EQ(hud->rotationTransform(), ui::AffineTransform::rotation(-M_PI / 2));
+}
+
+TEST_F(ProgressHUDTest, BringHUDToFrontMovesTheLastHUDUp) {
+    auto window = keyWindow();
+    auto first = ProgressHUD::showHUDText("a", 0, false);
+    auto second = ProgressHUD::showHUDText("b", 0, false);
+    auto cover = std::make_shared<ui::View>(ui::Rect{0, 0, 10, 10});
+    window->addSubview(cover);
+    ProgressHUD::bringHUDToFrontForView(window);
+    EXPECT_EQ(window->subviews().back(), second);
+}
+
+}  // namespace
