@@ -2,20 +2,17 @@
 
 #include <cstdint>
 
-#include "utility/date/NSStringDateFormat.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "veskit/QZAppUtil.h"
 
-std::string QZSignInServices::getIPAdressInWifiOrMobileNet() { return std::string(); }
+std::string QZSignInServices::getIPAdressInWifiOrMobileNet() {
+    return QZDatabaseOperation::sharedInstance().getIPAdressInWifiOrMobileNet();
+}
 
 std::string QZSignInServices::jsonFromDictionary(const foundation::Value& dictionary) {
-    auto json = dictionary.isDictionary() ? dictionary.toJson() : std::nullopt;
-    if (!json) {
-        QZLOG("jsonFromDictionary: the dictionary has no JSON form");
-        return std::string();
-    }
-    return *json;
+    return QZDatabaseOperation::sharedInstance().jsonFromDictionary(dictionary);
 }
 
 void QZSignInServices::setSandBoxAPPAndRYNLockTime(double seconds) {
@@ -25,7 +22,7 @@ void QZSignInServices::setSandBoxAPPAndRYNLockTime(double seconds) {
 }
 
 std::string QZSignInServices::dataInAuthor_3(double seconds) {
-    return NSStringDateFormat::dateToString(foundation::Date{seconds}, "yyyy-MM-dd HH:mm:ss");
+    return QZDatabaseOperation::dataInAuthor_3(foundation::Value(seconds));
 }
 
 void QZSignInServices::displayHudError(const std::string& message) { QZLOGF("error notice: %s", message.c_str()); }

@@ -3,8 +3,9 @@
 // The operations of other subsystems that the device sign-in and the
 // screenshot upload call, in one place: the database-operation object's
 // address, JSON, lock-time and date helpers and the error HUD. Each forwards
-// to the subsystem that owns it; where that subsystem offers nothing yet, the
-// body here is the least one its callers rely on (noted at each member).
+// to the subsystem that owns it; where that subsystem offers nothing yet
+// (the lock-time mirror and the error HUD), the body here is the least one
+// its callers rely on.
 
 #include <string>
 
@@ -13,8 +14,7 @@
 class QZSignInServices {
 public:
     // `-[QZDatabaseOperation getIPAdressInWifiOrMobileNet]`: the device's IPv4
-    // address. The platform reports no interfaces yet: the empty text, the
-    // answer for no network.
+    // address; the empty text without a network.
     static std::string getIPAdressInWifiOrMobileNet();
     // `-[QZDatabaseOperation jsonFromDictionary:]`: compact JSON of the
     // dictionary; the empty text (logged) when it has no JSON form.
@@ -26,6 +26,7 @@ public:
     // `+[QZDatabaseOperation dataInAuthor_3:]`: seconds since 1970 as
     // "yyyy-MM-dd HH:mm:ss" in the device's time zone.
     static std::string dataInAuthor_3(double seconds);
-    // `+[ProgressHUD displayHudError:]`: the error notice of 2.5 seconds.
+    // `+[ProgressHUD displayHudError:]`: the error notice of 2.5 seconds; for
+    // now the message goes to the log only.
     static void displayHudError(const std::string& message);
 };
