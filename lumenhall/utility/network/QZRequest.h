@@ -215,9 +215,12 @@ public:
 protected:
     // The transfer's timeout (CTimeOutRequest's 35 seconds).
     virtual std::chrono::milliseconds timeoutInterval() const;
+    // Reads a finished transfer: transport failures, HTTP statuses outside
+    // 200-299, unacceptable content types and bodies that are not JSON go to
+    // handleFail, a JSON reply to handleSuccess.
+    void complete(const net::Task& task, const net::Response& response);
 
 private:
-    void complete(const net::Task& task, const net::Response& response);
     void failSoon(QZRequestErrorCode code, std::string description);
     bool offerToRouter(std::int64_t code, const foundation::Value& reply);
     void notifyFailure();

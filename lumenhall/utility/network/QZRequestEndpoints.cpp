@@ -6,7 +6,7 @@
 namespace {
 
 // clang-format off
-#define QZ_ENDPOINT_ROW(Class, path, method, base) Class::kEndpoint,
+#define QZ_ENDPOINT_ROW(Class, path, method, base, send) Class::kEndpoint,
 constexpr QZEndpointInfo kEndpoints[] = {QZ_ENDPOINT_TABLE(QZ_ENDPOINT_ROW)};
 #undef QZ_ENDPOINT_ROW
 // clang-format on
@@ -29,7 +29,7 @@ std::string QZEndpointRequest::baseURLString() const {
 std::span<const QZEndpointInfo> QZEndpointClasses() { return kEndpoints; }
 
 void QZRegisterEndpointClasses(QZRequestClassRegistry& registry) {
-#define QZ_REGISTER_ENDPOINT(Class, path, method, base) registry.registerClass<Class>(#Class);
+#define QZ_REGISTER_ENDPOINT(Class, path, method, base, send) registry.registerClass<Class>(#Class);
     QZ_ENDPOINT_TABLE(QZ_REGISTER_ENDPOINT)
 #undef QZ_REGISTER_ENDPOINT
 }

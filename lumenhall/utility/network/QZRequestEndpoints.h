@@ -53,55 +53,61 @@ private:
     const QZEndpointInfo& info_;
 };
 
-// X(class, path, method, base). "QZRequestGetChangeOfApps" is in no request
-// list entry; "QZRequestStatistic" and "QZRequestStatisticClient" send their
-// own uploads.
+// X(class, path, method, base, send). "QZRequestGetChangeOfApps" is in no
+// request list entry. send is Std for the request object's own start, Own for
+// a class that sends its own upload ("QZRequestStatistic" and
+// "QZRequestStatisticClient", whose start is in QZRequestStatistic.cpp).
 // clang-format off
 #define QZ_ENDPOINT_TABLE(X)                                                                                          \
-    X(QZRequestLogin,                        "/tavrix/ryn/base/rest/login",                      1, App)            \
-    X(QZrequestLoginByPhone,                 "/tavrix/ryn/base/rest/loginPhone",                 1, App)            \
-    X(QZRequestCheckTheServer,               "/api/queryByOrgCode",                              1, Directory)      \
-    X(QZRequestCheckTheTokenValid,           "/user/checkValid",                                 1, App)            \
-    X(QZAppSignInRequest,                    "/tavrix/ryn/base/rest/client/sign",                1, App)            \
-    X(QZRequestGetConfig,                    "/tavrix/ryn/base/rest/getAppConfig",               0, App)            \
-    X(QZLogOutRequest,                       "/tavrix/ryn/base/rest/logout",                     1, App)            \
-    X(QZRequestGetAdldapStatus,              "/tavrix/ryn/base/rest/getAdLdapStatus",            1, App)            \
-    X(QZRequestGetVerifyCode,                "/tavrix/ryn/base/rest/sendSms",                    1, App)            \
-    X(QZRequestVerifySMGCode,                "/tavrix/ryn/base/rest/validateSms",                1, App)            \
-    X(QZRequestResetPassword,                "/tavrix/ryn/base/rest/resetPassword",              1, App)            \
-    X(QZRequestModifyPassword,               "/tavrix/ryn/base/rest/modifyPassword",             1, App)            \
-    X(QZRequestGetCertificate,               "/tavrix/ryn/base/rest/getCertificate",             1, App)            \
-    X(QZRequestUpdatsDevice,                 "/tavrix/ryn/base/rest/report",                     1, App)            \
-    X(QZRequestGetMessageQueue,              "/tavrix/ryn/base/rest/push/getMessageQueue",       0, App)            \
-    X(QZRequestCallBackDownload,             "/tavrix/ryn/base/rest/download/callback",          1, App)            \
-    X(QZRequestEraseOrDisableDeviceResponse, "/tavrix/ryn/device/rest/appDeviceCallBack",        1, App)            \
-    X(QZRequestAppCenterAppList,             "/tavrix/ryn/app/rest/list",                        1, App)            \
-    X(QZReqestPkgNameAndEditionGetAppChange, "/tavrix/ryn/app/rest/v1/changes",                  1, App)            \
-    X(QZRequestGetAppDetailMes,              "/tavrix/ryn/app/rest/v1/detail",                   1, App)            \
-    X(QZRequestAppNewVersion,                "/tavrix/ryn/app/rest/getNewVersion",               1, App)            \
-    X(QZRequestRecommandApp,                 "/tavrix/ryn/app/rest/propertyList",                1, App)            \
-    X(QZRequestDeviceUsedHistory,            "/tavrix/ryn/app/rest/deviceHistory",               1, App)            \
-    X(QZRequestUploadProfilePhoto,           "/tavrix/ryn/app/rest/uploadPortrait",              2, App)            \
-    X(QZRequestSkinResource,                 "/tavrix/ryn/device/rest/resource",                 1, App)            \
-    X(QZRequestCheckUpdate,                  "/tavrix/ryn/device/rest/clientUpgrade",            1, App)            \
-    X(QZRequestUploadScreenshot,             "/tavrix/ryn/device/rest/saveScreenShot",           2, App)            \
-    X(QZRequestGetFeedback,                  "/tavrix/ryn/device/rest/getFeedback",              1, App)            \
-    X(QZRequestSaveFeedback,                 "/tavrix/ryn/device/rest/saveFeedback",             2, App)            \
-    X(QZRequestPushRegist,                   "/portal/subscribe",                                1, Push)           \
-    X(QZRequestPushLogOff,                   "/portal/unsubscribe",                              1, Push)           \
-    X(QZDynamicResourcesRequest,             "/setting/resource",                                1, App)            \
-    X(QZRequestStatistic,                    "/tavrix/platform/filemanager/rest/uploadToServer", 2, App)            \
-    X(QZRequestStatisticClient,              "/tavrix/ryn/base/rest/home/clientUpload",          2, App)            \
-    X(QZRequestGetChangeOfApps,              "/tavrix/ryn/app/rest/getChanges",                  1, App)
+    X(QZRequestLogin,                        "/tavrix/ryn/base/rest/login",                      1, App, Std)         \
+    X(QZrequestLoginByPhone,                 "/tavrix/ryn/base/rest/loginPhone",                 1, App, Std)         \
+    X(QZRequestCheckTheServer,               "/api/queryByOrgCode",                              1, Directory, Std)   \
+    X(QZRequestCheckTheTokenValid,           "/user/checkValid",                                 1, App, Std)         \
+    X(QZAppSignInRequest,                    "/tavrix/ryn/base/rest/client/sign",                1, App, Std)         \
+    X(QZRequestGetConfig,                    "/tavrix/ryn/base/rest/getAppConfig",               0, App, Std)         \
+    X(QZLogOutRequest,                       "/tavrix/ryn/base/rest/logout",                     1, App, Std)         \
+    X(QZRequestGetAdldapStatus,              "/tavrix/ryn/base/rest/getAdLdapStatus",            1, App, Std)         \
+    X(QZRequestGetVerifyCode,                "/tavrix/ryn/base/rest/sendSms",                    1, App, Std)         \
+    X(QZRequestVerifySMGCode,                "/tavrix/ryn/base/rest/validateSms",                1, App, Std)         \
+    X(QZRequestResetPassword,                "/tavrix/ryn/base/rest/resetPassword",              1, App, Std)         \
+    X(QZRequestModifyPassword,               "/tavrix/ryn/base/rest/modifyPassword",             1, App, Std)         \
+    X(QZRequestGetCertificate,               "/tavrix/ryn/base/rest/getCertificate",             1, App, Std)         \
+    X(QZRequestUpdatsDevice,                 "/tavrix/ryn/base/rest/report",                     1, App, Std)         \
+    X(QZRequestGetMessageQueue,              "/tavrix/ryn/base/rest/push/getMessageQueue",       0, App, Std)         \
+    X(QZRequestCallBackDownload,             "/tavrix/ryn/base/rest/download/callback",          1, App, Std)         \
+    X(QZRequestEraseOrDisableDeviceResponse, "/tavrix/ryn/device/rest/appDeviceCallBack",        1, App, Std)         \
+    X(QZRequestAppCenterAppList,             "/tavrix/ryn/app/rest/list",                        1, App, Std)         \
+    X(QZReqestPkgNameAndEditionGetAppChange, "/tavrix/ryn/app/rest/v1/changes",                  1, App, Std)         \
+    X(QZRequestGetAppDetailMes,              "/tavrix/ryn/app/rest/v1/detail",                   1, App, Std)         \
+    X(QZRequestAppNewVersion,                "/tavrix/ryn/app/rest/getNewVersion",               1, App, Std)         \
+    X(QZRequestRecommandApp,                 "/tavrix/ryn/app/rest/propertyList",                1, App, Std)         \
+    X(QZRequestDeviceUsedHistory,            "/tavrix/ryn/app/rest/deviceHistory",               1, App, Std)         \
+    X(QZRequestUploadProfilePhoto,           "/tavrix/ryn/app/rest/uploadPortrait",              2, App, Std)         \
+    X(QZRequestSkinResource,                 "/tavrix/ryn/device/rest/resource",                 1, App, Std)         \
+    X(QZRequestCheckUpdate,                  "/tavrix/ryn/device/rest/clientUpgrade",            1, App, Std)         \
+    X(QZRequestUploadScreenshot,             "/tavrix/ryn/device/rest/saveScreenShot",           2, App, Std)         \
+    X(QZRequestGetFeedback,                  "/tavrix/ryn/device/rest/getFeedback",              1, App, Std)         \
+    X(QZRequestSaveFeedback,                 "/tavrix/ryn/device/rest/saveFeedback",             2, App, Std)         \
+    X(QZRequestPushRegist,                   "/portal/subscribe",                                1, Push, Std)        \
+    X(QZRequestPushLogOff,                   "/portal/unsubscribe",                              1, Push, Std)        \
+    X(QZDynamicResourcesRequest,             "/setting/resource",                                1, App, Std)         \
+    X(QZRequestStatistic,                    "/tavrix/platform/filemanager/rest/uploadToServer", 2, App, Own)         \
+    X(QZRequestStatisticClient,              "/tavrix/ryn/base/rest/home/clientUpload",          2, App, Own)         \
+    X(QZRequestGetChangeOfApps,              "/tavrix/ryn/app/rest/getChanges",                  1, App, Std)
 
-#define QZ_DECLARE_ENDPOINT(Class, path, method, base)                                                                \
+#define QZ_ENDPOINT_START_Std
+#define QZ_ENDPOINT_START_Own void start() override;
+#define QZ_DECLARE_ENDPOINT(Class, path, method, base, send)                                                          \
     class Class : public QZEndpointRequest {                                                                          \
     public:                                                                                                           \
         static constexpr QZEndpointInfo kEndpoint{#Class, path, method, QZEndpointBase::base};                       \
         Class() : QZEndpointRequest(kEndpoint) {}                                                                     \
+        QZ_ENDPOINT_START_##send                                                                                      \
     };
 QZ_ENDPOINT_TABLE(QZ_DECLARE_ENDPOINT)
 #undef QZ_DECLARE_ENDPOINT
+#undef QZ_ENDPOINT_START_Std
+#undef QZ_ENDPOINT_START_Own
 // clang-format on
 
 // Every endpoint class, in table order.
