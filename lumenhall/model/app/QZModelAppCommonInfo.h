@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/base/QZModel.h"
+#include "platform/foundation/Value.h"
 #include "platform/system/ApplicationProxy.h"
 
 class QZModelAppCommonInfo : public QZModel {
@@ -74,6 +75,27 @@ public:
             if (pkgName && app.bundleIdentifier == *pkgName) return app;
         return std::nullopt;
     }
+
+    // Detail screen (QZModelAppCommonInfo+Detail.cpp). Main thread.
+    //
+    // The information rows: {"title": localised titles, "info": texts}, two
+    // lists of equal length (kind, version, [gateway version,] package,
+    // delivery date, update time, publisher, compatibility, downloads).
+    foundation::Value appInformation() const;
+    // One localised notice line per control that the record's policy puts in
+    // force; nothing when `appPolicyConfig` is empty or not JSON.
+    std::optional<std::vector<std::string>> dealWithPolicyModel() const;
+    // A policy text decoded as it is, or, only when that fails, with every
+    // backslash removed; nothing (and an info log line) when it is empty or
+    // neither form is JSON.
+    static foundation::Value jsonDealWithPolicyString(const std::optional<std::string>& text);
+    // The notice lines of a decoded policy: the app-permission document
+    // ("content") or the control form ("config"); anything else gives none.
+    static std::vector<std::string> analyzeThePolicyWith(const foundation::Value& policy,
+                                                         const QZModelAppCommonInfo& record);
+    // Whether the Touch ID unlock counts as on: biometry usable on the device
+    // and the current user's Touch ID flag set.
+    static bool isFingerOpened();
 
     // Names the current user's four application tables in the settings store
     // and creates the ones that are missing, with this record's columns.
