@@ -20,6 +20,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/ZipArchive.h"
+#include "platform/net/ImageDownloader.h"
 #include "platform/net/NetworkInterfaces.h"
 #include "platform/net/Reachability.h"
 #include "platform/system/H5ApplicationManager.h"
@@ -256,6 +257,14 @@ TEST_F(DatabaseOperationTest, CompanyFileOfOtherCompaniesRemovesOnlyThePackageFo
     EXPECT_TRUE(fs::exists(*container / "keep.txt"));
     op().writeToAppGroupSecMail("com.x.missing");  // nothing to remove
     EXPECT_TRUE(fs::exists(*container / "keep.txt"));
+}
+
+TEST_F(DatabaseOperationTest, ImageDownloaderHeaders) {
+    op().setImageDownloaderHeader();
+    auto& downloader = net::ImageDownloader::shared();
+    EXPECT_EQ(downloader.valueForHTTPHeaderField("Accept"),
+              "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8");
+    EXPECT_EQ(downloader.valueForHTTPHeaderField("Range"), "bytes=0-");
 }
 
 // ---- signing

@@ -19,6 +19,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/net/ImageDownloader.h"
 #include "platform/net/NetworkInterfaces.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/UrlEncoding.h"
@@ -370,6 +371,13 @@ std::string QZDatabaseOperation::packageFileURL(const foundation::Value& fileId)
 
 std::string QZDatabaseOperation::hmac_sha1(std::string_view key, std::string_view text) {
     return security::base64Encode(security::hmacSha1(security::asBytes(key), security::asBytes(text)));
+}
+
+void QZDatabaseOperation::setImageDownloaderHeader(const foundation::Value& /*ignored*/) {
+    auto& downloader = net::ImageDownloader::shared();
+    downloader.setValue(std::string("text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8"),
+                        "Accept");
+    downloader.setValue(std::string("bytes=0-"), "Range");
 }
 
 void QZDatabaseOperation::writeToAppGroupSecMail(const std::string& pkgName) {

@@ -125,6 +125,9 @@ public:
     std::string packageFileURL(const foundation::Value& fileId) const;
     // Base64 of HMAC-SHA1 of the text's UTF-8 bytes under the key's UTF-8 bytes (28 characters).
     static std::string hmac_sha1(std::string_view key, std::string_view text);
+    // Sets the shared image downloader's "Accept" (web pages and images) and
+    // "Range" ("bytes=0-") headers. The argument is not read.
+    void setImageDownloaderHeader(const foundation::Value& ignored = {});
     // The customer company's application file for a package: with that
     // company signed in, its "appPolicy" entry goes into the package's
     // app-group record; otherwise the package's folder in the app-group
