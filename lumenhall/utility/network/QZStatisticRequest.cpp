@@ -75,6 +75,31 @@ void moveAside(const std::filesystem::path& path) {
     if (ec) QZLOGF("cannot move the unreadable pending rows aside: %s", ec.message().c_str());
 }
 
+// `rows` less one occurrence of each of `sent`. The file holds the sent rows
+// in the order they were sent, so the search goes on from the last match.
+Value::Array withoutRows(Value::Array rows, const Value::Array& sent) {
+    std::vector<bool> removed(rows.size(), false);
+    std::size_t cursor = 0;
+    auto find = [&](const Value& row, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i)
+            if (!removed[i] && rows[i] == row) return i;
+        return to;
+    };
+    for (const auto& row : sent) {
+        std::size_t at = find(row, cursor, rows.size());
+        if (at == rows.size()) {
+            at = find(row, 0, cursor);
+            if (at == cursor) continue;
+        }
+        removed[at] = true;
+        if (at >= cursor) cursor = at + 1;
+    }
+    Value::Array left;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (!removed[i]) left.push_back(std::move(rows[i]));
+    return left;
+}
+
 std::string textOf(const Value& value) { return value.isNil() ? std::string("(null)") : value.stringValue(); }
 
 }  // namespace
@@ -382,10 +407,7 @@ void QZStatisticRequest::requestReportSucceed(QZRequest& request) {
         auto bytes = files::readFile(upload->pendingPath);
         auto stored = bytes && !bytes->empty() ? Value::fromPlist(*bytes) : std::nullopt;
         Value::Array left = stored && stored->isArray() ? std::move(*stored->asArray()) : Value::Array();
-        for (const auto& sent : upload->rows) {
-            auto it = std::find(left.begin(), left.end(), sent);
-            if (it != left.end()) left.erase(it);
-        }
+        left = withoutRows(std::move(left), upload->rows);
         if (left.empty()) {
             if (!files::removeAll(upload->pendingPath)) QZLOG("cannot remove the pending usage rows");
         } else if (!writeRows(upload->pendingPath, left)) {
