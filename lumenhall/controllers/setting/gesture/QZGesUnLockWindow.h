@@ -1,0 +1,41 @@
+#pragma once
+
+// The full-screen window that carries the unlock screen over whatever the
+// user left when the application returns after the lock interval. One shared
+// window for the process, created on first use with the main screen's bounds,
+// at the normal window level and without a root screen.
+//
+// Other code tells whether the unlock screen is up by asking isKeyWindow().
+// The settings store's isInGestureLockView mirrors it (memory only).
+//
+// Main thread only.
+
+#include <memory>
+
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+
+class QZGesUnLockWindow : public ui::Window {
+public:
+    // The window; created once, kept for the process (fresh after a
+    // shared-instance reset in tests).
+    static std::shared_ptr<QZGesUnLockWindow> sharedInstance();
+
+    explicit QZGesUnLockWindow(const ui::Rect& frame = {});
+
+    // The navigation controller of the newest unlock screen.
+    std::shared_ptr<ui::NavigationController> navigationController() const { return navigationController_; }
+    void setNavigationController(std::shared_ptr<ui::NavigationController> controller) {
+        navigationController_ = std::move(controller);
+    }
+
+    // Takes the window down: it stops being the key window, hides, and the
+    // settings store's isInGestureLockView becomes NO. The unlock screens it
+    // carries stay in it. The application's own window (the topmost other
+    // visible window) becomes the key window again. Harmless on a window that
+    // was never shown.
+    void removeWindow();
+
+private:
+    std::shared_ptr<ui::NavigationController> navigationController_;
+};

@@ -1,0 +1,227 @@
+#include "utility/ErrorHandler/QZErrorInvalidTokenHandler.h"
+
+#include <chrono>
+
+#include "controllers/setting/gesture/QZGesUnLockWindow.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "utility/ErrorHandler/QZErrorHandler.h"
+#include "utility/LoginMethond/QZLoginMethond.h"
+#include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/logOut/QZLogout.h"
+#include "utility/logOut/QZSessionServices.h"
+
+namespace {
+
+// The alert text of a key for a code: "<localised text>(<code>)".
+std::string messageFor(const std::string& key, std::int64_t code) {
+    return QZLocalizedString(key) + "(" + std::to_string(code) + ")";
+}
+
+std::string okTitle() { return QZLocalizedString("alertView_sure_button_title"); }
+
+void post(const char* name) { foundation::NotificationCenter::defaultCenter().post(name); }
+
+}  // namespace
+
+void QZErrorInvalidTokenHandler::handle(const std::shared_ptr<QZErrorHandler>& error,
+                                        const std::optional<std::string>& timeStamp) {
+    if (!error) return;
+    auto keep = shared_from_this();
+    const std::int64_t code = error->code();
+
+    // 1. The unlock window goes; the window then key shows the alerts.
+    if (auto key = ui::Window::keyWindow()) {
+        auto unlock = QZGesUnLockWindow::sharedInstance();
+        if (key == unlock) unlock->removeWindow();
+    }
+    auto window = ui::Window::keyWindow();
+    alertWindow_ = window;
+
+    // 2-4.
+    QZLOGF("errorHandler_code------%ld", static_cast<long>(code));
+    if (window && window->rootViewController())
+        QZSessionServices::hideAllHUDsForView(window->rootViewController()->view(), true);
+    foundation::NotificationCenter::defaultCenter().post(
+        "updatePolicyCompleted", foundation::Value::dict({{"updateStatus", foundation::Value("NO")}}));
+
+    // 5. An alert of the database-operation object is closed first; then the
+    // delayed alerts wait for it to be gone.
+    bool dismissed = false;
+    if (auto alertController = QZSessionServices::openAlertController()) {
+        alertController->dismissViewControllerAnimated(true);
+        dismissed = true;
+    }
+    if (auto alertView = QZSessionServices::openAlertView()) {
+        alertView->dismissWithClickedButtonIndex(5, true);
+        dismissed = true;
+    }
+
+    // 6.
+    const bool acted = act(code, timeStamp, dismissed);
+
+    // 7. The calling application hears the code.
+    if (code != 71 && !foundation::UserDefaults::standardUserDefaults()
+                           .objectForKey(QZSettingsKey::FrameworkCallupProtal)
+                           .isNothing())
+        QZLoginMethond::sharedInstance().backToTheUserAppWithCode(code);
+
+    // A reply left without any action still ends its request.
+    if (!acted) {
+        if (auto failure = failureBlock()) failure(error);
+    }
+}
+
+bool QZErrorInvalidTokenHandler::act(std::int64_t code, const std::optional<std::string>& timeStamp,
+                                     bool delayAlerts) {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    switch (code) {
+        case 20:
+        case 30:
+        case 33:
+        case 40:
+            endSession();
+            showReloginAlertView("QZErrorInvalidTokenHandler_status_error_relogin", code);
+            return true;
+        case 41:
+            endSession();
+            QZLOG("tokenInvalid-----41");
+            showReloginAlertView("QZErrorInvalidTokenHandler_long_time_no_use", code);
+            return true;
+        case 32:
+        case 100010:
+        case 100011:
+            endSession();
+            rememberUser();
+            presentAlert("QZErrorInvalidTokenHandler_accunt_forbidden", code, delayAlerts ? AlertTiming::AfterDismissal : AlertTiming::Queued);
+            return true;
+        case 34:
+            QZSessionServices::hideHUDanimated(true);
+            presentAlert("QZLoginViewController_count_locked", code, AlertTiming::Now);
+            return true;
+        case 35:
+            endSession();
+            rememberUser();
+            presentAlert("QZRequest_server_connect_error", code, delayAlerts ? AlertTiming::AfterDismissal : AlertTiming::Queued);
+            return true;
+        case 90:
+            endSession();
+            QZLocalPersistenceUtil::handleEraseData();
+            rememberUser();
+            presentAlert("QZLoginViewController_device_state_error", code, delayAlerts ? AlertTiming::AfterDismissal : AlertTiming::Queued);
+            return true;
+        case 93: {
+            // An order without a time stamp cannot be told from one already
+            // carried out, and an erase cannot be undone: it is refused whole.
+            if (!timeStamp || !QZLogout::timeStampValue(foundation::Value(*timeStamp))) {
+                QZLOG("eraseDevice: the erase order has no usable time stamp; not carried out");
+                return false;
+            }
+            QZLOG("eraseDeviceExcuted----------------");
+            QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
+            store.setClientPassword(std::nullopt);
+            const bool erased = eraseIfNewer(timeStamp);
+            QZSessionServices::hideHUDanimated(true);
+            return erased;
+        }
+        case 94:
+            showOverlayError("QZErrorInvalidTokenHandler_login_too_much", code);
+            return true;
+        case 100:
+            showOverlayError("QZRequest_server_connect_error", code);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool QZErrorInvalidTokenHandler::eraseIfNewer(const std::optional<std::string>& timeStamp) {
+    // An order without a time stamp cannot be told from one already carried
+    // out, and erasing cannot be undone: it is not carried out.
+    const auto reply = timeStamp ? QZLogout::timeStampValue(foundation::Value(*timeStamp)) : std::nullopt;
+    if (!reply) {
+        QZLOG("eraseDevice: the erase order has no usable time stamp; not carried out");
+        return false;
+    }
+    const auto stored = QZLocalPersistenceUtil::sharedInstance().eraseTimestamp();
+    if (stored && !stored->empty()) {
+        // The stored stamp reads as its leading integer (0 when it has none).
+        const std::int64_t last = foundation::Value(*stored).intValue();
+        if (last >= *reply) {
+            QZLOGF("eraseDevice: an erase of time stamp %lld was already carried out", static_cast<long long>(last));
+            return false;
+        }
+    }
+    QZLogout::sharedInstance()->eraseDevice(std::to_string(*reply), QZLogout::EraseOptions::resultCodeHandler());
+    return true;
+}
+
+void QZErrorInvalidTokenHandler::endSession() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    QZSessionServices::hideHUDanimated(true);
+    store.setAppStatus(1);
+    QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
+    store.setClientPassword(std::nullopt);
+}
+
+void QZErrorInvalidTokenHandler::rememberUser() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    store.setUserNameLogInLastTime(store.clientUserName());
+    store.setUserIdLogInLastTime(store.clientUserId());
+}
+
+void QZErrorInvalidTokenHandler::showReloginAlertView(const std::string& messageKey, std::int64_t code) {
+    auto alert = std::make_shared<ui::AlertView>("", messageFor(messageKey, code),
+                                                 std::weak_ptr<ui::AlertViewDelegate>(shared_from_this()), okTitle());
+    alert->setTag(kReloginAlertTag);
+    alert->show();
+}
+
+void QZErrorInvalidTokenHandler::alertViewClickedButtonAtIndex(ui::AlertView& alert, long) {
+    if (alert.tag() != kReloginAlertTag) return;
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    QZLocalPersistenceUtil::handleEraseData();
+    store.setClientPassword(std::nullopt);
+    rememberUser();
+    post("tokenInvalid");
+    QZSessionServices::hideHUDanimated(true);
+}
+
+void QZErrorInvalidTokenHandler::presentAlert(const std::string& messageKey, std::int64_t code, AlertTiming timing) {
+    auto alert = ui::AlertController::create(std::nullopt, messageFor(messageKey, code), ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::create(okTitle(), ui::AlertActionStyle::Cancel,
+                                             [](ui::AlertAction&) { post("notigicationPushToLogin"); }));
+    std::weak_ptr<ui::Window> window = alertWindow_;
+    auto present = [window, alert] {
+        auto presenter = window.lock();
+        auto root = presenter ? presenter->rootViewController() : nullptr;
+        if (!root) {
+            QZLOG("errorHandler: no screen to present the alert on");
+            return;
+        }
+        root->presentViewController(alert, true);
+    };
+    switch (timing) {
+        case AlertTiming::Now:
+            present();
+            break;
+        case AlertTiming::Queued:
+            dispatch::mainloop::post(present);
+            break;
+        case AlertTiming::AfterDismissal:
+            dispatch::mainloop::after(std::chrono::seconds(1), present);
+            break;
+    }
+}
+
+void QZErrorInvalidTokenHandler::showOverlayError(const std::string& messageKey, std::int64_t code) {
+    QZSessionServices::displayHudError(messageFor(messageKey, code));
+    QZSessionServices::hideHUDanimated(true);
+}

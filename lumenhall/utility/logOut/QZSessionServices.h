@@ -1,0 +1,54 @@
+#pragma once
+
+// The few operations of other subsystems that the session-ending handler and
+// the erase sequence call, gathered in one place: the progress overlay's
+// class helpers, the database-operation object's open alerts, device-data
+// erase and report address, and the list of applications that carry an
+// installed engine extension.
+//
+// Each forwards to the subsystem that owns the operation. Where that
+// subsystem offers nothing yet, the body here is the least one that its
+// callers rely on (noted at each member).
+//
+// Main thread, except where noted.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+namespace ui {
+class AlertController;
+class AlertView;
+class View;
+}  // namespace ui
+
+class QZSessionServices {
+public:
+    // The progress overlay's `hideHUDanimated:`: hides every overlay that is
+    // a direct child of the key window. True when one was found.
+    static bool hideHUDanimated(bool animated);
+    // Hides every progress overlay among the children of `view`.
+    static void hideAllHUDsForView(const std::shared_ptr<ui::View>& view, bool animated);
+    // The progress overlay's `displayHudError:`: a one-second text notice on the key window.
+    static void displayHudError(const std::string& message);
+
+    // The alert controller and alert view that the database-operation object
+    // holds while one of its prompts shows (null when none).
+    static std::shared_ptr<ui::AlertController> openAlertController();
+    static std::shared_ptr<ui::AlertView> openAlertView();
+
+    // The erase of the device data kept in the settings (`clearDeviceData`).
+    static void clearDeviceData();
+    // The device's address for reports to the server (`getIPAdressInWifiOrMobileNet`).
+    static std::string ipAddressForReport();
+
+    // The host applications of the installed engine extensions, as records
+    // with "bundleID" (`iOS12AllInstalledApplicationMethond`); empty when
+    // there are none. Any thread.
+    static foundation::Value::Array installedEngineHostApplications();
+    // Replaces where that list comes from (tests); an empty function restores
+    // the default. Reset with the shared instances.
+    static void setInstalledEngineHostApplicationsSource(std::function<foundation::Value::Array()> source);
+};

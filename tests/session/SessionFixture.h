@@ -1,0 +1,127 @@
+#pragma once
+
+// A signed-in user on a populated device, for the session-ending handler and
+// the erase sequence: settings of a session, the user's application tables
+// in the application database, and framework files of managed applications
+// in the shared container; a loopback HTTPS server as the company server; an
+// application window with a root screen as the key window.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/requests/RequestFixture.h"
+#include "veskit/QZSandboxSDK.h"
+
+namespace session_test {
+
+using veskit::QZSandboxSDK;
+
+inline constexpr const char* kGroup = "group.com.tavrix.sessiontest";
+inline constexpr const char* kToken = "session-token-1";
+
+class SessionFixture : public requests_test::RequestFixture {
+protected:
+    void SetUp() override {
+        RequestFixture::SetUp();
+        QZSandboxSDK::setAppGroupIdentifier(kGroup);
+        window_ = std::make_shared<ui::Window>();
+        window_->setRootViewController(std::make_shared<ui::ViewController>());
+        window_->makeKeyAndVisible();
+        observer_ = std::make_shared<int>(0);
+        for (const char* name : {"logOut", "tokenInvalid", "notigicationPushToLogin", "updatePolicyCompleted"})
+            foundation::NotificationCenter::defaultCenter().addObserver(
+                observer_, name, [this](const foundation::Notification& n) { posted_.push_back(n); });
+    }
+    void TearDown() override {
+        window_.reset();
+        RequestFixture::TearDown();
+    }
+
+    // A signed-in user "u7" with status `status`.
+    void signIn(int status = 4) {
+        auto& s = store();
+        s.setClientUserId("u7");
+        s.setClientUserName("alice");
+        s.setClientPassword("secret-pw");
+        s.setLoginCompanyCode("ACME");
+        s.setSessionToken(kToken);
+        s.setPushToken("aa11");
+        s.setVoipToken("bb22");
+        s.setAppStatus(status);
+        QZLocalPersistenceUtil::setObject(foundation::Value(server_->baseUrl()), QZSettingsKey::IPTextField);
+    }
+
+    // The user's tables ("user", "appList", "appListClicked", "allUserDeleteApps"
+    // followed by the user id) with the given packages in the installed table
+    // and in the list, and one unrelated table.
+    void fillTables(const std::vector<std::string>& packages) {
+        QZModelAppCommonInfo::tableCreate();
+        auto db = Rowbase::shareDatabase();
+        ASSERT_TRUE(db);
+        for (const auto& pkg : packages) {
+            QZModelAppCommonInfo row;
+            row.pkgName = pkg;
+            row.appName = "name of " + pkg;
+            ASSERT_TRUE(db->vt_insertTable("useru7", row));
+            ASSERT_TRUE(db->vt_insertTable("appListu7", row));
+            ASSERT_TRUE(db->vt_insertTable("appListClickedu7", row));
+        }
+        if (!db->vt_isExistTable("keepMe")) {
+            ASSERT_TRUE(db->vt_createTable("keepMe", Rowbase::Dictionary{{"note", foundation::Value("TEXT")}}));
+        }
+    }
+
+    std::filesystem::path appDir(const std::string& bundleId) const {
+        return foundation::sandbox::appGroupContainer(kGroup) / "group" / "dir" / bundleId;
+    }
+
+    // A managed application's files: its policy and configuration folders and
+    // a plain file beside them.
+    void writeAppFiles(const std::string& bundleId) {
+        ASSERT_TRUE(foundation::files::createDirectories(appDir(bundleId) / "policy"));
+        ASSERT_TRUE(foundation::files::createDirectories(appDir(bundleId) / "config"));
+        ASSERT_TRUE(foundation::files::writeFileAtomic(appDir(bundleId) / "policy" / "policy.json", "{}"));
+        ASSERT_TRUE(foundation::files::writeFileAtomic(appDir(bundleId) / "config" / "config.json", "{}"));
+        ASSERT_TRUE(foundation::files::writeFileAtomic(appDir(bundleId) / "note.txt", "kept"));
+    }
+
+    bool hasSubfolders(const std::string& bundleId) const {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(appDir(bundleId), ec))
+            if (entry.is_directory()) return true;
+        return false;
+    }
+
+    // Takes down the alerts on screen without answering them.
+    void clearAlerts() {
+        for (auto& view : ui::AlertView::visibleAlertViews()) {
+            view->setDelegate({});
+            view->dismissWithClickedButtonIndex(-1, false);
+        }
+        if (window_->rootViewController()->presentedViewController())
+            window_->rootViewController()->dismissViewControllerAnimated(false);
+        advance(std::chrono::seconds(1));
+    }
+
+    int postedCount(const std::string& name) const {
+        int n = 0;
+        for (const auto& p : posted_) n += p.name == name;
+        return n;
+    }
+
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<int> observer_;
+    std::vector<foundation::Notification> posted_;
+};
+
+}  // namespace session_test
