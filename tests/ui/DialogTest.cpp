@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/IOC/IOCInstanceLoader.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Layer.h"
@@ -145,6 +147,12 @@ TEST_F(DialogTest, ProgressAlertViewLaysOutTipAndBar) {
     EXPECT_EQ(view->labelTip()->text(), QZLocalizedString("QZProgressAlertView_updating"));
     EXPECT_EQ(view->progressView()->frame(), (ui::Rect{15, 56, 270, 24}));
     EXPECT_EQ(view->progressView()->backgroundColor(), ui::Color::lightGray());
+
+    // Only the factory's plists name it: it is made by class name.
+    ioc::registerClasses();
+    auto named = std::dynamic_pointer_cast<QZProgressAlertView>(ui::ClassRegistry::shared().create("QZProgressAlertView"));
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->subviews().size(), 2u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "utility/log/QZLogViewController.h"
 #include "view/base/QZRYNBaseView.h"
 #include "view/base/QZView.h"
+#include "view/dialog/QZProgressAlertView.h"
 #include "view/widgets/QZButton.h"
 #include "view/widgets/QZImageView.h"
 #include "view/widgets/QZLabel.h"
@@ -95,6 +96,8 @@ void registerShellClasses() {
     r.property("QZImageView", "cornerRadius", &QZImageView::setCornerRadius, &QZImageView::cornerRadius);
     r.property("QZImageView", "borderWidth", &QZImageView::setBorderWidth, &QZImageView::borderWidth);
     r.registerProperty("QZImageView", "borderColor", colorProperty(&QZImageView::setBorderColor, &QZImageView::borderColor));
+
+    r.registerClass<QZProgressAlertView>("QZProgressAlertView", "View");
 }
 
 }  // namespace ioc
