@@ -1,18 +1,14 @@
 // QZFileManager: what the sandbox engine leaves for an application (logs,
 // analyses), the foreground-monitor times and the action audit.
 
-#include <zip.h>
-
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/ZipArchive.h"
 #include "veskit/QZConsoleLog.h"
 #include "veskit/QZFileManager.h"
 #include "veskit/QZUtf8.h"
-#include "veskit/QZWallClock.h"
 #include "veskit/database/QZDataBaseManager.h"
 #include "veskit/database/QZSqlIdentifier.h"
 
@@ -55,51 +51,6 @@ std::vector<std::pair<std::string, std::string>> analysisFiles(const fs::path& f
         if (plist && plist->isDictionary()) found.emplace_back(name, std::move(*bytes));
     }
     return found;
-}
-
-// The end record of a zip archive without entries.
-std::string emptyZipArchive() {
-    std::string bytes("PK\x05\x06", 4);
-    bytes.append(18, '\0');
-    return bytes;
-}
-
-bool writeArchive(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-    int error = 0;
-    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!archive) {
-        VESKIT_LOG(3,
-                   "cannot open the archive " + path.filename().string() + ", libzip error " + std::to_string(error));
-        return false;
-    }
-    const auto modified = static_cast<time_t>(qzWholeSecondsSince1970());
-    for (const auto& [name, bytes] : entries) {
-        void* copy = std::malloc(bytes.size() ? bytes.size() : 1);
-        if (!copy) {
-            zip_discard(archive);
-            return false;
-        }
-        std::memcpy(copy, bytes.data(), bytes.size());
-        zip_source_t* source = zip_source_buffer(archive, copy, bytes.size(), 1);
-        if (!source) std::free(copy);
-        zip_int64_t index =
-            source ? zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-        if (index < 0) {
-            if (source) zip_source_free(source);
-            VESKIT_LOG(3, std::string("cannot add an entry to the archive: ") + zip_strerror(archive));
-            zip_discard(archive);
-            return false;
-        }
-        (void)zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), modified, 0);
-    }
-    if (zip_close(archive) != 0) {
-        VESKIT_LOG(3, std::string("cannot close the archive: ") + zip_strerror(archive));
-        zip_discard(archive);
-        return false;
-    }
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, ec);
-    return true;
 }
 
 // The table of an application in the monitor database: "." becomes "_".
@@ -151,10 +102,9 @@ std::optional<QZFileManager::Path> QZFileManager::appAnalysesCompressedFileUrl(c
     if (!folder) return std::nullopt;
     auto entries = analysisFiles(*folder);
     Path archive = *folder / kArchiveName;
-    // libzip writes no file for an archive without entries.
-    bool written =
-        entries.empty() ? files::writeFileAtomic(archive, emptyZipArchive()) : writeArchive(archive, entries);
-    if (!written) return std::nullopt;
+    std::vector<foundation::zip::Entry> members;
+    for (auto& [name, bytes] : entries) members.push_back({name, std::move(bytes)});
+    if (!foundation::zip::writeArchive(archive, members)) return std::nullopt;
     return archive;
 }
 
