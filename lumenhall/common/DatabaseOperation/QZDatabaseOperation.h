@@ -208,6 +208,14 @@ public:
     // shared container, one record per image.
     Array getTheSandBoxScreenshotPhotoesWith(const std::vector<std::string>& packages);
 
+    // ---- biometric unlock (QZDatabaseOperation+FingerLock.cpp)
+
+    // Nothing when biometric authentication can be evaluated; otherwise
+    // "NotSet" (no device passcode), "NotSupport" (no biometry) or
+    // "NotEnrolled" (nothing enrolled), and nothing for any other error. Each
+    // failing case writes one log line.
+    std::optional<std::string> fingerLockStatus() const;
+
     // ---- shared fields
 
     std::uint64_t netWorkState() const { return netWorkState_.load(); }

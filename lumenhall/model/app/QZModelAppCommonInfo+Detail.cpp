@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "model/policy/QZAppPermissionDocument.h"
 #include "model/policy/QZPolicyModels.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
-#include "platform/system/LocalAuthentication.h"
-#include "utility/date/NSStringDateFormat.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -24,8 +23,7 @@ constexpr const char* kNoticePrefix = "QZNewAppDetailViewController_app_policy_"
 
 // "yyyy-MM-dd" of a moment given in milliseconds since 1970, in the device's time zone.
 std::string dayOfMilliseconds(const std::optional<std::int64_t>& milliseconds) {
-    const std::int64_t seconds = milliseconds.value_or(0) / 1000;
-    return NSStringDateFormat::dateToString(foundation::Date{static_cast<double>(seconds)}, "yyyy-MM-dd");
+    return QZDatabaseOperation::dataInAuthor_2(Value(std::to_string(milliseconds.value_or(0) / 1000)));
 }
 
 bool isOn(const Value& value) { return QZAppPermissionDocument::intValue(value) == 2; }
@@ -35,27 +33,6 @@ bool isOn(const std::optional<std::string>& value) { return value && isOn(Value(
 Value section(const Value& parent, std::string_view key) {
     const Value& value = parent[key];
     return value.isDictionary() ? value : Value();
-}
-
-// The biometry state of the device as the gesture lock names it: nothing when
-// biometry can be used, else "NotSet", "NotSupport" or "NotEnrolled".
-std::optional<std::string> fingerLockStatus() {
-    sys::BiometryState reason;
-    if (sys::LocalAuthentication::shared().canEvaluateBiometrics(&reason)) return std::nullopt;
-    switch (reason) {
-        case sys::BiometryState::PasscodeNotSet:
-            QZLOG("biometry: the device has no passcode");
-            return "NotSet";
-        case sys::BiometryState::NotAvailable:
-            QZLOG("biometry: the device has none");
-            return "NotSupport";
-        case sys::BiometryState::NotEnrolled:
-            QZLOG("biometry: nothing enrolled");
-            return "NotEnrolled";
-        default:
-            QZLOG("biometry: cannot be evaluated");
-            return std::nullopt;
-    }
 }
 
 }  // namespace
@@ -122,7 +99,7 @@ std::optional<std::vector<std::string>> QZModelAppCommonInfo::dealWithPolicyMode
 }
 
 bool QZModelAppCommonInfo::isFingerOpened() {
-    auto status = fingerLockStatus();
+    auto status = QZDatabaseOperation::sharedInstance().fingerLockStatus();
     if (status && (*status == "NotEnrolled" || *status == "NotSet")) return false;
     return QZLocalPersistenceUtil::sharedInstance().isSetFingerVerification();
 }

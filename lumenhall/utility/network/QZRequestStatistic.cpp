@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/net/HttpClient.h"
-#include "platform/security/Base64.h"
-#include "platform/security/Crypto.h"
 #include "platform/ui/Device.h"
 #include "utility/encrypt/XrEncrypt.h"
 #include "utility/log/LogHelper.h"
@@ -23,11 +22,6 @@ constexpr const char* kUploadDataType = "appStatic";
 std::string rynHeader() {
     const bool tablet = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
     return XrEncrypt::doEncryptStr(tablet ? "2|0|0" : "1|0|0");
-}
-
-// Base64 of HMAC-SHA1 of the text's UTF-8 bytes under the key's UTF-8 bytes.
-std::string hmacSha1Base64(const std::string& key, const std::string& text) {
-    return security::base64::encode(security::hmacSha1(security::asBytes(key), security::asBytes(text)));
 }
 
 // The parameters as form fields, each by its text form.
@@ -77,7 +71,7 @@ void QZRequestStatistic::start() {
     serializer.setTimeoutInterval(CTimeOutRequest::kTimeoutInterval);
     serializer.setValue(rynHeader(), "RYN");
     serializer.setValue(kClientVersion, "version");
-    serializer.setValue(hmacSha1Base64(companyCode, stringOri), "Authorization");
+    serializer.setValue(QZDatabaseOperation::hmac_sha1(companyCode, stringOri), "Authorization");
 
     auto parts = formFields(p);
     appendStatisticFiles(httpBody(), parts);
