@@ -13,6 +13,11 @@
 #include "platform/ui/Image.h"
 #include "tests/services/ServicesFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/UiTestHelpers.h"
+#include "platform/ui/Dump.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "utility/language/QZLanguageUtil.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/uploadScreenshotRequest/QZUploadScreenshot.h"
 #include "utility/uuid/QZGlobalValue.h"
@@ -169,6 +174,7 @@ TEST_F(UploadScreenshotTest, SuccessSendsNamedPartsThenDeletesWhatWasSent) {
 }
 
 TEST_F(UploadScreenshotTest, FailureOrAnotherCodeKeepsTheScreenshots) {
+    auto window = test::uitest::showInWindow(std::make_shared<ui::ViewController>());
     store().setClientUserName(std::nullopt);
     leave("com.a", {{"a.png", 0, "1600000000", "Mail", png(ui::Color(1, 0, 0, 1))}});
     for (auto reply : {json("broken", 500), json(R"({"code":"11"})"), json(R"({"nocode":1})")}) {
@@ -181,6 +187,11 @@ TEST_F(UploadScreenshotTest, FailureOrAnotherCodeKeepsTheScreenshots) {
     auto parameters = Value::fromJson(server_->requests(kUpload).back().queryValue("attrValArr").value_or(""));
     ASSERT_TRUE(parameters);
     EXPECT_EQ((*parameters)["Screen.DeviceName"], Value("iPhone_"));
+    // The failed upload showed the connection error on the key window.
+    const auto message = QZLocalizedString("QZRequest_server_connect_error");
+    EXPECT_NE(message, "QZRequest_server_connect_error");
+    EXPECT_FALSE(message.empty());
+    EXPECT_NE(ui::dump(window).find(message), std::string::npos);
 }
 
 }  // namespace

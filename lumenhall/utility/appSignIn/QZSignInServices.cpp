@@ -5,6 +5,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "view/hud/ProgressHUD.h"
 #include "veskit/QZAppUtil.h"
 
 std::string QZSignInServices::getIPAdressInWifiOrMobileNet() {
@@ -25,4 +26,4 @@ std::string QZSignInServices::dataInAuthor_3(double seconds) {
     return QZDatabaseOperation::dataInAuthor_3(foundation::Value(seconds));
 }
 
-void QZSignInServices::displayHudError(const std::string& message) { QZLOGF("error notice: %s", message.c_str()); }
+void QZSignInServices::displayHudError(const std::string& message) { ProgressHUD::displayHudError(message); }
