@@ -53,6 +53,7 @@ TEST_F(DialogTest, FlagIsSetAtOnceOnTheCallingThreadAndClearedByTheButton) {
     EXPECT_EQ(alert->message(), "Nothing to update");
     ASSERT_EQ(alert->actions().size(), 1u);
     EXPECT_EQ(alert->actions()[0]->title(), QZLocalizedString("alertView_sure_button_title"));
+    EXPECT_NE(alert->actions()[0]->title(), "alertView_sure_button_title");  // the table has the text
     EXPECT_EQ(alert->actions()[0]->style(), ui::AlertActionStyle::Cancel);
     uit::advance(1);
     EXPECT_TRUE(flag());
