@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "common/DataManager/QZDataManager.h"
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/system/MachineIdentifier.h"
 #include "tests/services/ServicesFixture.h"
@@ -283,6 +285,33 @@ TEST_F(AppSignInTest, ScreenshotStepWithNoManagedApplicationOnlyLeavesTheGroup) 
     manager.screenGroup()->enter();
     signIn_->uploadScreenAndAppStaticInfo();
     EXPECT_TRUE(manager.screenGroup()->wait(std::chrono::milliseconds(0)));
+}
+
+TEST_F(AppSignInTest, TickAndScreenshotStepUploadTheStatisticsOfTheirApplications) {
+    test::LogCapture log(root() / "log");
+    auto signIn = std::make_shared<QZAppSignIn>();
+    store().setClientUserFileName("user42");
+    auto db = Rowbase::shareDatabase();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->vt_createTable("user42", QZModelAppCommonInfo::reflection()));
+    for (const char* package : {"com.a", "", "com.b"}) {
+        QZModelAppCommonInfo row;
+        row.pkgName = package;
+        ASSERT_TRUE(db->vt_insertTable("user42", row));
+    }
+    signIn->refreshTimerMethond();
+    ASSERT_TRUE(dispatch::waitForBackgroundWork());
+    EXPECT_NE(log.text().find("statisticRequest request (com.a, com.b)"), std::string::npos);
+
+    // The screenshot step: the installed managed applications' statistics too.
+    auto& manager = QZDataManager::shareInstance();
+    manager.groupQueueCommonInit();
+    manager.setAppBundleIdsSource([] { return std::vector<std::string>{"com.c"}; });
+    manager.screenGroup()->enter();
+    signIn->uploadScreenAndAppStaticInfo();
+    ASSERT_TRUE(dispatch::waitForBackgroundWork());
+    EXPECT_TRUE(manager.screenGroup()->wait(std::chrono::milliseconds(0)));  // nothing to upload: step ended
+    EXPECT_NE(log.text().find("statisticRequest request (com.c)"), std::string::npos);
 }
 
 }  // namespace
