@@ -274,7 +274,7 @@ void ProgressHUD::show(bool animated) {
 }
 
 void ProgressHUD::handleGraceTimer() {
-    graceTimer_.reset();
+    setInvalidated(graceTimer_);
     // Only a task that still runs is worth showing.
     if (!taskInProgress_) return;
     setNeedsDisplay();
@@ -299,7 +299,7 @@ void ProgressHUD::hide(bool animated) {
 }
 
 void ProgressHUD::handleMinShowTimer() {
-    minShowTimer_.reset();
+    setInvalidated(minShowTimer_);
     hideUsingAnimation(useAnimation_);
 }
 
@@ -351,9 +351,10 @@ void ProgressHUD::showWhileExecuting(std::function<void()> task, bool animated) 
     task_ = std::move(task);
     taskInProgress_ = true;
     auto self = std::static_pointer_cast<ProgressHUD>(shared_from_this());
-    std::thread([self, task = task_] {
+    std::thread([self, task = task_]() mutable {
         if (task) task();
-        dispatch::mainloop::post([self] { self->cleanUp(); });
+        // The HUD goes back to the main thread whole, so it is never released on this one.
+        dispatch::mainloop::post([self = std::move(self)] { self->cleanUp(); });
     }).detach();
     show(animated);
 }
