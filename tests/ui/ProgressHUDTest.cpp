@@ -152,6 +152,11 @@ TEST_F(ProgressHUDTest, ShortTextNarrowsTheBoxAndLongTextWrapsOverThreeLines) {
     const double th = ui::TextMeasure::measure("好的", ui::Font::systemFont(14), 0, 1).height;
     EXPECT_EQ(shortHud->label()->frame(), (ui::Rect{0, (105 - th) / 2, 165, th}));
     EXPECT_EQ(shortHud->label()->superview(), shortHud);
+    // The drawn box is the narrow one, centred in the wider view.
+    auto bitmap = ui::decodePng(ui::renderToPngData(*shortHud, 1));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->at(5, 52) >> 24, 0u);
+    EXPECT_EQ(bitmap->at(30, 52), 0xCC000000u);  // black at the opacity 0.8
 
     const std::string text = "The server could not be reached just now";
     ProgressHUD::displayHudError(text, 0);
