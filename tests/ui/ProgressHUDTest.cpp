@@ -277,6 +277,23 @@ TEST_F(ProgressHUDTest, MinimumShowTimeDelaysTheHide) {
     EXPECT_EQ(hud->superview(), window);  // no removal asked: it stays, invisible
 }
 
+TEST_F(ProgressHUDTest, ZoomGrowsInAndShrinksOut) {
+    auto hud = std::make_shared<ProgressHUD>(ui::Rect{0, 0, 100, 100});
+    hud->setAnimationType(ProgressHUD::AnimationZoom);
+    ui::View::resetAnimationHistory();
+    hud->show(true);
+    EXPECT_EQ(hud->alpha(), 1);
+    EXPECT_TRUE(hud->transform().isIdentity());  // from 1.5 times back to the plain size
+    ASSERT_EQ(ui::View::animationHistory().size(), 1u);
+    EXPECT_EQ(ui::View::animationHistory()[0].duration, 0.3);
+    hud->hide(true);
+    EXPECT_EQ(hud->transform(), ui::AffineTransform::scale(0.5, 0.5));
+    EXPECT_NEAR(hud->alpha(), 0.02, 1e-9);
+    uit::advance(0.3);
+    EXPECT_EQ(hud->alpha(), 0);
+    EXPECT_TRUE(hud->isFinished());
+}
+
 TEST_F(ProgressHUDTest, GraceTimeShowsOnlyATaskThatStillRuns) {
     auto window = keyWindow();
 
