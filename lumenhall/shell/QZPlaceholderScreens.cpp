@@ -1,0 +1,70 @@
+#include "shell/QZPlaceholderScreens.h"
+
+#include <memory>
+#include <string>
+
+#include "controllers/base/QZViewController.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Label.h"
+
+namespace {
+
+class QZPlaceholderScreen : public QZViewController {
+public:
+    explicit QZPlaceholderScreen(std::string heading) : heading_(std::move(heading)) {}
+
+    void viewDidLoad() override {
+        QZViewController::viewDidLoad();
+        setTitle(heading_);
+        auto bounds = view()->bounds();
+        auto heading = std::make_shared<ui::Label>();
+        heading->setText(heading_);
+        heading->setFrame({20, 120, bounds.size.width - 40, 30});
+        view()->addSubview(heading);
+        auto note = std::make_shared<ui::Label>();
+        note->setText("placeholder: this screen is not built yet");
+        note->setFrame({20, 160, bounds.size.width - 40, 21});
+        view()->addSubview(note);
+    }
+
+    std::shared_ptr<ui::Object> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::shared_ptr<ui::Object> d) { delegate_ = d; }
+
+private:
+    std::string heading_;
+    std::weak_ptr<ui::Object> delegate_;
+};
+
+// One type per name, so that the registry tells them apart.
+template <int N>
+class Placeholder : public QZPlaceholderScreen {
+public:
+    Placeholder();
+};
+template <> Placeholder<0>::Placeholder() : QZPlaceholderScreen("Login") {}
+template <> Placeholder<1>::Placeholder() : QZPlaceholderScreen("Home") {}
+template <> Placeholder<2>::Placeholder() : QZPlaceholderScreen("Gesture unlock") {}
+template <> Placeholder<3>::Placeholder() : QZPlaceholderScreen("Privacy consent") {}
+
+template <int N>
+void registerIfFree(const std::string& name) {
+    auto& registry = ui::ClassRegistry::shared();
+    if (registry.hasClass(name)) return;
+    registry.registerClass<Placeholder<N>>(name, "QZViewController");
+    registry.property(name, "delegate", &QZPlaceholderScreen::setDelegate, &QZPlaceholderScreen::delegate);
+    registry.property(name, "gestureUnlockDelegate", &QZPlaceholderScreen::setDelegate, &QZPlaceholderScreen::delegate);
+}
+
+}  // namespace
+
+namespace shell {
+
+void registerPlaceholderScreens() {
+    registerIfFree<0>("QZLoginViewController2010");
+    registerIfFree<1>("QZHomeViewController");
+    registerIfFree<2>("QZGraphUnlockViewController");
+    registerIfFree<3>("QZAuthorizationViewController");
+}
+
+}  // namespace shell
