@@ -1,16 +1,22 @@
-// The program entry: sets up the device sandbox and the bundle, then runs the
-// application's main loop.
+// The program entry: the stand-in device (its trust store from
+// LUMENHALL_SYSTEM_CA when set), the application's classes, and the
+// application with AppDelegate as its delegate, driven by the console.
 
-#include <cstdio>
-#include <string>
+#include <cstdlib>
+#include <iostream>
 
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Sandbox.h"
+#include "AppDelegate.h"
+#include "common/IOC/IOCInstanceLoader.h"
+#include "console/Console.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/ClassRegistry.h"
+#include "shell/QZPlaceholderScreens.h"
 
-int main(int argc, char** argv) {
-    std::printf("Lumenhall\n");
-    std::printf("  sandbox: %s\n", foundation::sandbox::root().string().c_str());
-    std::printf("  bundle:  %s (%s)\n", foundation::bundle::mainBundlePath().string().c_str(),
-                foundation::bundle::bundleIdentifier().c_str());
-    return 0;
+int main() {
+    if (const char* ca = std::getenv("LUMENHALL_SYSTEM_CA"); ca && *ca) net::HttpClient::shared().setSystemCaFile(ca);
+    ioc::registerClasses();
+    shell::registerPlaceholderScreens();
+    ui::ClassRegistry::shared().registerClass<AppDelegate>("AppDelegate", "Responder");
+    console::Console console(std::cin, std::cout);
+    return console.run("AppDelegate");
 }

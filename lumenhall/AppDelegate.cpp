@@ -1,0 +1,282 @@
+#include "AppDelegate.h"
+
+#include <chrono>
+
+#include "QZHomeControlleriPhone.h"
+#include "ViewController.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/IOC/IOCInstanceLoader.h"
+#include "library/Rowbase/Rowbase.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/net/Reachability.h"
+#include "platform/system/Workspace.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TabBarController.h"
+#include "platform/ui/Window.h"
+#include "shell/QZLockCheck.h"
+#include "shell/QZShellServices.h"
+#include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/crashLog/QZCrashLog.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/log/QZMarsXogManager.h"
+#include "utility/projectInfo/QZProjectInfo.h"
+#include "utility/uuid/QZGlobalValue.h"
+#include "utility/uuid/QZKeychainManager.h"
+#include "utility/uuid/QZPasswordTool.h"
+#include "utility/uuid/UUID.h"
+#include "veskit/QZSandboxSDK.h"
+
+namespace {
+constexpr const char* kUpgradeMark = "KEYCHAIN_UPGRADE_MARK";
+}
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() { foundation::NotificationCenter::defaultCenter().removeObserver(observerOwner_.get()); }
+
+bool AppDelegate::didFinishLaunchingWithOptions(const foundation::Value&) {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    // The main interface: the window and its root screen, shown when the launch is done.
+    window_ = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    root_ = std::make_shared<ViewController>();
+
+    // 1. The stand-in's documents folder carries no file-protection attribute: nothing to lift.
+    step("documentsProtection");
+    // 2.
+    QZMarsXogManager::initXlogerFilePath();
+    step("openLog");
+    // 3.
+    if (auto group = QZAppGroupUtil::appGroupIdentifier()) veskit::QZSandboxSDK::setAppGroupIdentifier(*group);
+    if (veskit::QZSandboxSDK::backUpOldGroupVersion() == 0) QZLOG("备份失败");
+    step("appGroup");
+    // 4-5.
+    upgradeRYNClearAllData();
+    checkIsFrom205To206();
+    // 6.
+    QZLocalPersistenceUtil::setBool(false, QZSettingsKey::PortalIsFramework);
+    step("portalIsFramework");
+    // 7.
+    loadIOC();
+    // 8.
+    if (store.loginCompanyCode().value_or("").empty()) {
+        if (auto plist = foundation::bundle::plistResource("customProperty")) {
+            const auto& company = (*plist)["companyCode"];
+            if (company.isString() && !company.stringValue().empty()) {
+                store.setLoginCompanyCode(company.stringValue());
+                step("seedCompanyCode");
+            }
+            const auto& server = (*plist)["serverAPI"];
+            if (server.isString() && !server.stringValue().empty()) {
+                QZLocalPersistenceUtil::setObject(server, QZSettingsKey::IPTextField);
+                step("seedServerAddress");
+            }
+        }
+    }
+    // 9.
+    UUID::dealUuidAtLanchBeforeCreate();
+    (void)QZGlobalValue::uuid();
+    step("deviceIdentifier");
+    // 10.
+    if (store.isSetLanguageSwitch()) {
+        if (store.userLanguageSwitch().value_or("") == "0") {
+            store.setUserLanguageSwitch("0");
+            step("languageFollowsSystem");
+        }
+    } else {
+        store.setUserLanguageSwitch("0");
+        step("languageFirstRun");
+        dispatch::Queue::global().async([] {
+            const std::string key = "CFBundleDisplayName";
+            auto name = QZLanguageUtil::localizedString(key, QZLanguageUtil::kInfoPlistTable);
+            if (name == key) name.clear();  // the table lacks it: empty default
+            (void)veskit::QZSandboxSDK::setManagerAppName(name);
+        });
+    }
+    // 11.
+    const bool signedIn = store.clientPassword().has_value();
+    if (signedIn) {
+        QZLockCheck::reconcileRecord();
+        step("lockTimeReconciled");
+    }
+    // 12.
+    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent, false);
+    // 13.
+    if (!store.isReadTheProtocol()) {
+        store.setAppStatus(12);
+        step("consentDue");
+    }
+    // 14.
+    root_->setHomeController(std::make_shared<QZHomeControlleriPhone>());
+    step("homeController");
+    // 15-16.
+    setNavigationBarColor();
+    QZLOGF("server address: %s", QZProjectInfo::sharedInstance().serverURL().c_str());
+    // 17-19.
+    handleVoIPPush_ = std::make_shared<VoIPPushHolder>();
+    registerNotification();
+    if (sys::Workspace::systemVersionNumber() >= 8.0) voipRegistration();
+    step("push");
+    // 20.
+    QZShellServices::createFrameworkDelegate();
+    // 21.
+    if (signedIn) {
+        if (auto userId = store.clientUserId()) store.setDeleteAppsName("allUserDeleteApps" + *userId);
+        // The stand-in's HTTP client keeps no URL cache, so only the sign-in remains to do.
+        dispatch::Queue::global().async([] { QZShellServices::requestOfSignInToServer(); });
+        step("deviceSignIn");
+    }
+    // 22-24.
+    observeNotifications();
+    dispatch::Queue::global().async([] { (void)veskit::QZSandboxSDK::cleanEncryptionConfig(); });
+    // 25-26.
+    checkNetworkStatus();
+    QZCrashLog::sharedInstance().writeCrashLog();
+    step("networkAndCrashLog");
+    // 27.
+    const auto& screen = ui::Screen::main();
+    const auto size = screen.bounds().size;
+    const bool notched = (size.width == 375 && size.height == 812) || (size.width == 414 && size.height == 896);
+    if (screen.statusBarHeight() > 20 && !notched) {
+        store.setIsNavgationChanged(true);
+        step("doubleHeightStatusBar");
+    }
+    // 28. The root screen loads now and chooses the first screen.
+    window_->setBackgroundColor(ui::Color::white());
+    window_->setRootViewController(root_);
+    window_->makeKeyAndVisible();
+    return true;
+}
+
+void AppDelegate::observeNotifications() {
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    std::weak_ptr<AppDelegate> weak = sharedAs<AppDelegate>();
+    center.addObserver(observerOwner_, ui::Application::DidChangeStatusBarFrameNotification,
+                       [weak](const foundation::Notification&) {
+                           if (auto self = weak.lock()) self->refreshTheStateBar();
+                       });
+    center.addObserver(observerOwner_, "skin_write_finish", [weak](const foundation::Notification&) {
+        if (auto self = weak.lock()) self->refreshNavBar();
+    });
+}
+
+void AppDelegate::upgradeRYNClearAllData() {
+    if (!QZKeychainManager::load(kUpgradeMark).isNil()) return;
+    const auto version = QZGlobalValue::appVersion();
+    if (version.empty() || version[0] != '2') return;
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    auto db = Rowbase::shareDatabase();
+    for (const auto& table : {store.clientUserFileName(), store.userClickedAppListName(), store.userAppListName()})
+        if (table && db) (void)db->vt_deleteTable(*table);
+    store.setLoginCompanyCode(std::nullopt);
+    QZKeychainManager::deleteItem(QZPasswordTool::kUserNameItem);
+    store.setClientUserName(std::nullopt);
+    store.setSecurityId(std::nullopt);
+    store.setClientPassword(std::nullopt);
+    store.setSessionToken(std::nullopt);
+    QZKeychainManager::save(kUpgradeMark, foundation::Value("YES"));
+    step("upgradeClearAllData");
+}
+
+void AppDelegate::checkIsFrom205To206() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    if (store.isFrom205To206()) return;
+    auto pattern = store.gesturePassword();
+    if (pattern && !pattern->empty() && store.clientPassword() && store.gestureLockOpen()) {
+        QZShellServices::setSandBoxGestureLockWith(*pattern);
+        step("gesturePasscodeHandOver");
+    }
+    store.setIsFrom205To206(true);
+}
+
+void AppDelegate::loadIOC() {
+    ioc::registerClasses();
+    IOCInstanceLoader::sharedInstance()->loadBundleFactories();
+    step("loadIOC");
+}
+
+AppDelegate::NavigationBarAppearance& AppDelegate::navigationBarAppearance() {
+    static NavigationBarAppearance appearance;
+    return appearance;
+}
+
+void AppDelegate::setNavigationBarColor() {
+    auto& a = navigationBarAppearance();
+    a.backIndicatorImage = "nav_back";
+    a.barTintColor = QZShellServices::skinColorString("navBarBackGroundColor2010");
+    a.titleColor = QZShellServices::skinColorString("navBarTitleColor");
+    a.titleFontSize = QZShellServices::skinFontSize("navBarTitleFont");
+    a.leftButtonColor = QZShellServices::skinColorString("navBarLeftButtonColor");
+    a.leftButtonFontSize = QZShellServices::skinFontSize("navBarLeftButtonFont");
+}
+
+void AppDelegate::refreshTheStateBar() {
+    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent, false);
+}
+
+void AppDelegate::refreshNavBar() {
+    setNavigationBarColor();
+    ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent, false);
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::topViewController() {
+    auto key = ui::Window::keyWindow();
+    if (!key) return nullptr;
+    auto top = _topViewController(key->rootViewController());
+    while (top && top->presentedViewController()) top = _topViewController(top->presentedViewController());
+    return top;
+}
+
+std::shared_ptr<ui::ViewController> AppDelegate::_topViewController(const std::shared_ptr<ui::ViewController>& screen) {
+    if (auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(screen))
+        return _topViewController(navigation->topViewController());
+    if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(screen))
+        return _topViewController(tabs->selectedViewController());
+    return screen;
+}
+
+void AppDelegate::checkNetworkStatus() {
+    std::weak_ptr<AppDelegate> weak = sharedAs<AppDelegate>();
+    auto& reachability = net::Reachability::shared();
+    reachability.setStatusChangeHandler([weak](net::ReachabilityStatus status) {
+        if (status != net::ReachabilityStatus::NotReachable) return;
+        dispatch::mainloop::after(std::chrono::seconds(1), [weak] {
+            if (auto self = weak.lock()) self->showNoNetworkMessage();
+        });
+    });
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        observerOwner_, net::Reachability::kDidChangeNotification, [weak](const foundation::Notification& n) {
+            if (auto self = weak.lock()) self->notifi(n);
+        });
+    reachability.startMonitoring();
+}
+
+void AppDelegate::notifi(const foundation::Notification& notification) {
+    const auto& status = notification.userInfo[net::Reachability::kStatusKey];
+    if (!status.isNumber()) return;
+    const auto value = status.intValue();
+    if (value == 0) {
+        QZLocalPersistenceUtil::setBool(true, QZSettingsKey::networkLose);
+        std::weak_ptr<AppDelegate> weak = sharedAs<AppDelegate>();
+        dispatch::mainloop::after(std::chrono::seconds(1), [weak] {
+            if (auto self = weak.lock()) self->showNoNetworkMessage();
+        });
+    } else if (value == 1 || value == 2) {
+        if (!QZLocalPersistenceUtil::objectForKey(QZSettingsKey::networkLose).isNil())
+            QZLocalPersistenceUtil::setObject(foundation::Value(), QZSettingsKey::networkLose);
+    }
+}
+
+void AppDelegate::showNoNetworkMessage() {
+    if (QZDatabaseOperation::sharedInstance().isShowTheError()) return;
+    QZShellServices::displayHudError(QZLanguageUtil::localizedString("QZRequest_no_net"));
+}
+
+void AppDelegate::registerNotification() { QZShellServices::registerNotification(); }

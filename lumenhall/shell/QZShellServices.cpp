@@ -1,0 +1,121 @@
+#include "shell/QZShellServices.h"
+
+#include <cstdint>
+
+#include "controllers/setting/gesture/QZGesUnLockWindow.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/system/RemoteNotifications.h"
+#include "platform/system/UserNotificationCenter.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
+#include "utility/appSignIn/QZAppSignIn.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/time/QZTimeCalculate.h"
+#include "utility/uploadScreenshotRequest/QZUploadScreenshot.h"
+#include "veskit/QZAppUtil.h"
+#include "view/hud/ProgressHUD.h"
+
+void QZShellServices::setSandBoxGestureLockWith(const std::optional<foundation::Value::Array>& pattern) {
+    if (!pattern) {
+        dispatch::Queue::global().async([] { (void)veskit::QZAppUtil::setAppLockPasscode(std::nullopt); });
+        return;
+    }
+    std::string joined;
+    for (const auto& point : *pattern) joined += point.stringValue();
+    dispatch::Queue::global().async([joined] {
+        QZLocalPersistenceUtil::sharedInstance().setGestureLockTimeRecord(QZTimeCalculate::sharedInstance().getCurrentTime());
+        (void)veskit::QZAppUtil::setAppLockPasscode(joined);
+    });
+}
+
+void QZShellServices::setSandBoxAPPAndRYNLockTime(double seconds) {
+    if (seconds < 0) return;
+    (void)veskit::QZAppUtil::setAppLockTimeOut(static_cast<std::int64_t>(seconds / 60.0));
+    QZLocalPersistenceUtil::sharedInstance().setRynAndSandBoxAppLockTime(LogHelper::format("%f", seconds));
+}
+
+void QZShellServices::showGestureUnlockWindow() {
+    auto window = QZGesUnLockWindow::sharedInstance();
+    auto screen = std::dynamic_pointer_cast<ui::ViewController>(
+        ui::ClassRegistry::shared().create("QZGraphUnlockViewController"));
+    if (!screen) {
+        QZLOG("showGestureUnlockWindow: no unlock screen class is registered");
+        return;
+    }
+    auto root = window->rootViewController();
+    if (!root) {
+        root = std::make_shared<ui::ViewController>();
+        window->setRootViewController(root);
+    }
+    if (auto old = window->navigationController()) {
+        if (auto view = old->viewIfLoaded()) view->removeFromSuperview();
+        old->removeFromParentViewController();
+    }
+    auto navigation = std::make_shared<ui::NavigationController>(screen);
+    navigation->view()->setFrame(root->view()->bounds());
+    root->view()->addSubview(navigation->view());
+    root->addChildViewController(navigation);
+    window->setNavigationController(navigation);
+    window->makeKeyAndVisible();
+    QZLocalPersistenceUtil::sharedInstance().setIsInGestureLockView(true);
+}
+
+void QZShellServices::removeGestureUnlockWindow() { QZGesUnLockWindow::sharedInstance()->removeWindow(); }
+
+bool QZShellServices::isGestureUnlockWindowKey() { return QZGesUnLockWindow::sharedInstance()->isKeyWindow(); }
+
+void QZShellServices::requestOfSignInToServer() { QZAppSignIn::sharedInstance().requestOfSignInToServer(); }
+
+void QZShellServices::uploadScreenAndAppStaticInfo() { QZAppSignIn::sharedInstance().uploadScreenAndAppStaticInfo(); }
+
+void QZShellServices::requestOfUploadScreenshotWith(const std::vector<std::string>& packages) {
+    QZUploadScreenshot::sharedInstance().requestOfUploadScreenshotWith(packages);
+}
+
+void QZShellServices::registerNotification() {
+    sys::UserNotificationCenter::current().requestAuthorizationWithOptions(
+        sys::NotificationOptionAlert | sys::NotificationOptionBadge | sys::NotificationOptionSound,
+        [](bool granted, std::shared_ptr<foundation::Error>) { QZLOGF("notification rights granted: %d", granted); });
+    sys::RemoteNotifications::shared().registerForRemoteNotifications();
+}
+
+void QZShellServices::addLocalNotificationMessage(const std::string& body) {
+    sys::NotificationRequest request;
+    request.identifier = "RYNUpdateNotification";
+    request.content.title = QZLanguageUtil::localizedString("AppDelegateNotification_remind_newApp");
+    request.content.body = body;
+    request.content.defaultSound = true;
+    sys::UserNotificationCenter::current().addNotificationRequest(request);
+}
+
+void QZShellServices::createFrameworkDelegate() { QZLOG("the framework's delegate is not built yet"); }
+
+void QZShellServices::handleNotificationUserInfo(const foundation::Value& payload) {
+    QZLOGF("push handler not built yet; payload with %zu keys left alone", payload.count());
+}
+
+void QZShellServices::requestOfLoginMethondWithCompanyCode(const std::optional<std::string>&,
+                                                           const std::optional<std::string>& userName,
+                                                           const std::optional<std::string>&,
+                                                           const std::optional<std::string>& urlSchemes) {
+    QZLOGF("sign-in for a calling application is not built yet (user name present: %d, scheme: %s)",
+           userName.has_value(), urlSchemes.value_or("").c_str());
+}
+
+void QZShellServices::requestOfInstallWithToken(const std::optional<std::string>&, const std::optional<std::string>& appId,
+                                                const std::optional<std::string>&,
+                                                const std::optional<std::string>& pkgName,
+                                                const std::optional<std::string>&,
+                                                const std::optional<std::string>& urlSchemes) {
+    QZLOGF("install requests are not built yet (app %s, package %s, scheme %s)", appId.value_or("").c_str(),
+           pkgName.value_or("").c_str(), urlSchemes.value_or("").c_str());
+}
+
+void QZShellServices::displayHudError(const std::string& message) { ProgressHUD::displayHudError(message); }
+
+std::optional<std::string> QZShellServices::skinColorString(const std::string&) { return std::nullopt; }
+
+std::optional<double> QZShellServices::skinFontSize(const std::string&) { return std::nullopt; }

@@ -1,0 +1,217 @@
+// The launch sequence: its order, the version-2 data reset (once, with the
+// keychain mark), the company seed from "customProperty", the language rule,
+// the consent status and the double-height status bar.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "AppDelegate.h"
+#include "ShellProgramSupport.h"
+#include "ViewController.h"
+#include "platform/ui/Window.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "library/Rowbase/Rowbase.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/SharedInstances.h"
+#include "platform/ui/Screen.h"
+#include "utility/uuid/QZKeychainManager.h"
+#include "utility/uuid/QZPasswordTool.h"
+#include "veskit/QZAppUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using foundation::Value;
+using Steps = std::vector<std::string>;
+
+class LaunchTest : public test::LumenhallTest {
+protected:
+    void SetUp() override {
+        LumenhallTest::SetUp();
+        shelltest::registerTopScreens();
+        // Requests of a signed-in launch go nowhere quickly.
+        QZLocalPersistenceUtil::setObject(Value("https://127.0.0.1:1"), QZSettingsKey::IPTextField);
+    }
+    void TearDown() override {
+        delegate_.reset();
+        dispatch::waitForBackgroundWork();
+        ui::Screen::main().usePhone();
+        LumenhallTest::TearDown();
+    }
+    // A copy of the bundle with this custom-property plist and version.
+    void useBundle(const Value& customProperty, const std::string& version = "1.0.0") {
+        const fs::path bundle = root() / ("bundle-" + std::to_string(++bundles_));
+        fs::copy(foundation::bundle::mainBundlePath(), bundle, fs::copy_options::recursive);
+        std::ofstream(bundle / "customProperty.plist") << *customProperty.toXmlPlist();
+        auto info = Value::fromPlist([&] {
+            std::ifstream in(bundle / "Info.plist");
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }());
+        info->set("CFBundleShortVersionString", Value(version));
+        std::ofstream(bundle / "Info.plist", std::ios::trunc) << *info->toXmlPlist();
+        foundation::bundle::setMainBundlePath(bundle);
+        foundation::SharedInstances::resetAll();  // nothing may keep the old bundle's values
+    }
+    Steps launch() {
+        delegate_ = std::make_shared<AppDelegate>();
+        EXPECT_TRUE(delegate_->didFinishLaunchingWithOptions(Value::Dictionary{}));
+        dispatch::waitForBackgroundWork();
+        return delegate_->launchSteps();
+    }
+    QZLocalPersistenceUtil& store() { return QZLocalPersistenceUtil::sharedInstance(); }
+
+    std::shared_ptr<AppDelegate> delegate_;
+    int bundles_ = 0;
+};
+
+TEST_F(LaunchTest, FirstRunInThePartsOrder) {
+    useBundle(Value::dict({{"companyCode", "demo"}, {"serverAPI", "https://demo.example:8443"}}));
+    const Steps expected = {"documentsProtection", "openLog",        "appGroup",          "portalIsFramework",
+                            "loadIOC",             "seedCompanyCode", "seedServerAddress", "deviceIdentifier",
+                            "languageFirstRun",    "consentDue",     "homeController",    "push",
+                            "networkAndCrashLog"};
+    EXPECT_EQ(launch(), expected);
+    EXPECT_EQ(store().loginCompanyCode(), "demo");
+    EXPECT_EQ(QZLocalPersistenceUtil::objectForKey(QZSettingsKey::IPTextField).stringValue(), "https://demo.example:8443");
+    EXPECT_FALSE(QZLocalPersistenceUtil::boolForKey(QZSettingsKey::PortalIsFramework));
+    EXPECT_FALSE(QZLocalPersistenceUtil::objectForKey(QZSettingsKey::PortalIsFramework).isNil());
+    EXPECT_EQ(store().userLanguageSwitch(), "0");
+    EXPECT_TRUE(store().isFrom205To206());
+    // The consent screen is the first screen, in the key window.
+    EXPECT_EQ(store().appStatus(), 12);
+    auto home = std::dynamic_pointer_cast<QZHomeControlleriPhone>(delegate_->rootViewController()->homeController());
+    ASSERT_TRUE(home);
+    EXPECT_EQ(shelltest::shownScreen(*home), "QZAuthorizationViewController");
+    EXPECT_TRUE(delegate_->window()->isKeyWindow());
+    EXPECT_TRUE(delegate_->voipRegistry());
+}
+
+TEST_F(LaunchTest, StoredCompanyIsNeverReplacedAndConsentGivenKeepsTheStatus) {
+    useBundle(Value::dict({{"companyCode", "demo"}, {"serverAPI", "https://demo.example:8443"}}));
+    store().setLoginCompanyCode("acme");
+    QZLocalPersistenceUtil::setObject(Value("https://acme.example"), QZSettingsKey::IPTextField);
+    store().setIsReadTheProtocol(true);
+    store().setAppStatus(1);
+    auto steps = launch();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "seedCompanyCode"), 0);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "consentDue"), 0);
+    EXPECT_EQ(store().loginCompanyCode(), "acme");
+    EXPECT_EQ(QZLocalPersistenceUtil::objectForKey(QZSettingsKey::IPTextField).stringValue(), "https://acme.example");
+    EXPECT_EQ(store().appStatus(), 1);
+}
+
+TEST_F(LaunchTest, EmptyCustomPropertyStoresNothing) {
+    useBundle(Value::dict({{"companyCode", ""}}));
+    QZLocalPersistenceUtil::setObject(Value(), QZSettingsKey::IPTextField);
+    launch();
+    EXPECT_FALSE(store().loginCompanyCode());
+    EXPECT_TRUE(QZLocalPersistenceUtil::objectForKey(QZSettingsKey::IPTextField).isNil());
+}
+
+TEST_F(LaunchTest, VersionTwoResetRunsOnceWithTheKeychainMark) {
+    useBundle(Value::Dictionary{}, "2.0.6");
+    auto seedSession = [this] {
+        shelltest::signIn();
+        store().setLoginCompanyCode("acme");
+        store().setClientUserName("alice");
+        QZPasswordTool::saveUserName("alice");
+        store().setClientUserFileName("user_table_42");
+        store().setUserClickedAppListName("clicked_table_42");
+        store().setUserAppListName("apps_table_42");
+        auto db = Rowbase::shareDatabase();
+        db->vt_inDatabase([&] {
+            for (const char* table : {"user_table_42", "clicked_table_42", "apps_table_42"})
+                ASSERT_TRUE(db->vt_createTable(table, Value::Dictionary{{"pkgName", Value("TEXT")}}));
+        });
+    };
+    seedSession();
+    auto steps = launch();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "upgradeClearAllData"), 1);
+    auto db = Rowbase::shareDatabase();
+    for (const char* table : {"user_table_42", "clicked_table_42", "apps_table_42"})
+        EXPECT_FALSE(db->vt_isExistTable(table)) << table;
+    EXPECT_FALSE(store().loginCompanyCode());
+    EXPECT_FALSE(store().clientUserName());
+    EXPECT_FALSE(store().clientPassword());
+    EXPECT_EQ(store().sessionToken(), "");
+    EXPECT_FALSE(QZPasswordTool::readUserName());
+    EXPECT_EQ(QZKeychainManager::load("KEYCHAIN_UPGRADE_MARK").stringValue(), "YES");
+
+    // A second launch leaves a new session alone.
+    seedSession();
+    steps = launch();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "upgradeClearAllData"), 0);
+    EXPECT_TRUE(db->vt_isExistTable("user_table_42"));
+    EXPECT_EQ(store().loginCompanyCode(), "acme");
+}
+
+TEST_F(LaunchTest, OtherVersionsResetNothingAndLeaveNoMark) {
+    useBundle(Value::Dictionary{}, "3.1.0");
+    shelltest::signIn();
+    store().setLoginCompanyCode("acme");
+    auto steps = launch();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "upgradeClearAllData"), 0);
+    EXPECT_EQ(store().loginCompanyCode(), "acme");
+    EXPECT_TRUE(QZKeychainManager::load("KEYCHAIN_UPGRADE_MARK").isNil());
+}
+
+TEST_F(LaunchTest, LanguageRule) {
+    struct Case {
+        bool chosen;
+        const char* stored;
+        const char* step;  // nullptr: no language step
+        const char* after;
+    };
+    const Case cases[] = {
+        {false, "3", "languageFirstRun", "0"},  // never chosen on the language screen: "0" every launch
+        {true, "0", "languageFollowsSystem", "0"},
+        {true, "3", nullptr, "3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.chosen ? " chosen" : " not chosen"));
+        store().setIsSetLanguageSwitch(c.chosen);
+        store().setUserLanguageSwitch(c.stored);
+        auto steps = launch();
+        for (const char* name : {"languageFirstRun", "languageFollowsSystem"})
+            EXPECT_EQ(std::count(steps.begin(), steps.end(), name), c.step && std::string(c.step) == name ? 1 : 0)
+                << name;
+        EXPECT_EQ(store().userLanguageSwitch(), c.after);
+    }
+}
+
+TEST_F(LaunchTest, SignedInLaunchReconcilesTheLockTimeAndSignsTheDeviceIn) {
+    shelltest::signIn();
+    store().setIsReadTheProtocol(true);
+    store().setGestureLockOpen(true);
+    shelltest::leftSecondsAgo(100);
+    // A managed application was used 40 seconds ago: its timestamp wins.
+    const double newer = QZDatabaseOperation::getTimeStampByTimestamp(
+        QZTimeCalculate::sharedInstance().getTheTimeBeforeCurrentTime(40));
+    (void)veskit::QZAppUtil::setSanboxAppLockTimestamp(newer);
+    auto steps = launch();
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "lockTimeReconciled"), 1);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "deviceSignIn"), 1);
+    EXPECT_EQ(store().gestureLockTimeRecord(), QZTimeCalculate::sharedInstance().getTheTimeBeforeCurrentTime(40));
+    EXPECT_EQ(store().deleteAppsName(), "allUserDeleteApps42");
+}
+
+TEST_F(LaunchTest, DoubleHeightStatusBar) {
+    struct Case {
+        double width, height, bar;
+        bool changed;
+    };
+    for (const auto& c : {Case{320, 568, 40, true}, Case{375, 812, 44, false}, Case{414, 896, 44, false},
+                          Case{375, 667, 20, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        foundation::SharedInstances::resetAll();
+        ui::Screen::main().setSize({c.width, c.height});
+        ui::Screen::main().setStatusBarHeight(c.bar);
+        launch();
+        EXPECT_EQ(store().isNavgationChanged(), c.changed);
+    }
+}
+
+}  // namespace

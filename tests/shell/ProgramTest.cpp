@@ -1,0 +1,45 @@
+// The program itself: run with a command script on standard input against
+// the demo server, as scripts/run runs it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/LumenhallTest.h"
+#include "tests/support/RunCommand.h"
+
+namespace {
+
+class ProgramTest : public test::LumenhallTest {};
+
+TEST_F(ProgramTest, RunsAScriptAgainstTheDemoServerAndEndsCleanly) {
+    const auto script = root() / "script.txt";
+    std::ofstream(script) << "# a first look\n"
+                             "status\n"
+                             "wait 0.2\n"
+                             "post push_to_main_vc\n"
+                             "open tavrixportal://vpnoption=1&bundleId=com.demo.mail from com.unknown\n"
+                             "push {\"aps\":{\"alert\":{\"msg\":{\"code\":44,\"des\":\"Mail\"}}}}\n"
+                             "background\n"
+                             "advance 400\n"
+                             "foreground\n"
+                             "tap Home\n"
+                             "bogus\n";
+    const auto home = root() / "device";
+    const std::string command = "LUMENHALL_HOME='" + home.string() + "' '" LUMENHALL_SOURCE_DIR
+                                "/tools/demo-server/run-demo' '" LUMENHALL_BUILD_DIR "' < '" + script.string() +
+                                "' 2>&1";
+    auto [status, output] = test::runCommand(command);
+    EXPECT_EQ(status, 0) << output;
+    // The first screen of a new device: the consent screen (a placeholder so far).
+    const auto first = output.find("---- screen (application status 12) ----");
+    ASSERT_NE(first, std::string::npos) << output;
+    EXPECT_NE(output.find("Privacy consent", first), std::string::npos) << output;
+    EXPECT_NE(output.find("> post push_to_main_vc"), std::string::npos);
+    EXPECT_NE(output.find("text=\"Home\""), std::string::npos) << output;  // the main screen after the notification
+    EXPECT_NE(output.find("unknown command \"bogus\""), std::string::npos);
+    EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
+    // The device was provisioned for the demo server.
+    EXPECT_TRUE(std::filesystem::exists(home / "demo-ca.pem"));
+}
+
+}  // namespace
