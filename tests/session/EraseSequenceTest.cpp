@@ -9,7 +9,6 @@
 #include "platform/security/Crypto.h"
 #include "utility/settings/QZKeySettings.h"
 #include "utility/logOut/QZLogout.h"
-#include "utility/logOut/QZSessionServices.h"
 
 namespace {
 
@@ -33,9 +32,22 @@ protected:
         signIn();
         fillTables({"com.acme.mail", "com.acme.docs"});
         for (const char* id : {"com.acme.mail", "com.acme.docs", "com.acme.host", "com.other.app"}) writeAppFiles(id);
-        QZSessionServices::setInstalledEngineHostApplicationsSource(
-            [] { return foundation::Value::Array{foundation::Value::dict({{"bundleID", "com.acme.host"}})}; });
+        // Installed applications: the host carries an engine extension, the other a plain one.
+        install("com.acme.host", "com.acme.host.qzex");
+        install("com.other.app", "com.other.app.widget");
         QZLocalPersistenceUtil::setObject(foundation::Value("kept"), "unrelatedSetting");
+    }
+
+    void install(const std::string& app, const std::string& plugin) {
+        const auto dir = foundation::sandbox::applications() / app;
+        auto info = [](const std::string& id) {
+            return *foundation::Value::dict({{"CFBundleIdentifier", foundation::Value(id)},
+                                             {"CFBundleShortVersionString", foundation::Value("1.0")}})
+                        .toXmlPlist();
+        };
+        ASSERT_TRUE(foundation::files::createDirectories(dir / "PlugIns" / (plugin + ".appex")));
+        ASSERT_TRUE(foundation::files::writeFileAtomic(dir / "Info.plist", info(app)));
+        ASSERT_TRUE(foundation::files::writeFileAtomic(dir / "PlugIns" / (plugin + ".appex") / "Info.plist", info(plugin)));
     }
 
     // The Authorization record of a request, decrypted: "user|iOS|device|token|time|version|company".

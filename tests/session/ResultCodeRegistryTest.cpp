@@ -10,8 +10,10 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "utility/encrypt/NSStringEncrypto.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 #include "tests/session/SessionFixture.h"
 #include "utility/ErrorHandler/QZErrorHandler.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
@@ -107,7 +109,15 @@ TEST_F(ResultCodeRegistryTest, CodesByApplicationStatus) {
 
 TEST_F(ResultCodeRegistryTest, ReloginAlertOkEndsTheSession) {
     signIn();
+    // Busy boxes on the window and on its screen go away.
+    auto busy = qzoverlay::showHUDText("loading", false);
+    auto onScreen = std::make_shared<ui::ProgressOverlay>();
+    window_->rootViewController()->view()->addSubview(onScreen);
+    onScreen->show(false);
     auto recorder = send(R"({"code":30})");
+    advance(std::chrono::seconds(1));
+    EXPECT_FALSE(busy->superview());
+    EXPECT_FALSE(onScreen->superview());
     EXPECT_EQ(recorder->calls(), 0);
     auto alerts = ui::AlertView::visibleAlertViews();
     ASSERT_EQ(alerts.size(), 1u);

@@ -1,40 +1,27 @@
 #include "utility/logOut/QZSessionServices.h"
 
-#include <mutex>
-
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "platform/foundation/SharedInstances.h"
+#include "platform/system/Workspace.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/View.h"
-#include "utility/log/LogHelper.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
-namespace {
+bool QZSessionServices::hideHUDanimated(bool animated) { return qzoverlay::hideHUDanimated(animated); }
 
-struct SourceState {
-    std::mutex mutex;
-    std::function<foundation::Value::Array()> source;  // guarded by mutex
-};
-
-SourceState& sourceState() {
-    static SourceState* state = [] {
-        auto* s = new SourceState;
-        foundation::SharedInstances::addResetHook([s] {
-            std::lock_guard lock(s->mutex);
-            s->source = nullptr;
-        });
-        return s;
-    }();
-    return *state;
+void QZSessionServices::hideAllHUDsForView(const std::shared_ptr<ui::View>& view, bool animated) {
+    if (!view) return;
+    const auto children = view->subviews();  // a hidden overlay may leave the view meanwhile
+    for (const auto& child : children) {
+        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(child)) {
+            overlay->setRemoveFromSuperViewOnHide(true);
+            overlay->hide(animated);
+        }
+    }
 }
 
-}  // namespace
-
-bool QZSessionServices::hideHUDanimated(bool) { return false; }
-
-void QZSessionServices::hideAllHUDsForView(const std::shared_ptr<ui::View>&, bool) {}
-
-void QZSessionServices::displayHudError(const std::string& message) { QZLOGF("displayHudError: %s", message.c_str()); }
+void QZSessionServices::displayHudError(const std::string& message) { qzoverlay::displayHudError(message); }
 
 std::shared_ptr<ui::AlertController> QZSessionServices::openAlertController() {
     return QZDatabaseOperation::sharedInstance().alertController();
@@ -51,17 +38,14 @@ std::string QZSessionServices::ipAddressForReport() {
 }
 
 foundation::Value::Array QZSessionServices::installedEngineHostApplications() {
-    std::function<foundation::Value::Array()> source;
-    {
-        auto& state = sourceState();
-        std::lock_guard lock(state.mutex);
-        source = state.source;
+    // Every engine extension (".qzex" in its identifier) that an installed application carries.
+    foundation::Value::Array hosts;
+    for (const auto& plugin : sys::Workspace::defaultWorkspace().installedPlugins()) {
+        if (plugin.bundleIdentifier.find(".qzex") == std::string::npos || !plugin.containingBundle) continue;
+        const auto& host = *plugin.containingBundle;
+        if (!host.applicationIdentifier) continue;
+        hosts.push_back(foundation::Value::dict({{"bundleID", foundation::Value(*host.applicationIdentifier)},
+                                                 {"version", foundation::Value(host.shortVersionString.value_or(""))}}));
     }
-    return source ? source() : foundation::Value::Array();
-}
-
-void QZSessionServices::setInstalledEngineHostApplicationsSource(std::function<foundation::Value::Array()> source) {
-    auto& state = sourceState();
-    std::lock_guard lock(state.mutex);
-    state.source = std::move(source);
+    return hosts;
 }

@@ -6,13 +6,10 @@
 // erase and report address, and the list of applications that carry an
 // installed engine extension.
 //
-// Each forwards to the subsystem that owns the operation. Where that
-// subsystem offers nothing yet, the body here is the least one that its
-// callers rely on (noted at each member).
+// Each forwards to the subsystem that owns the operation.
 //
 // Main thread, except where noted.
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,7 +26,7 @@ public:
     // The progress overlay's `hideHUDanimated:`: hides every overlay that is
     // a direct child of the key window. True when one was found.
     static bool hideHUDanimated(bool animated);
-    // Hides every progress overlay among the children of `view`.
+    // Hides (and removes once hidden) every progress overlay among the children of `view`.
     static void hideAllHUDsForView(const std::shared_ptr<ui::View>& view, bool animated);
     // The progress overlay's `displayHudError:`: a one-second text notice on the key window.
     static void displayHudError(const std::string& message);
@@ -44,11 +41,9 @@ public:
     // The device's address for reports to the server (`getIPAdressInWifiOrMobileNet`).
     static std::string ipAddressForReport();
 
-    // The host applications of the installed engine extensions, as records
-    // with "bundleID" (`iOS12AllInstalledApplicationMethond`); empty when
-    // there are none. Any thread.
+    // The host applications of the installed engine extensions (plug-ins
+    // whose identifier contains ".qzex"), one record {"bundleID", "version"}
+    // per extension, from the system workspace
+    // (`iOS12AllInstalledApplicationMethond`); empty when there are none. Any thread.
     static foundation::Value::Array installedEngineHostApplications();
-    // Replaces where that list comes from (tests); an empty function restores
-    // the default. Reset with the shared instances.
-    static void setInstalledEngineHostApplicationsSource(std::function<foundation::Value::Array()> source);
 };
