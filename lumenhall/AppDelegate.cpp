@@ -251,10 +251,14 @@ void AppDelegate::checkNetworkStatus() {
             if (auto self = weak.lock()) self->showNoNetworkMessage();
         });
     });
-    foundation::NotificationCenter::defaultCenter().addObserver(
-        observerOwner_, net::Reachability::kDidChangeNotification, [weak](const foundation::Notification& n) {
-            if (auto self = weak.lock()) self->notifi(n);
-        });
+    // The login screens call this again before each login: one observation is enough.
+    if (!observingReachability_) {
+        observingReachability_ = true;
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            observerOwner_, net::Reachability::kDidChangeNotification, [weak](const foundation::Notification& n) {
+                if (auto self = weak.lock()) self->notifi(n);
+            });
+    }
     reachability.startMonitoring();
 }
 

@@ -128,4 +128,5 @@ private:
     std::uint64_t downloadBackIdentify_ = 0;
     std::vector<std::string> launchSteps_;
     std::shared_ptr<int> observerOwner_ = std::make_shared<int>(0);
+    bool observingReachability_ = false;
 };

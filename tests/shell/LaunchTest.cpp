@@ -10,7 +10,10 @@
 #include "AppDelegate.h"
 #include "ShellProgramSupport.h"
 #include "ViewController.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Window.h"
+#include "tests/support/UiTestHelpers.h"
+#include "view/hud/ProgressHUD.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
 #include "platform/dispatch/Queue.h"
@@ -196,6 +199,33 @@ TEST_F(LaunchTest, SignedInLaunchReconcilesTheLockTimeAndSignsTheDeviceIn) {
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "deviceSignIn"), 1);
     EXPECT_EQ(store().gestureLockTimeRecord(), QZTimeCalculate::sharedInstance().getTheTimeBeforeCurrentTime(40));
     EXPECT_EQ(store().deleteAppsName(), "allUserDeleteApps42");
+}
+
+TEST_F(LaunchTest, NoNetworkMessageOneSecondAfterTheLoss) {
+    launch();
+    delegate_->checkNetworkStatus();  // the login screens ask again before each login
+    auto hudCount = [this] {
+        test::uitest::settle();
+        return test::uitest::findAll<ProgressHUD>(delegate_->window()).size();
+    };
+    auto& reachability = net::Reachability::shared();
+    reachability.setNetworkStatus(net::ReachabilityStatus::NotReachable);
+    test::uitest::settle();
+    EXPECT_TRUE(QZLocalPersistenceUtil::boolForKey(QZSettingsKey::networkLose));
+    advance(std::chrono::milliseconds(900));
+    EXPECT_EQ(hudCount(), 0u);
+    advance(std::chrono::milliseconds(200));
+    EXPECT_EQ(hudCount(), 2u);  // the change callback and the notification each show one
+
+    reachability.setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
+    test::uitest::settle();
+    EXPECT_TRUE(QZLocalPersistenceUtil::objectForKey(QZSettingsKey::networkLose).isNil());
+
+    advance(std::chrono::seconds(10));  // the notices are gone
+    QZDatabaseOperation::sharedInstance().setIsShowTheError(true);  // an error dialog is open
+    reachability.setNetworkStatus(net::ReachabilityStatus::NotReachable);
+    advance(std::chrono::seconds(2));
+    EXPECT_EQ(hudCount(), 0u);
 }
 
 TEST_F(LaunchTest, DoubleHeightStatusBar) {
