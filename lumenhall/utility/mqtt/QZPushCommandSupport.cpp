@@ -1,0 +1,166 @@
+#include "utility/mqtt/QZPushCommandSupport.h"
+
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedInstances.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Window.h"
+#include "utility/device/SSHardwareInfo.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/network/QZRequest.h"
+
+QZPushCommandServices::QZPushCommandServices() {
+    requestTheChangeOfAppInServer = [](const std::vector<std::string>& names) {
+        QZLOGF("application changes not available: %zu packages", names.size());
+    };
+    requestSkinResource = [] { QZLOG("skin refresh not available"); };
+    clearQZEData = [](const std::string&) { QZLOG("engine data wipe not available"); };
+    clearDeviceData = [] { QZLOG("device data wipe not available"); };
+    getIPAdressInWifiOrMobileNet = [] { return std::string(); };
+    // Until the application's inventory controller lands: an application
+    // container in the device's applications folder.
+    applicationIsInstalled = [](const std::string& bundleIdentifier) {
+        return QZDatabaseOperation::sharedInstance().isAppIsInstalledBothInIOS11AndLowerWith(bundleIdentifier);
+    };
+}
+
+QZPushCommandServices& QZPushCommandServices::shared() {
+    return foundation::SharedInstances::get<QZPushCommandServices>();
+}
+
+namespace qzpush {
+
+namespace {
+
+std::shared_ptr<Rowbase> database() {
+    auto db = Rowbase::shareDatabase();
+    if (!db) QZLOG("application database not available");
+    return db;
+}
+
+void redact(foundation::Value& value) {
+    if (auto* dict = value.asDict()) {
+        for (auto& [key, item] : *dict) {
+            if ((key == "token" || key == "password") && !item.isNil())
+                item = foundation::Value("<" + std::to_string(item.stringValue().size()) + " characters>");
+            else
+                redact(item);
+        }
+    } else if (auto* array = value.asArray()) {
+        for (auto& item : *array) redact(item);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> packageNames(const foundation::Value& list) {
+    std::vector<std::string> names;
+    if (const auto* array = list.asArray())
+        for (const auto& item : *array)
+            if (const auto* text = item.asString()) names.push_back(*text);
+    return names;
+}
+
+bool nonEmptyArray(const foundation::Value& value) { return value.isArray() && value.count() > 0; }
+
+std::vector<std::string> userTablePackageNames() {
+    std::vector<std::string> names;
+    auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
+    if (!table || table->empty()) return names;
+    auto db = database();
+    if (!db) return names;
+    for (const auto& row : db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection())) {
+        auto info = std::dynamic_pointer_cast<QZModelAppCommonInfo>(row);
+        if (info && info->pkgName) names.push_back(*info->pkgName);
+    }
+    return names;
+}
+
+std::vector<std::string> installedUserPackages(const std::vector<std::string>& names,
+                                               const std::function<bool(const std::string&)>& installed) {
+    std::vector<std::string> kept;
+    auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
+    if (!table || table->empty()) return kept;
+    auto db = database();
+    if (!db) return kept;
+    for (const auto& name : names) {
+        if (!installed || !installed(name)) continue;
+        // The package name is a bound value, never part of the statement.
+        if (!db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection(), "WHERE pkgName = ?", {foundation::Value(name)})
+                 .empty())
+            kept.push_back(name);
+    }
+    return kept;
+}
+
+std::int64_t int64Of(const foundation::Value& value) {
+    if (value.isNumber()) return value.intValue();
+    if (const auto* text = value.asString()) {
+        try {
+            std::size_t used = 0;
+            long long n = std::stoll(*text, &used, 10);
+            return static_cast<std::int64_t>(n);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+std::string redactedForLog(const foundation::Value& document) {
+    foundation::Value copy = document;
+    redact(copy);
+    if (auto json = copy.toJson()) return *json;
+    return "<" + std::to_string(copy.count()) + " entries>";
+}
+
+void dropUserTables() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    auto db = database();
+    if (!db) return;
+    for (const auto& name : {store.userClickedAppListName(), store.clientUserFileName(), store.userAppListName()})
+        if (name && !name->empty()) db->vt_deleteTable(*name);
+}
+
+bool sendDeviceReport(std::int32_t callbackCode, const std::function<void(QZRequest&)>& setDelegate) {
+    auto request = QZRequest::requestWithName("requestEraseOrDisableDeviceResponse");
+    if (!request) {
+        QZLOG("device report not sent: no such request");
+        return false;
+    }
+    auto ip = QZPushCommandServices::shared().getIPAdressInWifiOrMobileNet;
+    foundation::Value::Dictionary body;
+    body["callbackCode"] = foundation::Value(std::to_string(callbackCode));
+    body["deviceName"] = foundation::Value(SSHardwareInfo::systemDeviceTypeFormatted(true));
+    body["clientIP"] = foundation::Value(ip ? ip() : std::string());
+    request->setHttpBody(std::move(body));
+    request->setIsdeviceToken(true);
+    if (setDelegate) setDelegate(*request);
+    request->start();
+    return true;
+}
+
+void showDeviceStateAlert() {
+    auto window = ui::Window::keyWindow();
+    auto root = window ? window->rootViewController() : nullptr;
+    if (!root) {
+        QZLOG("device-state alert not shown: no key window");
+        return;
+    }
+    auto alert = ui::AlertController::create(QZLocalizedString("QZLoginViewController_device_state_error"), std::nullopt,
+                                             ui::AlertControllerStyle::Alert);
+    auto sure = ui::AlertAction::create(QZLocalizedString("alertView_sure_button_title"), ui::AlertActionStyle::Default,
+                                        [](ui::AlertAction&) {
+                                            foundation::NotificationCenter::defaultCenter().post("logOut");
+                                        });
+    sure->setAssociatedValue("titleTextColor", ui::Color::rgb(78 / 255.0, 161 / 255.0, 255 / 255.0, 1));
+    alert->addAction(sure);
+    root->presentViewController(alert, true);
+}
+
+}  // namespace qzpush
