@@ -44,7 +44,7 @@ public:
     AppDelegate();
     ~AppDelegate() override;
 
-    // ---- launch (Part of the program entry)
+    // ---- launch
     bool didFinishLaunchingWithOptions(const foundation::Value& options) override;
     void upgradeRYNClearAllData();
     void checkIsFrom205To206();

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces of the tests of the root screen switch, the launch and the life
+// Helpers of the tests of the root screen switch, the launch and the life
 // cycle: a signed-in session in the settings store, the top-level screens
 // (the program's placeholders, one class per name), and which of them shows.
 
