@@ -150,8 +150,10 @@ TEST_F(StatisticUploadTest, UploadsTheEncryptedZipSignedAndReportsIt) {
     record("com_a_b", "(1, 'com.a.b', 'A', '1', '2026-01-01 08:00:00', '2026-01-01 08:05:00', '2.1', '21')");
     record("com_a_b", "(2, 'com.a.b', 'A', '1', '2026-01-01 09:00:00', '2026-01-01 09:01:00', '', '')");
     scriptReplies(R"({"code":0,"fId":77,"fullPath":"/store/a.zip"})", R"({"code":0})");
+    ASSERT_FALSE(veskit::QZSandboxSDK::isNeedForegroundMonitor());
 
     upload({Value("com.a.b"), Value(5), Value("com.none")});
+    EXPECT_TRUE(veskit::QZSandboxSDK::isNeedForegroundMonitor()) << "monitoring switched on";
 
     // The file upload: form fields, the zip part, the headers.
     auto sent = only(kUploadPath);
