@@ -13,6 +13,8 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/skin/QZHandleSkinTool.h"
+#include "utility/skin/QZHandleSkinTool.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "utility/uploadScreenshotRequest/QZUploadScreenshot.h"
 #include "veskit/QZAppUtil.h"
@@ -116,6 +118,12 @@ void QZShellServices::requestOfInstallWithToken(const std::optional<std::string>
 
 void QZShellServices::displayHudError(const std::string& message) { ProgressHUD::displayHudError(message); }
 
-std::optional<std::string> QZShellServices::skinColorString(const std::string&) { return std::nullopt; }
+std::optional<std::string> QZShellServices::skinColorString(const std::string& key) {
+    return QZHandleSkinTool::sharedInstance().colorFromConfigFileWithKey(key);
+}
 
-std::optional<double> QZShellServices::skinFontSize(const std::string&) { return std::nullopt; }
+std::optional<double> QZShellServices::skinFontSize(const std::string& key) {
+    const double size = QZHandleSkinTool::sharedInstance().fontFromConfigFileWithKey(key);  // 0: no value
+    if (size > 0) return size;
+    return std::nullopt;
+}
