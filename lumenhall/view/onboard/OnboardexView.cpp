@@ -3,9 +3,11 @@
 #include <chrono>
 #include <cmath>
 
+#include "AppDelegate.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ApplicationMain.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Device.h"
@@ -145,9 +147,13 @@ void OnboardexView::build() {
 }
 
 void OnboardexView::show() {
-    const auto windows = ui::Window::visibleWindows();
-    if (windows.empty()) return;
-    const auto& window = windows.front();
+    std::shared_ptr<ui::Window> window;
+    if (auto delegate = std::dynamic_pointer_cast<AppDelegate>(ui::ApplicationMain::delegate())) window = delegate->window();
+    if (!window) {
+        const auto windows = ui::Window::visibleWindows();
+        if (windows.empty()) return;
+        window = windows.front();
+    }
     window->addSubview(sharedAs<ui::View>());
     remakeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(std::static_pointer_cast<ui::View>(window)); });
     window->layoutIfNeeded();

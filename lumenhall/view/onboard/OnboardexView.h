@@ -40,9 +40,9 @@ public:
     static std::shared_ptr<OnboardexView> create(const ui::Rect& frame);
     explicit OnboardexView(const ui::Rect& frame);
 
-    // Adds the view to the application's window (the lowest visible window,
-    // the first one the application shows), pinned to its four edges. Does
-    // nothing without a visible window.
+    // Adds the view to the application delegate's window, pinned to its four
+    // edges. Without a running delegate (tests, tools) the lowest visible
+    // window takes it; without any window nothing happens.
     void show();
     // Marks the introduction as seen, then hideOnboardexView().
     void enterBtnAction(ui::Control& sender);
