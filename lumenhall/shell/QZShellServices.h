@@ -78,8 +78,8 @@ public:
 
     // `+[ProgressHUD displayHudError:]`: the self-hiding error notice.
     static void displayHudError(const std::string& message);
-    // A colour text or font size of the skin (QZHandleSkinTool); nothing when
-    // the skin has no value for the key.
+    // A colour text or font size of the skin (QZHandleSkinTool: the downloaded
+    // skin, else the bundle's defaults); nothing when neither has the key.
     static std::optional<std::string> skinColorString(const std::string& key);
     static std::optional<double> skinFontSize(const std::string& key);
 };

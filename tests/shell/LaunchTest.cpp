@@ -13,6 +13,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiTestHelpers.h"
+#include "utility/skin/QZHandleSkinTool.h"
 #include "view/hud/ProgressHUD.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
@@ -90,6 +91,14 @@ TEST_F(LaunchTest, FirstRunInThePartsOrder) {
     EXPECT_EQ(shelltest::shownScreen(*home), "QZAuthorizationViewController");
     EXPECT_TRUE(delegate_->window()->isKeyWindow());
     EXPECT_TRUE(delegate_->voipRegistry());
+    // The navigation bar takes the skin's colours and sizes.
+    const auto& bar = AppDelegate::navigationBarAppearance();
+    auto& skin = QZHandleSkinTool::sharedInstance();
+    ASSERT_TRUE(bar.barTintColor);
+    EXPECT_EQ(bar.barTintColor, skin.colorFromConfigFileWithKey("navBarBackGroundColor2010"));
+    EXPECT_EQ(bar.titleColor, skin.colorFromConfigFileWithKey("navBarTitleColor"));
+    EXPECT_EQ(bar.titleFontSize, skin.fontFromConfigFileWithKey("navBarTitleFont"));
+    EXPECT_EQ(bar.backIndicatorImage, "nav_back");
 }
 
 TEST_F(LaunchTest, StoredCompanyIsNeverReplacedAndConsentGivenKeepsTheStatus) {
