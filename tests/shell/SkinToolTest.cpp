@@ -356,6 +356,21 @@ TEST_F(SkinToolTest, BrokenTransferIsOfferedAgainAndStartsOverFromTheFirstByte) 
     EXPECT_EQ(finished_, 1);
 }
 
+TEST_F(SkinToolTest, ANewerOfferReplacesARunningTransfer) {
+    serve(zipPackage(skinConfig("ABCDEF")));
+    handReply(R"({"code":10,"resTimestamp":"500","skinFid":"a"})");
+    ASSERT_TRUE(tool().isDownloading());
+    handReply(R"({"code":10,"resTimestamp":"600","skinFid":"b"})");
+    ASSERT_TRUE(runUntil([&] { return !tool().isDownloading(); }));
+    dispatch::mainloop::drain();
+
+    // Only the newer transfer acted, with the timestamp of its own reply.
+    EXPECT_EQ(finished_, 1);
+    EXPECT_EQ(store().SkinResourceTimestamp(), "600");
+    EXPECT_EQ(server_->requests(kFilePath).back().queryValue("fId"), "b");
+    EXPECT_EQ(tool().colorFromConfigFileWithKey("navBarTitleColor"), "ABCDEF");
+}
+
 TEST_F(SkinToolTest, RepliesThatOfferNothingNewDownloadNothing) {
     applyFirstSkin();
     const auto gets = server_->requests(kFilePath).size();
