@@ -16,6 +16,7 @@
 #include "view/hud/ProgressOverlay+QZ.h"
 #include "tests/session/SessionFixture.h"
 #include "utility/ErrorHandler/QZErrorHandler.h"
+#include "utility/ErrorHandler/QZErrorInvalidTokenHandler.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/logOut/QZLogout.h"
 
@@ -310,6 +311,26 @@ TEST_F(ResultCodeRegistryTest, CallingApplicationHearsEveryCodeBut71) {
         }
         clearAlerts();
     }
+}
+
+// Codes that only a direct call of the handler reaches.
+TEST_F(ResultCodeRegistryTest, DirectCallsOfUnroutedCodes) {
+    auto handler = std::make_shared<QZErrorInvalidTokenHandler>();
+    for (int code : {94, 100}) {
+        SCOPED_TRACE(code);
+        handler->handle(QZErrorHandler::handlerWithDomain(std::nullopt, code), std::nullopt);
+        std::shared_ptr<ui::ProgressOverlay> notice;
+        for (const auto& child : window_->subviews())
+            if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(child)) notice = overlay;
+        ASSERT_TRUE(notice);
+        EXPECT_NE(notice->detailsLabelText().find("(" + std::to_string(code) + ")"), std::string::npos);
+        advance(std::chrono::seconds(2));
+    }
+    signIn();
+    handler->handle(QZErrorHandler::handlerWithDomain(std::nullopt, 100010), std::nullopt);
+    EXPECT_EQ(store().appStatus(), 1) << "100010 acts as 32";
+    dispatch::mainloop::drain();
+    EXPECT_TRUE(presentedAlert());
 }
 
 TEST_F(ResultCodeRegistryTest, MessagesAndRegisteredCodes) {
