@@ -12,16 +12,18 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZSessionServices.h"
 #include "utility/network/QZRequest.h"
+#include "veskit/QZSandboxSDK.h"
 
 QZPushCommandServices::QZPushCommandServices() {
     requestTheChangeOfAppInServer = [](const std::vector<std::string>& names) {
         QZLOGF("application changes not available: %zu packages", names.size());
     };
     requestSkinResource = [] { QZLOG("skin refresh not available"); };
-    clearQZEData = [](const std::string&) { QZLOG("engine data wipe not available"); };
-    clearDeviceData = [] { QZLOG("device data wipe not available"); };
-    getIPAdressInWifiOrMobileNet = [] { return std::string(); };
+    clearQZEData = [](const std::string& bundleIdentifier) { veskit::QZSandboxSDK::clearQZEData(bundleIdentifier); };
+    clearDeviceData = [] { QZSessionServices::clearDeviceData(); };
+    getIPAdressInWifiOrMobileNet = [] { return QZSessionServices::ipAddressForReport(); };
     // Until the application's inventory controller lands: an application
     // container in the device's applications folder.
     applicationIsInstalled = [](const std::string& bundleIdentifier) {

@@ -4,9 +4,10 @@
 // the JSON push-command handler) share: the services of other subsystems
 // that they call, and the steps both carry out in the same way.
 //
-// The services are members of one shared, replaceable table. Each starts
-// with a least body (a log line, or an empty answer) until the subsystem
-// that owns it provides the real call; tests put recorders in their place.
+// The services are members of one shared, replaceable table, each set to
+// the owning subsystem's call; tests put recorders in their place. The
+// application-change and skin requests start as a log line until their
+// services are wired in.
 // Main thread, like the handlers.
 
 #include <cstdint>
