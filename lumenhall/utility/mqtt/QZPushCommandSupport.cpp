@@ -14,13 +14,14 @@
 #include "utility/log/LogHelper.h"
 #include "utility/logOut/QZSessionServices.h"
 #include "utility/network/QZRequest.h"
+#include "utility/skin/QZHandleSkinTool.h"
 #include "veskit/QZSandboxSDK.h"
 
 QZPushCommandServices::QZPushCommandServices() {
     requestTheChangeOfAppInServer = [](const std::vector<std::string>& names) {
         QZLOGF("application changes not available: %zu packages", names.size());
     };
-    requestSkinResource = [] { QZLOG("skin refresh not available"); };
+    requestSkinResource = [] { QZHandleSkinTool::sharedInstance().requestSkinResource(); };
     clearQZEData = [](const std::string& bundleIdentifier) { veskit::QZSandboxSDK::clearQZEData(bundleIdentifier); };
     clearDeviceData = [] { QZSessionServices::clearDeviceData(); };
     getIPAdressInWifiOrMobileNet = [] { return QZSessionServices::ipAddressForReport(); };

@@ -6,8 +6,8 @@
 //
 // The services are members of one shared, replaceable table, each set to
 // the owning subsystem's call; tests put recorders in their place. The
-// application-change and skin requests start as a log line until their
-// services are wired in.
+// application-change request starts as a log line until its service is
+// wired in.
 // Main thread, like the handlers.
 
 #include <cstdint>
