@@ -394,6 +394,18 @@ TEST_F(VeskitHandleTest, ValidityCallbackShowsTheWindowHalfASecondLater) {
     EXPECT_EQ(win->state(), State::Ready);
 }
 
+TEST_F(VeskitHandleTest, RegisteredWithTheFrameworkForItsCallbacks) {
+    veskit::QZSandboxSDK::handleSource(std::string("com.b"), "tavrixportal://x?vpnoption=1");
+    ASSERT_TRUE(presentedAlert());
+    EXPECT_FALSE(confirmEnabled());
+
+    auto win = QZSecurityCertificateWindow::sharedInstance();
+    veskit::QZSandboxSDK::handleSource(std::string("com.b"), "tavrixportal://x?appvalidtime=1");
+    advance(std::chrono::milliseconds(500));
+    EXPECT_FALSE(win->isHidden());
+    EXPECT_EQ(win->appBundleId(), "com.b");
+}
+
 TEST_F(VeskitHandleTest, RefusedLaunchOnlyLogs) {
     handle_->sandboxAppDisabledLaunch(Value::Dictionary{{"__qzKeyAppBundleIdentifier", "com.c"}}, 2);
     handle_->sandboxError(Value("x"));
