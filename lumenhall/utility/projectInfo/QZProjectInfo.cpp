@@ -80,7 +80,15 @@ QZProjectInfo::QZProjectInfo() = default;
 
 QZProjectInfo& QZProjectInfo::sharedInstance() { return foundation::SharedInstances::get<QZProjectInfo>(); }
 
-std::string QZProjectInfo::serverURL() const { return std::string(kDirectoryServiceURL); }
+std::string QZProjectInfo::serverURL() const {
+    std::lock_guard lock(mutex_);
+    return serverURL_ ? *serverURL_ : std::string(kDirectoryServiceURL);
+}
+
+void QZProjectInfo::setServerURL(std::optional<std::string> url) {
+    std::lock_guard lock(mutex_);
+    serverURL_ = std::move(url);
+}
 
 std::string QZProjectInfo::serverAppURL() const {
     if (auto stored = storedServerAddress()) return stored->stringValue();

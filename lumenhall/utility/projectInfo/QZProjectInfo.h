@@ -18,6 +18,8 @@
 // queues that start requests; every member is safe from any thread.
 
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ public:
     // The directory service base address (company-code lookup, server
     // information, certificate download).
     std::string serverURL() const;
+    // Replaces the directory service base address (tests point it at a
+    // loopback server); nothing restores the build's.
+    void setServerURL(std::optional<std::string> url);
     // The text form of the user-defaults value "__IPTextField" when one is
     // stored (taken as it is, the empty text included), else the default
     // application server base address.
@@ -72,4 +77,6 @@ private:
     std::atomic<bool> isURLCloud_{false};
     std::atomic<bool> sslCheckEnabled_{false};
     std::atomic<bool> sslReleased_{false};
+    mutable std::mutex mutex_;
+    std::optional<std::string> serverURL_;  // guarded by mutex_
 };
