@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
 #include "model/reply/QZPushModels.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/Window.h"
 #include "tests/requests/RequestFixture.h"
 #include "tests/support/LogCapture.h"
+#include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/handleAPNSPush/QZHandleAPNSPush.h"
 #include "utility/handleAPNSPush/QZHandleVoIPPush.h"
 
@@ -381,6 +384,38 @@ TEST(VoIPPushHolder, KeepsTheWindow) {
     auto window = std::make_shared<ui::Window>();
     holder.setWindow(window);
     EXPECT_EQ(holder.window(), window);
+}
+
+}  // namespace
+
+namespace {
+
+class AppChangesTest : public requests_test::RequestFixture {};
+
+TEST_F(AppChangesTest, PackageChangesAskOnlyForTheUsersApplications) {
+    store().setClientUserId("u1");
+    QZModelAppCommonInfo::tableCreate();
+    auto db = Rowbase::shareDatabase();
+    ASSERT_TRUE(db);
+    for (const auto& [pkg, version] : std::vector<std::pair<std::string, std::string>>{{"com.a", "1.2#qze3"},
+                                                                                        {"com.b", "2.0"}}) {
+        QZModelAppCommonInfo row;
+        row.pkgName = pkg;
+        row.versionName = version;
+        ASSERT_TRUE(db->vt_insertTable(*store().clientUserFileName(), row));
+    }
+    auto service = QZGetAppChangesRequest::sharedInstance();
+    service->requestTheChangeOfAppInServer({"com.x"});  // no row: nothing sent
+    service->requestTheChangeOfAppInServer({});
+    server_->on("POST", "/tavrix/ryn/app/rest/v1/changes", requests_test::json(R"({"code":"10"})"));
+    service->requestTheChangeOfAppInServer({"com.b", "com.x", "com.a"});
+    ASSERT_TRUE(server_->waitForRequests(1));
+    runUntil([] { return false; }, std::chrono::milliseconds(100));
+    ASSERT_EQ(server_->requests().size(), 1u);
+    auto body = Value::fromJson(server_->requests().front().body);
+    ASSERT_TRUE(body);
+    EXPECT_EQ((*body)["apps"], json(R"([{"pkgName":"com.b","versionCode":"2.0","timestamp":0},
+                                       {"pkgName":"com.a","versionCode":"1.2","timestamp":0}])"));
 }
 
 }  // namespace
