@@ -32,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using foundation::Value;
+using session_test::QZSandboxSDK;
 
 constexpr const char* kCaller = "com.acme.mail";
 constexpr const char* kScheme = "acmemail";
@@ -242,6 +243,34 @@ TEST_F(SignInForCallerTest, SuccessfulLoginStoresTheSessionAndLeavesTheAnswerToT
     const auto text = log.text();
     EXPECT_NE(text.find("httpBody =="), std::string::npos);
     for (const char* secret : {"pw-9", kVoip, kApns, "tok-new"}) EXPECT_EQ(text.find(secret), std::string::npos);
+}
+
+TEST_F(SignInForCallerTest, AnotherUserClearsTheManagedApplicationsTheSameUserDoesNot) {
+    // Engine-wrapped applications on the device, and one that is not.
+    install("com.acme.docs", "acmedocs", "2.0#qze2.1");
+    install("com.acme.plain", "acmeplain", "3.0");
+    for (const char* id : {"com.acme.docs", "com.acme.plain"}) writeAppFiles(id);
+    serveHappyPath(R"({"code":"10","token":"t","userID":"u9","userName":"bob"})");
+
+    // The same user as last time: nothing is cleared.
+    store().setUserNameLogInLastTime(std::string("bob"));
+    enter(pairs());
+    ASSERT_TRUE(waitFor(kLogin));
+    ASSERT_TRUE(runUntil([&] { return store().clientUserId() == std::optional<std::string>("u9"); }));
+    EXPECT_TRUE(hasSubfolders("com.acme.docs"));
+    EXPECT_FALSE(QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.acme.docs"));
+
+    // Another user, and no user identifier ever kept: every "#qze" application is
+    // cleared and put under no-trace; the others stay.
+    store().setUserNameLogInLastTime(std::string("carol"));
+    store().setClientUserId(std::string("u1"));
+    enter(pairs());
+    ASSERT_TRUE(waitFor(kLogin, 2));
+    ASSERT_TRUE(runUntil([&] { return store().clientUserId() == std::optional<std::string>("u9"); }));
+    EXPECT_FALSE(hasSubfolders("com.acme.docs"));
+    EXPECT_TRUE(QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.acme.docs"));
+    EXPECT_TRUE(hasSubfolders("com.acme.plain"));
+    EXPECT_FALSE(QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.acme.plain"));
 }
 
 TEST_F(SignInForCallerTest, DirectoryAndLoginRepliesAnswerTheirCodes) {
