@@ -161,7 +161,7 @@ void showDeviceStateAlert() {
                                         [](ui::AlertAction&) {
                                             foundation::NotificationCenter::defaultCenter().post("logOut");
                                         });
-    sure->setAssociatedValue("titleTextColor", ui::Color::rgb(78 / 255.0, 161 / 255.0, 255 / 255.0, 1));
+    sure->setAssociatedValue("titleTextColor", ui::Color::rgb(78, 161, 255, 1));
     alert->addAction(sure);
     root->presentViewController(alert, true);
 }
