@@ -11,6 +11,7 @@
 #include "platform/ui/Application.h"
 #include "shell/QZShellServices.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/handleAPNSPush/QZHandleVoIPPush.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -165,7 +166,7 @@ void AppDelegate::didInvalidatePushTokenForType(sys::PushRegistry&, const std::s
 
 void AppDelegate::didReceiveIncomingPushWithPayload(sys::PushRegistry&, const foundation::Value& payload,
                                                     const std::string&, std::function<void()> completion) {
-    if (handleVoIPPush_) handleVoIPPush_->window = window_;
+    if (handleVoIPPush_) handleVoIPPush_->setWindow(window_);
     // The payload's text goes to the log only by its size: it may carry account data.
     QZLOGF("voipPushReceived----%zu keys", payload.count());
     addlocalNotificationForNewVersionwithDictionary(payload);

@@ -23,6 +23,7 @@
 #include "shell/QZShellServices.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/crashLog/QZCrashLog.h"
+#include "utility/handleAPNSPush/QZHandleVoIPPush.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -120,7 +121,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const foundation::Value&) {
     setNavigationBarColor();
     QZLOGF("server address: %s", QZProjectInfo::sharedInstance().serverURL().c_str());
     // 17-19.
-    handleVoIPPush_ = std::make_shared<VoIPPushHolder>();
+    handleVoIPPush_ = std::make_shared<QZHandleVoIPPush>();
     registerNotification();
     if (sys::Workspace::systemVersionNumber() >= 8.0) voipRegistration();
     step("push");

@@ -31,16 +31,12 @@ class ViewController;
 class Window;
 }  // namespace ui
 class ViewController;
+class QZHandleVoIPPush;
 
 class AppDelegate : public ui::Responder,
                     public ui::ApplicationDelegate,
                     public sys::PushRegistryDelegate {
 public:
-    // The holder that receives the application's window on every VoIP push.
-    struct VoIPPushHolder {
-        std::weak_ptr<ui::Window> window;
-    };
-
     AppDelegate();
     ~AppDelegate() override;
 
@@ -68,7 +64,7 @@ public:
 
     std::shared_ptr<ui::Window> window() const { return window_; }
     std::shared_ptr<ViewController> rootViewController() const { return root_; }
-    const std::shared_ptr<VoIPPushHolder>& handleVoIPPush() const { return handleVoIPPush_; }
+    const std::shared_ptr<QZHandleVoIPPush>& handleVoIPPush() const { return handleVoIPPush_; }
     const std::shared_ptr<sys::PushRegistry>& voipRegistry() const { return voipRegistry_; }
     std::uint64_t downloadBackIdentify() const { return downloadBackIdentify_; }
     // The launch steps that acted, by name, in the order they ran.
@@ -123,7 +119,7 @@ private:
 
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<ViewController> root_;
-    std::shared_ptr<VoIPPushHolder> handleVoIPPush_;
+    std::shared_ptr<QZHandleVoIPPush> handleVoIPPush_;
     std::shared_ptr<sys::PushRegistry> voipRegistry_;
     std::uint64_t downloadBackIdentify_ = 0;
     std::vector<std::string> launchSteps_;

@@ -10,6 +10,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "utility/appSignIn/QZAppSignIn.h"
+#include "utility/handleAPNSPush/QZHandleAPNSPush.h"
+#include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -17,6 +19,7 @@
 #include "utility/skin/QZHandleSkinTool.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "utility/uploadScreenshotRequest/QZUploadScreenshot.h"
+#include "utility/veskithandle/QZVeskitHandle.h"
 #include "veskit/QZAppUtil.h"
 #include "view/hud/ProgressHUD.h"
 
@@ -93,18 +96,17 @@ void QZShellServices::addLocalNotificationMessage(const std::string& body) {
     sys::UserNotificationCenter::current().addNotificationRequest(request);
 }
 
-void QZShellServices::createFrameworkDelegate() { QZLOG("the framework's delegate is not built yet"); }
+void QZShellServices::createFrameworkDelegate() { (void)QZVeskitHandle::shareInstance(); }
 
 void QZShellServices::handleNotificationUserInfo(const foundation::Value& payload) {
-    QZLOGF("push handler not built yet; payload with %zu keys left alone", payload.count());
+    QZHandleAPNSPush::sharedInstance()->handleNotificationUserInfo(payload);
 }
 
-void QZShellServices::requestOfLoginMethondWithCompanyCode(const std::optional<std::string>&,
+void QZShellServices::requestOfLoginMethondWithCompanyCode(const std::optional<std::string>& companyCode,
                                                            const std::optional<std::string>& userName,
-                                                           const std::optional<std::string>&,
+                                                           const std::optional<std::string>& password,
                                                            const std::optional<std::string>& urlSchemes) {
-    QZLOGF("sign-in for a calling application is not built yet (user name present: %d, scheme: %s)",
-           userName.has_value(), urlSchemes.value_or("").c_str());
+    QZLoginMethond::sharedInstance().requestOfLoginMethondWithCompanyCode(companyCode, userName, password, urlSchemes);
 }
 
 void QZShellServices::requestOfInstallWithToken(const std::optional<std::string>&, const std::optional<std::string>& appId,

@@ -56,12 +56,14 @@ public:
     // `addLocalNotificationMessage:`: a local notice at once, titled with the
     // text "AppDelegateNotification_remind_newApp", under "RYNUpdateNotification".
     static void addLocalNotificationMessage(const std::string& body);
-    // `+[QZVeskitHandle shareInstance]`: the framework's delegate. Least body:
-    // nothing is registered yet (logged).
+    // `+[QZVeskitHandle shareInstance]`: the framework's delegate, registered
+    // with the framework under its scheme when first made.
     static void createFrameworkDelegate();
-    // `-[QZHandleAPNSPush handleNotificationUserInfo:]`. Least body: logged only.
+    // `-[QZHandleAPNSPush handleNotificationUserInfo:]`: the sequence check
+    // and the command of the push's code.
     static void handleNotificationUserInfo(const foundation::Value& payload);
-    // Sign-in on behalf of a calling application. Least body: logged only.
+    // Sign-in on behalf of a calling application (QZLoginMethond), answered
+    // by URL in the caller's scheme.
     static void requestOfLoginMethondWithCompanyCode(const std::optional<std::string>& companyCode,
                                                     const std::optional<std::string>& userName,
                                                     const std::optional<std::string>& password,

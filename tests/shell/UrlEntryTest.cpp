@@ -11,6 +11,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/system/UserNotificationCenter.h"
 #include "platform/system/Workspace.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/foundation/Sandbox.h"
 #include "tests/support/LogCapture.h"
@@ -65,6 +67,11 @@ protected:
         if (source) options[ui::kOpenURLOptionsSourceApplicationKey] = Value(*source);
         return delegate_->openURL(url, Value(options));
     }
+    // URLs the portal opened that start with `prefix`.
+    std::size_t answers(const std::string& prefix) {
+        const auto& urls = ui::Application::shared().openedURLs();
+        return std::count_if(urls.begin(), urls.end(), [&](const std::string& u) { return u.rfind(prefix, 0) == 0; });
+    }
     std::size_t logCount(const std::string& text) {
         const auto log = logs_->text();
         std::size_t n = 0;
@@ -96,23 +103,20 @@ TEST_F(UrlEntryTest, PairsAfterTheFirstDoubleSlash) {
 
 TEST_F(UrlEntryTest, RequestsOfAManagedApplicationStartTheirService) {
     installManagedApp();
-    struct Case {
-        const char* url;
-        const char* service;
-    };
-    const Case cases[] = {
-        {"tavrixportal://interfaceNum=0&comanyCode=acme&userName=al&password=pw&URLSchemes=demomail",
-         "sign-in for a calling application"},
-        {"tavrixportal://interfaceNum=02&URLSchemes=demomail", "sign-in for a calling application"},
-        {"tavrixportal://interfaceNum=2&token=t&appId=7&companyCode=acme&app_pkg_name=p&app_version_name=1&"
-         "URLSchemes=demomail",
-         "install requests"},
-        {"tavrixportal://interfaceNum=20&URLSchemes=demomail", "install requests"},
-    };
-    for (const auto& c : cases) {
-        const auto before = logCount(c.service);
-        EXPECT_TRUE(open(c.url, "com.demo.mail"));
-        EXPECT_EQ(logCount(c.service), before + 1) << c.url;
+    // Sign-in for the caller: without a company code it is answered at once in the caller's scheme.
+    for (const char* url : {"tavrixportal://interfaceNum=0&userName=al&password=pw&URLSchemes=demomail",
+                            "tavrixportal://interfaceNum=02&URLSchemes=demomail"}) {
+        const auto before = answers("demomail://");
+        EXPECT_TRUE(open(url, "com.demo.mail"));
+        dispatch::mainloop::drain();
+        EXPECT_EQ(answers("demomail://"), before + 1) << url;
+    }
+    for (const char* url : {"tavrixportal://interfaceNum=2&token=t&appId=7&companyCode=acme&app_pkg_name=p&"
+                            "app_version_name=1&URLSchemes=demomail",
+                            "tavrixportal://interfaceNum=20&URLSchemes=demomail"}) {
+        const auto before = logCount("install requests");
+        EXPECT_TRUE(open(url, "com.demo.mail"));
+        EXPECT_EQ(logCount("install requests"), before + 1) << url;
     }
 }
 
@@ -129,10 +133,9 @@ TEST_F(UrlEntryTest, CallsOfUnknownSourcesAreIgnored) {
         {"tavrixportal://interfaceNum=0&userName=al&URLSchemes=evilscheme", "com.demo.mail"},  // not its scheme
         {"tavrixportal://appLockOption=1", "com.evil.app"},
     };
-    for (const auto& c : cases) {
-        EXPECT_TRUE(open(c.url, c.source));
-        EXPECT_EQ(logCount("sign-in for a calling application"), 0u) << c.url;
-    }
+    for (const auto& c : cases) EXPECT_TRUE(open(c.url, c.source));
+    dispatch::mainloop::drain();
+    EXPECT_EQ(answers(""), 0u);  // nobody was answered
     EXPECT_EQ(logCount("ignored"), 4u);
     EXPECT_EQ(store().clientPassword(), "secret");  // the lock option did not end the session
 }
@@ -207,7 +210,6 @@ TEST_F(UrlEntryTest, VoipCredentialsAndPayloads) {
     auto body = QZLanguageUtil::localizedString("AppDelegateNotification_update_app");
     if (auto at = body.find("%@"); at != std::string::npos) body.replace(at, 2, "Mail");
     EXPECT_EQ(notices[0].request.content.body, body);
-    EXPECT_EQ(logCount("push handler not built yet"), 1u);  // and it reached the push handler
 
     // Payloads of other shapes post no notice but still reach the push handler.
     for (const char* text : {R"({"msg":{"code":44}})", R"({"aps":"x"})", R"({"aps":{"alert":{"msg":[44]}}})", "[]"}) {
@@ -215,7 +217,6 @@ TEST_F(UrlEntryTest, VoipCredentialsAndPayloads) {
     }
     dispatch::waitForBackgroundWork();
     EXPECT_EQ(sys::UserNotificationCenter::current().deliveredNotifications().size(), 1u);
-    EXPECT_EQ(logCount("push handler not built yet"), 5u);
     EXPECT_EQ(order.size(), 1u);
 }
 
