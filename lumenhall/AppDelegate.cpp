@@ -284,4 +284,9 @@ void AppDelegate::showNoNetworkMessage() {
     QZShellServices::displayHudError(QZLanguageUtil::localizedString("QZRequest_no_net"));
 }
 
-void AppDelegate::registerNotification() { QZShellServices::registerNotification(); }
+void AppDelegate::registerNotification() {
+    std::weak_ptr<AppDelegate> weak = sharedAs<AppDelegate>();
+    QZShellServices::registerNotification(window_, [weak](const foundation::Value& payload) {
+        if (auto self = weak.lock()) self->addlocalNotificationForNewVersionwithDictionary(payload);
+    });
+}

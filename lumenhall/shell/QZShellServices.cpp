@@ -2,10 +2,9 @@
 
 #include <cstdint>
 
+#include "AppDelegate+Notification.h"
 #include "controllers/setting/gesture/QZGesUnLockWindow.h"
 #include "platform/dispatch/Queue.h"
-#include "platform/system/RemoteNotifications.h"
-#include "platform/system/UserNotificationCenter.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
@@ -80,20 +79,16 @@ void QZShellServices::requestOfUploadScreenshotWith(const std::vector<std::strin
     QZUploadScreenshot::sharedInstance().requestOfUploadScreenshotWith(packages);
 }
 
-void QZShellServices::registerNotification() {
-    sys::UserNotificationCenter::current().requestAuthorizationWithOptions(
-        sys::NotificationOptionAlert | sys::NotificationOptionBadge | sys::NotificationOptionSound,
-        [](bool granted, std::shared_ptr<foundation::Error>) { QZLOGF("notification rights granted: %d", granted); });
-    sys::RemoteNotifications::shared().registerForRemoteNotifications();
+void QZShellServices::registerNotification(std::weak_ptr<ui::Window> window,
+                                           std::function<void(const foundation::Value&)> noticeCheck) {
+    auto notifications = AppDelegateNotification::shared();
+    notifications->setWindow(std::move(window));
+    notifications->setNoticeCheck(std::move(noticeCheck));
+    notifications->registerNotification();
 }
 
 void QZShellServices::addLocalNotificationMessage(const std::string& body) {
-    sys::NotificationRequest request;
-    request.identifier = "RYNUpdateNotification";
-    request.content.title = QZLanguageUtil::localizedString("AppDelegateNotification_remind_newApp");
-    request.content.body = body;
-    request.content.defaultSound = true;
-    sys::UserNotificationCenter::current().addNotificationRequest(request);
+    AppDelegateNotification::shared()->addLocalNotificationMessage(body);
 }
 
 void QZShellServices::createFrameworkDelegate() { (void)QZVeskitHandle::shareInstance(); }

@@ -7,6 +7,7 @@
 //
 // Main thread, except where noted.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,9 +51,11 @@ public:
     // The screenshot upload (`requestOfUploadScreenshotWith:`); it leaves the
     // screenshot group when it ends.
     static void requestOfUploadScreenshotWith(const std::vector<std::string>& packages);
-    // `registerNotification`: asks for alert, badge and sound rights and
-    // registers for remote pushes.
-    static void registerNotification();
+    // `registerNotification` (AppDelegateNotification): asks for alert, badge
+    // and sound rights and registers for remote pushes; remote payloads go to
+    // `noticeCheck` and then to the push handler; opened notices use `window`.
+    static void registerNotification(std::weak_ptr<ui::Window> window,
+                                     std::function<void(const foundation::Value&)> noticeCheck);
     // `addLocalNotificationMessage:`: a local notice at once, titled with the
     // text "AppDelegateNotification_remind_newApp", under "RYNUpdateNotification".
     static void addLocalNotificationMessage(const std::string& body);

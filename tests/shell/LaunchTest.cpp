@@ -11,6 +11,8 @@
 #include "ShellProgramSupport.h"
 #include "ViewController.h"
 #include "platform/net/Reachability.h"
+#include "platform/system/RemoteNotifications.h"
+#include "platform/system/UserNotificationCenter.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiTestHelpers.h"
 #include "utility/skin/QZHandleSkinTool.h"
@@ -99,6 +101,16 @@ TEST_F(LaunchTest, FirstRunInThePartsOrder) {
     EXPECT_EQ(bar.titleColor, skin.colorFromConfigFileWithKey("navBarTitleColor"));
     EXPECT_EQ(bar.titleFontSize, skin.fontFromConfigFileWithKey("navBarTitleFont"));
     EXPECT_EQ(bar.backIndicatorImage, "nav_back");
+
+    // A remote push of a published application becomes a local notice.
+    sys::UserNotificationCenter::current().setAuthorizationAnswer(true);
+    sys::RemoteNotifications::shared().deliverRemoteNotification(
+        *Value::fromJson(R"({"aps":{"alert":{"msg":{"code":41,"des":"Mail"}}}})"));
+    runUntil([] { return !sys::UserNotificationCenter::current().deliveredNotifications().empty(); });
+    dispatch::waitForBackgroundWork();
+    auto notices = sys::UserNotificationCenter::current().deliveredNotifications();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].request.identifier, "RYNUpdateNotification");
 }
 
 TEST_F(LaunchTest, StoredCompanyIsNeverReplacedAndConsentGivenKeepsTheStatus) {
