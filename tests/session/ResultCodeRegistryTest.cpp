@@ -313,6 +313,22 @@ TEST_F(ResultCodeRegistryTest, CallingApplicationHearsEveryCodeBut71) {
     }
 }
 
+// An erase order wipes the settings, the calling-application mark with them;
+// the caller still hears the code once.
+TEST_F(ResultCodeRegistryTest, CallingApplicationHearsTheEraseOrder) {
+    ui::Application::shared().setCanOpenScheme("callerapp");
+    QZLoginMethond::sharedInstance().setUrlSchemes(std::string("callerapp"));
+    signIn();
+    QZLocalPersistenceUtil::setBool(true, QZSettingsKey::FrameworkCallupProtal);
+    const auto opened = ui::Application::shared().openedURLs().size();
+    send(R"({"code":93,"token":"t93","timestamp":"1000"})");
+    ASSERT_EQ(ui::Application::shared().openedURLs().size() - opened, 1u);
+    const auto& url = ui::Application::shared().openedURLs().back();
+    ASSERT_EQ(url.rfind("callerapp://", 0), 0u);
+    EXPECT_EQ(NSStringEncrypto::AES128Decrypt(url.substr(12)), std::optional<std::string>("type=LogIn&code=93"));
+    dispatch::mainloop::drain();
+}
+
 // Codes that only a direct call of the handler reaches.
 TEST_F(ResultCodeRegistryTest, DirectCallsOfUnroutedCodes) {
     auto handler = std::make_shared<QZErrorInvalidTokenHandler>();

@@ -64,14 +64,18 @@ void QZErrorInvalidTokenHandler::handle(const std::shared_ptr<QZErrorHandler>& e
         dismissed = true;
     }
 
+    // Whether an application called the portal is read before acting: an
+    // erase wipes the settings, the mark with them, and the caller would
+    // never hear the code.
+    const bool calledByApplication = !foundation::UserDefaults::standardUserDefaults()
+                                          .objectForKey(QZSettingsKey::FrameworkCallupProtal)
+                                          .isNothing();
+
     // 6.
     const bool acted = act(code, timeStamp, dismissed);
 
     // 7. The calling application hears the code.
-    if (code != 71 && !foundation::UserDefaults::standardUserDefaults()
-                           .objectForKey(QZSettingsKey::FrameworkCallupProtal)
-                           .isNothing())
-        QZLoginMethond::sharedInstance().backToTheUserAppWithCode(code);
+    if (code != 71 && calledByApplication) QZLoginMethond::sharedInstance().backToTheUserAppWithCode(code);
 
     // A reply left without any action still ends its request.
     if (!acted) {
