@@ -22,12 +22,14 @@
 #include "shell/QZLockCheck.h"
 #include "shell/QZShellServices.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/ErrorHandler/QZErrorHandler.h"
 #include "utility/crashLog/QZCrashLog.h"
 #include "utility/handleAPNSPush/QZHandleVoIPPush.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/log/QZMarsXogManager.h"
+#include "utility/network/QZImageDownloadSigning.h"
 #include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/uuid/QZGlobalValue.h"
 #include "utility/uuid/QZKeychainManager.h"
@@ -48,6 +50,10 @@ bool AppDelegate::didFinishLaunchingWithOptions(const foundation::Value&) {
     // The main interface: the window and its root screen, shown when the launch is done.
     window_ = std::make_shared<ui::Window>(ui::Screen::main().bounds());
     root_ = std::make_shared<ViewController>();
+    // From the first request on, replies pass the result-code registry and
+    // image downloads are signed.
+    QZErrorHandler::installReplyRouter();
+    QZImageDownloadSigning::install();
 
     // 1. The stand-in's documents folder carries no file-protection attribute: nothing to lift.
     step("documentsProtection");
