@@ -11,7 +11,11 @@ namespace {
 struct Registry {
     std::recursive_mutex mutex;  // recursive: a constructor may fetch other shared instances
     std::map<std::type_index, std::shared_ptr<void>> instances;  // guarded by mutex
-    std::vector<std::function<void()>> hooks;                     // guarded by mutex
+    // Hooks have a lock of their own: they are added from static initialisers,
+    // which may run on another thread while a constructor holds `mutex` and
+    // waits for that initialiser to finish.
+    std::mutex hooksMutex;
+    std::vector<std::function<void()>> hooks;  // guarded by hooksMutex
 };
 
 Registry& registry() {
@@ -38,6 +42,9 @@ void SharedInstances::resetAll() {
     {
         std::lock_guard lock(r.mutex);
         old.swap(r.instances);
+    }
+    {
+        std::lock_guard lock(r.hooksMutex);
         hooks = r.hooks;
     }
     old.clear();  // destructors run outside the lock
@@ -46,7 +53,7 @@ void SharedInstances::resetAll() {
 
 void SharedInstances::addResetHook(std::function<void()> hook) {
     auto& r = registry();
-    std::lock_guard lock(r.mutex);
+    std::lock_guard lock(r.hooksMutex);
     r.hooks.push_back(std::move(hook));
 }
 
