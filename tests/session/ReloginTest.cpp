@@ -10,7 +10,6 @@
 #include "tests/session/SessionFixture.h"
 #include "tests/support/UiTestHelpers.h"
 #include "utility/LoginMethond/QZReloginMethond.h"
-#include "utility/jailBreak/CheckoutJailBreak.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "view/hud/ProgressHUD.h"
 
@@ -20,21 +19,11 @@ using foundation::Value;
 
 constexpr const char* kLogin = "/tavrix/ryn/base/rest/login";
 
-test::ScriptedReply reply(std::string body, int status = 200) {
-    test::ScriptedReply r;
-    r.body = std::move(body);
-    r.status = status;
-    return r;
-}
-
 class ReloginTest : public session_test::SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        auto config = CheckoutJailBreak::configuration();
-        config.root = root() / "device";
-        config.workingDirectory = root() / "cwd";
-        CheckoutJailBreak::setConfiguration(config);
+        probeJailBreakBelowRoot();
         signIn();
     }
 

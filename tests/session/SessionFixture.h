@@ -20,6 +20,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/requests/RequestFixture.h"
+#include "utility/jailBreak/CheckoutJailBreak.h"
 #include "veskit/QZSandboxSDK.h"
 
 namespace session_test {
@@ -45,6 +46,22 @@ protected:
     void TearDown() override {
         window_.reset();
         RequestFixture::TearDown();
+    }
+
+    // A scripted JSON reply.
+    static test::ScriptedReply reply(std::string body, int status = 200) {
+        test::ScriptedReply r;
+        r.body = std::move(body);
+        r.status = status;
+        return r;
+    }
+
+    // The jailbreak probes look below this test's root, not at the machine.
+    void probeJailBreakBelowRoot() {
+        auto config = CheckoutJailBreak::configuration();
+        config.root = root() / "device";
+        config.workingDirectory = root() / "cwd";
+        CheckoutJailBreak::setConfiguration(config);
     }
 
     // A signed-in user "u7" with status `status`.

@@ -22,7 +22,6 @@
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/encrypt/QZMd5Tool.h"
-#include "utility/jailBreak/CheckoutJailBreak.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/settings/QZKeySettings.h"
@@ -44,21 +43,11 @@ constexpr const char* kApns = "apnstok";
 constexpr const char* kVoip = "voiptok";
 const std::string kCa = "-----BEGIN CERTIFICATE-----\nMIIB-acme\n-----END CERTIFICATE-----\n";
 
-test::ScriptedReply reply(std::string body, int status = 200) {
-    test::ScriptedReply r;
-    r.body = std::move(body);
-    r.status = status;
-    return r;
-}
-
 class SignInForCallerTest : public session_test::SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        auto config = CheckoutJailBreak::configuration();
-        config.root = root() / "device";
-        config.workingDirectory = root() / "cwd";
-        CheckoutJailBreak::setConfiguration(config);
+        probeJailBreakBelowRoot();
         QZProjectInfo::sharedInstance().setServerURL(server_->baseUrl());
         QZDataManager::shareInstance().setAppBundleIdsSource([] {
             return std::vector<std::string>{kCaller, "com.acme.chat"};
