@@ -10,28 +10,27 @@
 
 namespace ui {
 
-TextField::TextField(const Rect& frame) : Control(frame) {}
+TextField::TextField(const Rect& frame) : Control(frame) {
+    // The model lives and dies with the field; the field keeps itself alive while editing calls out.
+    model_.setShouldChange([this](TextRange range, const std::string& replacement) {
+        auto d = delegate_.lock();
+        return !d || d->textFieldShouldChangeCharacters(*this, range, replacement);
+    });
+    model_.setDidChange([this] { textDidChange(); });
+}
 
 void TextField::setText(std::string text) {
-    text_ = std::move(text);
-    attributedText_.reset();
-    marked_.reset();
-    selection_ = {utf16::length(text_), 0};
+    model_.setText(std::move(text));
     setNeedsDisplay();
     didSetProperty("text");
 }
 
-AttributedString TextField::attributedText() const {
-    if (attributedText_) return *attributedText_;
-    TextAttributes a;
-    a.font = font_;
-    a.foregroundColor = textColor_;
-    return AttributedString(text_, a);
-}
+AttributedString TextField::attributedText() const { return model_.attributedText(font_, textColor_); }
 
 void TextField::setAttributedText(const AttributedString& text) {
-    setText(text.string());
-    attributedText_ = text;
+    model_.setAttributedText(text);
+    setNeedsDisplay();
+    didSetProperty("text");
 }
 
 void TextField::setPlaceholder(std::string p) {
@@ -82,13 +81,6 @@ void TextField::layoutSubviews() {
     place(rightView_, rightMode_, false);
 }
 
-void TextField::setSelectedRange(TextRange r) {
-    auto len = utf16::length(text_);
-    r.location = std::min(r.location, len);
-    r.length = std::min(r.length, len - r.location);
-    selection_ = r;
-}
-
 bool TextField::canBecomeFirstResponder() const { return isEnabled(); }
 
 bool TextField::becomeFirstResponder() {
@@ -98,8 +90,8 @@ bool TextField::becomeFirstResponder() {
     if (auto d = delegate_.lock(); d && !d->textFieldShouldBeginEditing(*this)) return false;
     if (!Control::becomeFirstResponder()) return false;
     editing_ = true;
-    if (clearsOnBeginEditing()) text_.clear();
-    selection_ = {utf16::length(text_), 0};
+    if (clearsOnBeginEditing()) model_.setText({});
+    else model_.moveCaretToEnd();
     setNeedsLayout();
     Keyboard::shared().inputDidBecomeFirstResponder();
     if (auto d = delegate_.lock()) d->textFieldDidBeginEditing(*this);
@@ -117,25 +109,13 @@ bool TextField::resignFirstResponder() {
 
 void TextField::didResignFirstResponder() {
     auto keep = sharedAs<TextField>();
-    if (marked_) unmarkText();
+    if (model_.markedRange()) unmarkText();
     editing_ = false;
     setNeedsLayout();
     Keyboard::shared().inputDidResignFirstResponder();
     if (auto d = delegate_.lock()) d->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(ControlEventEditingDidEnd);
     foundation::NotificationCenter::defaultCenter().post(TextDidEndEditingNotification);
-}
-
-bool TextField::replace(TextRange range, const std::string& text, bool askDelegate) {
-    auto keep = sharedAs<TextField>();
-    if (askDelegate) {
-        if (auto d = delegate_.lock(); d && !d->textFieldShouldChangeCharacters(*this, range, text)) return false;
-    }
-    text_ = utf16::replace(text_, range, text);
-    attributedText_.reset();
-    selection_ = {range.location + utf16::length(text), 0};
-    textDidChange();
-    return true;
 }
 
 void TextField::textDidChange() {
@@ -150,54 +130,25 @@ void TextField::textDidChange() {
 
 bool TextField::insertText(const std::string& text) {
     if (!editing_) return false;
-    TextRange range = marked_ ? *marked_ : selection_;
-    bool hadMarked = marked_.has_value();
-    marked_.reset();
-    if (hadMarked) {
-        // The composition becomes ordinary text of the replacement.
-        text_ = utf16::replace(text_, range, "");
-        range.length = 0;
-    }
-    return replace(range, text, true);
+    auto keep = sharedAs<TextField>();
+    return model_.insertText(text);
 }
 
 bool TextField::deleteBackward() {
     if (!editing_) return false;
-    if (marked_) {
-        setMarkedText("");
-        return true;
-    }
-    TextRange range = selection_;
-    if (range.length == 0) {
-        if (range.location == 0) return false;
-        range = utf16::characterBefore(text_, range.location);
-    }
-    return replace(range, "", true);
+    auto keep = sharedAs<TextField>();
+    return model_.deleteBackward();
 }
 
 void TextField::setMarkedText(const std::string& text) {
     if (!editing_) return;
-    TextRange range = marked_ ? *marked_ : selection_;
-    text_ = utf16::replace(text_, range, text);
-    attributedText_.reset();
-    auto len = utf16::length(text);
-    if (len == 0) marked_.reset();
-    else marked_ = TextRange{range.location, len};
-    selection_ = {range.location + len, 0};
-    textDidChange();
+    auto keep = sharedAs<TextField>();
+    model_.setMarkedText(text);
 }
 
 void TextField::unmarkText() {
-    if (!marked_) return;
-    auto range = *marked_;
-    auto composed = utf16::substring(text_, range);
-    // The committed text goes through the delegate as typed text.
-    text_ = utf16::replace(text_, range, "");
-    marked_.reset();
-    if (!replace({range.location, 0}, composed, true)) {
-        selection_ = {range.location, 0};
-        textDidChange();
-    }
+    auto keep = sharedAs<TextField>();
+    model_.unmarkText();
 }
 
 void TextField::pressReturn() {
@@ -210,8 +161,8 @@ void TextField::pressReturn() {
 void TextField::pressClear() {
     auto keep = sharedAs<TextField>();
     if (auto d = delegate_.lock(); d && !d->textFieldShouldClear(*this)) return;
-    if (text_.empty()) return;
-    replace({0, utf16::length(text_)}, "", false);
+    if (text().empty()) return;
+    model_.replace({0, utf16::length(text())}, "", TextEditingModel::Consent::Skip);
 }
 
 void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
@@ -220,17 +171,19 @@ void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
 }
 
 Size TextField::intrinsicContentSize() const {
-    auto s = TextMeasure::measure(text_.empty() ? placeholder_ : text_, font_);
+    const auto& text = model_.text();
+    auto s = TextMeasure::measure(text.empty() ? placeholder_ : text, font_);
     double w = s.width + (leftView_ ? leftView_->frame().width() : 0) + (rightView_ ? rightView_->frame().width() : 0);
     return {w, std::max(s.height, TextMeasure::lineHeight(font_))};
 }
 
 void TextField::describe(std::vector<std::string>& out) const {
-    if (!text_.empty()) out.push_back("text=" + quoteForDump(secure_ ? std::string(utf16::length(text_), '*') : text_));
+    const auto& text = model_.text();
+    if (!text.empty()) out.push_back("text=" + quoteForDump(secure_ ? std::string(utf16::length(text), '*') : text));
     if (!placeholder_.empty()) out.push_back("placeholder=" + quoteForDump(placeholder_));
     if (secure_) out.push_back("secure");
     if (editing_) out.push_back("editing");
-    if (marked_) out.push_back("marked=" + quoteForDump(utf16::substring(text_, *marked_)));
+    if (model_.markedRange()) out.push_back("marked=" + quoteForDump(model_.markedText()));
     Control::describe(out);
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/TextEditingModel.h"
 
 namespace ui {
 
@@ -49,7 +50,7 @@ public:
 
     explicit TextField(const Rect& frame = {});
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return model_.text(); }
     void setText(std::string text);
     AttributedString attributedText() const;
     void setAttributedText(const AttributedString& text);
@@ -100,10 +101,10 @@ public:
     bool isEditing() const { return editing_; }
 
     // Selection in UTF-16 units (the caret when empty).
-    TextRange selectedRange() const { return selection_; }
-    void setSelectedRange(TextRange r);
+    TextRange selectedRange() const { return model_.selectedRange(); }
+    void setSelectedRange(TextRange r) { model_.setSelectedRange(r); }
     // The input method's composition inside the text, if any.
-    std::optional<TextRange> markedTextRange() const { return marked_; }
+    std::optional<TextRange> markedTextRange() const { return model_.markedRange(); }
 
     // ---- typing (while editing)
     // Replaces the selection (or the marked text) with the text; false when the delegate refused.
@@ -131,12 +132,10 @@ protected:
     void didResignFirstResponder() override;
 
 private:
-    bool replace(TextRange range, const std::string& text, bool askDelegate);
     void textDidChange();
     bool showsView(TextFieldViewMode mode) const;
 
-    std::string text_;
-    std::optional<AttributedString> attributedText_;
+    TextEditingModel model_;
     std::string placeholder_;
     std::optional<AttributedString> attributedPlaceholder_;
     Font font_ = Font::systemFont(17);
@@ -156,8 +155,6 @@ private:
     std::shared_ptr<View> inputView_, accessoryView_;
     std::weak_ptr<TextFieldDelegate> delegate_;
     bool editing_ = false;
-    TextRange selection_;
-    std::optional<TextRange> marked_;
 };
 
 }  // namespace ui

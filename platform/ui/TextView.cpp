@@ -4,32 +4,30 @@
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMeasure.h"
-#include "platform/ui/Utf16.h"
 
 namespace ui {
 
-TextView::TextView(const Rect& frame) : ScrollView(frame) {}
+TextView::TextView(const Rect& frame) : ScrollView(frame) {
+    // The model lives and dies with the view; the view keeps itself alive while editing calls out.
+    model_.setShouldChange([this](TextRange range, const std::string& replacement) {
+        auto d = delegate_.lock();
+        return !d || d->textViewShouldChangeText(*this, range, replacement);
+    });
+    model_.setDidChange([this] { textDidChange(); });
+}
 
 void TextView::setText(std::string text) {
-    text_ = std::move(text);
-    attributed_.reset();
-    marked_.reset();
-    selection_ = {utf16::length(text_), 0};
+    model_.setText(std::move(text));
     setNeedsDisplay();
     didSetProperty("text");
 }
 
-AttributedString TextView::attributedText() const {
-    if (attributed_) return *attributed_;
-    TextAttributes a;
-    a.font = font_;
-    a.foregroundColor = textColor_;
-    return AttributedString(text_, a);
-}
+AttributedString TextView::attributedText() const { return model_.attributedText(font_, textColor_); }
 
 void TextView::setAttributedText(const AttributedString& text) {
-    setText(text.string());
-    attributed_ = text;
+    model_.setAttributedText(text);
+    setNeedsDisplay();
+    didSetProperty("text");
 }
 
 void TextView::setDelegate(std::weak_ptr<TextViewDelegate> d) {
@@ -38,10 +36,7 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> d) {
 }
 
 void TextView::setSelectedRange(TextRange r) {
-    auto len = utf16::length(text_);
-    r.location = std::min(r.location, len);
-    r.length = std::min(r.length, len - r.location);
-    selection_ = r;
+    model_.setSelectedRange(r);
     if (auto d = delegate_.lock()) d->textViewDidChangeSelection(*this);
 }
 
@@ -69,25 +64,13 @@ bool TextView::resignFirstResponder() {
 
 void TextView::didResignFirstResponder() {
     auto keep = sharedAs<TextView>();
-    if (marked_) unmarkText();
+    if (model_.markedRange()) unmarkText();
     bool wasEditing = editing_;
     editing_ = false;
     if (!wasEditing) return;
     Keyboard::shared().inputDidResignFirstResponder();
     if (auto d = delegate_.lock()) d->textViewDidEndEditing(*this);
     foundation::NotificationCenter::defaultCenter().post(TextDidEndEditingNotification, foundation::Value(objectId(this)));
-}
-
-bool TextView::replace(TextRange range, const std::string& text, bool askDelegate) {
-    auto keep = sharedAs<TextView>();
-    if (askDelegate) {
-        if (auto d = delegate_.lock(); d && !d->textViewShouldChangeText(*this, range, text)) return false;
-    }
-    text_ = utf16::replace(text_, range, text);
-    attributed_.reset();
-    selection_ = {range.location + utf16::length(text), 0};
-    textDidChange();
-    return true;
 }
 
 void TextView::textDidChange() {
@@ -100,51 +83,25 @@ void TextView::textDidChange() {
 
 bool TextView::insertText(const std::string& text) {
     if (!editing_) return false;
-    TextRange range = marked_ ? *marked_ : selection_;
-    if (marked_) {
-        text_ = utf16::replace(text_, range, "");
-        range.length = 0;
-        marked_.reset();
-    }
-    return replace(range, text, true);
+    auto keep = sharedAs<TextView>();
+    return model_.insertText(text);
 }
 
 bool TextView::deleteBackward() {
     if (!editing_) return false;
-    if (marked_) {
-        setMarkedText("");
-        return true;
-    }
-    TextRange range = selection_;
-    if (range.length == 0) {
-        if (range.location == 0) return false;
-        range = utf16::characterBefore(text_, range.location);
-    }
-    return replace(range, "", true);
+    auto keep = sharedAs<TextView>();
+    return model_.deleteBackward();
 }
 
 void TextView::setMarkedText(const std::string& text) {
     if (!editing_) return;
-    TextRange range = marked_ ? *marked_ : selection_;
-    text_ = utf16::replace(text_, range, text);
-    attributed_.reset();
-    auto len = utf16::length(text);
-    if (len == 0) marked_.reset();
-    else marked_ = TextRange{range.location, len};
-    selection_ = {range.location + len, 0};
-    textDidChange();
+    auto keep = sharedAs<TextView>();
+    model_.setMarkedText(text);
 }
 
 void TextView::unmarkText() {
-    if (!marked_) return;
-    auto range = *marked_;
-    auto composed = utf16::substring(text_, range);
-    text_ = utf16::replace(text_, range, "");
-    marked_.reset();
-    if (!replace({range.location, 0}, composed, true)) {
-        selection_ = {range.location, 0};
-        textDidChange();
-    }
+    auto keep = sharedAs<TextView>();
+    model_.unmarkText();
 }
 
 void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
@@ -154,12 +111,12 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
 
 Size TextView::sizeThatFits(Size size) const {
     double width = size.width > 0 ? size.width : frame().width();
-    auto s = TextMeasure::measure(text_, font_, width - inset_.left - inset_.right - 10, 0);
+    auto s = TextMeasure::measure(model_.text(), font_, width - inset_.left - inset_.right - 10, 0);
     return {width, std::max(s.height, TextMeasure::lineHeight(font_)) + inset_.top + inset_.bottom};
 }
 
 void TextView::describe(std::vector<std::string>& out) const {
-    out.push_back("text=" + quoteForDump(text_));
+    out.push_back("text=" + quoteForDump(model_.text()));
     if (editing_) out.push_back("editing");
     if (!editable_) out.push_back("readOnly");
     View::describe(out);

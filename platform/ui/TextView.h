@@ -10,6 +10,7 @@
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextEditingModel.h"
 #include "platform/ui/TextField.h"
 
 namespace ui {
@@ -35,7 +36,7 @@ public:
 
     explicit TextView(const Rect& frame = {});
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return model_.text(); }
     void setText(std::string text);
     AttributedString attributedText() const;
     void setAttributedText(const AttributedString& text);
@@ -59,9 +60,10 @@ public:
     // Also the scroll delegate.
     void setDelegate(std::weak_ptr<TextViewDelegate> d);
     bool isEditing() const { return editing_; }
-    TextRange selectedRange() const { return selection_; }
+    TextRange selectedRange() const { return model_.selectedRange(); }
+    // Clamped to the text; tells the delegate.
     void setSelectedRange(TextRange r);
-    std::optional<TextRange> markedTextRange() const { return marked_; }
+    std::optional<TextRange> markedTextRange() const { return model_.markedRange(); }
 
     bool insertText(const std::string& text);
     bool deleteBackward();
@@ -79,11 +81,9 @@ protected:
     void didResignFirstResponder() override;
 
 private:
-    bool replace(TextRange range, const std::string& text, bool askDelegate);
     void textDidChange();
 
-    std::string text_;
-    std::optional<AttributedString> attributed_;
+    TextEditingModel model_;
     Font font_ = Font::systemFont(12);
     Color textColor_ = Color::black();
     TextAlignment alignment_ = TextAlignment::Natural;
@@ -92,8 +92,6 @@ private:
     ReturnKeyType returnKeyType_ = ReturnKeyType::Default;
     EdgeInsets inset_{8, 0, 8, 0};
     std::weak_ptr<TextViewDelegate> delegate_;
-    TextRange selection_;
-    std::optional<TextRange> marked_;
 };
 
 }  // namespace ui

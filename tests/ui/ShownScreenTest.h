@@ -1,0 +1,33 @@
+#pragma once
+
+// A test with a fresh screen shown in a key window, for views that need a
+// window (first responders, touches, layout passes).
+
+#include <memory>
+
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/LumenhallTest.h"
+#include "tests/support/UiTestHelpers.h"
+
+namespace uitests {
+
+class ShownScreenTest : public test::LumenhallTest {
+protected:
+    void SetUp() override {
+        test::LumenhallTest::SetUp();
+        window_ = test::uitest::showInWindow(screen_);
+    }
+    // Adds the view to the screen at the frame.
+    template <class T>
+    std::shared_ptr<T> show(std::shared_ptr<T> view, const ui::Rect& frame) {
+        view->setFrame(frame);
+        screen_->view()->addSubview(view);
+        return view;
+    }
+
+    std::shared_ptr<ui::ViewController> screen_ = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::Window> window_;
+};
+
+}  // namespace uitests
