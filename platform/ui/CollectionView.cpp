@@ -3,18 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/foundation/Log.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Touch.h"
-
 namespace ui {
 
-namespace {
-constexpr int kMaxReloadPasses = 8;
-}
-
 CollectionView::CollectionView(const Rect& frame, CollectionViewFlowLayout layout)
-    : ScrollView(frame), layout_(layout) {}
+    : ItemListViewOf(frame, {.view = "collection", .item = "item", .cell = "collection cell"}), layout_(layout) {}
 
 void CollectionView::setLayout(CollectionViewFlowLayout layout) {
     layout_ = layout;
@@ -33,72 +25,21 @@ void CollectionView::setDelegate(std::weak_ptr<CollectionViewDelegate> d) {
 }
 
 void CollectionView::registerCell(const std::string& reuseIdentifier, CellFactory factory) {
-    factories_[reuseIdentifier] = std::move(factory);
+    registerMaker(reuseIdentifier, [factory = std::move(factory)](const std::string&) { return factory ? factory() : nullptr; });
 }
 
 void CollectionView::registerCellClass(const std::string& className, const std::string& reuseIdentifier) {
-    factories_[reuseIdentifier] = [className] {
-        return std::dynamic_pointer_cast<CollectionViewCell>(ClassRegistry::shared().create(className));
-    };
+    registerClassMaker(className, reuseIdentifier);
 }
 
 std::shared_ptr<CollectionViewCell> CollectionView::dequeueReusableCell(const std::string& reuseIdentifier,
                                                                         const IndexPath&) {
-    auto& pool = reusePool_[reuseIdentifier];
-    if (!pool.empty()) {
-        auto cell = pool.back();
-        pool.pop_back();
-        cell->prepareForReuse();
-        return cell;
-    }
-    auto it = factories_.find(reuseIdentifier);
-    if (it == factories_.end()) {
-        PLATFORM_LOG(3, "no collection cell registered for " + reuseIdentifier);
-        return nullptr;
-    }
-    auto cell = it->second();
-    if (cell) cell->setReuseIdentifier(reuseIdentifier);
-    return cell;
-}
-
-void CollectionView::enqueue(const std::shared_ptr<CollectionViewCell>& cell) {
-    cell->removeFromSuperview();
-    cell->setSelected(false);
-    cell->setHighlighted(false);
-    if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
-}
-
-void CollectionView::reloadData() {
-    if (loading_ || tiling_) {
-        reloadRequested_ = true;
-        return;
-    }
-    loaded_ = false;
-    setNeedsLayout();
-}
-
-void CollectionView::ensureLoaded() {
-    if (loading_ || tiling_) return;
-    auto keep = sharedAs<CollectionView>();
-    int passes = 0;
-    while ((!loaded_ || reloadRequested_) && passes++ < kMaxReloadPasses) {
-        reloadRequested_ = false;
-        load();
-        tile();
-    }
-    if (reloadRequested_) {
-        PLATFORM_LOG(3, "collection reloads itself on every load; stopped after " + std::to_string(kMaxReloadPasses));
-        reloadRequested_ = false;
-    }
+    return reusableCell(reuseIdentifier);
 }
 
 // The flow layout: items fill lines across the scroll direction; the space
 // left in a line goes evenly between its items (a lone item sits at the start).
-void CollectionView::load() {
-    loading_ = true;
-    ++loadCount_;
-    for (auto& [ip, cell] : visible_) enqueue(cell);
-    visible_.clear();
+Size CollectionView::loadItems() {
     frames_.clear();
     auto ds = dataSource_.lock();
     auto d = delegate_.lock();
@@ -155,69 +96,27 @@ void CollectionView::load() {
             frames_.push_back(std::move(frames));
         }
     }
-    std::erase_if(selected_, [this](const IndexPath& ip) {
-        return ip.section < 0 || ip.section >= static_cast<long>(frames_.size()) || ip.row < 0 ||
-               ip.row >= static_cast<long>(frames_[ip.section].size());
-    });
-    setContentSize(vertical ? Size{bounds().width(), along} : Size{along, bounds().height()});
-    loaded_ = true;
-    loading_ = false;
+    return vertical ? Size{bounds().width(), along} : Size{along, bounds().height()};
 }
 
-void CollectionView::tile() {
-    if (tiling_ || !loaded_) return;
-    tiling_ = true;
-    auto keep = sharedAs<CollectionView>();
+bool CollectionView::isValidItem(const IndexPath& ip) const {
+    return ip.section >= 0 && ip.section < static_cast<long>(frames_.size()) && ip.row >= 0 &&
+           ip.row < static_cast<long>(frames_[ip.section].size());
+}
+
+void CollectionView::tileItems(const Rect&) {
+    if (dataSource_.expired()) return;
+    for (long s = 0; s < static_cast<long>(frames_.size()); ++s)
+        for (long i = 0; i < static_cast<long>(frames_[s].size()); ++i) placeItem({s, i}, frames_[s][i]);
+}
+
+std::shared_ptr<View> CollectionView::cellForItem(const IndexPath& ip) {
     auto ds = dataSource_.lock();
-    auto d = delegate_.lock();
-    auto b = bounds();
-    auto inView = [&](const Rect& r) {
-        return r.maxX() > b.minX() && r.minX() < b.maxX() && r.maxY() > b.minY() && r.minY() < b.maxY() && !r.isEmpty();
-    };
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        const auto& ip = it->first;
-        bool valid = ip.section < static_cast<long>(frames_.size()) && ip.row < static_cast<long>(frames_[ip.section].size());
-        if (valid && inView(frames_[ip.section][ip.row])) {
-            ++it;
-            continue;
-        }
-        auto cell = it->second;
-        it = visible_.erase(it);
-        enqueue(cell);
-    }
-    for (long s = 0; s < static_cast<long>(frames_.size()) && ds; ++s) {
-        for (long i = 0; i < static_cast<long>(frames_[s].size()); ++i) {
-            const auto& f = frames_[s][i];
-            IndexPath ip{s, i};
-            if (!inView(f)) continue;
-            auto cell = visible_.count(ip) ? visible_[ip] : nullptr;
-            bool fresh = !cell;
-            if (fresh) {
-                cell = ds->cellForItemAtIndexPath(*this, ip);
-                if (!cell) {
-                    PLATFORM_LOG(3, "data source gave no cell for item " + ip.description());
-                    continue;
-                }
-                visible_[ip] = cell;
-            }
-            cell->setFrame(f);
-            if (cell->superview().get() != this) insertSubview(cell, 0);
-            cell->setSelected(std::find(selected_.begin(), selected_.end(), ip) != selected_.end());
-            if (fresh && d) d->willDisplayCell(*this, *cell, ip);
-        }
-    }
-    tiling_ = false;
+    return ds ? ds->cellForItemAtIndexPath(*this, ip) : nullptr;
 }
 
-void CollectionView::layoutSubviews() {
-    ScrollView::layoutSubviews();
-    ensureLoaded();
-    tile();
-    if (reloadRequested_) ensureLoaded();
-}
-
-void CollectionView::contentOffsetDidChange() {
-    if (loaded_) tile();
+void CollectionView::willDisplayItemCell(View& cell, const IndexPath& ip) {
+    if (auto d = delegate_.lock()) d->willDisplayCell(*this, static_cast<CollectionViewCell&>(cell), ip);
 }
 
 long CollectionView::numberOfSections() {
@@ -232,17 +131,10 @@ long CollectionView::numberOfItemsInSection(long section) {
 
 Rect CollectionView::frameForItemAtIndexPath(const IndexPath& ip) {
     ensureLoaded();
-    if (ip.section < 0 || ip.section >= static_cast<long>(frames_.size()) || ip.row < 0 ||
-        ip.row >= static_cast<long>(frames_[ip.section].size()))
-        return {};
-    return frames_[ip.section][ip.row];
+    return isValidItem(ip) ? frameOfItem(ip) : Rect{};
 }
 
-std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& ip) {
-    ensureLoaded();
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
-}
+std::shared_ptr<CollectionViewCell> CollectionView::cellForItemAtIndexPath(const IndexPath& ip) { return cellInView(ip); }
 
 std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point p) {
     ensureLoaded();
@@ -253,76 +145,29 @@ std::optional<IndexPath> CollectionView::indexPathForItemAtPoint(Point p) {
 }
 
 std::optional<IndexPath> CollectionView::indexPathForCell(const CollectionViewCell& cell) {
-    ensureLoaded();
-    for (auto& [ip, c] : visible_)
-        if (c.get() == &cell) return ip;
-    return std::nullopt;
+    return indexPathOfVisibleCell(cell);
 }
 
-std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() {
-    ensureLoaded();
-    std::vector<std::shared_ptr<CollectionViewCell>> out;
-    for (auto& [ip, c] : visible_) out.push_back(c);
-    return out;
-}
+std::vector<std::shared_ptr<CollectionViewCell>> CollectionView::visibleCells() { return cellsInView(); }
 
-void CollectionView::selectItemAtIndexPath(const IndexPath& ip) {
-    if (frameForItemAtIndexPath(ip).isEmpty()) return;
-    if (!allowsMultiple_) {
-        auto old = selected_;
-        for (auto& s : old)
-            if (s != ip) deselectItemAtIndexPath(s);
-    }
-    if (std::find(selected_.begin(), selected_.end(), ip) == selected_.end()) selected_.push_back(ip);
-    if (auto c = cellForItemAtIndexPath(ip)) c->setSelected(true);
-}
+void CollectionView::selectItemAtIndexPath(const IndexPath& ip) { selectItem(ip, false); }
 
-void CollectionView::deselectItemAtIndexPath(const IndexPath& ip) {
-    std::erase(selected_, ip);
-    if (auto it = visible_.find(ip); it != visible_.end()) it->second->setSelected(false);
-}
+void CollectionView::deselectItemAtIndexPath(const IndexPath& ip) { deselectItem(ip, false); }
 
-void CollectionView::userSelectItemAtIndexPath(const IndexPath& ip) {
-    if (!allowsSelection_ || frameForItemAtIndexPath(ip).isEmpty()) return;
-    auto keep = sharedAs<CollectionView>();
+void CollectionView::userSelectItemAtIndexPath(const IndexPath& ip) { userSelectItem(ip); }
+
+std::optional<IndexPath> CollectionView::willSelectItem(const IndexPath& ip) {
     auto d = delegate_.lock();
-    bool isSelected = std::find(selected_.begin(), selected_.end(), ip) != selected_.end();
-    if (allowsMultiple_ && isSelected) {
-        deselectItemAtIndexPath(ip);
-        if (d) d->didDeselectItemAtIndexPath(*this, ip);
-        return;
-    }
-    if (d && !d->shouldSelectItemAtIndexPath(*this, ip)) return;
-    if (!allowsMultiple_) {
-        auto old = selected_;
-        for (auto& s : old) {
-            if (s == ip) continue;
-            deselectItemAtIndexPath(s);
-            if (d) d->didDeselectItemAtIndexPath(*this, s);
-        }
-    }
-    selectItemAtIndexPath(ip);
-    if (d) d->didSelectItemAtIndexPath(*this, ip);
+    if (d && !d->shouldSelectItemAtIndexPath(*this, ip)) return std::nullopt;
+    return ip;
 }
 
-void CollectionView::touchesBegan(const TouchSet& touches, const Event&) {
-    if (touches.empty()) return;
-    touched_ = indexPathForItemAtPoint(touches.front()->locationInView(this));
-    if (touched_)
-        if (auto c = cellForItemAtIndexPath(*touched_)) c->setHighlighted(true);
+void CollectionView::didSelectItem(const IndexPath& ip) {
+    if (auto d = delegate_.lock()) d->didSelectItemAtIndexPath(*this, ip);
 }
 
-void CollectionView::touchesEnded(const TouchSet& touches, const Event&) {
-    auto item = std::exchange(touched_, std::nullopt);
-    if (!item || touches.empty()) return;
-    if (auto c = cellForItemAtIndexPath(*item)) c->setHighlighted(false);
-    if (indexPathForItemAtPoint(touches.front()->locationInView(this)) == item) userSelectItemAtIndexPath(*item);
-}
-
-void CollectionView::touchesCancelled(const TouchSet&, const Event&) {
-    auto item = std::exchange(touched_, std::nullopt);
-    if (item)
-        if (auto c = cellForItemAtIndexPath(*item)) c->setHighlighted(false);
+void CollectionView::didDeselectItem(const IndexPath& ip) {
+    if (auto d = delegate_.lock()) d->didDeselectItemAtIndexPath(*this, ip);
 }
 
 void CollectionView::describe(std::vector<std::string>& out) const {

@@ -3,7 +3,8 @@
 // ui::CollectionView: items in sections placed by a flow layout (lines of
 // items across the scroll direction, justified between the section insets),
 // cells made from registered makers and reused by identifier, selection by
-// tap. reloadData may be called from inside a callback, as for tables.
+// tap. reloadData may be called from inside a callback, as for tables (see
+// ItemListView).
 
 #include <functional>
 #include <map>
@@ -14,7 +15,7 @@
 
 #include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/IndexPath.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/ItemListView.h"
 
 namespace ui {
 
@@ -51,7 +52,7 @@ public:
     virtual void willDisplayCell(CollectionView& view, CollectionViewCell& cell, const IndexPath& indexPath) {}
 };
 
-class CollectionView : public ScrollView {
+class CollectionView : public ItemListViewOf<CollectionViewCell> {
 public:
     using CellFactory = std::function<std::shared_ptr<CollectionViewCell>()>;
 
@@ -64,10 +65,7 @@ public:
     std::weak_ptr<CollectionViewDelegate> collectionDelegate() const { return delegate_; }
     // Also the scroll delegate.
     void setDelegate(std::weak_ptr<CollectionViewDelegate> d);
-    bool allowsSelection() const { return allowsSelection_; }
-    void setAllowsSelection(bool a) { allowsSelection_ = a; }
-    bool allowsMultipleSelection() const { return allowsMultiple_; }
-    void setAllowsMultipleSelection(bool a) { allowsMultiple_ = a; }
+    // allowsSelection, allowsMultipleSelection, reloadData, loadCount: ItemListView.
 
     void registerCell(const std::string& reuseIdentifier, CellFactory factory);
     // A registered class name of the ClassRegistry (a CollectionViewCell subclass).
@@ -75,9 +73,7 @@ public:
     // A waiting cell, else a new one from the registered maker (nullptr, logged, when none).
     std::shared_ptr<CollectionViewCell> dequeueReusableCell(const std::string& reuseIdentifier, const IndexPath& indexPath);
 
-    void reloadData();
     void reloadItems(const std::vector<IndexPath>&) { reloadData(); }
-    int loadCount() const { return loadCount_; }
     long numberOfSections();
     long numberOfItemsInSection(long section);
     // The frame of an item in content coordinates (empty for an unknown item).
@@ -90,37 +86,29 @@ public:
     // Selection from code (no delegate calls).
     void selectItemAtIndexPath(const IndexPath& indexPath);
     void deselectItemAtIndexPath(const IndexPath& indexPath);
-    std::vector<IndexPath> indexPathsForSelectedItems() const { return selected_; }
+    std::vector<IndexPath> indexPathsForSelectedItems() const { return selectedItems(); }
     // Selection as a tap makes it (delegate calls included).
     void userSelectItemAtIndexPath(const IndexPath& indexPath);
 
-    void layoutSubviews() override;
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet& touches, const Event& event) override;
     void describe(std::vector<std::string>& out) const override;
 
-protected:
-    void contentOffsetDidChange() override;
-
 private:
-    void ensureLoaded();
-    void load();
-    void tile();
-    void enqueue(const std::shared_ptr<CollectionViewCell>& cell);
+    // The flow layout.
+    Size loadItems() override;
+    bool isValidItem(const IndexPath& ip) const override;
+    Rect frameOfItem(const IndexPath& ip) const override { return frames_[ip.section][ip.row]; }
+    void tileItems(const Rect& visible) override;
+    std::shared_ptr<View> cellForItem(const IndexPath& ip) override;
+    std::optional<IndexPath> itemAtPoint(Point p) override { return indexPathForItemAtPoint(p); }
+    void willDisplayItemCell(View& cell, const IndexPath& ip) override;
+    std::optional<IndexPath> willSelectItem(const IndexPath& ip) override;
+    void didSelectItem(const IndexPath& ip) override;
+    void didDeselectItem(const IndexPath& ip) override;
 
     CollectionViewFlowLayout layout_;
     std::weak_ptr<CollectionViewDataSource> dataSource_;
     std::weak_ptr<CollectionViewDelegate> delegate_;
-    bool allowsSelection_ = true, allowsMultiple_ = false;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<CollectionViewCell>>> reusePool_;
     std::vector<std::vector<Rect>> frames_;  // per section, per item
-    bool loaded_ = false, loading_ = false, tiling_ = false, reloadRequested_ = false;
-    int loadCount_ = 0;
-    std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
-    std::vector<IndexPath> selected_;
-    std::optional<IndexPath> touched_;
 };
 
 }  // namespace ui

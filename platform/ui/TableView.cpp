@@ -2,11 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/foundation/Log.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutSolver.h"
-#include "platform/ui/Touch.h"
 
 namespace ui {
 
@@ -21,10 +18,10 @@ std::shared_ptr<View> titleView(const std::string& title, double width, double h
     v->addSubview(label);
     return v;
 }
-constexpr int kMaxReloadPasses = 8;
 }  // namespace
 
-TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), style_(style) {
+TableView::TableView(const Rect& frame, TableViewStyle style)
+    : ItemListViewOf(frame, {.view = "table", .item = "row", .cell = "cell"}), style_(style) {
     setBackgroundColor(style == TableViewStyle::Grouped ? Color::rgb(239, 239, 244) : Color::white());
     setAlwaysBounceVertical(true);
 }
@@ -68,57 +65,28 @@ void TableView::setTableFooterView(std::shared_ptr<View> v) {
 }
 
 void TableView::registerCell(const std::string& reuseIdentifier, CellFactory factory) {
-    factories_[reuseIdentifier] = std::move(factory);
+    registerMaker(reuseIdentifier, std::move(factory));
 }
 
 void TableView::registerCellClass(const std::string& className, const std::string& reuseIdentifier) {
-    factories_[reuseIdentifier] = [className](const std::string&) {
-        return std::dynamic_pointer_cast<TableViewCell>(ClassRegistry::shared().create(className));
-    };
+    registerClassMaker(className, reuseIdentifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier) {
-    auto it = reusePool_.find(reuseIdentifier);
-    if (it == reusePool_.end() || it->second.empty()) return nullptr;
-    auto cell = it->second.back();
-    it->second.pop_back();
-    cell->prepareForReuse();
-    return cell;
+    return waitingCell(reuseIdentifier);
 }
 
 std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier, const IndexPath&) {
-    if (auto cell = dequeueReusableCell(reuseIdentifier)) return cell;
-    auto it = factories_.find(reuseIdentifier);
-    if (it == factories_.end()) {
-        PLATFORM_LOG(3, "no cell registered for " + reuseIdentifier);
-        return nullptr;
-    }
-    return it->second(reuseIdentifier);
-}
-
-void TableView::enqueue(const std::shared_ptr<TableViewCell>& cell) {
-    cell->removeFromSuperview();
-    cell->setSelected(false);
-    cell->setHighlighted(false);
-    if (!cell->reuseIdentifier().empty()) reusePool_[cell->reuseIdentifier()].push_back(cell);
+    return reusableCell(reuseIdentifier);
 }
 
 // ---- loading -------------------------------------------------------------------
-
-void TableView::reloadData() {
-    if (loading_ || tiling_) {
-        reloadRequested_ = true;
-        return;
-    }
-    loaded_ = false;
-    setNeedsLayout();
-}
 
 void TableView::reloadSections(const std::vector<long>&, TableViewRowAnimation) { reloadData(); }
 void TableView::reloadRows(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
 void TableView::insertRows(const std::vector<IndexPath>&, TableViewRowAnimation) { reloadData(); }
 void TableView::deleteRows(const std::vector<IndexPath>& rows, TableViewRowAnimation) {
-    for (const auto& ip : rows) std::erase(selected_, ip);
+    for (const auto& ip : rows) forgetSelectedItem(ip);
     reloadData();
 }
 void TableView::insertSections(const std::vector<long>&, TableViewRowAnimation) { reloadData(); }
@@ -128,31 +96,9 @@ void TableView::endUpdates() {
     if (updateDepth_ > 0 && --updateDepth_ == 0) reloadData();
 }
 
-void TableView::ensureLoaded() {
-    if (loading_ || tiling_) return;
-    auto keep = sharedAs<TableView>();
-    int passes = 0;
-    while ((!loaded_ || reloadRequested_) && passes++ < kMaxReloadPasses) {
-        reloadRequested_ = false;
-        load();
-        tile();
-    }
-    if (reloadRequested_) {
-        PLATFORM_LOG(3, "table reloads itself on every load; stopped after " + std::to_string(kMaxReloadPasses));
-        reloadRequested_ = false;
-    }
-}
-
-void TableView::load() {
-    loading_ = true;
-    ++loadCount_;
+Size TableView::loadItems() {
     auto d = delegate_.lock();
-    for (auto& [ip, cell] : visible_) {
-        enqueue(cell);
-        if (d) d->didEndDisplayingCell(*this, *cell, ip);
-    }
-    visible_.clear();
-    for (auto& [ip, cell] : measured_) enqueue(cell);
+    for (auto& [ip, cell] : measured_) enqueueCell(cell);
     measured_.clear();
     for (auto& [s, v] : headerViews_) v->removeFromSuperview();
     for (auto& [s, v] : footerViews_) v->removeFromSuperview();
@@ -193,7 +139,6 @@ void TableView::load() {
             sections_.push_back(std::move(info));
         }
     }
-    std::erase_if(selected_, [this](const IndexPath& ip) { return !validIndexPath(ip); });
     if (tableFooter_) {
         auto f = tableFooter_->frame();
         tableFooter_->setFrame({0, y, bounds().width(), f.height()});
@@ -203,12 +148,10 @@ void TableView::load() {
         auto f = tableHeader_->frame();
         tableHeader_->setFrame({0, 0, bounds().width(), f.height()});
     }
-    setContentSize({bounds().width(), y});
-    loaded_ = true;
-    loading_ = false;
+    return {bounds().width(), y};
 }
 
-bool TableView::validIndexPath(const IndexPath& ip) const {
+bool TableView::isValidItem(const IndexPath& ip) const {
     return ip.section >= 0 && ip.section < static_cast<long>(sections_.size()) && ip.row >= 0 &&
            ip.row < sections_[ip.section].rows;
 }
@@ -220,28 +163,18 @@ double TableView::rowTop(const IndexPath& ip) const {
     return y;
 }
 
-void TableView::tile() {
-    if (tiling_ || !loaded_) return;
-    tiling_ = true;
-    auto keep = sharedAs<TableView>();
+Rect TableView::frameOfItem(const IndexPath& ip) const {
+    return {0, rowTop(ip), bounds().width(), sections_[ip.section].rowHeights[ip.row]};
+}
+
+bool TableView::isFrameInView(const Rect& r, const Rect& visible) const {
+    return r.maxY() > visible.minY() && r.minY() < visible.maxY() && r.height() > 0;
+}
+
+void TableView::tileItems(const Rect& b) {
     auto ds = dataSource_.lock();
     auto d = delegate_.lock();
-    auto b = bounds();
     double top = b.minY(), bottom = b.maxY();
-    // Cells of rows that left the view go back for reuse first.
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        Rect r = validIndexPath(it->first) ? Rect{0, rowTop(it->first), b.width(), sections_[it->first.section].rowHeights[it->first.row]} : Rect{};
-        if (validIndexPath(it->first) && r.maxY() > top && r.minY() < bottom && r.height() > 0) {
-            ++it;
-            continue;
-        }
-        auto cell = it->second;
-        auto ip = it->first;
-        it = visible_.erase(it);
-        enqueue(cell);
-        if (d) d->didEndDisplayingCell(*this, *cell, ip);
-    }
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> now;
     for (long s = 0; s < static_cast<long>(sections_.size()) && ds; ++s) {
         const auto& info = sections_[s];
         double y = info.top;
@@ -269,55 +202,31 @@ void TableView::tile() {
         placeSupplement(headerViews_, info.headerHeight, true);
         y += info.headerHeight;
         for (long r = 0; r < info.rows; ++r) {
-            double h = info.rowHeights[r];
-            IndexPath ip{s, r};
-            if (y + h > top && y < bottom && h > 0) {
-                auto cell = visible_.count(ip) ? visible_[ip] : nullptr;
-                bool fresh = !cell;
-                if (fresh) {
-                    if (auto m = measured_.find(ip); m != measured_.end()) {
-                        cell = m->second;
-                        measured_.erase(m);
-                    } else {
-                        cell = ds->cellForRowAtIndexPath(*this, ip);
-                    }
-                    if (!cell) PLATFORM_LOG(3, "data source gave no cell for row " + ip.description());
-                }
-                if (cell) {
-                    cell->setFrame({0, y, b.width(), h});
-                    if (cell->superview().get() != this) insertSubview(cell, 0);
-                    cell->setSelected(std::find(selected_.begin(), selected_.end(), ip) != selected_.end());
-                    now[ip] = cell;
-                    if (fresh && d) d->willDisplayCell(*this, *cell, ip);
-                }
-            }
-            y += h;
+            placeItem({s, r}, {0, y, b.width(), info.rowHeights[r]});
+            y += info.rowHeights[r];
         }
         placeSupplement(footerViews_, info.footerHeight, false);
     }
-    for (auto& [ip, cell] : visible_) {
-        auto it = now.find(ip);
-        if (it != now.end() && it->second == cell) continue;
-        if (std::none_of(now.begin(), now.end(), [&](const auto& e) { return e.second == cell; })) {
-            enqueue(cell);
-            if (d) d->didEndDisplayingCell(*this, *cell, ip);
-        }
-    }
-    visible_ = std::move(now);
-    for (auto& [ip, cell] : measured_) enqueue(cell);  // measured, but not in view
+    for (auto& [ip, cell] : measured_) enqueueCell(cell);  // measured, but not in view
     measured_.clear();
-    tiling_ = false;
 }
 
-void TableView::layoutSubviews() {
-    ScrollView::layoutSubviews();
-    ensureLoaded();
-    tile();
-    if (reloadRequested_) ensureLoaded();
+std::shared_ptr<View> TableView::cellForItem(const IndexPath& ip) {
+    if (auto m = measured_.find(ip); m != measured_.end()) {
+        auto cell = m->second;
+        measured_.erase(m);
+        return cell;
+    }
+    auto ds = dataSource_.lock();
+    return ds ? ds->cellForRowAtIndexPath(*this, ip) : nullptr;
 }
 
-void TableView::contentOffsetDidChange() {
-    if (loaded_) tile();
+void TableView::willDisplayItemCell(View& cell, const IndexPath& ip) {
+    if (auto d = delegate_.lock()) d->willDisplayCell(*this, static_cast<TableViewCell&>(cell), ip);
+}
+
+void TableView::didEndDisplayingItemCell(View& cell, const IndexPath& ip) {
+    if (auto d = delegate_.lock()) d->didEndDisplayingCell(*this, static_cast<TableViewCell&>(cell), ip);
 }
 
 // ---- queries -------------------------------------------------------------------
@@ -332,18 +241,9 @@ long TableView::numberOfRowsInSection(long section) {
     return section >= 0 && section < static_cast<long>(sections_.size()) ? sections_[section].rows : 0;
 }
 
-std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) {
-    ensureLoaded();
-    auto it = visible_.find(ip);
-    return it == visible_.end() ? nullptr : it->second;
-}
+std::shared_ptr<TableViewCell> TableView::cellForRowAtIndexPath(const IndexPath& ip) { return cellInView(ip); }
 
-std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) {
-    ensureLoaded();
-    for (auto& [ip, c] : visible_)
-        if (c.get() == &cell) return ip;
-    return std::nullopt;
-}
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) { return indexPathOfVisibleCell(cell); }
 
 std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
     ensureLoaded();
@@ -358,24 +258,14 @@ std::optional<IndexPath> TableView::indexPathForRowAtPoint(Point p) {
     return std::nullopt;
 }
 
-std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() {
-    ensureLoaded();
-    std::vector<std::shared_ptr<TableViewCell>> out;
-    for (auto& [ip, c] : visible_) out.push_back(c);
-    return out;
-}
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() { return cellsInView(); }
 
-std::vector<IndexPath> TableView::indexPathsForVisibleRows() {
-    ensureLoaded();
-    std::vector<IndexPath> out;
-    for (auto& [ip, c] : visible_) out.push_back(ip);
-    return out;
-}
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() { return visibleIndexPaths(); }
 
 Rect TableView::rectForRowAtIndexPath(const IndexPath& ip) {
     ensureLoaded();
-    if (!validIndexPath(ip)) return {};
-    return {0, rowTop(ip), bounds().width(), sections_[ip.section].rowHeights[ip.row]};
+    if (!isValidItem(ip)) return {};
+    return frameOfItem(ip);
 }
 
 Rect TableView::rectForSection(long section) {
@@ -415,88 +305,48 @@ void TableView::scrollToRowAtIndexPath(const IndexPath& ip, TableViewScrollPosit
 void TableView::selectRowAtIndexPath(const std::optional<IndexPath>& ip, bool animated, TableViewScrollPosition position) {
     ensureLoaded();
     if (!ip) {
-        auto old = selected_;
+        auto old = selectedItems();
         for (auto& s : old) deselectRowAtIndexPath(s, animated);
         return;
     }
-    if (!validIndexPath(*ip)) return;
-    if (!allowsMultiple_) {
-        auto old = selected_;
-        for (auto& s : old)
-            if (s != *ip) deselectRowAtIndexPath(s, animated);
-    }
-    if (std::find(selected_.begin(), selected_.end(), *ip) == selected_.end()) selected_.push_back(*ip);
-    if (auto c = cellForRowAtIndexPath(*ip)) c->setSelected(true, animated);
+    if (!isValidItem(*ip)) return;
+    selectItem(*ip, animated);
     if (position != TableViewScrollPosition::None) scrollToRowAtIndexPath(*ip, position, animated);
 }
 
-void TableView::deselectRowAtIndexPath(const IndexPath& ip, bool animated) {
-    std::erase(selected_, ip);
-    auto it = visible_.find(ip);
-    if (it != visible_.end()) it->second->setSelected(false, animated);
-}
+void TableView::deselectRowAtIndexPath(const IndexPath& ip, bool animated) { deselectItem(ip, animated); }
 
 std::optional<IndexPath> TableView::indexPathForSelectedRow() const {
-    if (selected_.empty()) return std::nullopt;
-    return *std::min_element(selected_.begin(), selected_.end());
+    const auto& selected = selectedItems();
+    if (selected.empty()) return std::nullopt;
+    return *std::min_element(selected.begin(), selected.end());
 }
 
-void TableView::userSelectRowAtIndexPath(const IndexPath& ip) {
-    ensureLoaded();
-    if (!allowsSelection_ || !validIndexPath(ip)) return;
-    auto keep = sharedAs<TableView>();
+void TableView::userSelectRowAtIndexPath(const IndexPath& ip) { userSelectItem(ip); }
+
+bool TableView::shouldHighlightItem(const IndexPath& ip) {
     auto d = delegate_.lock();
-    if (allowsMultiple_ && std::find(selected_.begin(), selected_.end(), ip) != selected_.end()) {
-        deselectRowAtIndexPath(ip, false);
-        if (d) d->didDeselectRowAtIndexPath(*this, ip);
-        return;
-    }
-    auto target = d ? d->willSelectRowAtIndexPath(*this, ip) : std::optional<IndexPath>(ip);
-    if (!target || !validIndexPath(*target)) return;
-    if (!allowsMultiple_) {
-        auto old = selected_;
-        for (auto& s : old) {
-            if (s == *target) continue;
-            deselectRowAtIndexPath(s, false);
-            if (d) d->didDeselectRowAtIndexPath(*this, s);
-        }
-    }
-    if (std::find(selected_.begin(), selected_.end(), *target) == selected_.end()) selected_.push_back(*target);
-    if (auto c = cellForRowAtIndexPath(*target)) c->setSelected(true);
-    if (d) d->didSelectRowAtIndexPath(*this, *target);
+    return !d || d->shouldHighlightRowAtIndexPath(*this, ip);
+}
+
+std::optional<IndexPath> TableView::willSelectItem(const IndexPath& ip) {
+    auto d = delegate_.lock();
+    return d ? d->willSelectRowAtIndexPath(*this, ip) : std::optional<IndexPath>(ip);
+}
+
+void TableView::didSelectItem(const IndexPath& ip) {
+    if (auto d = delegate_.lock()) d->didSelectRowAtIndexPath(*this, ip);
+}
+
+void TableView::didDeselectItem(const IndexPath& ip) {
+    if (auto d = delegate_.lock()) d->didDeselectRowAtIndexPath(*this, ip);
 }
 
 void TableView::userDeleteRowAtIndexPath(const IndexPath& ip) {
     auto ds = dataSource_.lock();
-    if (!ds || !validIndexPath(ip) || !ds->canEditRowAtIndexPath(*this, ip)) return;
+    if (!ds || !isValidItem(ip) || !ds->canEditRowAtIndexPath(*this, ip)) return;
     auto keep = sharedAs<TableView>();
     ds->commitEditingStyle(*this, TableViewCellEditingStyle::Delete, ip);
-}
-
-void TableView::touchesBegan(const TouchSet& touches, const Event& event) {
-    if (touches.empty()) return;
-    touchedRow_ = indexPathForRowAtPoint(touches.front()->locationInView(this));
-    if (touchedRow_) {
-        auto d = delegate_.lock();
-        if (auto c = cellForRowAtIndexPath(*touchedRow_);
-            c && allowsSelection_ && (!d || d->shouldHighlightRowAtIndexPath(*this, *touchedRow_)))
-            c->setHighlighted(true);
-    }
-}
-
-void TableView::touchesEnded(const TouchSet& touches, const Event& event) {
-    auto row = std::exchange(touchedRow_, std::nullopt);
-    if (!row || touches.empty()) return;
-    if (auto c = cellForRowAtIndexPath(*row)) c->setHighlighted(false);
-    auto now = indexPathForRowAtPoint(touches.front()->locationInView(this));
-    auto d = delegate_.lock();
-    if (now == row && (!d || d->shouldHighlightRowAtIndexPath(*this, *row))) userSelectRowAtIndexPath(*row);
-}
-
-void TableView::touchesCancelled(const TouchSet&, const Event&) {
-    auto row = std::exchange(touchedRow_, std::nullopt);
-    if (row)
-        if (auto c = cellForRowAtIndexPath(*row)) c->setHighlighted(false);
 }
 
 void TableView::describe(std::vector<std::string>& out) const {

@@ -6,7 +6,8 @@
 // tap (willSelect, didSelect, deselecting the previous row unless multiple
 // selection). reloadData may be called at any time, also from inside a data
 // source or delegate callback: the table then loads again once the running
-// load has finished. A tap that becomes a scroll selects nothing.
+// load has finished (see ItemListView). A tap that becomes a scroll selects
+// nothing.
 
 #include <functional>
 #include <map>
@@ -16,7 +17,7 @@
 #include <vector>
 
 #include "platform/ui/IndexPath.h"
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/ItemListView.h"
 #include "platform/ui/TableViewCell.h"
 
 namespace ui {
@@ -65,7 +66,7 @@ public:
     }
 };
 
-class TableView : public ScrollView {
+class TableView : public ItemListViewOf<TableViewCell> {
 public:
     using CellFactory = std::function<std::shared_ptr<TableViewCell>(const std::string& reuseIdentifier)>;
     // A row height that the row's own constraints decide (its cell's content view fitting height).
@@ -96,10 +97,6 @@ public:
     void setSeparatorStyle(TableViewCellSeparatorStyle s) { separatorStyle_ = s; }
     std::optional<Color> separatorColor() const { return separatorColor_; }
     void setSeparatorColor(std::optional<Color> c) { separatorColor_ = c; }
-    bool allowsSelection() const { return allowsSelection_; }
-    void setAllowsSelection(bool a) { allowsSelection_ = a; }
-    bool allowsMultipleSelection() const { return allowsMultiple_; }
-    void setAllowsMultipleSelection(bool a) { allowsMultiple_ = a; }
     bool isEditing() const { return editing_; }
     void setEditing(bool e, bool animated = false) { editing_ = e; }
 
@@ -112,8 +109,7 @@ public:
     // A cell waiting for reuse, else a new one from the registered maker (nullptr, logged, when none).
     std::shared_ptr<TableViewCell> dequeueReusableCell(const std::string& reuseIdentifier, const IndexPath& indexPath);
 
-    // Loading.
-    void reloadData();
+    // Loading (reloadData, loadCount: ItemListView).
     void reloadSections(const std::vector<long>& sections, TableViewRowAnimation animation);
     void reloadRows(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
     void insertRows(const std::vector<IndexPath>& rows, TableViewRowAnimation animation);
@@ -122,8 +118,6 @@ public:
     void deleteSections(const std::vector<long>& sections, TableViewRowAnimation animation);
     void beginUpdates();
     void endUpdates();
-    // How many times the table has asked its data source for the row counts.
-    int loadCount() const { return loadCount_; }
 
     long numberOfSections();
     long numberOfRowsInSection(long section);
@@ -142,20 +136,13 @@ public:
     void selectRowAtIndexPath(const std::optional<IndexPath>& indexPath, bool animated, TableViewScrollPosition position);
     void deselectRowAtIndexPath(const IndexPath& indexPath, bool animated);
     std::optional<IndexPath> indexPathForSelectedRow() const;
-    std::vector<IndexPath> indexPathsForSelectedRows() const { return selected_; }
+    std::vector<IndexPath> indexPathsForSelectedRows() const { return selectedItems(); }
     // Selection as a tap makes it (delegate calls included).
     void userSelectRowAtIndexPath(const IndexPath& indexPath);
     // A swipe's delete button (asks the data source to commit the deletion).
     void userDeleteRowAtIndexPath(const IndexPath& indexPath);
 
-    void layoutSubviews() override;
-    void touchesBegan(const TouchSet& touches, const Event& event) override;
-    void touchesEnded(const TouchSet& touches, const Event& event) override;
-    void touchesCancelled(const TouchSet& touches, const Event& event) override;
     void describe(std::vector<std::string>& out) const override;
-
-protected:
-    void contentOffsetDidChange() override;
 
 private:
     struct SectionInfo {
@@ -165,12 +152,22 @@ private:
         std::vector<double> rowHeights;
         double top = 0;  // y of the header
     };
-    void ensureLoaded();
-    void load();
-    void tile();
     double rowTop(const IndexPath& ip) const;
-    bool validIndexPath(const IndexPath& ip) const;
-    void enqueue(const std::shared_ptr<TableViewCell>& cell);
+
+    Size loadItems() override;
+    bool isValidItem(const IndexPath& ip) const override;
+    Rect frameOfItem(const IndexPath& ip) const override;
+    // A row shows when it overlaps the visible rectangle vertically.
+    bool isFrameInView(const Rect& frame, const Rect& visible) const override;
+    void tileItems(const Rect& visible) override;
+    std::shared_ptr<View> cellForItem(const IndexPath& ip) override;
+    std::optional<IndexPath> itemAtPoint(Point p) override { return indexPathForRowAtPoint(p); }
+    void willDisplayItemCell(View& cell, const IndexPath& ip) override;
+    void didEndDisplayingItemCell(View& cell, const IndexPath& ip) override;
+    bool shouldHighlightItem(const IndexPath& ip) override;
+    std::optional<IndexPath> willSelectItem(const IndexPath& ip) override;
+    void didSelectItem(const IndexPath& ip) override;
+    void didDeselectItem(const IndexPath& ip) override;
 
     TableViewStyle style_;
     std::weak_ptr<TableViewDataSource> dataSource_;
@@ -179,18 +176,11 @@ private:
     std::shared_ptr<View> tableHeader_, tableFooter_;
     TableViewCellSeparatorStyle separatorStyle_ = TableViewCellSeparatorStyle::SingleLine;
     std::optional<Color> separatorColor_;
-    bool allowsSelection_ = true, allowsMultiple_ = false, editing_ = false;
-    std::map<std::string, CellFactory> factories_;
-    std::map<std::string, std::vector<std::shared_ptr<TableViewCell>>> reusePool_;
+    bool editing_ = false;
     std::vector<SectionInfo> sections_;
-    bool loaded_ = false, loading_ = false, reloadRequested_ = false;
-    int loadCount_ = 0, updateDepth_ = 0;
-    bool tiling_ = false;
-    std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
+    int updateDepth_ = 0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> measured_;  // cells made to measure self-sizing rows
     std::map<long, std::shared_ptr<View>> headerViews_, footerViews_;
-    std::vector<IndexPath> selected_;
-    std::optional<IndexPath> touchedRow_;
 };
 
 }  // namespace ui
