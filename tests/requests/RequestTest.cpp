@@ -22,6 +22,8 @@
 #include "platform/security/Crypto.h"
 #include "platform/ui/Device.h"
 #include "tests/requests/RequestFixture.h"
+#include "tests/support/LogCapture.h"
+#include "utility/ErrorHandler/QZErrorHandler.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/network/QZRequestEndpoints.h"
 #include "utility/network/QZRequestTest.h"
@@ -285,18 +287,22 @@ TEST_F(RequestTest, MultipartUploads) {
     EXPECT_FALSE(seen.header("version"));
 }
 
-// A router that registers a fixed set of codes and records what it is offered.
+// A router that registers a fixed set of codes and records what it is
+// offered. By default it acts on the reply itself (it chooses no outcome);
+// `choose` settles the offer while the router handles it.
 struct FakeRouter : QZRequestReplyRouter {
     std::set<std::int64_t> codes;
     std::vector<std::pair<std::int64_t, Value>> taken;  // code, time stamp
     QZReplyOffer lastOffer;
     std::shared_ptr<QZRequest> lastRequest;
+    std::function<void(QZReplyOffer&)> choose;
     bool offMain = false;
 
     bool shouldHandle(std::int64_t code) const override { return codes.count(code) != 0; }
     void handle(const std::shared_ptr<QZRequest>& request, const Value&, QZReplyOffer offer) override {
         offMain |= !dispatch::isMainThread();
         taken.emplace_back(offer.code, offer.timeStamp);
+        if (choose) choose(offer);
         lastOffer = std::move(offer);
         lastRequest = request;
     }
@@ -352,7 +358,8 @@ TEST_F(RequestTest, ReplyRouting) {
     EXPECT_FALSE(QZRequest::requestWithName("login")->requestSucceeded());
 }
 
-// What the registry does with a taken reply: end it with the failure callback, or send it again.
+// What the registry does with a taken reply: send it again (the caller hears
+// once, about the repeated request), or end it with the failure callback.
 TEST_F(RequestTest, RegistryContinuations) {
     auto router = std::make_shared<FakeRouter>();
     router->codes = {30};
@@ -363,6 +370,11 @@ TEST_F(RequestTest, RegistryContinuations) {
         return json(++sent == 1 ? R"({"code":30})" : R"({"code":0,"data":[]})");
     });
 
+    // Re-send: the body keeps its fields, "token" becomes the stored session token.
+    router->choose = [this](QZReplyOffer& offer) {
+        store().setSessionToken("fresh");
+        offer.success(nullptr);
+    };
     auto recorder = std::make_shared<Recorder>();
     {
         auto request = named("AppCenterAppList");
@@ -370,24 +382,31 @@ TEST_F(RequestTest, RegistryContinuations) {
         request->setDelegate(recorder, &Recorder::didFinish, &Recorder::didFail);
         request->start();
     }  // the caller keeps no reference
-    ASSERT_TRUE(runUntil([&] { return router->taken.size() == 1; }));
-    EXPECT_EQ(recorder->calls(), 0);
-
-    // Re-send: the body keeps its fields, "token" becomes the stored session token.
-    store().setSessionToken("fresh");
-    router->lastOffer.success(nullptr);
     ASSERT_TRUE(runUntil([&] { return recorder->calls() > 0; }));
+    dispatch::mainloop::drain();
+    ASSERT_EQ(router->taken.size(), 1u);
     auto all = server_->requests(kListPath);
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(Value::fromJson(all[1].body), Value::dict({{"pageNo", 1}, {"token", "fresh"}}));
     EXPECT_EQ(recorder->finished, 1);
+    EXPECT_EQ(recorder->failed, 0);
     EXPECT_EQ(recorder->result["code"], Value(0));
 
+    // The request has answered: a late continuation changes nothing.
+    router->lastOffer.failure(foundation::Error::make("late", 30));
+    router->lastOffer.success(nullptr);
+    dispatch::mainloop::drain();
+    EXPECT_EQ(recorder->calls(), 1);
+    EXPECT_EQ(server_->requests(kListPath).size(), 2u);
+
     // End: the failure callback runs with the registry's error.
-    router->lastOffer.failure(foundation::Error::make("token invalid", 30));
-    ASSERT_TRUE(runUntil([&] { return recorder->failed == 1; }));
-    EXPECT_EQ(recorder->error->code(), 30);
-    EXPECT_FALSE(recorder->offMain);
+    sent = 0;
+    router->choose = [](QZReplyOffer& offer) { offer.failure(foundation::Error::make("token invalid", 30)); };
+    auto ended = run(named("AppCenterAppList"));
+    ASSERT_EQ(ended->failed, 1);
+    EXPECT_EQ(ended->error->code(), 30);
+    EXPECT_FALSE(ended->offMain);
+    EXPECT_FALSE(router->offMain);
 }
 
 // Callbacks run on the main thread whatever thread started the request; the
@@ -607,6 +626,169 @@ TEST_F(RequestTest, EchoModeOnlyLocal) {
         EXPECT_EQ(recorder->error->code(), static_cast<std::int64_t>(QZRequestErrorCode::TestTargetNotLocal));
     }
     EXPECT_EQ(server_->requests().size(), 1u);
+}
+
+// A request whose transfer the test can cancel.
+class CancellableRequest : public QZEndpointRequest {
+public:
+    CancellableRequest() : QZEndpointRequest(QZRequestAppCenterAppList::kEndpoint) {}
+    net::Task task;
+
+protected:
+    void send(SharedCompletion done) override {
+        auto self = std::static_pointer_cast<CancellableRequest>(shared_from_this());
+        task = net::HttpClient::shared().send(net::Request::get(baseURLString() + serviceURLSuffix()),
+                                              [self, done](net::Response response) {
+                                                  self->complete(net::Task(), response, done);
+                                              });
+    }
+};
+
+// A request whose sending forgets to answer.
+class ForgetfulRequest : public QZEndpointRequest {
+public:
+    ForgetfulRequest() : QZEndpointRequest(QZRequestAppCenterAppList::kEndpoint) {}
+
+protected:
+    void send(SharedCompletion) override {}
+};
+
+struct MethodRequest : QZEndpointRequest {
+    int method;
+    explicit MethodRequest(int m) : QZEndpointRequest(QZRequestAppCenterAppList::kEndpoint), method(m) {}
+    int requestMethod() const override { return method; }
+};
+
+struct TestModeRequest : QZRequest {
+    int kind;
+    explicit TestModeRequest(int k) : kind(k) {}
+    int kindOfTest() const override { return kind; }
+};
+
+// Every way a sending can end gives exactly one answer: one callback, or,
+// when the registry acted on the reply, none and one log line. Nothing more
+// follows later, and the request is released once it has answered.
+TEST_F(RequestTest, EveryPathAnswersExactlyOnce) {
+    enum class Heard { Finished, Failed, Nothing };
+    auto code = [](QZRequestErrorCode c) { return std::optional<std::int64_t>(static_cast<std::int64_t>(c)); };
+    auto router = std::make_shared<FakeRouter>();
+    router->codes = {30, 35};
+    router->choose = [](QZReplyOffer& offer) {
+        if (offer.code == 35) offer.failure(foundation::Error::make("no action", 35));  // acts on nothing
+    };
+    ScriptedReply slow = json(R"({"code":0})");
+    slow.delay = std::chrono::milliseconds(1500);
+    ScriptedReply serverError = json(R"({"code":0})");
+    serverError.status = 500;
+
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<QZRequest>()> make;
+        ScriptedReply reply;
+        Heard heard;
+        std::optional<std::int64_t> errorCode;
+        bool registry;  // the fake registry is installed and the user signed in
+        bool cancel;
+    } cases[] = {
+        {"success", [this] { return named("AppCenterAppList"); }, json(R"({"code":0})"), Heard::Finished, {}, false,
+         false},
+        {"no code", [this] { return named("AppCenterAppList"); }, json(R"({"message":"x"})"), Heard::Finished, {},
+         false, false},
+        {"unknown method", [] { return std::make_shared<MethodRequest>(7); }, json("{}"), Heard::Failed,
+         code(QZRequestErrorCode::UnknownMethod), false, false},
+        {"unknown test mode", [] { return std::make_shared<TestModeRequest>(5); }, json("{}"), Heard::Failed,
+         code(QZRequestErrorCode::UnknownMethod), false, false},
+        {"test failure", [] { return std::make_shared<TestModeRequest>(QZRequest::kTestFailure); }, json("{}"),
+         Heard::Failed, {}, false, false},
+        {"body not JSON",
+         [this] {
+             auto r = named("AppCenterAppList");
+             r->setHttpBody({{"bytes", Value(foundation::Data{1})}});
+             return r;
+         },
+         json("{}"), Heard::Failed, code(QZRequestErrorCode::BodyNotSerializable), false, false},
+        {"status 500", [this] { return named("AppCenterAppList"); }, serverError, Heard::Failed,
+         code(QZRequestErrorCode::BadServerResponse), false, false},
+        {"not JSON", [this] { return named("AppCenterAppList"); }, json("<html>"), Heard::Failed,
+         code(QZRequestErrorCode::CannotParseResponse), false, false},
+        {"not an object", [this] { return named("AppCenterAppList"); }, json("[1]"), Heard::Failed,
+         code(QZRequestErrorCode::UnexpectedReply), false, false},
+        {"timed out", [] { return std::make_shared<QuickTimeoutRequest>(); }, slow, Heard::Failed,
+         code(QZRequestErrorCode::TimedOut), false, false},
+        {"cancelled", [] { return std::make_shared<CancellableRequest>(); }, slow, Heard::Failed,
+         code(QZRequestErrorCode::Cancelled), false, true},
+        {"answer lost", [] { return std::make_shared<ForgetfulRequest>(); }, json("{}"), Heard::Failed,
+         code(QZRequestErrorCode::Cancelled), false, false},
+        {"registry acted", [this] { return named("AppCenterAppList"); }, json(R"({"code":30})"), Heard::Nothing, {},
+         true, false},
+        {"registry acted on nothing", [this] { return named("AppCenterAppList"); }, json(R"({"code":35})"),
+         Heard::Failed, 35, true, false},
+        {"code not registered", [this] { return named("AppCenterAppList"); }, json(R"({"code":31})"),
+         Heard::Finished, {}, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log(root() / (std::string("log-") + c.what));
+        QZRequest::setReplyRouter(c.registry ? router : nullptr);
+        store().setAppStatus(c.registry ? 4 : 1);
+        server_->on("POST", kListPath, c.reply);
+        server_->on("GET", kListPath, c.reply);
+        const auto takenBefore = router->taken.size();
+        const auto sentBefore = server_->requests(kListPath).size();
+
+        auto recorder = std::make_shared<Recorder>();
+        std::weak_ptr<QZRequest> weak;
+        {
+            auto request = c.make();
+            weak = request;
+            request->setDelegate(recorder, &Recorder::didFinish, &Recorder::didFail);
+            request->start();
+            if (c.cancel) {
+                ASSERT_TRUE(runUntil([&] { return server_->requests(kListPath).size() > sentBefore; }));
+                std::static_pointer_cast<CancellableRequest>(request)->task.cancel();
+            }
+        }
+        advance(std::chrono::seconds(3));  // the test modes answer after 2 seconds
+        if (c.heard == Heard::Nothing)
+            ASSERT_TRUE(runUntil([&] { return router->taken.size() > takenBefore; }));
+        else
+            ASSERT_TRUE(runUntil([&] { return recorder->calls() > 0; }));
+        // Nothing more comes: not later, not after any time-out.
+        advance(std::chrono::seconds(120));
+        router->lastRequest.reset();  // what the fake registry keeps of the request
+        router->lastOffer = {};
+        runUntil([&] { return weak.expired(); }, std::chrono::seconds(3));
+        dispatch::mainloop::drain();
+        EXPECT_TRUE(weak.expired()) << "released once it has answered";
+
+        EXPECT_EQ(recorder->finished, c.heard == Heard::Finished ? 1 : 0);
+        EXPECT_EQ(recorder->failed, c.heard == Heard::Failed ? 1 : 0);
+        EXPECT_FALSE(recorder->offMain);
+        if (c.errorCode) {
+            ASSERT_TRUE(recorder->error);
+            EXPECT_EQ(recorder->error->code(), *c.errorCode) << recorder->error->description();
+        }
+        const auto text = log.text();
+        const auto acted = text.find("the result-code registry acted on code");
+        EXPECT_EQ(acted != std::string::npos, c.heard == Heard::Nothing) << text;
+        EXPECT_EQ(acted, text.rfind("the result-code registry acted on code"));
+        EXPECT_EQ(text.find("lost completion") != std::string::npos, std::string(c.what) == "answer lost");
+    }
+}
+
+// The real registry: a registered code it acts on in no way ends the request
+// through the failure callback, once.
+TEST_F(RequestTest, RegistryCodeWithoutActionFailsOnce) {
+    QZErrorHandler::installReplyRouter();
+    store().setAppStatus(4);
+    server_->on("POST", kListPath, json(R"({"code":21})"));
+    auto recorder = run(named("AppCenterAppList"));
+    advance(std::chrono::seconds(120));
+    dispatch::mainloop::drain();
+    EXPECT_EQ(recorder->failed, 1);
+    ASSERT_TRUE(recorder->error);
+    EXPECT_EQ(recorder->error->code(), 21);
+    EXPECT_EQ(recorder->calls(), 1);
 }
 
 }  // namespace

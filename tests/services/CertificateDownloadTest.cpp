@@ -12,6 +12,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/ZipArchive.h"
 #include "tests/services/ServicesFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/ZipFixtures.h"
 #include "utility/certificateDownload/QZCertificateDownload.h"
 #include "utility/encrypt/QZMd5Tool.h"
@@ -181,6 +182,58 @@ TEST_F(CertificateDownloadTest, SecondDownloadStandsAlone) {
     EXPECT_EQ(readAll(documents() / "cert" / "cacertNet.cer"), otherCa);
     EXPECT_TRUE(fs::exists(documents() / "cert" / "second.txt"));
     EXPECT_FALSE(fs::exists(documents() / "cert" / "first.txt"));
+    EXPECT_FALSE(leftovers());
+}
+
+// A download replaced by another answers NO at once, exactly once; the reply
+// of its transfer is dropped with one log line.
+TEST_F(CertificateDownloadTest, ReplacedDownloadAnswersNoOnceAndItsReplyIsDropped) {
+    test::LogCapture log(root() / "log");
+    const std::string bytes = package(kCaBytes);
+    int served = 0;
+    server_->on("GET", kPackagePath, [&](const test::RecordedRequest&) {
+        test::ScriptedReply reply;
+        reply.body = bytes;
+        reply.contentType = "application/zip";
+        if (++served == 1) reply.delay = std::chrono::milliseconds(800);
+        return reply;
+    });
+    std::vector<bool> first;
+    download_->downloadResourceFile(lookup(QZMd5Tool::getMD5WithData(kCaBytes)),
+                                    [&](bool ok) { first.push_back(ok); });
+    ASSERT_TRUE(runUntil([&] { return served == 1; }));
+    EXPECT_TRUE(run(lookup(QZMd5Tool::getMD5WithData(kCaBytes))));
+    EXPECT_EQ(first, std::vector<bool>{false});
+    ASSERT_TRUE(runUntil([&] {
+        return log.text().find("the reply of a replaced download is dropped") != std::string::npos;
+    }));
+    dispatch::mainloop::drain();
+    EXPECT_EQ(first, std::vector<bool>{false}) << "answered once";
+    const auto text = log.text();
+    EXPECT_EQ(text.find("the reply of a replaced download is dropped"),
+              text.rfind("the reply of a replaced download is dropped"));
+    EXPECT_TRUE(store().isCertCorrect());
+    EXPECT_FALSE(leftovers());
+}
+
+// A download whose service goes away answers NO, once, with a "lost completion" line.
+TEST_F(CertificateDownloadTest, DownloadOfAVanishedServiceAnswersNo) {
+    test::LogCapture log(root() / "log");
+    test::ScriptedReply slow;
+    slow.body = package(kCaBytes);
+    slow.contentType = "application/zip";
+    slow.delay = std::chrono::milliseconds(300);
+    server_->on("GET", kPackagePath, slow);
+    std::vector<bool> answers;
+    download_->downloadResourceFile(lookup(QZMd5Tool::getMD5WithData(kCaBytes)),
+                                    [&](bool ok) { answers.push_back(ok); });
+    download_.reset();
+    ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
+    ASSERT_TRUE(runUntil([&] { return !server_->requests(kPackagePath).empty(); }));
+    runUntil([] { return false; }, std::chrono::milliseconds(600));  // the transfer ends meanwhile
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    EXPECT_NE(log.text().find("lost completion: certificate package download"), std::string::npos);
+    EXPECT_FALSE(fs::exists(documents() / "cert"));
     EXPECT_FALSE(leftovers());
 }
 

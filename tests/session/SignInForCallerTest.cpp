@@ -329,6 +329,31 @@ TEST_F(SignInForCallerTest, CertificateCheckThatNeverEndsAnswers111InTime) {
     EXPECT_EQ(answers().size(), 1u);
 }
 
+// A new entry replaces the run before it: the earlier run's directory reply
+// is dropped with one log line, and only the new run signs in.
+TEST_F(SignInForCallerTest, NewEntryDropsTheReplyOfTheRunBefore) {
+    test::LogCapture log(root() / "log");
+    serveHappyPath(R"({"code":"10","token":"tok-2","userID":"u2","userName":"bob"})");
+    int lookups = 0;
+    server_->on("POST", kLookup, [&](const test::RecordedRequest&) {
+        auto answer = reply(lookupReply());
+        if (++lookups == 1) answer.delay = std::chrono::milliseconds(600);
+        return answer;
+    });
+    enter(pairs());
+    ASSERT_TRUE(waitFor(kLookup));
+    enter(pairs());
+    ASSERT_TRUE(waitFor(kLogin));
+    const std::string dropped = "sign-in: a reply of an earlier run";
+    ASSERT_TRUE(runUntil([&] { return log.text().find(dropped) != std::string::npos; }));
+    dispatch::mainloop::drain();
+    const auto text = log.text();
+    EXPECT_EQ(text.find(dropped), text.rfind(dropped)) << "one line";
+    EXPECT_EQ(server_->requests(kLogin).size(), 1u);
+    EXPECT_TRUE(answers().empty());
+    EXPECT_EQ(store().sessionToken(), "tok-2");
+}
+
 TEST_F(SignInForCallerTest, MissingPushTokensAnswer110Once) {
     const std::string noNet = QZLocalizedString("QZLoginViewController_alert_no_net");
     serveHappyPath(R"({"code":"10"})");

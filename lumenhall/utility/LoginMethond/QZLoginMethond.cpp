@@ -131,8 +131,8 @@ void QZLoginMethond::requestOfLoginMethondWithCompanyCode(const std::optional<st
                                                           const std::optional<std::string>& password,
                                                           const std::optional<std::string>& urlSchemes) {
     // A new run: whatever an earlier one still awaits is dropped.
-    ++run_;
-    certificateRun_ = 0;
+    runs_.next();
+    certificateChecks_.invalidate();
 
     std::optional<std::int64_t> pending;
     const struct {
@@ -196,12 +196,13 @@ void QZLoginMethond::requestCheckTheServer() {
 
 void QZLoginMethond::startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style) {
     std::weak_ptr<QZLoginMethond> weak = weak_from_this();
-    const std::uint64_t run = run_;
+    // A step called without an entry opens a run of its own.
+    const auto run = runs_.current() != 0 ? runs_.current() : runs_.next();
     // Each reply belongs to the run and the step that sent its request.
     auto belongs = [weak, run, style](QZRequest& r) -> std::shared_ptr<QZLoginMethond> {
         auto self = weak.lock();
         if (!self) return nullptr;
-        if (self->run_ != run || self->requestStyle_ != style) {
+        if (!self->runs_.isCurrent(run) || self->requestStyle_ != style) {
             QZLOGF("sign-in: a reply of an earlier run (%s) is dropped",
                    std::string(r.className()).c_str());
             return nullptr;
@@ -279,27 +280,26 @@ void QZLoginMethond::startCertificateCheck(const std::shared_ptr<QZModelURLCloud
         store.setIsCertCorrect(false);
     }
 
-    const std::uint64_t run = run_;
-    certificateRun_ = run;
+    const auto check = certificateChecks_.next();
     std::weak_ptr<QZLoginMethond> weak = weak_from_this();
-    certificateDownload_->downloadResourceFile(lookup, [weak, run](bool verified) {
-        if (auto self = weak.lock()) self->certificateChecked(run, verified);
+    certificateDownload_->downloadResourceFile(lookup, [weak, check](bool verified) {
+        if (auto self = weak.lock()) self->certificateChecked(check, verified);
     });
     // The check never keeps the caller waiting for ever.
-    dispatch::mainloop::after(kCertificateWaitLimit, [weak, run] {
+    dispatch::mainloop::after(kCertificateWaitLimit, [weak, check] {
         auto self = weak.lock();
-        if (!self || self->certificateRun_ != run) return;
+        if (!self || !self->certificateChecks_.isCurrent(check)) return;
         QZLOG("sign-in: the certificate package check did not finish in time");
-        self->certificateChecked(run, false);
+        self->certificateChecked(check, false);
     });
 }
 
-void QZLoginMethond::certificateChecked(std::uint64_t run, bool verified) {
-    if (run != run_ || certificateRun_ != run) {
+void QZLoginMethond::certificateChecked(dispatch::Generation::Token check, bool verified) {
+    if (!certificateChecks_.isCurrent(check)) {
         QZLOG("sign-in: a certificate check of an earlier run is dropped");
         return;
     }
-    certificateRun_ = 0;
+    certificateChecks_.invalidate();
     if (verified) {
         requestOfLogin();
         return;

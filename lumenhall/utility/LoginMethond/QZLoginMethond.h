@@ -41,6 +41,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dispatch/Generation.h"
 #include "platform/foundation/Value.h"
 #include "utility/network/QZRequest.h"
 
@@ -160,7 +161,7 @@ private:
     static bool markPresent();
     void answerIfMarked(std::int64_t code);
     void startCertificateCheck(const std::shared_ptr<QZModelURLCloud>& lookup);
-    void certificateChecked(std::uint64_t run, bool verified);
+    void certificateChecked(dispatch::Generation::Token check, bool verified);
     void startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style);
 
     std::optional<std::string> m_companyCode;
@@ -168,9 +169,10 @@ private:
     std::optional<std::string> m_password;
     std::optional<std::string> m_urlSchemes;
     std::uint64_t requestStyle_ = kStyleCheckServer;
-    // The run that replies and the certificate check must belong to.
-    std::uint64_t run_ = 0;
-    // The run whose certificate check is still awaited (0: none).
-    std::uint64_t certificateRun_ = 0;
+    // The run that replies must belong to.
+    dispatch::Generation runs_;
+    // The certificate check still awaited (none current: none); a new run
+    // ends it.
+    dispatch::Generation certificateChecks_;
     std::shared_ptr<QZCertificateDownload> certificateDownload_;
 };

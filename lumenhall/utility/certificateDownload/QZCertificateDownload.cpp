@@ -49,19 +49,19 @@ std::string QZCertificateDownload::serverURL() const {
 }
 
 void QZCertificateDownload::downloadResourceFile(std::shared_ptr<QZModelURLCloud> lookup, Completion completed) {
-    if (blockCertificate_) finish(false);  // an earlier download of this instance ends unanswered otherwise
-    blockCertificate_ = std::move(completed);
+    finish(false);  // an earlier download of this instance is replaced: it answers NO now
+    blockCertificate_ = dispatch::OnceCompletion<bool>("certificate package download", std::move(completed), false);
     URLCloudModel_ = std::move(lookup);
-    const std::uint64_t generation = ++generation_;
+    const auto download = downloads_.next();
     task_.cancel();
 
     const std::string base = serverURL();
     const std::string path = URLCloudModel_ && URLCloudModel_->certificatePath ? *URLCloudModel_->certificatePath : "";
     if (base.empty() || path.empty()) {
         QZLOG("QZCertificateDownload: no address for the certificate package");
-        dispatch::mainloop::post([weak = weak_from_this(), generation] {
+        dispatch::mainloop::post([weak = weak_from_this(), download] {
             auto self = weak.lock();
-            if (self && self->generation_ == generation) self->finish(false);
+            if (self && self->downloads_.isCurrent(download)) self->finish(false);
         });
         return;
     }
@@ -80,19 +80,20 @@ void QZCertificateDownload::downloadResourceFile(std::shared_ptr<QZModelURLCloud
     const fs::path archive = foundation::sandbox::caches() / ("checkFile." + foundation::makeUuidString());
     task_ = net::HttpClient::shared().download(
         std::move(request), archive,
-        [weak = weak_from_this(), generation, archive](net::Response response) {
+        [weak = weak_from_this(), download, archive](net::Response response) {
             auto self = weak.lock();
             if (!self) {
                 foundation::files::removeAll(archive);
                 return;
             }
-            self->completeDownload(generation, archive, response);
+            self->completeDownload(download, archive, response);
         });
 }
 
-void QZCertificateDownload::completeDownload(std::uint64_t generation, const fs::path& archive,
+void QZCertificateDownload::completeDownload(dispatch::Generation::Token download, const fs::path& archive,
                                              const net::Response& response) {
-    if (generation != generation_) {  // replaced by a later download
+    if (!downloads_.isCurrent(download)) {
+        QZLOG("QZCertificateDownload: the reply of a replaced download is dropped");
         removeQuietly(archive);
         return;
     }
@@ -154,9 +155,7 @@ bool QZCertificateDownload::checkTheFileisComplete(const std::string& path) {
     return true;
 }
 
-void QZCertificateDownload::finish(bool verified) {
-    if (auto completion = std::exchange(blockCertificate_, nullptr)) completion(verified);
-}
+void QZCertificateDownload::finish(bool verified) { blockCertificate_(verified); }
 
 std::optional<std::string> QZCertificateDownload::md5WithFilePath(const fs::path& path) {
     return QZMd5Tool::md5WithFilePath(path);

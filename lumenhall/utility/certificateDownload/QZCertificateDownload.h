@@ -14,11 +14,14 @@
 // Completion: runs exactly once per download, on the main thread: YES when
 // the certificate matched; NO on every failure (no address, transport error,
 // an HTTP status outside 2xx, an archive that does not unpack, a certificate
-// that does not match).
+// that does not match), and NO when the download is replaced by another or
+// its instance goes away first (a dispatch::OnceCompletion: the last case
+// also logs a "lost completion" line).
 //
 // Owned through std::shared_ptr (std::make_shared, or sharedInstance()); one
-// download at a time per instance: a second call replaces the completion and
-// lookup reply of the first, whose transfer is then answered NO.
+// download at a time per instance: a second call answers the first NO at
+// once and replaces its lookup reply; the first transfer's reply is then
+// dropped (logged).
 
 #include <filesystem>
 #include <functional>
@@ -26,6 +29,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/dispatch/Generation.h"
+#include "platform/dispatch/OnceCompletion.h"
 #include "platform/net/HttpClient.h"
 
 class QZRequest;
@@ -76,12 +81,13 @@ public:
 
 private:
     void finish(bool verified);
-    void completeDownload(std::uint64_t generation, const std::filesystem::path& archive, const net::Response& response);
+    void completeDownload(dispatch::Generation::Token download, const std::filesystem::path& archive,
+                          const net::Response& response);
 
     std::shared_ptr<QZCertificateDownloadModel> cdModel_;
     std::shared_ptr<QZModelURLCloud> URLCloudModel_;
-    Completion blockCertificate_;
+    dispatch::OnceCompletion<bool> blockCertificate_;
     std::optional<std::string> serverURL_;
     net::Task task_;
-    std::uint64_t generation_ = 0;  // the download a reply belongs to
+    dispatch::Generation downloads_;  // the download a reply belongs to
 };

@@ -231,17 +231,32 @@ std::string QZRequest::baseURLString() const {
 
 std::chrono::milliseconds QZRequest::timeoutInterval() const { return CTimeOutRequest::kTimeoutInterval; }
 
-void QZRequest::start() {
+QZRequest::SharedCompletion QZRequest::beginSending() {
     auto self = weak_from_this().lock();
-    if (!self) {
+    if (!self) return nullptr;
+    Answer lost;
+    lost.error = makeError(QZRequestErrorCode::Cancelled, "The request ended without an answer.");
+    return std::make_shared<Completion>(
+        std::string(className()) + " request", [self](Answer answer) { self->deliver(std::move(answer)); },
+        std::move(lost));
+}
+
+void QZRequest::start() {
+    auto done = beginSending();
+    if (!done) {
         QZLOG("-[QZRequest start]: a request must be owned by a shared pointer; not sent");
         return;
     }
+    send(std::move(done));
+}
+
+void QZRequest::send(SharedCompletion done) {
+    auto self = shared_from_this();
 
     // 1. Test mode and address.
     const int kind = kindOfTest();
     if (kind != kTestNone && kind != kTestEcho) {
-        test();
+        runTest(std::move(done));
         return;
     }
     std::string url;
@@ -249,7 +264,8 @@ void QZRequest::start() {
         url = echoURLString();
         if (!isLoopbackURL(url)) {
             QZLOG("-[QZRequest start]: echo mode needs a loopback echo address; not sent");
-            failSoon(QZRequestErrorCode::TestTargetNotLocal, "The echo address is not a local test server.");
+            failSoon(QZRequestErrorCode::TestTargetNotLocal, "The echo address is not a local test server.",
+                     std::move(done));
             return;
         }
     } else {
@@ -304,7 +320,8 @@ void QZRequest::start() {
             auto post = serializer.POST(url, httpBody_);
             if (!post) {
                 QZLOG("-[QZRequest start]: the body cannot be sent as JSON; not sent");
-                failSoon(QZRequestErrorCode::BodyNotSerializable, "The request body cannot be written as JSON.");
+                failSoon(QZRequestErrorCode::BodyNotSerializable, "The request body cannot be written as JSON.",
+                         std::move(done));
                 return;
             }
             transfer = std::move(*post);
@@ -315,63 +332,90 @@ void QZRequest::start() {
             break;
         default:
             QZLOGF("-[QZRequest start]: unknown request method %d; not sent", requestMethod());
+            failSoon(QZRequestErrorCode::UnknownMethod,
+                     "Unknown request method " + std::to_string(requestMethod()) + "; nothing was sent.",
+                     std::move(done));
             return;
     }
     transfer.trust = securityPolicy();
-    net::HttpClient::shared().send(std::move(transfer), [self](net::Response response) {
-        self->complete(net::Task(), response);
+    net::HttpClient::shared().send(std::move(transfer), [self, done = std::move(done)](net::Response response) {
+        self->complete(net::Task(), response, done);
     });
 }
 
-void QZRequest::complete(const net::Task& task, const net::Response& response) {
+void QZRequest::complete(const net::Task& task, const net::Response& response, SharedCompletion done) {
     if (!response.ok()) {
-        handleFail(task, transportError(response));
+        failWith(task, transportError(response), std::move(done));
         return;
     }
     if (!response.isSuccessStatus()) {
-        handleFail(task, makeError(QZRequestErrorCode::BadServerResponse,
-                                   "Request failed: status " + std::to_string(response.status),
-                                   {{"statusCode", foundation::Value(static_cast<std::int64_t>(response.status))}}));
+        failWith(task,
+                 makeError(QZRequestErrorCode::BadServerResponse,
+                           "Request failed: status " + std::to_string(response.status),
+                           {{"statusCode", foundation::Value(static_cast<std::int64_t>(response.status))}}),
+                 std::move(done));
         return;
     }
     auto contentType = response.header("Content-Type");
     const std::string type = contentType ? mediaType(*contentType) : std::string();
     if (!isAcceptableContentType(type) && !(type.empty() && response.body.empty())) {
-        handleFail(task, makeError(QZRequestErrorCode::UnacceptableContentType,
-                                   "Request failed: unacceptable content-type: " + (type.empty() ? "none" : type)));
+        failWith(task,
+                 makeError(QZRequestErrorCode::UnacceptableContentType,
+                           "Request failed: unacceptable content-type: " + (type.empty() ? "none" : type)),
+                 std::move(done));
         return;
     }
     auto reply = foundation::Value::fromJson(response.body);
     if (!reply) {
         QZLOGF("-[QZRequest complete]: reply of %zu bytes is not JSON", response.body.size());
-        handleFail(task, makeError(QZRequestErrorCode::CannotParseResponse, "The reply is not JSON."));
+        failWith(task, makeError(QZRequestErrorCode::CannotParseResponse, "The reply is not JSON."), std::move(done));
         return;
     }
-    handleSuccess(task, std::move(*reply));
+    routeReply(task, std::move(*reply), std::move(done));
 }
 
-void QZRequest::failSoon(QZRequestErrorCode code, std::string description) {
+void QZRequest::failSoon(QZRequestErrorCode code, std::string description, SharedCompletion done) {
     auto error = makeError(code, std::move(description));
-    dispatch::mainloop::post([self = shared_from_this(), error] { self->handleFail(net::Task(), error); });
+    dispatch::mainloop::post([self = shared_from_this(), error, done = std::move(done)] {
+        self->failWith(net::Task(), error, done);
+    });
 }
 
 void QZRequest::handleSuccess(net::Task task, foundation::Value response) {
-    if (!dispatch::isMainThread()) {
-        auto self = weak_from_this().lock();
-        if (!self) return;
-        dispatch::mainloop::post([self, task, response = std::move(response)]() mutable {
-            self->handleSuccess(task, std::move(response));
-        });
+    auto done = beginSending();
+    if (!done) {
+        QZLOG("-[QZRequest handleSuccess:response:]: a request must be owned by a shared pointer; reply dropped");
         return;
     }
-    auto keepAlive = weak_from_this().lock();
+    routeReply(std::move(task), std::move(response), std::move(done));
+}
+
+void QZRequest::handleFail(net::Task task, ErrorPtr error) {
+    auto done = beginSending();
+    if (!done) {
+        QZLOG("-[QZRequest handleFail:error:]: a request must be owned by a shared pointer; failure dropped");
+        return;
+    }
+    failWith(std::move(task), std::move(error), std::move(done));
+}
+
+void QZRequest::routeReply(net::Task task, foundation::Value response, SharedCompletion done) {
+    if (!dispatch::isMainThread()) {
+        dispatch::mainloop::post(
+            [self = shared_from_this(), task, response = std::move(response), done = std::move(done)]() mutable {
+                self->routeReply(task, std::move(response), std::move(done));
+            });
+        return;
+    }
+    auto keepAlive = shared_from_this();
 
     // A reply is a JSON object whose "code", when present, is an integer.
     const foundation::Value& codeObj = response["code"];
     const bool hasCode = response.isDictionary() && !codeObj.isNil();
     if (!response.isDictionary() || (hasCode && !isIntegerCode(codeObj))) {
         QZLOG("-[QZRequest handleSuccess:response:]: the reply is not an object with an integer code");
-        handleFail(task, makeError(QZRequestErrorCode::UnexpectedReply, "The reply has an unexpected form."));
+        failWith(task, makeError(QZRequestErrorCode::UnexpectedReply, "The reply has an unexpected form."),
+                 std::move(done));
         return;
     }
 
@@ -380,13 +424,15 @@ void QZRequest::handleSuccess(net::Task task, foundation::Value response) {
            static_cast<unsigned>(status));
     if (hasCode) {
         const std::int64_t code = codeObj.intValue();
-        if ((status == 4 || status == 11 || code == 93) && offerToRouter(code, response)) return;
+        if ((status == 4 || status == 11 || code == 93) && offerToRouter(code, response, done)) return;
     }
-    result_ = std::move(response);
-    notifyDelegate();
+    Answer answer;
+    answer.outcome = QZRequestOutcome::Finished;
+    answer.result = std::move(response);
+    (*done)(std::move(answer));
 }
 
-bool QZRequest::offerToRouter(std::int64_t code, const foundation::Value& reply) {
+bool QZRequest::offerToRouter(std::int64_t code, const foundation::Value& reply, const SharedCompletion& done) {
     QZReplyOffer offer;
     offer.code = code;
     offer.timeStamp = reply["timestamp"];
@@ -396,33 +442,70 @@ bool QZRequest::offerToRouter(std::int64_t code, const foundation::Value& reply)
         if (token && !token->empty()) QZLocalPersistenceUtil::sharedInstance().setSessionToken(*token);
     }
     auto router = replyRouter();
-    auto self = weak_from_this().lock();
-    if (!router || !self || !router->shouldHandle(code)) return false;
+    if (!router || !router->shouldHandle(code)) return false;
+    auto self = shared_from_this();
 
-    offer.success = [self](const std::shared_ptr<QZRequest>& request) {
+    // Whether the router chose an outcome while it handled the reply.
+    auto settled = std::make_shared<bool>(false);
+    offer.success = [self, done, settled](const std::shared_ptr<QZRequest>& request) {
+        *settled = true;
+        if (!done->pending()) {
+            QZLOG("-[QZRequest handleSuccess:response:]_block_invoke: the request has ended; not sent again");
+            return;
+        }
         self->setHttpBody(self->reAssembleHttpbody(request ? *request : *self));
-        self->start();
+        self->send(done);  // the caller hears about the repeated request's reply
     };
-    offer.failure = [self](const std::shared_ptr<foundation::Error>& error) {
+    offer.failure = [self, done, settled](const std::shared_ptr<foundation::Error>& error) {
+        *settled = true;
         QZLOGF("%s, %s", "-[QZRequest handleSuccess:response:]_block_invoke",
                error ? error->description().c_str() : kNull);
-        self->handleFail(net::Task(), error);
+        self->failWith(net::Task(), error, done);
     };
     router->handle(self, reply, std::move(offer));
+    if (!*settled) {
+        // The registry acted on the reply and keeps the caller out of it.
+        Answer answer;
+        answer.outcome = QZRequestOutcome::ActedOnByRegistry;
+        answer.result = reply;
+        (*done)(std::move(answer));
+    }
     return true;
 }
 
-void QZRequest::handleFail(net::Task task, ErrorPtr error) {
+void QZRequest::failWith(net::Task task, ErrorPtr error, SharedCompletion done) {
     if (!dispatch::isMainThread()) {
-        auto self = weak_from_this().lock();
-        if (!self) return;
-        dispatch::mainloop::post([self, task, error] { self->handleFail(task, error); });
+        dispatch::mainloop::post([self = shared_from_this(), task, error, done = std::move(done)] {
+            self->failWith(task, error, done);
+        });
         return;
     }
+    Answer answer;
+    answer.outcome = QZRequestOutcome::Failed;
+    answer.error = std::move(error);
+    (*done)(std::move(answer));
+}
+
+void QZRequest::deliver(Answer answer) {
     auto keepAlive = weak_from_this().lock();
-    error_ = std::move(error);
-    QZLOGF("%s----%s", "-[QZRequest handleFail:error:]", error_ ? error_->description().c_str() : kNull);
-    notifyFailure();
+    switch (answer.outcome) {
+        case QZRequestOutcome::Finished:
+            result_ = std::move(answer.result);
+            notifyDelegate();
+            break;
+        case QZRequestOutcome::Failed:
+            error_ = std::move(answer.error);
+            QZLOGF("%s----%s", "-[QZRequest handleFail:error:]", error_ ? error_->description().c_str() : kNull);
+            notifyFailure();
+            break;
+        case QZRequestOutcome::ActedOnByRegistry: {
+            const auto& code = answer.result["code"];
+            QZLOGF("-[QZRequest handleSuccess:response:]: the result-code registry acted on code %s; %s has no "
+                   "callback",
+                   code.stringValue().c_str(), std::string(className()).c_str());
+            break;
+        }
+    }
 }
 
 void QZRequest::notifyDelegate() {
@@ -478,17 +561,35 @@ foundation::Value::Dictionary QZRequest::reAssembleHttpbody(const QZRequest& req
 }
 
 void QZRequest::test() {
-    auto self = weak_from_this().lock();
-    if (!self) return;
+    if (auto done = beginSending()) runTest(std::move(done));
+}
+
+void QZRequest::runTest(SharedCompletion done) {
+    auto self = shared_from_this();
     const auto delay = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(timeToDelay()));
     switch (kindOfTest()) {
         case kTestSuccess:
-            dispatch::mainloop::after(delay, [self] { self->testSucceeded(); });
+            dispatch::mainloop::after(delay, [self, done] {
+                self->responseStatus_ = 200;
+                Answer answer;
+                answer.outcome = QZRequestOutcome::Finished;
+                answer.result = self->successResultForTest();
+                (*done)(std::move(answer));
+            });
             break;
         case kTestFailure:
-            dispatch::mainloop::after(delay, [self] { self->testFailed(); });
+            dispatch::mainloop::after(delay, [self, done] {
+                self->responseStatus_ = 400;
+                Answer answer;
+                answer.outcome = QZRequestOutcome::Failed;
+                answer.error = self->errorResultForTest();
+                (*done)(std::move(answer));
+            });
             break;
         default:
+            QZLOGF("-[QZRequest test]: unknown test mode %d; nothing is sent", kindOfTest());
+            failSoon(QZRequestErrorCode::UnknownMethod,
+                     "Unknown test mode " + std::to_string(kindOfTest()) + "; nothing was sent.", std::move(done));
             break;
     }
 }

@@ -21,18 +21,37 @@
 // or to its delegate.
 //
 // Threads: create, configure and start on any thread (configure before
-// start). Exactly one callback follows, on the main thread, except where
-// noted (unknown method, test mode without a result, a reply the registry
-// took). The callbacks run only while the delegate is alive, and only the
-// one that is set. The request keeps itself alive until its transfer
-// completes, so the caller need not hold it.
+// start). The request keeps itself alive until it has answered, so the
+// caller need not hold it.
+//
+// One answer per start, on the main thread: every sending ends in exactly one
+// answer (a dispatch::OnceCompletion underneath): the success callback, the
+// failure callback, or, for a reply the result-code registry acted on, no
+// callback at all. Every path answers: success, each failure below, an unknown
+// request method or test mode (failure, UnknownMethod), a transfer that was
+// cancelled or timed out (failure), a reply the registry took but acted on in
+// no way (failure with the registry's result-code object), and an answer that
+// got lost on the way (failure, Cancelled, and a "lost completion" log line).
+// The registry's re-send keeps the same answer: the caller hears once, about
+// the reply to the repeated request.
+//
+// Where no callback runs, on purpose:
+//   - a reply the result-code registry acted on (a session-ending code while
+//     signed in, an erase order): the registry closes the screens, tells the
+//     user and sends them to the login screen, so the caller is not told as
+//     well; the request ends there and logs one line;
+//   - the delegate is gone, or the callback is not set: the answer is given
+//     and dropped (nobody is left to hear it);
+//   - a request that no std::shared_ptr owns cannot keep itself alive to
+//     answer: start() logs and does nothing.
 //
 // Success callback: result() is the reply, always a dictionary. A reply
 // without "code" reaches the success callback too, but resultCode() is then
 // nullopt: it is never a success, and callers must treat it as a failure.
-// Failure callback: error() says why: transport errors, time-outs, TLS
-// refusals, HTTP statuses outside 200-299, unacceptable content types, and
-// replies that are not JSON or not a JSON object. Bad replies never crash.
+// Failure callback: error() says why: transport errors, time-outs,
+// cancellation, TLS refusals, HTTP statuses outside 200-299, unacceptable
+// content types, and replies that are not JSON or not a JSON object. Bad
+// replies never crash.
 //
 // Secrets (the Authorization record, tokens, bodies) are never logged.
 
@@ -45,6 +64,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dispatch/OnceCompletion.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/HttpClient.h"
@@ -73,6 +93,14 @@ enum class QZRequestErrorCode : std::int64_t {
     UnexpectedReply = -2001,      // JSON, but not an object, or a "code" that is not an integer
     BodyNotSerializable = -2002,  // the JSON body holds bytes or dates
     TestTargetNotLocal = -2003,   // echo mode without a loopback echo address
+    UnknownMethod = -2004,        // an unknown request method or test mode: nothing is sent
+};
+
+// How one sending of a request ended.
+enum class QZRequestOutcome {
+    Finished,         // the success callback runs
+    Failed,           // the failure callback runs
+    ActedOnByRegistry,  // the result-code registry acted on the reply: no callback
 };
 
 class QZRequest : public std::enable_shared_from_this<QZRequest> {
@@ -181,13 +209,15 @@ public:
     // The class's registered name.
     virtual std::string_view className() const { return "QZRequest"; }
 
-    // Sends the request, or runs the test mode. The request must be owned by
-    // a std::shared_ptr (requestWithName and std::make_shared do that);
-    // otherwise nothing happens. Starting again sends again.
-    virtual void start();
+    // Sends the request, or runs the test mode, and answers once (see the
+    // top of this file). The request must be owned by a std::shared_ptr
+    // (requestWithName and std::make_shared do that); otherwise nothing
+    // happens. Starting again sends again, with an answer of its own.
+    void start();
 
-    // Completion entries (also for requests that send their own uploads).
-    // Both run on the main thread; called elsewhere, they post themselves there.
+    // Completion entries (also for requests that send their own uploads):
+    // each routes one reply, or one failure, to an answer of its own. Both
+    // run on the main thread; called elsewhere, they post themselves there.
     void handleSuccess(net::Task task, foundation::Value response);
     void handleFail(net::Task task, ErrorPtr error);
 
@@ -200,7 +230,8 @@ public:
     // A copy of `request`'s body with "token" set to the stored session token.
     foundation::Value::Dictionary reAssembleHttpbody(const QZRequest& request) const;
 
-    // Test modes.
+    // Test modes. test() runs the mode with an answer of its own;
+    // testSucceeded() and testFailed() run the callbacks at once.
     void test();
     void testSucceeded();
     void testFailed();
@@ -213,16 +244,40 @@ public:
     void notifyDelegate();
 
 protected:
+    // What one sending answers with.
+    struct Answer {
+        QZRequestOutcome outcome = QZRequestOutcome::Failed;
+        foundation::Value result;  // Finished: the reply
+        ErrorPtr error;            // Failed: why
+    };
+    // The once-only answer of one sending; shared by the continuations that
+    // may give it (transfer, registry). Dropped unanswered, it answers
+    // Failed (Cancelled) and logs a "lost completion" line.
+    using Completion = dispatch::OnceCompletion<Answer>;
+    using SharedCompletion = std::shared_ptr<Completion>;
+
+    // A new answer for one sending; it holds the request until it answers.
+    // Null when no std::shared_ptr owns the request.
+    SharedCompletion beginSending();
+    // Sends once and answers through `done` (also the registry's re-send).
+    // Endpoints that build their own transfer override it and pass the
+    // reply to complete().
+    virtual void send(SharedCompletion done);
     // The transfer's timeout (CTimeOutRequest's 35 seconds).
     virtual std::chrono::milliseconds timeoutInterval() const;
     // Reads a finished transfer: transport failures, HTTP statuses outside
-    // 200-299, unacceptable content types and bodies that are not JSON go to
-    // handleFail, a JSON reply to handleSuccess.
-    void complete(const net::Task& task, const net::Response& response);
+    // 200-299, unacceptable content types and bodies that are not JSON fail,
+    // a JSON reply is routed (registry or success). Answers through `done`.
+    void complete(const net::Task& task, const net::Response& response, SharedCompletion done);
 
 private:
-    void failSoon(QZRequestErrorCode code, std::string description);
-    bool offerToRouter(std::int64_t code, const foundation::Value& reply);
+    void routeReply(net::Task task, foundation::Value response, SharedCompletion done);
+    void failWith(net::Task task, ErrorPtr error, SharedCompletion done);
+    void failSoon(QZRequestErrorCode code, std::string description, SharedCompletion done);
+    void runTest(SharedCompletion done);
+    bool offerToRouter(std::int64_t code, const foundation::Value& reply, const SharedCompletion& done);
+    // Runs what an answer says: the callbacks, or the registry's log line.
+    void deliver(Answer answer);
     void notifyFailure();
 
     std::weak_ptr<void> delegate_;

@@ -96,7 +96,7 @@ private:
     X(QZRequestGetChangeOfApps,              "/tavrix/ryn/app/rest/getChanges",                  1, App, Std)
 
 #define QZ_ENDPOINT_START_Std
-#define QZ_ENDPOINT_START_Own void start() override;
+#define QZ_ENDPOINT_START_Own void send(SharedCompletion done) override;
 #define QZ_DECLARE_ENDPOINT(Class, path, method, base, send)                                                          \
     class Class : public QZEndpointRequest {                                                                          \
     public:                                                                                                           \

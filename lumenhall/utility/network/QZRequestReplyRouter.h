@@ -3,10 +3,20 @@
 // The seam between the request object and the result-code registry. A
 // request offers a reply to the installed router (QZRequest::setReplyRouter)
 // when the reply has a "code" and the application status is 4 (main) or 11
-// (gesture unlock), or when the code is 93 whatever the status. A router that
-// takes the code gets the reply and the request's two continuation blocks;
-// the request's delegate then hears nothing from this reply. With no router
-// installed, or one that declines, the reply reaches the delegate.
+// (gesture unlock), or when the code is 93 whatever the status. With no
+// router installed, or one that declines, the reply reaches the delegate.
+//
+// A router that takes the code gets the reply and the request's two
+// continuations, and chooses how the request ends while handle() runs:
+//   - offer.failure(error): the request's failure callback runs with `error`
+//     (so a reply the registry acts on in no way still ends its request);
+//   - offer.success(request): the request is sent again; its caller hears
+//     once, about the repeated request's reply;
+//   - neither: the registry acted on the reply, and the request ends without
+//     a callback (the registry tells the user and moves the session on).
+// The request has answered once handle() returns without a choice, so a
+// continuation called later changes nothing (a late re-send is logged and
+// not sent).
 //
 // Called on the main thread only.
 
@@ -27,9 +37,10 @@ struct QZReplyOffer {
     foundation::Value timeStamp;
     // Re-sends the offering request with the body of `request` (the
     // offering request itself when null), its "token" set to the session
-    // token stored now.
+    // token stored now. Call it at most once, from handle().
     std::function<void(const std::shared_ptr<QZRequest>& request)> success;
-    // Ends the offering request: its failure callback runs with `error`.
+    // Ends the offering request: its failure callback runs with `error`
+    // (unless the request has already answered).
     std::function<void(const std::shared_ptr<foundation::Error>& error)> failure;
 };
 
@@ -41,9 +52,8 @@ public:
     virtual bool shouldHandle(std::int64_t code) const = 0;
 
     // Takes a reply for which shouldHandle(code) answered yes. `request` is
-    // the request that received `reply` (a dictionary). The router owns the
-    // outcome: to end the request it calls offer.failure, to send it again
-    // offer.success.
+    // the request that received `reply` (a dictionary). Chooses the
+    // request's outcome before it returns (see above).
     virtual void handle(const std::shared_ptr<QZRequest>& request, const foundation::Value& reply,
                         QZReplyOffer offer) = 0;
 };

@@ -47,12 +47,8 @@ void appendStatisticFiles(const foundation::Value::Dictionary& body, std::vector
 
 }  // namespace
 
-void QZRequestStatistic::start() {
-    auto self = std::static_pointer_cast<QZRequestStatistic>(weak_from_this().lock());
-    if (!self) {
-        QZLOG("-[QZRequestStatistic start]: a request must be owned by a shared pointer; not sent");
-        return;
-    }
+void QZRequestStatistic::send(SharedCompletion done) {
+    auto self = std::static_pointer_cast<QZRequestStatistic>(shared_from_this());
     const std::string url = baseURLString() + serviceURLSuffix();
     QZLOGF("%s----URLString:%s", "-[QZRequestStatistic start]", url.c_str());
 
@@ -78,15 +74,13 @@ void QZRequestStatistic::start() {
     net::Request transfer = serializer.multipartPOST(url, std::move(parts));
     transfer.trust = securityPolicy();
     net::HttpClient::shared().send(std::move(transfer),
-                                   [self](net::Response response) { self->complete(net::Task(), response); });
+                                   [self, done = std::move(done)](net::Response response) {
+                                       self->complete(net::Task(), response, done);
+                                   });
 }
 
-void QZRequestStatisticClient::start() {
-    auto self = std::static_pointer_cast<QZRequestStatisticClient>(weak_from_this().lock());
-    if (!self) {
-        QZLOG("-[QZRequestStatisticClient start]: a request must be owned by a shared pointer; not sent");
-        return;
-    }
+void QZRequestStatisticClient::send(SharedCompletion done) {
+    auto self = std::static_pointer_cast<QZRequestStatisticClient>(shared_from_this());
     const std::string url = baseURLString() + serviceURLSuffix();
     QZLOGF("%s----URLString:%s", "-[QZRequestStatisticClient start]", url.c_str());
 
@@ -99,5 +93,7 @@ void QZRequestStatisticClient::start() {
     net::Request transfer = serializer.multipartPOST(url, formFields(parameters()));
     transfer.trust = securityPolicy();
     net::HttpClient::shared().send(std::move(transfer),
-                                   [self](net::Response response) { self->complete(net::Task(), response); });
+                                   [self, done = std::move(done)](net::Response response) {
+                                       self->complete(net::Task(), response, done);
+                                   });
 }

@@ -180,17 +180,16 @@ void QZSecurityCertificateWindow::startCertification() {
     center.addObserver(self, kUpdatePolicyCompleted, [weak](const foundation::Notification& n) {
         if (auto window = weak.lock()) window->noti(n);
     });
-    certifying_ = true;
-    const auto certification = ++certification_;
+    const auto certification = certification_.next();
     if (services_.requestTheChangeOfApp) services_.requestTheChangeOfApp();
     dispatch::mainloop::post([weak, certification] {
         auto window = weak.lock();
         // The answer may already have come (a refresh that ends at once).
-        if (!window || !window->certifying_ || window->certification_ != certification) return;
+        if (!window || !window->certification_.isCurrent(certification)) return;
         window->applyState(State::InProgress);
         dispatch::mainloop::after(kCertificationTimeout, [weak, certification] {
             auto late = weak.lock();
-            if (!late || !late->certifying_ || late->certification_ != certification) return;
+            if (!late || !late->certification_.isCurrent(certification)) return;
             QZLOG("security certification timed out");
             late->finishCertification(false);
         });
@@ -205,7 +204,7 @@ void QZSecurityCertificateWindow::noti(const foundation::Notification& notificat
         return;
     }
     foundation::NotificationCenter::defaultCenter().removeObserver(this, kUpdatePolicyCompleted);
-    certifying_ = false;
+    certification_.invalidate();  // answered: the time-out no longer applies
     std::weak_ptr<QZSecurityCertificateWindow> weak = sharedAs<QZSecurityCertificateWindow>();
     dispatch::mainloop::post([weak] {
         if (auto window = weak.lock()) window->finishCertification(true);
@@ -214,8 +213,7 @@ void QZSecurityCertificateWindow::noti(const foundation::Notification& notificat
 
 void QZSecurityCertificateWindow::finishCertification(bool succeeded) {
     foundation::NotificationCenter::defaultCenter().removeObserver(this, kUpdatePolicyCompleted);
-    certifying_ = false;
-    ++certification_;
+    certification_.invalidate();
     applyState(succeeded ? State::Succeeded : State::Failed);
 }
 

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/dispatch/Generation.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -89,8 +90,7 @@ private:
     Services services_;
     State state_ = State::Hidden;
     bool built_ = false;
-    bool certifying_ = false;           // an answer is awaited
-    std::uint64_t certification_ = 0;   // which certification a time-out belongs to
+    dispatch::Generation certification_;  // the certification awaiting an answer (none: not current)
     std::shared_ptr<ui::Button> SCBtn_;
     std::shared_ptr<ui::View> viewNav_;
     std::shared_ptr<ui::Label> labelNav_;
