@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "library/Sqlite/SqliteConnection.h"
-#include "library/Sqlite/SqliteResultSet.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/db/Connection.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
@@ -439,7 +438,7 @@ TEST_F(DatabaseOperationTest, AlertMessageAlignment) {
 // ---- table migration
 
 // The application table of the older column layout, with two rows.
-void makeOldTable(SqliteConnection& db, const std::string& table, bool withUrlScheme) {
+void makeOldTable(db::Connection& db, const std::string& table, bool withUrlScheme) {
     ASSERT_TRUE(db.open());
     std::string columns =
         "app_version_name text, app_abstract text, app_category text, app_description text, app_guard integer, "
@@ -447,30 +446,28 @@ void makeOldTable(SqliteConnection& db, const std::string& table, bool withUrlSc
         "app_file_path text, app_min_version text, modify_time integer, app_pkg_name text, publisher text, "
         "timestamp integer, app_version_code text, appPolicyConfig text, count integer, app_status integer";
     if (withUrlScheme) columns += ", URLScheme text";
-    ASSERT_TRUE(db.executeUpdate("create table " + table + " (" + columns + ")"));
+    ASSERT_TRUE(db.execute("create table " + table + " (" + columns + ")"));
     for (int i = 1; i <= 2; ++i) {
-        ASSERT_TRUE(db.executeUpdate(
+        ASSERT_TRUE(db.execute(
             "insert into " + table + " (app_version_name, app_icon_path, appId, app_icon_md5, app_file_path, " +
                 "modify_time, app_pkg_name, app_status" + (withUrlScheme ? ", URLScheme" : "") +
                 ") values (?, ?, ?, ?, ?, ?, ?, ?" + (withUrlScheme ? ", ?" : "") + ")",
-            withUrlScheme ? Value::Array{Value("1." + std::to_string(i)), Value("icon"), Value(i), Value("md5"),
-                                         Value("file"), Value(1000 + i), Value("com.x.app" + std::to_string(i)),
-                                         Value(2), Value("tavrix00" + std::to_string(i))}
-                          : Value::Array{Value("1." + std::to_string(i)), Value("icon"), Value(i), Value("md5"),
-                                         Value("file"), Value(1000 + i), Value("com.x.app" + std::to_string(i)),
-                                         Value(2)}));
+            withUrlScheme ? db::SqlValues{"1." + std::to_string(i), "icon", i, "md5", "file", 1000 + i,
+                                          "com.x.app" + std::to_string(i), 2, "tavrix00" + std::to_string(i)}
+                          : db::SqlValues{"1." + std::to_string(i), "icon", i, "md5", "file", 1000 + i,
+                                          "com.x.app" + std::to_string(i), 2}));
     }
 }
 
-std::vector<std::string> tables(SqliteConnection& db) {
+std::vector<std::string> tables(db::Connection& db) {
     std::vector<std::string> names;
-    auto rows = db.executeQuery("select name from sqlite_master where type = 'table' order by name");
-    while (rows && rows->next()) names.push_back(rows->stringForColumn("name").value_or(""));
+    auto rows = db.query("select name from sqlite_master where type = 'table' order by name");
+    while (rows && rows->next()) names.push_back(rows->columnText(0).value_or(""));
     return names;
 }
 
 TEST_F(DatabaseOperationTest, TableMigrationMovesRowsToTheNewColumns) {
-    SqliteConnection db(root() / "zid.sqlite");
+    db::Connection db(root() / "zid.sqlite");
     makeOldTable(db, "appList7", true);
     ASSERT_TRUE(op().changeDBData(db, "appList7"));
 
@@ -487,15 +484,15 @@ TEST_F(DatabaseOperationTest, TableMigrationMovesRowsToTheNewColumns) {
 }
 
 TEST_F(DatabaseOperationTest, FailedTableMigrationKeepsTheOldTableAndRows) {
-    SqliteConnection db(root() / "zid.sqlite");
+    db::Connection db(root() / "zid.sqlite");
     makeOldTable(db, "appList7", false);  // no URLScheme column: the copy fails
     EXPECT_FALSE(op().changeDBData(db, "appList7"));
 
     ASSERT_TRUE(db.open());
     EXPECT_EQ(tables(db), std::vector<std::string>{"appList7"});
-    auto rows = db.executeQuery("select app_pkg_name from appList7 order by appId");
+    auto rows = db.query("select app_pkg_name from appList7 order by appId");
     std::vector<std::string> names;
-    while (rows && rows->next()) names.push_back(rows->stringForColumn("app_pkg_name").value_or(""));
+    while (rows && rows->next()) names.push_back(rows->columnText(0).value_or(""));
     EXPECT_EQ(names, (std::vector<std::string>{"com.x.app1", "com.x.app2"}));
 
     EXPECT_FALSE(op().changeDBData(db, "appList7; drop table appList7"));

@@ -9,9 +9,8 @@
 #include <thread>
 
 #include "library/Rowbase/Rowbase.h"
-#include "library/Sqlite/SqliteQueue.h"
-#include "library/Sqlite/SqliteResultSet.h"
 #include "model/reflection/ModelRegistry.h"
+#include "platform/db/Queue.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "tests/support/LogCapture.h"
@@ -432,16 +431,18 @@ TEST_F(RowbaseTest, DamagedFileGivesEmptyResultsAndLogLines) {
     EXPECT_EQ(fs::file_size(file), 512u * 28u);
 }
 
-TEST(SqliteQueue, UnopenableFileLeavesAClosedConnection) {
-    auto queue = SqliteQueue::databaseQueueWithPath("/nonexistent-folder/x.sqlite");
+TEST(DatabaseQueue, UnopenableFileLeavesAClosedConnection) {
+    auto queue = std::make_shared<db::Queue>("/nonexistent-folder/x.sqlite");
     bool ran = false;
-    queue->inDatabase([&](SqliteConnection& db) {
+    queue->inDatabase([&](db::Connection& db) {
         ran = true;
+        EXPECT_FALSE(db.open());
         EXPECT_FALSE(db.isOpen());
-        EXPECT_FALSE(db.executeUpdate("create table t (a)"));
-        EXPECT_EQ(db.executeQuery("select 1"), nullptr);
+        EXPECT_FALSE(db.execute("create table t (a)"));
+        EXPECT_FALSE(db.query("select 1"));
     });
     EXPECT_TRUE(ran);
+    EXPECT_FALSE(fs::exists("/nonexistent-folder"));
 }
 
 }  // namespace

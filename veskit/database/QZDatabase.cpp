@@ -1,10 +1,8 @@
 #include "veskit/database/QZDatabase.h"
 
-#include <sqlite3.h>
+#include <chrono>
 
-#include <cctype>
-#include <system_error>
-
+#include "platform/db/Connection.h"
 #include "veskit/QZConsoleLog.h"
 
 namespace veskit {
@@ -13,70 +11,44 @@ namespace {
 
 using foundation::Value;
 
-// Only blanks and semicolons may follow the one statement.
-bool onlyBlanksLeft(std::string_view rest) {
-    for (char c : rest)
-        if (!std::isspace(static_cast<unsigned char>(c)) && c != ';') return false;
-    return true;
-}
-
-Value columnValue(sqlite3_stmt* statement, int index) {
-    switch (sqlite3_column_type(statement, index)) {
-        case SQLITE_INTEGER:
-            return Value(static_cast<long long>(sqlite3_column_int64(statement, index)));
-        case SQLITE_FLOAT:
-            return Value(sqlite3_column_double(statement, index));
-        case SQLITE_TEXT: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-            return Value(
-                std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, index))));
-        }
-        case SQLITE_BLOB: {
-            const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, index));
-            int size = sqlite3_column_bytes(statement, index);
-            return Value(foundation::Data(bytes, bytes + (bytes ? size : 0)));
-        }
-        default:
-            return Value::null();
+Value valueOf(const db::SqlValue& column) {
+    switch (column.type()) {
+        case db::SqlValue::Type::Integer:
+            return Value(static_cast<long long>(*column.integer()));
+        case db::SqlValue::Type::Real:
+            return Value(*column.real());
+        case db::SqlValue::Type::Text:
+            return Value(*column.text());
+        case db::SqlValue::Type::Blob:
+            return Value(*column.blob());
+        case db::SqlValue::Type::Null:
+            break;
     }
+    return Value::null();
 }
 
 }  // namespace
 
-struct QZDatabase::Statement {
-    sqlite3_stmt* handle = nullptr;
-    explicit Statement(sqlite3_stmt* h) : handle(h) {}
-    Statement(Statement&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
-    Statement& operator=(Statement&&) = delete;
-    ~Statement() {
-        if (handle) sqlite3_finalize(handle);
-    }
-};
+QZDatabase::QZDatabase() = default;
 
-QZDatabase::~QZDatabase() {
-    if (db_) sqlite3_close_v2(db_);
-}
+QZDatabase::~QZDatabase() = default;
 
 bool QZDatabase::open(const std::filesystem::path& path, int busyTimeoutMs) {
-    std::error_code ec;
-    bool existed = std::filesystem::exists(path, ec);
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        fail(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
-        sqlite3_close_v2(db);
+    auto connection = std::make_unique<db::Connection>(path);
+    // The header is read by the first statement, so that a damaged file gives
+    // that statement's error (the callers log and act on it there).
+    auto opened = connection->open(
+        {.create = true, .checkFormat = false, .busyTimeout = std::chrono::milliseconds(busyTimeoutMs)});
+    if (!opened) {
+        fail(opened.error());
         return false;
     }
-    if (!existed)
-        std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                     ec);
-    sqlite3_busy_timeout(db, busyTimeoutMs);
-    sqlite3_extended_result_codes(db, 0);
-    db_ = db;
+    connection_ = std::move(connection);
     succeed();
     return true;
 }
+
+bool QZDatabase::isOpen() const { return connection_ && connection_->isOpen(); }
 
 void QZDatabase::fail(int code, std::string message) {
     lastCode_ = code;
@@ -84,80 +56,73 @@ void QZDatabase::fail(int code, std::string message) {
     VESKIT_LOG(2, "sqlite error " + std::to_string(code) + ": " + lastError_);
 }
 
+void QZDatabase::fail(const db::Error& error) { fail(error.code(), error.message()); }
+
 void QZDatabase::succeed() {
-    lastCode_ = SQLITE_OK;
+    lastCode_ = static_cast<int>(db::Status::Ok);
     lastError_ = "not an error";
 }
 
-std::optional<QZDatabase::Statement> QZDatabase::prepare(std::string_view sql, const Arguments& arguments) {
-    if (!db_) {
-        fail(SQLITE_MISUSE, "database not open");
+std::optional<db::Statement> QZDatabase::prepare(std::string_view sql, const Arguments& arguments) {
+    if (!isOpen()) {
+        fail(static_cast<int>(db::Status::Misuse), "database not open");
         return std::nullopt;
     }
-    sqlite3_stmt* raw = nullptr;
-    const char* tail = nullptr;
-    int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
-    Statement statement(raw);
-    if (rc != SQLITE_OK) {
-        fail(rc, sqlite3_errmsg(db_));
+    auto statement = connection_->prepare(sql);
+    if (!statement) {
+        fail(statement.error());
         return std::nullopt;
     }
-    std::string_view rest;
-    if (tail) rest = sql.substr(static_cast<std::size_t>(tail - sql.data()));
-    if (!raw || !onlyBlanksLeft(rest)) {
-        fail(SQLITE_MISUSE, raw ? "more than one statement refused" : "no statement");
-        return std::nullopt;
-    }
-    if (sqlite3_bind_parameter_count(raw) != static_cast<int>(arguments.size())) {
-        fail(SQLITE_RANGE, "expected " + std::to_string(sqlite3_bind_parameter_count(raw)) + " values, got " +
-                               std::to_string(arguments.size()));
-        return std::nullopt;
-    }
+    db::SqlValues values;
+    values.reserve(arguments.size());
+    int unsupported = 0;  // the first parameter whose value has no SQL form
     for (std::size_t i = 0; i < arguments.size(); ++i) {
-        int at = static_cast<int>(i) + 1;
         const Value& value = arguments[i];
         switch (value.type()) {
             case Value::Type::Nothing:
             case Value::Type::Null:
-                rc = sqlite3_bind_null(raw, at);
+                values.emplace_back();
                 break;
             case Value::Type::Bool:
             case Value::Type::Integer:
-                rc = sqlite3_bind_int64(raw, at, value.intValue());
+                values.emplace_back(static_cast<long long>(value.intValue()));
                 break;
             case Value::Type::Real:
-                rc = sqlite3_bind_double(raw, at, value.doubleValue());
+                values.emplace_back(value.doubleValue());
                 break;
-            case Value::Type::String: {
-                const std::string& text = *value.asString();
-                rc = sqlite3_bind_text64(raw, at, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+            case Value::Type::String:
+                values.emplace_back(*value.asString());
                 break;
-            }
-            case Value::Type::Data: {
-                const foundation::Data& data = *value.asData();
-                rc = sqlite3_bind_blob64(raw, at, data.data(), data.size(), SQLITE_TRANSIENT);
+            case Value::Type::Data:
+                // No bytes have always been stored as NULL here.
+                if (value.asData()->empty())
+                    values.emplace_back();
+                else
+                    values.emplace_back(*value.asData());
                 break;
-            }
             default:
-                fail(SQLITE_MISMATCH, "value of an unsupported type for parameter " + std::to_string(at));
-                return std::nullopt;
-        }
-        if (rc != SQLITE_OK) {
-            fail(rc, sqlite3_errmsg(db_));
-            return std::nullopt;
+                if (!unsupported) unsupported = static_cast<int>(i) + 1;
+                values.emplace_back();
+                break;
         }
     }
-    return statement;
+    if (auto bound = statement->bindAll(values); !bound) {
+        fail(bound.error());
+        return std::nullopt;
+    }
+    if (unsupported) {
+        fail(static_cast<int>(db::Status::Mismatch),
+             "value of an unsupported type for parameter " + std::to_string(unsupported));
+        return std::nullopt;
+    }
+    return std::move(*statement);
 }
 
 bool QZDatabase::executeUpdate(std::string_view sql, const Arguments& arguments) {
     auto statement = prepare(sql, arguments);
     if (!statement) return false;
-    int rc;
-    while ((rc = sqlite3_step(statement->handle)) == SQLITE_ROW) {
-    }
-    if (rc != SQLITE_DONE) {
-        fail(rc, sqlite3_errmsg(db_));
+    if (auto done = statement->run(); !done) {
+        fail(done.error());
         return false;
     }
     succeed();
@@ -167,30 +132,30 @@ bool QZDatabase::executeUpdate(std::string_view sql, const Arguments& arguments)
 std::optional<QZResultSet> QZDatabase::executeQuery(std::string_view sql, const Arguments& arguments) {
     auto statement = prepare(sql, arguments);
     if (!statement) return std::nullopt;
-    int count = sqlite3_column_count(statement->handle);
+    int count = statement->columnCount();
     std::vector<std::string> columns;
-    for (int i = 0; i < count; ++i) {
-        const char* name = sqlite3_column_name(statement->handle, i);
-        columns.emplace_back(name ? name : "");
-    }
+    for (int i = 0; i < count; ++i) columns.push_back(statement->columnName(i));
     std::vector<std::vector<Value>> rows;
-    int rc;
-    while ((rc = sqlite3_step(statement->handle)) == SQLITE_ROW) {
-        std::vector<Value> row;
-        row.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) row.push_back(columnValue(statement->handle, i));
-        rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE) {
-        fail(rc, sqlite3_errmsg(db_));
-        return std::nullopt;
+    while (true) {
+        auto row = statement->step();
+        if (!row) {
+            fail(row.error());
+            return std::nullopt;
+        }
+        if (!*row) break;
+        std::vector<Value> values;
+        values.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) values.push_back(valueOf(statement->columnValue(i)));
+        rows.push_back(std::move(values));
     }
     succeed();
     return QZResultSet(std::move(columns), std::move(rows));
 }
 
-bool QZDatabase::lastErrorIsBusy() const { return lastCode_ == SQLITE_BUSY || lastCode_ == SQLITE_LOCKED; }
+bool QZDatabase::lastErrorIsBusy() const {
+    return lastCode_ == static_cast<int>(db::Status::Busy) || lastCode_ == static_cast<int>(db::Status::Locked);
+}
 
-bool QZDatabase::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+bool QZDatabase::inTransaction() const { return connection_ && connection_->inTransaction(); }
 
 }  // namespace veskit

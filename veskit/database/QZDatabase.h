@@ -7,6 +7,7 @@
 // lastErrorMessage() and write a log line.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,11 @@
 #include "platform/foundation/Value.h"
 #include "veskit/database/QZResultSet.h"
 
-struct sqlite3;
+namespace db {
+class Connection;
+class Error;
+class Statement;
+}  // namespace db
 
 namespace veskit {
 
@@ -23,20 +28,21 @@ class QZDatabase {
 public:
     using Arguments = std::vector<foundation::Value>;
 
-    QZDatabase() = default;
+    QZDatabase();
     ~QZDatabase();
     QZDatabase(const QZDatabase&) = delete;
     QZDatabase& operator=(const QZDatabase&) = delete;
 
     // Opens (creating when missing, mode 0600) the file read-write; false when
-    // it cannot be opened. Waits up to `busyTimeoutMs` for a lock that another
-    // connection holds.
+    // it cannot be opened. A file that is no SQLite database opens, and its
+    // statements then fail. Waits up to `busyTimeoutMs` for a lock that
+    // another connection holds.
     bool open(const std::filesystem::path& path, int busyTimeoutMs);
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const;
 
-    // Binds integer, bool, real, text, data, null (and nothing as null);
-    // arrays, dictionaries and dates are refused. True when the statement ran
-    // to its end.
+    // Binds integer, bool, real, text, data (no bytes as null), null (and
+    // nothing as null); arrays, dictionaries and dates are refused. True when
+    // the statement ran to its end.
     bool executeUpdate(std::string_view sql, const Arguments& arguments = {});
     // All rows of a query, or nothing when it fails.
     std::optional<QZResultSet> executeQuery(std::string_view sql, const Arguments& arguments = {});
@@ -50,12 +56,12 @@ public:
     bool inTransaction() const;
 
 private:
-    struct Statement;
-    std::optional<Statement> prepare(std::string_view sql, const Arguments& arguments);
+    std::optional<db::Statement> prepare(std::string_view sql, const Arguments& arguments);
     void fail(int code, std::string message);
+    void fail(const db::Error& error);
     void succeed();
 
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<db::Connection> connection_;
     std::string lastError_ = "not an error";
     int lastCode_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/db/Identifier.h"
+
 namespace veskit {
 
 namespace {
@@ -22,12 +24,7 @@ std::string lowered(std::string_view text) {
 
 }  // namespace
 
-bool qzIsSafeSqlIdentifier(std::string_view name) {
-    if (name.empty()) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    });
-}
+bool qzIsSafeSqlIdentifier(std::string_view name) { return db::isSafeIdentifier(name); }
 
 bool qzIsAllowedColumnType(std::string_view type) {
     static constexpr std::string_view kAllowed[] = {"integer", "int",     "bigint",  "long", "real", "double",

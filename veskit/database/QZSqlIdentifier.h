@@ -17,7 +17,7 @@ struct QZSqlColumn {
     std::string type;
 };
 
-// True for one or more characters of [A-Za-z0-9_].
+// True for one or more characters of [A-Za-z0-9_] (db::isSafeIdentifier).
 bool qzIsSafeSqlIdentifier(std::string_view name);
 // True for the column types the stores use, in any letter case: integer, int,
 // bigint, long, real, double, float, numeric, boolean, text, blob.

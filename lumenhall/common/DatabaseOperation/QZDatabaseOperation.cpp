@@ -8,7 +8,9 @@
 #include <unordered_set>
 
 #include "library/Rowbase/Rowbase.h"
-#include "library/Sqlite/SqliteConnection.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Identifier.h"
+#include "platform/db/Transaction.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Queue.h"
@@ -52,16 +54,6 @@ constexpr std::string_view kDictionaryCacheFolder = "Folder";
 double nowSeconds() {
     auto wall = dispatch::Clock::current().wallNow().time_since_epoch();
     return std::chrono::duration<double>(wall).count();
-}
-
-// A table name of the database: identifier characters only.
-bool isIdentifier(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok) return false;
-    }
-    return true;
 }
 
 // A URL scheme: a letter, then letters, digits, "+", "-" or ".".
@@ -524,12 +516,16 @@ void QZDatabaseOperation::recordTheTimeOfLoginOffAppWithUserFile() {
     (void)database->vt_lookupTable(*table, QZModelAppCommonInfo::reflection());
 }
 
-bool QZDatabaseOperation::changeDBData(SqliteConnection& db, const std::string& tableName) {
-    if (!isIdentifier(tableName)) {
+bool QZDatabaseOperation::changeDBData(db::Connection& db, const std::string& tableName) {
+    if (!db::isSafeIdentifier(tableName)) {
         QZLOG("table migration refused: the table name is not an identifier");
         return false;
     }
-    if (!db.open()) return false;
+    if (auto opened = db.open(); !opened) {
+        QZLOGF("DB open error %d \"%s\" (%s)", opened.error().code(), opened.error().message().c_str(),
+               db.path().filename().c_str());
+        return false;
+    }
     const std::string oldTable = tableName + "_Old";
     const std::string statements[] = {
         "ALTER TABLE " + tableName + " RENAME TO " + oldTable,
@@ -548,17 +544,22 @@ bool QZDatabaseOperation::changeDBData(SqliteConnection& db, const std::string& 
             oldTable,
         "DROP TABLE " + oldTable,
     };
-    bool ok = db.beginExclusiveTransaction();
-    for (const std::string& sql : statements) {
-        if (!ok) break;
-        ok = db.executeUpdate(sql);
-    }
-    if (ok) ok = db.commit();
-    if (!ok) {
-        if (db.isInTransaction()) (void)db.rollback();
-        QZLOGF("table migration of %s failed; the table stays as it was", tableName.c_str());
-    }
-    db.close();
+    bool ok = false;
+    {
+        auto transaction = db::Transaction::begin(db, db::Transaction::Mode::Exclusive);
+        db::Result<void> done = transaction ? db::Result<void>() : transaction.error();
+        for (const std::string& sql : statements) {
+            if (!done) break;
+            done = db.execute(sql);
+        }
+        if (done) done = transaction->commit();
+        ok = done.ok();
+        if (!ok) {
+            QZLOGF("DB Error: %d \"%s\"", done.error().code(), done.error().message().c_str());
+            QZLOGF("table migration of %s failed; the table stays as it was", tableName.c_str());
+        }
+    }  // a transaction that did not commit is rolled back here
+    (void)db.close();
     return ok;
 }
 

@@ -33,7 +33,9 @@ enum class TextAlignment;
 }  // namespace ui
 class QZModelAppCommonInfo;
 class QZModelBaseAppPolicy;
-class SqliteConnection;
+namespace db {
+class Connection;
+}
 
 class QZDatabaseOperation {
 public:
@@ -169,8 +171,9 @@ public:
     // Moves the rows of application table `tableName` from the older column
     // layout into a new table of the current layout, inside one transaction:
     // on any failure the transaction is rolled back and the old table stays
-    // as it was. False (logged) on failure or a name that is no identifier.
-    bool changeDBData(SqliteConnection& db, const std::string& tableName);
+    // as it was. The connection is opened for the move and closed after it.
+    // False (logged) on failure or a name that is no identifier.
+    bool changeDBData(db::Connection& db, const std::string& tableName);
 
     // ---- interface
 

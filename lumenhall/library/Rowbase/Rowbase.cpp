@@ -4,9 +4,11 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "library/Sqlite/SqliteQueue.h"
-#include "library/Sqlite/SqliteResultSet.h"
 #include "model/reflection/ModelRegistry.h"
+#include "platform/db/Connection.h"
+#include "platform/db/Identifier.h"
+#include "platform/db/Queue.h"
+#include "platform/db/Transaction.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
@@ -18,6 +20,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kDefaultDatabaseName = "zid.sqlite";
 constexpr std::string_view kPrimaryKey = "pkid";
+
+// Read-write, created (mode 0600) when missing. The header is not checked at
+// open: a file that is no database opens, and every statement on it fails.
+constexpr db::OpenOptions kOpenOptions{.create = true, .checkFormat = false, .busyTimeout = {}};
 
 // The shared instance and the lock that guards its first creation.
 struct SharedRowbase {
@@ -108,15 +114,15 @@ ColumnKind columnKind(std::string_view type) {
 
 // The value of a column of the current row as the lookup reads it; nothing
 // for a NULL (or missing) text or blob column.
-foundation::Value readColumn(const SqliteResultSet& rs, int index, ColumnKind kind) {
+foundation::Value readColumn(const db::Statement& rs, int index, ColumnKind kind) {
     switch (kind) {
     case ColumnKind::Text:
-        if (auto text = rs.stringForColumnIndex(index)) return foundation::Value(std::move(*text));
+        if (auto text = rs.columnText(index)) return foundation::Value(std::move(*text));
         return {};
-    case ColumnKind::Integer: return foundation::Value(static_cast<long long>(rs.longLongIntForColumnIndex(index)));
-    case ColumnKind::Real: return foundation::Value(rs.doubleForColumnIndex(index));
+    case ColumnKind::Integer: return foundation::Value(static_cast<long long>(rs.columnInt64(index)));
+    case ColumnKind::Real: return foundation::Value(rs.columnDouble(index));
     case ColumnKind::Blob:
-        if (auto bytes = rs.dataForColumnIndex(index)) return foundation::Value(std::move(*bytes));
+        if (auto bytes = rs.columnBlob(index)) return foundation::Value(std::move(*bytes));
         return {};
     case ColumnKind::None: break;
     }
@@ -126,6 +132,90 @@ foundation::Value readColumn(const SqliteResultSet& rs, int index, ColumnKind ki
 std::string withWhere(std::string sql, std::string_view whereFormat) {
     if (!whereFormat.empty()) sql.append(" ").append(whereFormat);
     return sql;
+}
+
+// ---- statements: the log lines and the binding rules of this layer
+
+void logError(const db::Error& error, std::string_view what, std::string_view sql) {
+    QZLOGF("DB Error: %d \"%s\" (%.*s) DB Query: %.*s", error.code(), error.message().c_str(),
+           static_cast<int>(what.size()), what.data(), static_cast<int>(sql.size()), sql.data());
+}
+
+// Opens the connection; a failure is logged. True when open.
+bool openConnection(db::Connection& db) {
+    auto opened = db.open(kOpenOptions);
+    if (!opened) {
+        QZLOGF("DB open error %d \"%s\" (%s)", opened.error().code(), opened.error().message().c_str(),
+               db.path().filename().c_str());
+    }
+    return opened.ok();
+}
+
+// A value as a statement argument: nothing and null as NULL, bool as 0/1,
+// integer, real, text, data as a blob, a date as seconds since 1970, an array
+// or dictionary as its JSON text. Nothing when it cannot be encoded.
+std::optional<db::SqlValue> argumentOf(const foundation::Value& v) {
+    using T = foundation::Value::Type;
+    switch (v.type()) {
+    case T::Nothing:
+    case T::Null: return db::SqlValue();
+    case T::Bool: return db::SqlValue(v.boolValue() ? 1 : 0);
+    case T::Integer: return db::SqlValue(static_cast<long long>(v.intValue()));
+    case T::Real: return db::SqlValue(v.doubleValue());
+    case T::String: return db::SqlValue(*v.asString());
+    case T::Data: return db::SqlValue(*v.asData());
+    case T::Date: return db::SqlValue(v.asDate()->secondsSince1970);
+    case T::Array:
+    case T::Dictionary: {
+        auto json = v.toJson();
+        if (!json) return std::nullopt;
+        return db::SqlValue(std::move(*json));
+    }
+    }
+    return std::nullopt;
+}
+
+std::optional<db::SqlValues> argumentsOf(const Rowbase::Arguments& arguments, std::string_view sql) {
+    db::SqlValues values;
+    values.reserve(arguments.size());
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        auto value = argumentOf(arguments[i]);
+        if (!value) {
+            QZLOGF("DB Error: argument %zu cannot be bound: %.*s", i + 1, static_cast<int>(sql.size()), sql.data());
+            return std::nullopt;
+        }
+        values.push_back(std::move(*value));
+    }
+    return values;
+}
+
+// Runs one statement with its arguments; false (logged) on failure.
+bool executeUpdate(db::Connection& db, std::string_view sql, const Rowbase::Arguments& arguments = {}) {
+    auto values = argumentsOf(arguments, sql);
+    if (!values) return false;
+    auto done = db.execute(sql, *values);
+    if (!done) logError(done.error(), "execute", sql);
+    return done.ok();
+}
+
+// A query before its first row; nothing (logged) on failure.
+std::optional<db::Statement> executeQuery(db::Connection& db, std::string_view sql,
+                                          const Rowbase::Arguments& arguments = {}) {
+    auto values = argumentsOf(arguments, sql);
+    if (!values) return std::nullopt;
+    auto rows = db.query(sql, *values);
+    if (!rows) {
+        logError(rows.error(), "query", sql);
+        return std::nullopt;
+    }
+    return std::move(*rows);
+}
+
+// The next row; false at the end and on failure (logged).
+bool nextRow(db::Statement& rows) {
+    if (rows.next()) return true;
+    if (rows.error()) logError(*rows.error(), "step", rows.sql());
+    return false;
 }
 
 }  // namespace
@@ -159,7 +249,7 @@ const ModelClass* ModelClassRef::lookup(std::string_view className) { return Mod
 
 // ---- creation and connection ----------------------------------------------
 
-Rowbase::Rowbase(fs::path path, std::shared_ptr<SqliteQueue> queue) : dbPath_(std::move(path)), queue_(std::move(queue)) {}
+Rowbase::Rowbase(fs::path path, std::shared_ptr<db::Queue> queue) : dbPath_(std::move(path)), queue_(std::move(queue)) {}
 
 Rowbase::~Rowbase() = default;
 
@@ -171,8 +261,10 @@ std::shared_ptr<Rowbase> Rowbase::makeInstance(const std::optional<std::string>&
         return nullptr;
     }
     fs::path path = (folder ? *folder : foundation::sandbox::documents()) / file;
-    auto queue = SqliteQueue::databaseQueueWithPath(path, SqliteConnection::kFullMutexOpenFlags);
-    if (!queue->connection().isOpen()) return nullptr;
+    auto queue = std::make_shared<db::Queue>(path);
+    bool opened = false;
+    queue->inDatabase([&](db::Connection& db) { opened = openConnection(db); });
+    if (!opened) return nullptr;
     return std::shared_ptr<Rowbase>(new Rowbase(std::move(path), std::move(queue)));
 }
 
@@ -203,27 +295,23 @@ std::shared_ptr<Rowbase> Rowbase::initWithDBName(const std::optional<std::string
 
 bool Rowbase::open() {
     bool ok = false;
-    perform([&](SqliteConnection& db) { ok = db.openWithFlags(SqliteConnection::kFullMutexOpenFlags); });
+    perform([&](db::Connection& db) { ok = db.isOpen() || openConnection(db); });
     return ok;
 }
 
 bool Rowbase::close() {
     bool ok = false;
-    perform([&](SqliteConnection& db) { ok = db.close(); });
+    perform([&](db::Connection& db) { ok = db.close(); });
     return ok;
 }
 
-SqliteConnection& Rowbase::db() { return queue_->connection(); }
+db::Connection& Rowbase::db() { return queue_->connection(); }
 
-void Rowbase::perform(const std::function<void(SqliteConnection&)>& work) { queue_->inDatabase(work); }
+void Rowbase::perform(const std::function<void(db::Connection&)>& work) { queue_->inDatabase(work); }
 
 // ---- shared steps ---------------------------------------------------------
 
-bool Rowbase::isSafeIdentifier(std::string_view name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
-}
+bool Rowbase::isSafeIdentifier(std::string_view name) { return db::isSafeIdentifier(name); }
 
 std::optional<std::string_view> Rowbase::propertTypeConvert(PropertyType type) {
     switch (type) {
@@ -271,14 +359,16 @@ Rowbase::Dictionary Rowbase::getModelPropertyKeyValue(const ReflectiveObject& mo
     return out;
 }
 
-std::vector<std::string> Rowbase::getColumnArr(std::string_view table, SqliteConnection& db) {
+std::vector<std::string> Rowbase::getColumnArr(std::string_view table, db::Connection& db) {
     std::vector<std::string> out;
     if (!checkTable(table)) return out;
-    auto rs = db.getTableSchema(table);
+    std::string sql = "pragma table_info('";
+    sql.append(table).append("')");
+    auto rs = executeQuery(db, sql);
     if (!rs) return out;
-    int nameIndex = rs->columnIndexForName("name");
-    while (rs->next()) {
-        if (auto name = rs->stringForColumnIndex(nameIndex)) out.push_back(std::move(*name));
+    int nameIndex = rs->columnIndex("name");
+    while (nextRow(*rs)) {
+        if (auto name = rs->columnText(nameIndex)) out.push_back(std::move(*name));
     }
     return out;
 }
@@ -304,7 +394,7 @@ bool Rowbase::vt_createTable(std::string_view table, const Dictionary& columnTyp
     std::string sql = createTable(table, columnTypes, excludeName);
     if (sql.empty()) return false;
     bool ok = false;
-    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql); });
+    perform([&](db::Connection& db) { ok = executeUpdate(db, sql); });
     return ok;
 }
 
@@ -315,7 +405,7 @@ bool Rowbase::vt_createTable(std::string_view table, ModelClassRef model, const 
     std::string sql = createStatement(table, columns, "  ");
     if (sql.empty()) return false;
     bool ok = false;
-    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql); });
+    perform([&](db::Connection& db) { ok = executeUpdate(db, sql); });
     return ok;
 }
 
@@ -327,7 +417,7 @@ using ColumnSet = std::unordered_set<std::string_view>;
 
 ColumnSet columnSet(const std::vector<std::string>& columns) { return ColumnSet(columns.begin(), columns.end()); }
 
-bool insertValues(SqliteConnection& db, std::string_view table, RowValues& list) {
+bool insertValues(db::Connection& db, std::string_view table, RowValues& list) {
     if (list.names.empty()) {
         QZLOGF("Rowbase: nothing to insert into %s", printable(table).c_str());
         return false;
@@ -344,10 +434,10 @@ bool insertValues(SqliteConnection& db, std::string_view table, RowValues& list)
         sql.append(")");
         list.statementNames.assign(list.names.begin(), list.names.end());
     }
-    return db.executeUpdate(list.statement, list.values);
+    return executeUpdate(db, list.statement, list.values);
 }
 
-bool updateValues(SqliteConnection& db, std::string_view table, RowValues& list, std::string_view whereFormat,
+bool updateValues(db::Connection& db, std::string_view table, RowValues& list, std::string_view whereFormat,
                   const Rowbase::Arguments& arguments) {
     if (list.names.empty()) {
         QZLOGF("Rowbase: nothing to update in %s", printable(table).c_str());
@@ -359,7 +449,7 @@ bool updateValues(SqliteConnection& db, std::string_view table, RowValues& list,
     sql.pop_back();
     sql = withWhere(std::move(sql), whereFormat);
     list.values.insert(list.values.end(), arguments.begin(), arguments.end());
-    return db.executeUpdate(sql, list.values);
+    return executeUpdate(db, sql, list.values);
 }
 
 // The entries of a dictionary that name columns of the table, "pkid" excepted.
@@ -404,7 +494,7 @@ void collect(const ReflectiveObject& model, WritableProperties& writable, RowVal
 bool Rowbase::vt_insertTable(std::string_view table, const Dictionary& values) {
     if (!checkTable(table)) return false;
     bool ok = false;
-    perform([&](SqliteConnection& db) {
+    perform([&](db::Connection& db) {
         auto columnNames = getColumnArr(table, db);
         RowValues list;
         collect(values, columnSet(columnNames), list);
@@ -416,7 +506,7 @@ bool Rowbase::vt_insertTable(std::string_view table, const Dictionary& values) {
 bool Rowbase::vt_insertTable(std::string_view table, const ReflectiveObject& model) {
     if (!checkTable(table)) return false;
     bool ok = false;
-    perform([&](SqliteConnection& db) {
+    perform([&](db::Connection& db) {
         auto columnNames = getColumnArr(table, db);
         auto columns = columnSet(columnNames);
         WritableProperties writable(columns);
@@ -433,7 +523,7 @@ std::vector<int> Rowbase::vt_insertTable(std::string_view table, const std::vect
         for (std::size_t i = 0; i < items.size(); ++i) failed.push_back(static_cast<int>(i));
         return failed;
     }
-    perform([&](SqliteConnection& db) {
+    perform([&](db::Connection& db) {
         auto columnNames = getColumnArr(table, db);
         auto columns = columnSet(columnNames);
         RowValues list;
@@ -454,7 +544,7 @@ std::vector<int> Rowbase::vt_insertTable(std::string_view table, const Models& m
         for (std::size_t i = 0; i < models.size(); ++i) failed.push_back(static_cast<int>(i));
         return failed;
     }
-    perform([&](SqliteConnection& db) {
+    perform([&](db::Connection& db) {
         auto columnNames = getColumnArr(table, db);
         auto columns = columnSet(columnNames);
         WritableProperties writable(columns);
@@ -472,7 +562,7 @@ bool Rowbase::vt_updateTable(std::string_view table, const Dictionary& values, s
                              const Arguments& arguments) {
     if (!checkTable(table)) return false;
     bool ok = false;
-    perform([&](SqliteConnection& db) {
+    perform([&](db::Connection& db) {
         auto columnNames = getColumnArr(table, db);
         RowValues list;
         collect(values, columnSet(columnNames), list);
@@ -485,7 +575,7 @@ bool Rowbase::vt_updateTable(std::string_view table, const ReflectiveObject& mod
                              const Arguments& arguments) {
     if (!checkTable(table)) return false;
     bool ok = false;
-    perform([&](SqliteConnection& db) {
+    perform([&](db::Connection& db) {
         auto columnNames = getColumnArr(table, db);
         auto columns = columnSet(columnNames);
         WritableProperties writable(columns);
@@ -507,7 +597,7 @@ bool Rowbase::vt_deleteTable(std::string_view table, std::string_view whereForma
     std::string sql = "delete from ";
     sql.append(table).append("  ").append(whereFormat);
     bool ok = false;
-    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql, arguments); });
+    perform([&](db::Connection& db) { ok = executeUpdate(db, sql, arguments); });
     return ok;
 }
 
@@ -517,8 +607,8 @@ foundation::Value::Array Rowbase::vt_lookupTable(std::string_view table, const D
     if (!checkTable(table)) return rows;
     std::string sql = "select * from ";
     sql.append(table).append(" ").append(whereFormat);
-    perform([&](SqliteConnection& db) {
-        auto rs = db.executeQuery(sql, arguments);
+    perform([&](db::Connection& db) {
+        auto rs = executeQuery(db, sql, arguments);
         if (!rs) return;
         struct Wanted {
             std::string_view name;
@@ -529,9 +619,9 @@ foundation::Value::Array Rowbase::vt_lookupTable(std::string_view table, const D
         for (const auto& [name, type] : columnTypes) {
             const auto* text = type.asString();
             ColumnKind kind = text ? columnKind(*text) : ColumnKind::None;
-            if (kind != ColumnKind::None) wanted.push_back({name, rs->columnIndexForName(name), kind});
+            if (kind != ColumnKind::None) wanted.push_back({name, rs->columnIndex(name), kind});
         }
-        while (rs->next()) {
+        while (nextRow(*rs)) {
             foundation::Value::Dictionary row;
             for (const auto& w : wanted) {
                 auto v = readColumn(*rs, w.index, w.kind);
@@ -551,8 +641,8 @@ Rowbase::Models Rowbase::vt_lookupTable(std::string_view table, ModelClassRef mo
     if (!cls) return rows;
     std::string sql = "select * from ";
     sql.append(table).append(" ").append(whereFormat);
-    perform([&](SqliteConnection& db) {
-        auto rs = db.executeQuery(sql, arguments);
+    perform([&](db::Connection& db) {
+        auto rs = executeQuery(db, sql, arguments);
         if (!rs) return;
         // Result columns (schema order) that set one of the class's own properties with a column type.
         struct Target {
@@ -566,7 +656,7 @@ Rowbase::Models Rowbase::vt_lookupTable(std::string_view table, ModelClassRef mo
             if (!p) continue;
             if (auto type = propertTypeConvert(p->type)) targets.push_back({i, p, columnKind(*type)});
         }
-        while (rs->next()) {
+        while (nextRow(*rs)) {
             auto object = cls->create();
             if (!object) {
                 QZLOGF("Rowbase: the class %s cannot be made", cls->name().c_str());
@@ -588,7 +678,7 @@ bool Rowbase::runOnTable(std::string_view statement, std::string_view table) {
     std::string sql(statement);
     sql.append(table);
     bool ok = false;
-    perform([&](SqliteConnection& db) { ok = db.executeUpdate(sql); });
+    perform([&](db::Connection& db) { ok = executeUpdate(db, sql); });
     return ok;
 }
 
@@ -599,10 +689,10 @@ bool Rowbase::vt_deleteAllDataFromTable(std::string_view table) { return runOnTa
 bool Rowbase::vt_isExistTable(std::string_view table) {
     if (!checkTable(table)) return false;
     bool exists = false;
-    perform([&](SqliteConnection& db) {
-        auto rs = db.executeQuery("SELECT count(*) as 'count' FROM sqlite_master WHERE type ='table' and name = ?",
-                                  {foundation::Value(table)});
-        if (rs && rs->next()) exists = rs->longLongIntForColumn("count") != 0;
+    perform([&](db::Connection& db) {
+        auto rs = executeQuery(db, "SELECT count(*) as 'count' FROM sqlite_master WHERE type ='table' and name = ?",
+                               {foundation::Value(table)});
+        if (rs && nextRow(*rs)) exists = rs->columnInt64(rs->columnIndex("count")) != 0;
     });
     return exists;
 }
@@ -610,7 +700,7 @@ bool Rowbase::vt_isExistTable(std::string_view table) {
 std::vector<std::string> Rowbase::vt_columnNameArray(std::string_view table) {
     std::vector<std::string> columns;
     if (!checkTable(table)) return columns;
-    perform([&](SqliteConnection& db) { columns = getColumnArr(table, db); });
+    perform([&](db::Connection& db) { columns = getColumnArr(table, db); });
     return columns;
 }
 
@@ -619,9 +709,9 @@ int Rowbase::vt_tableItemCount(std::string_view table) {
     std::string sql = "SELECT count(*) as 'count' FROM ";
     sql.append(table);
     int count = 0;
-    perform([&](SqliteConnection& db) {
-        auto rs = db.executeQuery(sql);
-        if (rs && rs->next()) count = rs->intForColumn("count");
+    perform([&](db::Connection& db) {
+        auto rs = executeQuery(db, sql);
+        if (rs && nextRow(*rs)) count = rs->columnInt(rs->columnIndex("count"));
     });
     return count;
 }
@@ -631,22 +721,22 @@ std::int64_t Rowbase::lastInsertPrimaryKeyId(std::string_view table) {
     std::string sql = "SELECT * FROM ";
     sql.append(table).append(" where pkid = (SELECT max(pkid) FROM ").append(table).append(")");
     std::int64_t key = 0;
-    perform([&](SqliteConnection& db) {
-        auto rs = db.executeQuery(sql);
-        if (rs && rs->next()) key = rs->longLongIntForColumn("pkid");
+    perform([&](db::Connection& db) {
+        auto rs = executeQuery(db, sql);
+        if (rs && nextRow(*rs)) key = rs->columnInt64(rs->columnIndex("pkid"));
     });
     return key;
 }
 
 // ---- alter ----------------------------------------------------------------
 
-bool Rowbase::alterColumns(std::string_view table, const std::function<ColumnTypes(SqliteConnection&)>& columnsToAdd) {
+bool Rowbase::alterColumns(std::string_view table, const std::function<ColumnTypes(db::Connection&)>& columnsToAdd) {
     bool ok = true;  // nothing to add counts as success
     bool committed = vt_inTransaction([&](bool& rollback) {
         for (const auto& [name, type] : columnsToAdd(db())) {
             std::string sql = "ALTER TABLE ";
             sql.append(table).append(" ADD COLUMN ").append(name).append(" ").append(type);
-            ok = db().executeUpdate(sql);
+            ok = executeUpdate(db(), sql);
             if (!ok) {
                 rollback = true;
                 return;
@@ -660,13 +750,13 @@ bool Rowbase::vt_alterTable(std::string_view table, const Dictionary& columnType
                             const std::vector<std::string>& excludeName) {
     if (!checkTable(table)) return false;
     auto columns = columnTypesOf(columnTypes, excludeName, false);
-    return columns && alterColumns(table, [&](SqliteConnection&) { return *columns; });
+    return columns && alterColumns(table, [&](db::Connection&) { return *columns; });
 }
 
 bool Rowbase::vt_alterTable(std::string_view table, ModelClassRef model, const std::vector<std::string>& excludeName) {
     if (!checkTable(table) || !resolve(model)) return false;
     // The table's columns are read inside the transaction, so nothing changes them meanwhile.
-    return alterColumns(table, [&](SqliteConnection& db) {
+    return alterColumns(table, [&](db::Connection& db) {
         ColumnTypes missing;
         auto existing = getColumnArr(table, db);
         for (auto& column : modelToDictionary(model, excludeName)) {
@@ -679,9 +769,34 @@ bool Rowbase::vt_alterTable(std::string_view table, ModelClassRef model, const s
 // ---- queue ----------------------------------------------------------------
 
 void Rowbase::vt_inDatabase(const std::function<void()>& block) {
-    perform([&](SqliteConnection&) { block(); });
+    perform([&](db::Connection&) { block(); });
 }
 
 bool Rowbase::vt_inTransaction(const std::function<void(bool& rollback)>& block) {
-    return queue_->inTransaction([&](SqliteConnection&, bool& rollback) { block(rollback); });
+    bool committed = false;
+    perform([&](db::Connection& db) {
+        // Inside a transaction of this queue: a savepoint of the outer one.
+        bool nested = db.inTransaction();
+        auto transaction = nested ? db::Transaction::savepoint(db)
+                                  : db::Transaction::begin(db, db::Transaction::Mode::Exclusive);
+        if (!transaction) {
+            logError(transaction.error(), "begin", nested ? "savepoint" : "begin exclusive transaction");
+            if (!nested) QZLOG("database queue: the transaction could not begin");
+        }
+        bool rollback = false;
+        block(rollback);
+        if (!transaction) return;
+        if (rollback) {
+            if (auto undone = transaction->rollback(); !undone) logError(undone.error(), "rollback", "rollback transaction");
+            return;
+        }
+        auto done = transaction->commit();
+        committed = done.ok();
+        if (!done) {
+            logError(done.error(), "commit", "commit transaction");
+            if (!nested) QZLOG("database queue: the transaction could not be committed; rolled back");
+        }
+        // A transaction that did not commit is rolled back as it goes.
+    });
+    return committed;
 }

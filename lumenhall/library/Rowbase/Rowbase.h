@@ -22,8 +22,9 @@
 // "+" or "-"; anything else is refused with a log line and the operation
 // fails.
 //
-// Threads. One connection, opened read-write, create and full mutex, used
-// only through the instance's serial synchronous database queue: every
+// Threads. One connection (db::Connection), opened read-write (the file made
+// with mode 0600 when missing), used only through the instance's serial
+// synchronous database queue (db::Queue): every
 // operation runs as a block of that queue (on the calling thread, one block
 // at a time), so a call from any thread waits for a transaction of another
 // thread to end instead of slipping into it. Operations called from a block
@@ -50,8 +51,10 @@
 #include "model/reflection/ReflectiveObject.h"
 #include "platform/foundation/Value.h"
 
-class SqliteConnection;
-class SqliteQueue;
+namespace db {
+class Connection;
+class Queue;
+}  // namespace db
 
 // A model class given as its registered name, as its description, or as an
 // instance whose class is meant. A name that no class is registered under
@@ -111,9 +114,9 @@ public:
 
     const std::filesystem::path& dbPath() const { return dbPath_; }
     // The serial database queue that owns the connection.
-    const std::shared_ptr<SqliteQueue>& dbQueue() const { return queue_; }
+    const std::shared_ptr<db::Queue>& dbQueue() const { return queue_; }
     // The connection; use it only from blocks of vt_inDatabase/vt_inTransaction.
-    SqliteConnection& db();
+    db::Connection& db();
 
     // ---- table operations ---------------------------------------------
 
@@ -212,20 +215,20 @@ public:
     // The column type of a property kind; nullopt when it has no column.
     static std::optional<std::string_view> propertTypeConvert(PropertyType type);
     // The table's column names from "pragma table_info('<t>')".
-    static std::vector<std::string> getColumnArr(std::string_view table, SqliteConnection& db);
+    static std::vector<std::string> getColumnArr(std::string_view table, db::Connection& db);
     // True for a usable table or column name: [A-Za-z0-9_]+.
     static bool isSafeIdentifier(std::string_view name);
 
 private:
-    Rowbase(std::filesystem::path path, std::shared_ptr<SqliteQueue> queue);
+    Rowbase(std::filesystem::path path, std::shared_ptr<db::Queue> queue);
     static std::shared_ptr<Rowbase> makeInstance(const std::optional<std::string>& name,
                                                  const std::optional<std::filesystem::path>& folder);
 
-    void perform(const std::function<void(SqliteConnection&)>& work);
+    void perform(const std::function<void(db::Connection&)>& work);
     // Runs "<statement><table>" once the table name is checked.
     bool runOnTable(std::string_view statement, std::string_view table);
-    bool alterColumns(std::string_view table, const std::function<ColumnTypes(SqliteConnection&)>& columnsToAdd);
+    bool alterColumns(std::string_view table, const std::function<ColumnTypes(db::Connection&)>& columnsToAdd);
 
     const std::filesystem::path dbPath_;
-    const std::shared_ptr<SqliteQueue> queue_;
+    const std::shared_ptr<db::Queue> queue_;
 };
