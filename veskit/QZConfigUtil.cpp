@@ -1,11 +1,9 @@
 #include "veskit/QZConfigUtil.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <mutex>
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/WritableFile.h"
 #include "veskit/QZConsoleLog.h"
 #include "veskit/QZEncipher.h"
 #include "veskit/QZFileManager.h"
@@ -57,10 +55,9 @@ std::optional<std::filesystem::path> QZConfigUtil::configFolder() const {
 bool QZConfigUtil::createFilePath(const std::filesystem::path& path, bool isFloder) {
     if (files::exists(path)) return true;
     if (isFloder) return files::createDirectories(path);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return files::exists(path);
-    ::close(fd);
-    return true;
+    auto file = files::WritableFile::open(path, files::WritableFile::Creation::Exclusive, 0600);
+    if (!file.isOpen()) return files::exists(path);  // made by another writer meanwhile
+    return file.close();
 }
 
 Value QZConfigUtil::objectFromDictionary(const Value& first, const Value& second) {

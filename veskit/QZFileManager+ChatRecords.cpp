@@ -107,7 +107,7 @@ bool moveUnderLock(const fs::path& from, const fs::path& to, bool database) {
     bool moved = false;
     if (!database || databaseIsQuiet(from)) {
         std::error_code ec;
-        fs::rename(from, to, ec);
+        (void)files::renameFile(from, to, ec);
         moved = !ec;
         if (ec) VESKIT_LOG(3, "cannot move " + from.filename().string() + ": " + ec.message());
     }

@@ -225,16 +225,16 @@ void QZFileManager::updateEngin(const std::optional<Path>& package, EngineSucces
     }
     bool hadEngine = files::exists(installed);
     if (hadEngine) {
-        fs::rename(installed, outgoing, ec);
+        (void)files::renameFile(installed, outgoing, ec);
         if (ec) {
             (void)files::removeAll(incoming);
             return fail(posixError(ec));
         }
     }
-    fs::rename(incoming, installed, ec);
+    (void)files::renameFile(incoming, installed, ec);
     if (ec) {
         std::error_code restore;
-        if (hadEngine) fs::rename(outgoing, installed, restore);
+        if (hadEngine) (void)files::renameFile(outgoing, installed, restore);
         (void)files::removeAll(incoming);
         return fail(posixError(ec));
     }

@@ -244,7 +244,7 @@ bool QZFileManager::copySandboxFileFrom(const std::string& appId, const Path& de
         (void)files::removeAll(staging);
         return false;
     }
-    fs::rename(staging, target, ec);
+    (void)files::renameFile(staging, target, ec);
     if (ec) {
         VESKIT_LOG(3, "copy: the copy cannot be moved into place: " + ec.message());
         (void)files::removeAll(staging);

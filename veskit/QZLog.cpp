@@ -1,8 +1,5 @@
 #include "veskit/QZLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +9,7 @@
 #include "platform/dispatch/Clock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/foundation/WritableFile.h"
 #include "veskit/QZConsoleLog.h"
 
 namespace veskit {
@@ -22,7 +20,7 @@ constexpr std::size_t kLineBuffer = 1024;
 
 struct LogState {
     std::mutex mutex;
-    int fd = -1;  // guarded by mutex
+    foundation::files::WritableFile file;  // guarded by mutex; closed until qz_log_init
 };
 
 LogState& state() {
@@ -30,8 +28,7 @@ LogState& state() {
         auto* made = new LogState;  // lives until the process ends
         foundation::SharedInstances::addResetHook([made] {
             std::lock_guard lock(made->mutex);
-            if (made->fd >= 0) ::close(made->fd);
-            made->fd = -1;
+            made->file = foundation::files::WritableFile();
         });
         return made;
     }();
@@ -66,15 +63,15 @@ std::string qzLogHeader(int year, int month, int day, int hour, int minute, int 
 void qz_log_init(const std::string& directory, const std::string& fileName) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.fd >= 0) return;
+    if (s.file.isOpen()) return;
     if (!foundation::files::isSinglePathComponent(fileName)) {
         VESKIT_LOG(3, "refused log file name");
         return;
     }
     std::string path = directory + "/" + fileName;
-    ::unlink(path.c_str());
-    s.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (s.fd < 0) VESKIT_LOG(3, "cannot create the framework log " + path);
+    (void)foundation::files::removeFile(path);  // a fresh file, also where a link stood
+    s.file = foundation::files::WritableFile::open(path, foundation::files::WritableFile::Creation::Truncate, 0600);
+    if (!s.file.isOpen()) VESKIT_LOG(3, "cannot create the framework log " + path);
 }
 
 void qz_log_print(int level, const char* tag, const char* format, ...) {
@@ -95,7 +92,7 @@ void qz_log_print(int level, const char* tag, const char* format, ...) {
     line.push_back('\n');
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    if (s.fd >= 0) (void)!::write(s.fd, line.data(), line.size());
+    if (s.file.isOpen()) (void)s.file.append(line);
 }
 
 }  // namespace veskit

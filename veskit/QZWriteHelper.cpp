@@ -1,11 +1,9 @@
 #include "veskit/QZWriteHelper.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/ReadableFile.h"
+#include "platform/foundation/WritableFile.h"
 #include "veskit/QZConsoleLog.h"
 #include "veskit/QZUtf8.h"
 
@@ -23,20 +21,13 @@ int hexDigit(char c) {
 }
 
 std::optional<std::string> readWhole(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        VESKIT_LOG(3, std::string("cannot open: ") + std::strerror(errno));
+    auto file = foundation::files::ReadableFile::open(path);
+    if (!file.isOpen()) {
+        VESKIT_LOG(3, std::string("cannot open: ") + std::strerror(file.error()));
         return std::nullopt;
     }
-    std::string content;
-    char piece[kPiece];
-    for (;;) {
-        ssize_t n = ::read(fd, piece, sizeof piece);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        content.append(piece, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    auto content = file.readAll();
+    if (!content) VESKIT_LOG(3, std::string("cannot read: ") + std::strerror(file.error()));
     return content;
 }
 
@@ -45,20 +36,17 @@ std::optional<std::string> readWhole(const std::filesystem::path& path) {
 bool QZWriteHelper::cwriteToFile(const std::filesystem::path& path, const foundation::Value& dictionary) {
     auto json = dictionary.toJsonPretty();
     if (!json) return false;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        VESKIT_LOG(3, std::string("cannot open for writing: ") + std::strerror(errno));
+    auto file = foundation::files::WritableFile::open(path, foundation::files::WritableFile::Creation::Truncate, 0600);
+    if (!file.isOpen()) {
+        VESKIT_LOG(3, std::string("cannot open for writing: ") + std::strerror(file.error()));
         return false;
     }
-    std::size_t written = 0;
-    while (written < json->size()) {
-        ssize_t n = ::write(fd, json->data() + written, std::min(kPiece, json->size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return written == json->size();
+    std::string_view text(*json);
+    bool written = true;
+    for (std::size_t at = 0; written && at < text.size(); at += kPiece)
+        written = file.append(text.substr(at, kPiece));
+    if (!written) VESKIT_LOG(3, std::string("write failed: ") + std::strerror(file.error()));
+    return file.close() && written;
 }
 
 std::optional<std::string> QZWriteHelper::contentStringOfPath(const std::filesystem::path& path) {

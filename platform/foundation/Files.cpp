@@ -6,30 +6,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
 #include <random>
-#include <sstream>
 
+#include "platform/foundation/FileDescriptor.h"
+#include "platform/foundation/FileFaults.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ReadableFile.h"
+#include "platform/foundation/WritableFile.h"
 
 namespace foundation::files {
 
 namespace {
-
-bool writeAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::string temporarySuffix() {
     static std::atomic<unsigned> counter{0};
@@ -40,12 +27,9 @@ std::string temporarySuffix() {
 }  // namespace
 
 std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(ss).str();
+    auto file = ReadableFile::open(path);
+    if (!file.isOpen()) return std::nullopt;
+    return file.readAll();
 }
 
 bool createDirectories(const fs::path& path, unsigned mode) {
@@ -53,7 +37,8 @@ bool createDirectories(const fs::path& path, unsigned mode) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) return true;
     if (path.has_parent_path() && path.parent_path() != path && !createDirectories(path.parent_path(), mode)) return false;
-    if (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+    if (detail::injectedFailure(FileOp::CreateDirectory, path) ||
+        (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)) {
         PLATFORM_LOG(3, "mkdir failed: " + path.string());
         return false;
     }
@@ -62,27 +47,67 @@ bool createDirectories(const fs::path& path, unsigned mode) {
 
 bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode) {
     if (path.has_parent_path() && !createDirectories(path.parent_path())) return false;
+    if (isDirectory(path)) {
+        PLATFORM_LOG(3, "write refused, a folder is in the way: " + path.string());
+        return false;
+    }
     fs::path tmp = path;
     tmp += temporarySuffix();
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) {
+    auto file = WritableFile::open(tmp, WritableFile::Creation::Exclusive, mode);
+    if (!file.isOpen()) {
         PLATFORM_LOG(3, "cannot create " + tmp.string());
         return false;
     }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tmp.c_str());
-    PLATFORM_LOG(3, "write failed: " + path.string());
-    return false;
+    bool ok = file.append(bytes) && file.sync();
+    ok = file.close() && ok;
+    if (!ok || !renameFile(tmp, path)) {
+        (void)removeFile(tmp);
+        PLATFORM_LOG(3, "write failed, the old file stays: " + path.string());
+        return false;
+    }
+    if (!syncDirectory(path.has_parent_path() ? path.parent_path() : fs::path("."))) {
+        PLATFORM_LOG(3, "written, but its folder could not be synced: " + path.string());
+        return false;
+    }
+    return true;
 }
 
 bool appendFile(const fs::path& path, std::string_view bytes, unsigned mode) {
     if (path.has_parent_path() && !createDirectories(path.parent_path())) return false;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes);
-    return (::close(fd) == 0) && ok;
+    auto file = WritableFile::open(path, WritableFile::Creation::Append, mode);
+    if (!file.isOpen()) return false;
+    bool ok = file.append(bytes);
+    return file.close() && ok;
+}
+
+bool renameFile(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    return renameFile(from, to, error);
+}
+
+bool renameFile(const fs::path& from, const fs::path& to, std::error_code& error) {
+    error.clear();
+    if (detail::injectedFailure(FileOp::Rename, to) || ::rename(from.c_str(), to.c_str()) != 0) {
+        error = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    return true;
+}
+
+bool removeFile(const fs::path& path) {
+    if (detail::injectedFailure(FileOp::Remove, path)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool syncDirectory(const fs::path& path) {
+    if (detail::injectedFailure(FileOp::SyncDirectory, path)) return false;
+    FileDescriptor dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) return false;
+    int rc;
+    do {
+        rc = ::fsync(dir.get());
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
 }
 
 bool exists(const fs::path& path) {
@@ -96,6 +121,7 @@ bool isDirectory(const fs::path& path) {
 }
 
 bool removeAll(const fs::path& path) {
+    if (detail::injectedFailure(FileOp::Remove, path)) return false;
     std::error_code ec;
     fs::remove_all(path, ec);
     return !ec;

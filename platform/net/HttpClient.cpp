@@ -10,13 +10,12 @@
 
 #include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <unordered_map>
 
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SharedInstances.h"
 
@@ -151,15 +150,6 @@ std::string certificateAsPem(const std::string& bytes) {
     BIO_free(bio);
     X509_free(cert);
     return pem;
-}
-
-std::optional<std::string> readWholeFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return out.str();
 }
 
 Error mapCurlError(CURLcode code) {
@@ -526,7 +516,7 @@ std::optional<std::string> Engine::start(Transfer& transfer) {
     if (trust.isPinned()) {
         std::vector<std::string> sources = trust.pinnedCertificates;
         if (trust.pinnedCaPath) {
-            if (auto bytes = readWholeFile(*trust.pinnedCaPath)) {
+            if (auto bytes = foundation::files::readFile(*trust.pinnedCaPath)) {
                 sources.push_back(std::move(*bytes));
             } else {
                 log(3, "net #" + std::to_string(transfer.id) + " pinned CA file unreadable: " + trust.pinnedCaPath->string());

@@ -1,6 +1,8 @@
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -14,6 +16,50 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kNow = 1767225600;  // the manual clock's start
+constexpr int kWorkerRounds = 200;
+constexpr const char* kWorkerVariable = "VESKIT_LOCK_WORKER";
+
+// One process of TwoProcessesNeverInterleave: increments the counter file in
+// `folder` under the lock, by reading it and writing it back in two steps, and
+// marks the begin and end of each round in the journal. Exit status 0 when
+// every unlock worked.
+int lockWorker(char mark, const fs::path& folder) {
+    const std::string counter = (folder / "counter").string();
+    setLockWaiter([](std::chrono::seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    for (int i = 0; i < kWorkerRounds; ++i) {
+        while (lock(counter) != 0) {
+        }
+        { std::ofstream(folder / "journal", std::ios::app) << mark << '<'; }
+        int value = 0;
+        { std::ifstream(counter) >> value; }
+        { std::ofstream(counter, std::ios::trunc) << value + 1; }
+        { std::ofstream(folder / "journal", std::ios::app) << mark << '>'; }
+        if (unlock(counter) != 0) return 1;
+    }
+    return 0;
+}
+
+// The workers are this test program started afresh with the variable set to
+// the mark and the folder: they do their rounds before any test and exit. A
+// fresh program, not a fork, because the test process already runs threads.
+[[maybe_unused]] const bool kRanAsLockWorker = [] {
+    const char* job = std::getenv(kWorkerVariable);
+    if (!job || !*job) return false;
+    std::_Exit(lockWorker(job[0], job + 1));
+}();
+
+pid_t startLockWorker(char mark, const fs::path& folder) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    environment.push_back(std::string(kWorkerVariable) + "=" + mark + folder.string());
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    char program[] = "/proc/self/exe";
+    char* argv[] = {program, nullptr};
+    pid_t pid = -1;
+    return ::posix_spawn(&pid, program, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+}
 
 class LockFileTest : public VeskitTest {
 protected:
@@ -119,27 +165,12 @@ TEST_F(LockFileTest, HeldListKeepsTheOthersOnUnlock) {
 // writing it back in two steps; any overlap would lose increments or
 // interleave the begin/end marks of the journal.
 TEST_F(LockFileTest, TwoProcessesNeverInterleave) {
-    constexpr int kRounds = 200;
+    constexpr int kRounds = kWorkerRounds;
     std::ofstream(target("counter")) << 0;
-    auto worker = [&](char mark) {
-        setLockWaiter([](std::chrono::seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
-        for (int i = 0; i < kRounds; ++i) {
-            while (lock(target("counter")) != 0) {
-            }
-            { std::ofstream(target("journal"), std::ios::app) << mark << '<'; }
-            int value = 0;
-            { std::ifstream(target("counter")) >> value; }
-            { std::ofstream(target("counter"), std::ios::trunc) << value + 1; }
-            { std::ofstream(target("journal"), std::ios::app) << mark << '>'; }
-            if (unlock(target("counter")) != 0) return 1;
-        }
-        return 0;
-    };
     pid_t children[2];
     for (int k = 0; k < 2; ++k) {
-        children[k] = ::fork();
-        ASSERT_GE(children[k], 0);
-        if (children[k] == 0) ::_exit(worker(k == 0 ? 'A' : 'B'));
+        children[k] = startLockWorker(k == 0 ? 'A' : 'B', root());
+        ASSERT_GT(children[k], 0);
     }
     for (pid_t child : children) {
         int status = 0;

@@ -5,7 +5,8 @@
 // It is created exclusively (so two writers can never both take it) and holds
 // its creation time as decimal seconds since 1970. A lock older than
 // kStaleLockAge was left by a writer that died and is removed, so a crashed
-// writer cannot block a file for ever.
+// writer cannot block a file for ever (foundation::files::LockFile keeps the
+// protocol; these functions give it the container's rules and names).
 //
 // The held-lock list records, newest first, the lock files this process made
 // and has not removed; nothing decides by it. Every function may be called

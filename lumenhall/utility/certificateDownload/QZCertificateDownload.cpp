@@ -130,7 +130,7 @@ bool QZCertificateDownload::checkTheFileisComplete(const std::string& path) {
     if (actual && expected && *actual == *expected) {
         std::error_code ec;
         removeQuietly(cert);
-        fs::rename(staging, cert, ec);
+        (void)foundation::files::renameFile(staging, cert, ec);
         if (ec) {
             QZLOGF("QZCertificateDownload: the package could not be put in place: %s", ec.message().c_str());
             removeQuietly(staging);

@@ -241,12 +241,12 @@ bool QZHandleSkinTool::readDocumentsSkinFileWriteZip() {
     removeQuietly(previous);
     std::error_code ec;
     const bool hadSkin = foundation::files::exists(skin);
-    if (hadSkin) fs::rename(skin, previous, ec);
-    if (!ec) fs::rename(staging / kSkinFolder, skin, ec);
+    if (hadSkin) (void)foundation::files::renameFile(skin, previous, ec);
+    if (!ec) (void)foundation::files::renameFile(staging / kSkinFolder, skin, ec);
     if (ec) {
         QZLOGF("skin: the new skin could not be put in place: %s", ec.message().c_str());
         std::error_code restore;
-        if (hadSkin && !foundation::files::exists(skin)) fs::rename(previous, skin, restore);
+        if (hadSkin && !foundation::files::exists(skin)) (void)foundation::files::renameFile(previous, skin, restore);
         removeQuietly(staging);
         if (!foundation::files::isDirectory(skin)) {
             std::lock_guard lock(mutex_);

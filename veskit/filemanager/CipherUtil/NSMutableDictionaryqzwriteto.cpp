@@ -165,13 +165,13 @@ bool NSMutableDictionaryqzwriteto::writeToFileDictionary(const std::filesystem::
         VESKIT_LOG(3, "temporary write failed: " + temporary.string());
         return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
+    if (!foundation::files::renameFile(temporary, path)) {
         VESKIT_LOG(3, "cannot move the temporary file into place: " + path.string());
-        std::filesystem::remove(temporary, ec);
+        (void)foundation::files::removeFile(temporary);
         return false;
     }
+    if (!foundation::files::syncDirectory(path.parent_path()))
+        VESKIT_LOG(3, "written, but the folder could not be synced: " + path.string());
     return true;
 }
 

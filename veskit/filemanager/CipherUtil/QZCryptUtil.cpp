@@ -1,13 +1,12 @@
 #include "veskit/filemanager/CipherUtil/QZCryptUtil.h"
 
-#include <fcntl.h>
 #include <mbedtls/aes.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
+#include "platform/foundation/ReadableFile.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/foundation/WritableFile.h"
 #include "veskit/QZConsoleLog.h"
 #include "veskit/filemanager/CipherUtil/QZCipherKeySettings.h"
 
@@ -48,24 +47,7 @@ std::optional<foundation::Data> cbc(std::string_view key, QZCryptUtil::IV& iv, c
     return output;
 }
 
-bool writeAll(int fd, const foundation::Data& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// Closes a descriptor on every way out.
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
+QZCryptError posixError(int err) { return QZCryptError{"NSPOSIXErrorDomain", err, std::strerror(err)}; }
 
 }  // namespace
 
@@ -84,38 +66,26 @@ std::optional<foundation::Data> QZCryptUtil::AES128DecryptWithKey(std::string_vi
 std::optional<QZCryptError> QZCryptUtil::crypt(const std::filesystem::path& source,
                                                const std::filesystem::path& destination, std::string_view key,
                                                const Transform& block) {
-    Descriptor in{::open(source.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (in.fd < 0) {
-        int err = errno;
-        return QZCryptError{"NSPOSIXErrorDomain", err, std::strerror(err)};
-    }
-    Descriptor out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)};
-    if (out.fd < 0) return QZCryptError{"Create dest file failed.", -1, {}};
+    auto in = foundation::files::ReadableFile::open(source);
+    if (!in.isOpen()) return posixError(in.error());
+    auto out = foundation::files::WritableFile::open(destination, foundation::files::WritableFile::Creation::Truncate);
+    if (!out.isOpen()) return QZCryptError{"Create dest file failed.", -1, {}};
 
-    foundation::Data chunk(kChunk);
+    char chunk[kChunk];
     for (;;) {
-        ssize_t n = ::read(in.fd, chunk.data(), kChunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            return QZCryptError{"NSPOSIXErrorDomain", err, std::strerror(err)};
-        }
-        if (n == 0) break;
-        foundation::Data piece(chunk.begin(), chunk.begin() + n);
+        auto n = in.read(chunk, kChunk);
+        if (!n) return posixError(in.error());
+        if (*n == 0) break;
+        foundation::Data piece(chunk, chunk + *n);
         std::optional<foundation::Data> result = block ? block(piece) : std::nullopt;
         if (!result) {
             VESKIT_LOG(3, "Failed.");
             return QZCryptError{"crypt failed.", 0, {}};
         }
-        if (!writeAll(out.fd, *result)) {
-            int err = errno;
-            return QZCryptError{"NSPOSIXErrorDomain", err, std::strerror(err)};
-        }
+        if (!out.append(*result)) return posixError(out.error());
     }
-    if (::fsync(out.fd) != 0) {
-        int err = errno;
-        return QZCryptError{"NSPOSIXErrorDomain", err, std::strerror(err)};
-    }
+    if (!out.sync()) return posixError(out.error());
+    if (!out.close()) return posixError(out.error());
     return std::nullopt;
 }
 

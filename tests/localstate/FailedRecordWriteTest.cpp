@@ -1,0 +1,91 @@
+// The application's app-group records under a write that fails at one step
+// (injected through the file seam): the old record stays whole, as an outside
+// reader (plistutil) sees it, and the writer answers false.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/foundation/FileFaults.h"
+#include "tests/localstate/AppGroupFixture.h"
+#include "tests/support/LumenhallTest.h"
+#include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/appGroup/QZSaveGetAppGroupUtilMes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace files = foundation::files;
+using files::FileOp;
+using foundation::Value;
+
+constexpr const char* kGroup = "group.com.tavrix.lumenhall";
+
+const char* opName(FileOp op) {
+    switch (op) {
+        case FileOp::Create: return "create";
+        case FileOp::Write: return "write";
+        case FileOp::Sync: return "sync";
+        case FileOp::Rename: return "rename";
+        default: return "other";
+    }
+}
+
+class FailedRecordWriteTest : public test::LumenhallTest {
+protected:
+    fs::path container() const { return root() / "AppGroups" / kGroup; }
+    std::string plistutil(const fs::path& path) {
+        auto [status, xml] = localstate::run("plistutil -i " + localstate::quoted(path) + " -f xml -o -");
+        EXPECT_EQ(status, 0) << path;
+        return xml;
+    }
+};
+
+TEST_F(FailedRecordWriteTest, FailedStepKeepsTheOldRecord) {
+    const struct {
+        const char* record;
+        fs::path file;
+        std::function<bool(const Value&)> write;
+    } writers[] = {
+        {"versions", container() / "rynInfoEdition",
+         [](const Value& v) { return QZAppGroupUtil().writeDataToAppGroup(v); }},
+        {"application policy", container() / "com.example.mail" / "appPolicy.pem",
+         [](const Value& v) { return QZAppGroupUtil().writeDataToAppGroup(v, Value("com.example.mail")); }},
+        {"sdk information", container() / "rynSDKInfo",
+         [](const Value& v) { return QZSaveGetAppGroupUtilMes::writeDataToAppGroup(v); }},
+    };
+    for (const auto& w : writers) {
+        ASSERT_TRUE(w.write(Value::dict({{"com.example.mail", "105"}}))) << w.record;
+        std::string before = localstate::readBytes(w.file);
+        for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Sync, FileOp::Rename}) {
+            const fs::path target = w.file;
+            files::testing::failNext(op, [target, op](const fs::path& p) {
+                return op == FileOp::Rename ? p == target : p.string().rfind(target.string(), 0) == 0;
+            });
+            EXPECT_FALSE(w.write(Value::dict({{"com.example.mail", "106"}}))) << w.record << ", " << opName(op);
+            EXPECT_EQ(files::testing::pendingFaults(), 0u) << w.record << ", " << opName(op) << " was never reached";
+            EXPECT_EQ(localstate::readBytes(w.file), before) << w.record << ", " << opName(op);
+            std::string xml = plistutil(w.file);
+            EXPECT_NE(xml.find("<string>105</string>"), std::string::npos) << w.record << ", " << opName(op) << xml;
+            for (const auto& entry : fs::directory_iterator(w.file.parent_path()))
+                EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos)
+                    << w.record << ", " << opName(op) << ": " << entry.path().filename();
+        }
+    }
+}
+
+TEST_F(FailedRecordWriteTest, FailedIdentifierMirrorKeepsTheOldIdentifier) {
+    ASSERT_TRUE(QZAppGroupUtil::saveUuidInGroup("11111111-2222-3333-4444-555555555555"));
+    auto path = QZAppGroupUtil::uuidGroupPath();
+    ASSERT_TRUE(path);
+    std::string before = localstate::readBytes(*path);
+    files::testing::failNext(FileOp::Rename, [target = *path](const fs::path& p) { return p == target; });
+    EXPECT_FALSE(QZAppGroupUtil::saveUuidInGroup("99999999-2222-3333-4444-555555555555"));
+    EXPECT_EQ(files::testing::pendingFaults(), 0u);
+    EXPECT_EQ(localstate::readBytes(*path), before);
+    EXPECT_EQ(QZAppGroupUtil::readUuidFromGroup(), "11111111-2222-3333-4444-555555555555");
+}
+
+}  // namespace

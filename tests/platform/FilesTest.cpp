@@ -1,0 +1,324 @@
+// The file seam: whole-file replacement under injected failures of each step,
+// streamed files, lock files and their stale rule, and the bad places a file
+// can be asked to go (a folder in the way, a read-only folder).
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/FileFaults.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/LockFile.h"
+#include "platform/foundation/ReadableFile.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedInstances.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WritableFile.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/LumenhallTest.h"
+#include "tests/support/RunCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace files = foundation::files;
+using files::FileOp;
+using files::LockFile;
+using files::WritableFile;
+
+constexpr std::int64_t kNow = 1767225600;  // the manual clock's start
+
+std::string peerRead(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void peerWrite(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+const char* opName(FileOp op) {
+    switch (op) {
+        case FileOp::Create: return "create";
+        case FileOp::Open: return "open";
+        case FileOp::Write: return "write";
+        case FileOp::Sync: return "sync";
+        case FileOp::SyncDirectory: return "sync folder";
+        case FileOp::Rename: return "rename";
+        case FileOp::Remove: return "remove";
+        case FileOp::CreateDirectory: return "create folder";
+    }
+    return "?";
+}
+
+class FilesTest : public test::LumenhallTest {
+protected:
+    void TearDown() override {
+        for (const auto& folder : readOnly_) {
+            (void)test::runCommand("chattr -i " + quoted(folder) + " 2>/dev/null");
+            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+        }
+        LumenhallTest::TearDown();
+    }
+
+    // Makes a folder read-only: its mode, and for a process that ignores the
+    // mode (root) the immutable attribute. False when neither holds here.
+    bool makeReadOnly(const fs::path& folder) {
+        readOnly_.push_back(folder);
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
+        if (!canCreateIn(folder)) return true;
+        (void)test::runCommand("chattr +i " + quoted(folder) + " 2>/dev/null");
+        return !canCreateIn(folder);
+    }
+
+    static bool canCreateIn(const fs::path& folder) {
+        fs::path probe = folder / ".probe";
+        bool made = static_cast<bool>(std::ofstream(probe));
+        std::error_code ec;
+        fs::remove(probe, ec);
+        return made;
+    }
+
+    std::vector<fs::path> readOnly_;
+};
+
+TEST_F(FilesTest, FailedStepOfAWholeWriteKeepsTheOldFile) {
+    const fs::path target = root() / "data" / "record.plist";
+    ASSERT_TRUE(files::writeFileAtomic(target, "old bytes"));
+    for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Sync, FileOp::Rename}) {
+        files::testing::failNext(op);
+        EXPECT_FALSE(files::writeFileAtomic(target, "new bytes, longer than the old")) << opName(op);
+        EXPECT_EQ(files::testing::pendingFaults(), 0u) << opName(op) << " was never reached";
+        EXPECT_EQ(peerRead(target), "old bytes") << opName(op);
+        EXPECT_EQ(files::listDirectory(target.parent_path()), std::vector<std::string>{"record.plist"})
+            << opName(op) << ": the temporary file stays behind";
+    }
+    EXPECT_TRUE(files::writeFileAtomic(target, "new bytes"));
+    EXPECT_EQ(peerRead(target), "new bytes");
+
+    // A folder that cannot be made: nothing written anywhere.
+    files::testing::failNext(FileOp::CreateDirectory);
+    EXPECT_FALSE(files::writeFileAtomic(root() / "fresh" / "file", "x"));
+    EXPECT_FALSE(fs::exists(root() / "fresh"));
+}
+
+TEST_F(FilesTest, FailedFolderSyncAfterTheRenameIsReported) {
+    const fs::path target = root() / "file";
+    files::testing::failNext(FileOp::SyncDirectory, [&](const fs::path& p) { return p == root(); });
+    EXPECT_FALSE(files::writeFileAtomic(target, "new"));
+    EXPECT_EQ(files::testing::pendingFaults(), 0u);
+    EXPECT_EQ(peerRead(target), "new") << "the rename had happened; only its durability is unknown";
+}
+
+TEST_F(FilesTest, FaultPicksItsCallByPathAndCount) {
+    files::testing::failNext(FileOp::Write, files::testing::fileNameEndsWith(".b"), 2, ENOSPC);
+    auto a = WritableFile::open(root() / "x.a", WritableFile::Creation::Truncate);
+    auto b = WritableFile::open(root() / "x.b", WritableFile::Creation::Truncate);
+    ASSERT_TRUE(a.isOpen() && b.isOpen());
+    EXPECT_TRUE(a.append("1"));
+    EXPECT_TRUE(a.append("2"));
+    EXPECT_TRUE(b.append("1"));
+    EXPECT_FALSE(b.append("2"));
+    EXPECT_EQ(b.error(), ENOSPC);
+    EXPECT_TRUE(b.append("3")) << "a fault fires once";
+    EXPECT_TRUE(a.close() && b.close());
+    EXPECT_EQ(peerRead(root() / "x.a"), "12");
+    EXPECT_EQ(peerRead(root() / "x.b"), "13");
+
+    files::testing::failNext(FileOp::Rename);
+    files::testing::clearFaults();
+    EXPECT_TRUE(files::renameFile(root() / "x.a", root() / "x.c"));
+    files::testing::failNext(FileOp::Rename);
+    foundation::SharedInstances::resetAll();
+    EXPECT_EQ(files::testing::pendingFaults(), 0u) << "a reset between test cases drops armed faults";
+}
+
+TEST_F(FilesTest, UserDefaultsKeepTheWrittenDomainWhenAWriteFails) {
+    const fs::path file = foundation::sandbox::preferences() / "failing.plist";
+    for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Sync, FileOp::Rename}) {
+        auto suite = foundation::UserDefaults::suite("failing");
+        ASSERT_TRUE(suite);
+        auto& defaults = *suite;
+        defaults.setObject("old value", "key");
+        ASSERT_TRUE(defaults.synchronize());
+        defaults.setObject("new value", "key");
+        files::testing::failNext(op);
+        EXPECT_FALSE(defaults.synchronize()) << opName(op);
+        EXPECT_EQ(files::testing::pendingFaults(), 0u) << opName(op);
+        auto [status, xml] = test::runCommand("plistutil -i " + quoted(file) + " -f xml -o -");
+        EXPECT_EQ(status, 0) << opName(op);
+        EXPECT_NE(xml.find("<string>old value</string>"), std::string::npos) << opName(op) << xml;
+        EXPECT_EQ(xml.find("new value"), std::string::npos) << opName(op);
+        EXPECT_TRUE(defaults.synchronize()) << opName(op) << ": the change stays pending and is written next time";
+        EXPECT_NE(peerRead(file).find("new value"), std::string::npos) << opName(op);
+    }
+}
+
+TEST_F(FilesTest, WritableFileCreatesTruncatesAppendsAndReportsErrors) {
+    const fs::path path = root() / "stream";
+    {
+        auto file = WritableFile::open(path, WritableFile::Creation::Exclusive, 0600);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_TRUE(file.append("first "));
+        EXPECT_TRUE(file.sync());
+    }  // closed by its destructor
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    auto again = WritableFile::open(path, WritableFile::Creation::Exclusive);
+    EXPECT_FALSE(again.isOpen());
+    EXPECT_EQ(again.error(), EEXIST);
+    EXPECT_FALSE(again.append("x"));
+
+    auto appending = WritableFile::open(path, WritableFile::Creation::Append);
+    EXPECT_TRUE(appending.append(std::string_view("second")));
+    files::testing::failNext(FileOp::Sync);
+    EXPECT_FALSE(appending.sync());
+    EXPECT_EQ(appending.error(), EIO);
+    EXPECT_TRUE(appending.close());
+    EXPECT_FALSE(appending.close()) << "closed already";
+    EXPECT_EQ(peerRead(path), "first second");
+
+    auto truncating = WritableFile::open(path, WritableFile::Creation::Truncate);
+    EXPECT_TRUE(truncating.close());
+    EXPECT_EQ(peerRead(path), "");
+
+    files::testing::failNext(FileOp::Create);
+    EXPECT_FALSE(WritableFile::open(root() / "never", WritableFile::Creation::Truncate).isOpen());
+    EXPECT_FALSE(fs::exists(root() / "never"));
+}
+
+TEST_F(FilesTest, ReadsGiveTheWholeFileOrAClearFailure) {
+    std::string big(70000, 'z');
+    big[12345] = '\0';
+    peerWrite(root() / "big", big);
+    EXPECT_EQ(files::readFile(root() / "big"), big);
+
+    auto missing = files::ReadableFile::open(root() / "missing");
+    EXPECT_FALSE(missing.isOpen());
+    EXPECT_EQ(missing.error(), ENOENT);
+    EXPECT_FALSE(files::readFile(root() / "missing"));
+
+    files::testing::failNext(FileOp::Open);
+    EXPECT_FALSE(files::readFile(root() / "big"));
+
+    auto chunked = files::ReadableFile::open(root() / "big");
+    char chunk[1024];
+    std::size_t total = 0;
+    for (auto n = chunked.read(chunk, sizeof chunk); n && *n > 0; n = chunked.read(chunk, sizeof chunk)) total += *n;
+    EXPECT_EQ(total, big.size());
+}
+
+TEST_F(FilesTest, FolderWhereAFileShouldBeFailsAndStaysUntouched) {
+    const fs::path folder = root() / "record";
+    peerWrite(folder / "inside", "kept");
+    EXPECT_FALSE(files::writeFileAtomic(folder, "bytes"));
+    EXPECT_FALSE(files::appendFile(folder, "bytes"));
+    EXPECT_FALSE(files::readFile(folder));
+    EXPECT_EQ(files::ReadableFile::open(folder).error(), EISDIR);
+    EXPECT_FALSE(WritableFile::open(folder, WritableFile::Creation::Truncate).isOpen());
+    EXPECT_FALSE(files::removeFile(folder));
+    EXPECT_EQ(peerRead(folder / "inside"), "kept");
+    EXPECT_EQ(files::listDirectory(root()), std::vector<std::string>{"record"}) << "no temporary file left";
+}
+
+TEST_F(FilesTest, ReadOnlyFolderFailsAndLosesNothing) {
+    const fs::path folder = root() / "locked";
+    peerWrite(folder / "file", "old");
+    if (!makeReadOnly(folder)) GTEST_SKIP() << "this machine cannot make a folder read-only for this process";
+    EXPECT_FALSE(files::writeFileAtomic(folder / "file", "new"));
+    EXPECT_FALSE(files::writeFileAtomic(folder / "other", "new"));
+    EXPECT_FALSE(WritableFile::open(folder / "other", WritableFile::Creation::Exclusive).isOpen());
+    EXPECT_FALSE(files::renameFile(folder / "file", folder / "moved"));
+    EXPECT_FALSE(files::removeFile(folder / "file"));
+    EXPECT_EQ(LockFile::take(folder / "file.lock", {}), LockFile::Result::Failed);
+    EXPECT_EQ(peerRead(folder / "file"), "old");
+    EXPECT_EQ(files::listDirectory(folder), std::vector<std::string>{"file"});
+}
+
+class LockFileRulesTest : public FilesTest {
+protected:
+    LockFile::Rules countingRules() {
+        LockFile::Rules rules;
+        rules.wait = [this](std::chrono::seconds wait) {
+            EXPECT_EQ(wait, std::chrono::seconds(1));
+            ++waits_;
+        };
+        return rules;
+    }
+    fs::path lockPath() const { return root() / "target.lock"; }
+    int waits_ = 0;
+};
+
+TEST_F(LockFileRulesTest, GuardHoldsTheLockUntilItGoes) {
+    {
+        auto guard = LockFile::acquire(lockPath(), countingRules());
+        ASSERT_TRUE(guard.held());
+        EXPECT_EQ(peerRead(lockPath()), std::to_string(kNow));
+        EXPECT_EQ(LockFile::state(lockPath()), 1);
+
+        auto second = LockFile::acquire(lockPath(), countingRules());
+        EXPECT_EQ(second.result(), LockFile::Result::Busy);
+        EXPECT_FALSE(second.held());
+        EXPECT_EQ(waits_, 5);
+        EXPECT_FALSE(second.release());
+
+        LockFile moved = std::move(guard);
+        EXPECT_TRUE(moved.held());
+        EXPECT_FALSE(guard.held());  // NOLINT(bugprone-use-after-move): the moved-from guard owns nothing
+    }
+    EXPECT_FALSE(fs::exists(lockPath())) << "the guard removed its lock";
+    EXPECT_EQ(LockFile::state(lockPath()), 0);
+
+    auto guard = LockFile::acquire(lockPath(), countingRules());
+    EXPECT_TRUE(guard.release());
+    EXPECT_FALSE(fs::exists(lockPath()));
+    EXPECT_EQ(LockFile::take(root() / "no" / "folder.lock", countingRules()), LockFile::Result::Failed);
+}
+
+TEST_F(LockFileRulesTest, LockLeftByADeadWriterIsTakenOver) {
+    test::LogCapture log(root() / "log");
+    // A writer process that took the lock a minute ago and died without removing it.
+    auto [status, out] = test::runCommand("sh -c 'printf %s " + std::to_string(kNow - 60) + " > " +
+                                          quoted(lockPath()) + "'");
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(LockFile::take(lockPath(), countingRules()), LockFile::Result::Taken);
+    EXPECT_EQ(waits_, 0);
+    EXPECT_EQ(peerRead(lockPath()), std::to_string(kNow));
+    EXPECT_NE(log.text().find("removed a stale lock file"), std::string::npos);
+
+    // One that died before writing its stamp: its age comes from the file's time.
+    peerWrite(lockPath(), "");
+    fs::last_write_time(lockPath(), fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    EXPECT_EQ(LockFile::take(lockPath(), countingRules()), LockFile::Result::Taken);
+
+    // A fresh lock of a live writer is never taken over.
+    EXPECT_EQ(LockFile::take(lockPath(), countingRules()), LockFile::Result::Busy);
+    for (const auto& entry : fs::directory_iterator(root()))
+        EXPECT_EQ(entry.path().filename().string().find(".stale."), std::string::npos) << "nothing left aside";
+}
+
+TEST_F(LockFileRulesTest, LockThatCannotBeMovedAsideIsNeverRemoved) {
+    peerWrite(lockPath(), std::to_string(kNow - 60));
+    files::testing::failNext(FileOp::Rename);  // the move aside of the stale lock
+    auto rules = countingRules();
+    rules.waits = 0;
+    EXPECT_EQ(LockFile::take(lockPath(), rules), LockFile::Result::Busy);
+    EXPECT_EQ(peerRead(lockPath()), std::to_string(kNow - 60)) << "a lock it could not set aside stays";
+
+    files::testing::failNext(FileOp::Create, files::testing::fileNameEndsWith(".lock"));
+    EXPECT_EQ(LockFile::take(root() / "other.lock", rules), LockFile::Result::Failed);
+    EXPECT_FALSE(fs::exists(root() / "other.lock"));
+}
+
+}  // namespace

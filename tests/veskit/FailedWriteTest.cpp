@@ -1,0 +1,215 @@
+// Writes of the framework that fail at one step (create, write, sync or the
+// rename into place, injected through the file seam): each leaves the old file
+// whole, reports the failure, and stores no mark of work that did not happen.
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/FileFaults.h"
+#include "platform/foundation/Files.h"
+#include "tests/veskit/VeskitTest.h"
+#include "veskit/QZConfigUtil.h"
+#include "veskit/QZSandboxSDK.h"
+#include "veskit/QZWriteHelper.h"
+#include "veskit/filemanager/CipherUtil/NSMutableDictionaryqzwriteto.h"
+#include "veskit/filemanager/CipherUtil/NSStringqzwriteto.h"
+#include "veskit/filemanager/CipherUtil/QZCryptUtil.h"
+
+namespace veskit::test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace files = foundation::files;
+using files::FileOp;
+using foundation::Value;
+using Box = NSMutableDictionaryqzwriteto;
+
+constexpr const char* kGroup = "group.failing.test";
+constexpr FileOp kSteps[] = {FileOp::Create, FileOp::Write, FileOp::Sync, FileOp::Rename};
+
+const char* opName(FileOp op) {
+    switch (op) {
+        case FileOp::Create: return "create";
+        case FileOp::Write: return "write";
+        case FileOp::Sync: return "sync";
+        case FileOp::Rename: return "rename";
+        default: return "other";
+    }
+}
+
+// Arms `op` to fail on the writing of `target`: its temporary files for
+// create, write and sync (not the lock file beside it), the target itself for
+// the rename into place.
+void failWriteOf(FileOp op, const fs::path& target) {
+    if (op == FileOp::Rename) {
+        files::testing::failNext(op, [target](const fs::path& p) { return p == target; });
+        return;
+    }
+    std::string prefix = target.string();
+    files::testing::failNext(op, [prefix](const fs::path& p) {
+        std::string s = p.string();
+        return s.rfind(prefix, 0) == 0 && p.extension() != ".lock";
+    });
+}
+
+class FailedWriteTest : public VeskitTest {
+protected:
+    void SetUp() override {
+        VeskitTest::SetUp();
+        writeProfile({kGroup});
+        QZSandboxSDK::setAppGroupIdentifier(kGroup);
+    }
+    fs::path app(const std::string& id) { return groupContainer(kGroup) / "group" / "dir" / id; }
+    fs::path policyOf(const std::string& id) { return app(id) / "policy" / "policy.json"; }
+    fs::path configOf(const std::string& id) { return app(id) / "config" / "config.json"; }
+    fs::path stampOf(const std::string& id) { return app(id) / "config" / "last_update_time_stamp"; }
+    // Entries of a folder other than the expected ones: temporary or lock files left behind.
+    std::vector<std::string> leftovers(const fs::path& folder, const std::vector<std::string>& expected) {
+        std::vector<std::string> extra;
+        for (const auto& name : files::listDirectory(folder))
+            if (std::find(expected.begin(), expected.end(), name) == expected.end()) extra.push_back(name);
+        return extra;
+    }
+    void expectFired(FileOp op) { EXPECT_EQ(files::testing::pendingFaults(), 0u) << opName(op) << " was never reached"; }
+};
+
+TEST_F(FailedWriteTest, CipheredContainerKeepsTheOldContent) {
+    const fs::path target = root() / "box" / "record.xml";
+    const struct {
+        const char* writer;
+        std::function<bool(const std::string&)> write;
+    } writers[] = {
+        {"locked string write", [&](const std::string& s) { return NSStringqzwriteto::writeToFile(target, s); }},
+        {"locked dictionary write",
+         [&](const std::string& s) {
+             return Box::writeToFileWithDictionary(target, Box::dictionaryDataWithObject(Value::dict({{"v", s}})));
+         }},
+        {"temporary-file write",
+         [&](const std::string& s) { return Box::writeToFileDictionary(target, Box::dictionaryDataWithObject(Value(s))); }},
+        {"stamped write", [&, stamp = std::int64_t{100}](const std::string& s) mutable {
+             return NSStringqzwriteto::writeToFile(target, s, ++stamp);  // always newer than the stored one
+         }},
+    };
+    for (const auto& w : writers) {
+        for (FileOp op : kSteps) {
+            (void)files::removeAll(target.parent_path());
+            ASSERT_TRUE(files::createDirectories(target.parent_path()));
+            ASSERT_TRUE(w.write("old")) << w.writer;
+            Value before = Box::objectWithContentOfPath(target);
+            std::string bytes = peer::readFile(target);
+            failWriteOf(op, target);
+            EXPECT_FALSE(w.write("new")) << w.writer << ", " << opName(op);
+            expectFired(op);
+            EXPECT_EQ(Box::objectWithContentOfPath(target), before) << w.writer << ", " << opName(op);
+            EXPECT_EQ(peer::readFile(target), bytes) << w.writer << ", " << opName(op);
+            EXPECT_EQ(leftovers(target.parent_path(), {"record.xml"}), std::vector<std::string>{})
+                << w.writer << ", " << opName(op);
+        }
+    }
+    // The independent reader sees the same old container.
+    auto peerView = peer::readWithPlistutil(target);
+    ASSERT_TRUE(peerView);
+    EXPECT_EQ(peerView->type, "NSString");
+    EXPECT_EQ(peerView->plain.substr(0, 3), "old");
+}
+
+TEST_F(FailedWriteTest, PolicyUpdateOfOneApplicationKeepsItsFilesAndStamp) {
+    const std::string v1 = R"({"content":{"app":{"pkg":"com.a"}},"v":1})";
+    const std::string v2 = R"({"content":{"app":{"pkg":"com.a"}},"v":2})";
+    ASSERT_TRUE(QZSandboxSDK::updatePolicy(v1));
+    for (const fs::path& file : {policyOf("com.a"), configOf("com.a")}) {
+        for (FileOp op : kSteps) {
+            std::string policy = peer::readFile(policyOf("com.a"));
+            std::string config = peer::readFile(configOf("com.a"));
+            std::string stamp = peer::readFile(stampOf("com.a"));
+            advance(std::chrono::seconds(7));
+            failWriteOf(op, file);
+            EXPECT_FALSE(QZSandboxSDK::updatePolicy(v2)) << file.filename() << ", " << opName(op);
+            expectFired(op);
+            EXPECT_EQ(Box::objectWithContentOfPath(file), Value(v1)) << file.filename() << ", " << opName(op);
+            EXPECT_EQ(peer::readFile(configOf("com.a")), config) << file.filename() << ", " << opName(op);
+            EXPECT_EQ(peer::readFile(stampOf("com.a")), stamp) << "no stamp for a failed update";
+            if (file == configOf("com.a")) {
+                // The policy went in before the configuration failed; put v1 back for the next round.
+                EXPECT_EQ(Box::objectWithContentOfPath(policyOf("com.a")), Value(v2));
+                ASSERT_TRUE(NSStringqzwriteto::writeToURL(policyOf("com.a"), v1));
+            } else {
+                EXPECT_EQ(peer::readFile(policyOf("com.a")), policy);
+            }
+            for (const char* folder : {"policy", "config"})
+                EXPECT_EQ(leftovers(app("com.a") / folder, {"policy.json", "config.json", "last_update_time_stamp"}),
+                          std::vector<std::string>{})
+                    << folder << ", " << opName(op);
+        }
+    }
+}
+
+TEST_F(FailedWriteTest, PolicyUpdateOfSeveralApplicationsKeepsTheFailedOneWhole) {
+    const char* ids[] = {"com.a", "com.b", "com.c"};
+    const std::string v1 = R"({"content":{"app":[{"pkg":"com.a"},{"pkg":"com.b"},{"pkg":"com.c"}]},"v":1})";
+    const std::string v2 = R"({"content":{"app":[{"pkg":"com.a"},{"pkg":"com.b"},{"pkg":"com.c"}]},"v":2})";
+    ASSERT_TRUE(QZSandboxSDK::updatePolicy(v1));
+    std::string stampB = peer::readFile(stampOf("com.b"));
+    advance(std::chrono::seconds(9));
+
+    failWriteOf(FileOp::Rename, policyOf("com.b"));
+    EXPECT_TRUE(QZSandboxSDK::updatePolicy(v2)) << "the others were refreshed";
+    expectFired(FileOp::Rename);
+    for (const char* id : ids) {
+        bool failed = std::string(id) == "com.b";
+        EXPECT_EQ(Box::objectWithContentOfPath(policyOf(id)), Value(failed ? v1 : v2)) << id;
+        EXPECT_EQ(Box::objectWithContentOfPath(configOf(id)), Value(failed ? v1 : v2)) << id;
+        EXPECT_EQ(peer::readFile(stampOf(id)) == stampB, failed) << id;
+    }
+
+    // Every application failing: the update reports failure.
+    for (const char* id : ids) failWriteOf(FileOp::Sync, policyOf(id));
+    EXPECT_FALSE(QZSandboxSDK::updatePolicy(R"({"content":{"app":[{"pkg":"com.a"},{"pkg":"com.b"},{"pkg":"com.c"}]},"v":3})"));
+    EXPECT_EQ(files::testing::pendingFaults(), 0u);
+    for (const char* id : ids)
+        EXPECT_EQ(Box::objectWithContentOfPath(policyOf(id)), Value(std::string(id) == "com.b" ? v1 : v2)) << id;
+}
+
+TEST_F(FailedWriteTest, StampedPolicyUpdateStoresNoStampForAFailedWrite) {
+    const std::string policy = R"({"content":{"app":{"pkg":"com.a"}}})";
+    ASSERT_TRUE(QZSandboxSDK::updatePolicy(policy, 10));
+    failWriteOf(FileOp::Rename, policyOf("com.a"));
+    EXPECT_FALSE(QZSandboxSDK::updatePolicy(policy, 11));
+    expectFired(FileOp::Rename);
+    EXPECT_TRUE(QZSandboxSDK::updatePolicy(policy, 11)) << "the failed write stored no newer stamp";
+    EXPECT_FALSE(QZSandboxSDK::updatePolicy(policy, 11));
+}
+
+TEST_F(FailedWriteTest, ConfigurationStoreKeepsTheStoredDictionary) {
+    QZConfigUtil util;
+    ASSERT_EQ(util.pushToApp(Value::dict({{"a", 1}}), std::string("com.a")), QZConfigUtil::kWritten);
+    const fs::path file = groupContainer(kGroup) / "group" / "config" / "com.a.plist";
+    std::string bytes = peer::readFile(file);
+    for (FileOp op : kSteps) {
+        failWriteOf(op, file);
+        EXPECT_EQ(util.pushToApp(Value::dict({{"a", 2}}), std::string("com.a")), QZConfigUtil::kWriteFailed) << opName(op);
+        expectFired(op);
+        EXPECT_EQ(peer::readFile(file), bytes) << opName(op);
+        EXPECT_EQ(util.pullFromApp(std::string("com.a"), "a"), Value(1)) << opName(op);
+    }
+}
+
+TEST_F(FailedWriteTest, StreamsAndPlainWritesReportTheFailure) {
+    peer::run("head -c 3000 /dev/urandom > '" + (root() / "plain").string() + "'");
+    for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Sync}) {
+        failWriteOf(op, root() / "cipher");
+        auto error = QZCryptUtil::shared().encrypt(root() / "plain", root() / "cipher", Box::containerKey());
+        expectFired(op);
+        ASSERT_TRUE(error) << opName(op);
+        EXPECT_EQ(error->domain, op == FileOp::Create ? "Create dest file failed." : "NSPOSIXErrorDomain") << opName(op);
+    }
+    failWriteOf(FileOp::Write, root() / "helper.json");
+    EXPECT_FALSE(QZWriteHelper::cwriteToFile(root() / "helper.json", Value::dict({{"k", "v"}})));
+    expectFired(FileOp::Write);
+}
+
+}  // namespace
+}  // namespace veskit::test
