@@ -7,6 +7,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "common/QZAppStatus.h"
 #include "library/Rowbase/Rowbase.h"
 #include "library/Sqlite/SqliteConnection.h"
 #include "model/app/QZModelAppCommonInfo.h"
@@ -182,7 +183,7 @@ void QZDatabaseOperation::clearDeviceData() {
     QZLocalPersistenceUtil::setObject(ipTextField, QZSettingsKey::IPTextField);
     defaults.synchronize();
 
-    store.setAppStatus(1);
+    QZAppStatusStore::set(QZAppStatus::Login);
     store.setIsEraseDevice(std::string("YES"));
     QZLOGF("hasErasedRYN, %s", store.isEraseDevice().value_or("(null)").c_str());
 
