@@ -8,6 +8,7 @@
 #include "ViewController.h"
 #include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZAppStatus.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Queue.h"
@@ -70,7 +71,7 @@ void AppDelegate::applicationWillEnterForeground() {
         QZLockCheck::reconcileRecord();
         if (QZLockCheck::isLockDue()) {
             store.setOldUnlockStatus(store.unlockMarkStatus());
-            store.setUnlockMarkStatus(1);
+            store.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::Unlock));
             QZShellServices::showGestureUnlockWindow();
             store.setIsFromBackToForeground(true);
             QZDatabaseOperation::sharedInstance().setIsNeedDelayTouchID(true);

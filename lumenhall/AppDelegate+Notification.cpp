@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZAppStatus.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstances.h"
@@ -165,6 +166,6 @@ void AppDelegateNotification::didReceiveNotificationResponse(const sys::Notifica
 
 void AppDelegateNotification::turnToAppCenter() {
     QZDatabaseOperation::sharedInstance().setHomeTurnToCenter(true);
-    if (QZLocalPersistenceUtil::sharedInstance().appStatus() == 4)
+    if (QZAppStatusStore::current() == QZAppStatus::Home)
         foundation::NotificationCenter::defaultCenter().post("push_to_main_vc");
 }

@@ -5,6 +5,7 @@
 #include "QZHomeControlleriPhone.h"
 #include "ViewController.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZAppStatus.h"
 #include "common/IOC/IOCInstanceLoader.h"
 #include "library/Rowbase/Rowbase.h"
 #include "platform/dispatch/Queue.h"
@@ -117,7 +118,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const foundation::Value&) {
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent, false);
     // 13.
     if (!store.isReadTheProtocol()) {
-        store.setAppStatus(12);
+        QZAppStatusStore::set(QZAppStatus::Consent);
         step("consentDue");
     }
     // 14.

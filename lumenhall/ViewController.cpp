@@ -1,5 +1,6 @@
 #include "ViewController.h"
 
+#include "common/QZAppStatus.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
@@ -47,40 +48,41 @@ void ViewController::initHomeController() {
 
 void ViewController::initViewController() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    const auto stored = store.appStatus();
-    if (QZLocalPersistenceUtil::isFirstLaunched() || stored == 12) {
-        store.setAppStatus(stored == 0 || stored == 12 ? 12 : 1);
+    const auto stored = QZAppStatusStore::current();
+    if (QZLocalPersistenceUtil::isFirstLaunched() || stored == QZAppStatus::Consent) {
+        const bool consentDue = stored == QZAppStatus::NotSet || stored == QZAppStatus::Consent;
+        QZAppStatusStore::set(consentDue ? QZAppStatus::Consent : QZAppStatus::Login);
         return;
     }
     if (store.gestureLockOpen() || store.isSetFingerVerification()) {
         if (QZLockCheck::isLockDue()) {
-            store.setAppStatus(11);
-            store.setUnlockMarkStatus(1);
+            QZAppStatusStore::set(QZAppStatus::GestureUnlock);
+            store.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::Unlock));
             store.setIsFromGesLogIn(false);
         } else if (store.isSetTouchIDAndGestureInFirstLogin()) {
-            store.setAppStatus(4);
+            QZAppStatusStore::set(QZAppStatus::Home);
         } else {
-            store.setAppStatus(11);
-            store.setUnlockMarkStatus(0);
+            QZAppStatusStore::set(QZAppStatus::GestureUnlock);
+            store.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::SetFirstPattern));
         }
         return;
     }
     if (store.isTemporaryNotSetClicked()) {
-        store.setAppStatus(4);
+        QZAppStatusStore::set(QZAppStatus::Home);
     } else {
-        store.setAppStatus(store.isNeedModifyPwd() ? 4 : 11);
-        store.setUnlockMarkStatus(0);
+        QZAppStatusStore::set(store.isNeedModifyPwd() ? QZAppStatus::Home : QZAppStatus::GestureUnlock);
+        store.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::SetFirstPattern));
     }
 }
 
 void ViewController::loadViewController() {
     if (!homeController_) return;
-    switch (QZLocalPersistenceUtil::sharedInstance().appStatus()) {
-    case 1: homeController_->showLoginView(); break;
-    case 4: homeController_->showMainView(); break;
-    case 11: homeController_->showGestureUnlockView(); break;
-    case 12: homeController_->showAuthorizationView(); break;
-    default: break;
+    switch (QZAppStatusStore::current()) {
+    case QZAppStatus::Login: homeController_->showLoginView(); break;
+    case QZAppStatus::Home: homeController_->showMainView(); break;
+    case QZAppStatus::GestureUnlock: homeController_->showGestureUnlockView(); break;
+    case QZAppStatus::Consent: homeController_->showAuthorizationView(); break;
+    default: break;  // nothing stored yet, or a status that names no screen
     }
 }
 

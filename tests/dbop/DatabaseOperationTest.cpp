@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/QZAppStatus.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/db/Connection.h"
@@ -36,6 +37,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+// A stored application status that names no screen.
+constexpr std::int32_t kStatusOfNoScreen = 3;
 using foundation::Value;
 using Dictionary = Value::Dictionary;
 
@@ -99,7 +102,7 @@ TEST_F(DatabaseOperationTest, ClearDeviceDataKeepsExactlyTheListedValues) {
     QZLocalPersistenceUtil::setLaunchIntroduceShow(true);
     s.setGestureLockOpen(true);
     s.setEmail(std::string("a@example.com"));
-    s.setAppStatus(3);
+    s.setAppStatus(kStatusOfNoScreen);  // any status: the wipe leaves the login status
     s.setDeviceEraseToken(std::string("erase"));
     QZLocalPersistenceUtil::setBool(true, QZSettingsKey::FrameworkCallupProtal);
     installH5Package(root());
@@ -131,7 +134,7 @@ TEST_F(DatabaseOperationTest, ClearDeviceDataKeepsExactlyTheListedValues) {
     foundation::UserDefaults::simulateRestartForTesting();
 
     for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].read(), before[i]) << kept[i].name;
-    EXPECT_EQ(s.appStatus(), 1);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
     EXPECT_EQ(s.isEraseDevice(), "YES");
     EXPECT_FALSE(s.isChangeLanguage());
     EXPECT_FALSE(QZLocalPersistenceUtil::launchIntroduceShow());
@@ -156,7 +159,7 @@ TEST_F(DatabaseOperationTest, ClearDeviceDataLeavesAbsentTextsAbsent) {
     for (const char* key : {"__SessionClientUserId", "__SessionToken", "__PushToken", "__VoIPToken",
                             "__LoginCompanyCode", "__IPTextField", "__QZPushSequenceNo", "__QZUserRealName"})
         EXPECT_EQ(keys.count(key), 0u) << key;
-    EXPECT_EQ(store().appStatus(), 1);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
     EXPECT_EQ(store().isEraseDevice(), "YES");
 }
 

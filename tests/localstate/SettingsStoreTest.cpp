@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 
+#include "common/QZAppStatus.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
@@ -52,7 +53,7 @@ TEST_F(SettingsStoreTest, EveryFormReadsItsEmptyValueOnAFreshInstall) {
     EXPECT_EQ(s.lastRemindDate(), std::nullopt);
     EXPECT_EQ(s.updateRemindIndex(), std::nullopt);
     EXPECT_FALSE(s.isCertCorrect());                             // flag
-    EXPECT_EQ(s.appStatus(), 0);                                 // integer
+    EXPECT_EQ(s.appStatus(), storedAppStatus(QZAppStatus::NotSet));  // integer
     EXPECT_FALSE(s.isFromGesLogIn());                            // yes/no text
     EXPECT_EQ(s.oldUnlockStatus(), 0);                           // decimal text
     EXPECT_TRUE(QZLocalPersistenceUtil::launchIntroduceShow());  // inverted flags
@@ -101,7 +102,8 @@ TEST_F(SettingsStoreTest, EachFormStoresItsFormAndReadsItBack) {
          Value::dict(), [&] { return Value(*s.clickedTime()); }, Value::dict()},
         {"flag", [&] { s.setIsCertCorrect(true); }, "__QZIsCertCorrect", true, [&] { return Value(s.isCertCorrect()); },
          true},
-        {"integer", [&] { s.setAppStatus(11); }, "__MDMKeyAppStatus", 11, [&] { return Value(s.appStatus()); }, 11},
+        {"integer", [&] { s.setAppStatus(storedAppStatus(QZAppStatus::GestureUnlock)); }, "__MDMKeyAppStatus", 11,
+         [&] { return Value(s.appStatus()); }, 11},
         {"yes/no text", [&] { s.setIsFromGesLogIn(true); }, "__QZIsFromGesLogIn", "YES",
          [&] { return Value(s.isFromGesLogIn()); }, true},
         {"yes/no text, only YES is true", [&] { setRaw("__QZIsFromGesLogIn", "yes"); }, "__QZIsFromGesLogIn", "yes",
@@ -594,7 +596,7 @@ TEST_F(SettingsStoreTest, RecordsOfTheWrongTypeReadAsTheFormsEmptyValue) {
     EXPECT_EQ(s.userRealName(), std::nullopt);
     EXPECT_EQ(s.sessionToken(), "");
     EXPECT_FALSE(s.isCertCorrect());
-    EXPECT_EQ(s.appStatus(), 0);
+    EXPECT_EQ(s.appStatus(), storedAppStatus(QZAppStatus::NotSet));
     EXPECT_FALSE(s.isFromGesLogIn());
     EXPECT_EQ(s.oldUnlockStatus(), 0);
     EXPECT_TRUE(QZLocalPersistenceUtil::launchIntroduceShow());

@@ -7,14 +7,17 @@
 #include <random>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/net/MqttSession.h"
 #include "tests/push/MqttTestBroker.h"
 #include "tests/push/PushFixture.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RunCommand.h"
 #include "tests/support/TempDir.h"
 #include "utility/mqtt/QZMQTTClient.h"
 #include "utility/settings/QZKeySettings.h"
 #include "utility/uuid/QZGlobalValue.h"
+#include "veskit/QZSandboxSDK.h"
 
 namespace push_test {
 namespace {
@@ -187,6 +190,51 @@ TEST_F(MqttClientTest, BrokerRefusesClientWithoutUsableCertificate) {
         pollUntil([&] { return !session->isConnected(); }, 5s);
         EXPECT_FALSE(session->isConnected()) << c.why;
     }
+}
+
+// An erase order published over the broker runs the one erase sequence
+// (QZLogout, the MQTT preset): the steps in order, the current user's tables
+// dropped (as the sqlite3 tool sees them) and its applications under no-trace;
+// then the client leaves the broker. Half a second later the settings are wiped
+// and the order's time stamp stored.
+TEST_F(MqttClientTest, EraseOrderRunsTheOneSequenceThenDisconnects) {
+    test::LogCapture log(root() / "logs");
+    MqttTestBroker broker;
+    pointAt(broker);
+    signIn({"com.example.mail", "com.example.notes"});
+    auto session = connectClient();
+    ASSERT_TRUE(session->isConnected()) << broker.log();
+
+    const std::vector<std::string> userTables = {*store().clientUserFileName(), *store().userAppListName(),
+                                                  *store().userClickedAppListName()};
+    auto other = peer(broker, "server-side");
+    const std::string order = R"({"token":"erase-tok","timestamp":"1700000000123","commands":{"deviceUpdate":[{")" +
+                              QZGlobalValue::uuid() + R"(":"deviceErase"}]}})";
+    ASSERT_TRUE(other->publish(deviceTopic(), bytes(order), 1, true));
+    ASSERT_TRUE(pollUntil([&] { return !session->isConnected(); }, 10s)) << broker.log();
+
+    const auto file = (foundation::sandbox::documents() / "zid.sqlite").string();
+    auto [status, tables] = test::runCommand("sqlite3 '" + file + "' \"select name from sqlite_master where type='table'\"");
+    ASSERT_EQ(status, 0);
+    for (const auto& table : userTables) EXPECT_EQ(("\n" + tables).find("\n" + table + "\n"), std::string::npos) << table;
+    for (const char* id : {"com.example.mail", "com.example.notes"})
+        EXPECT_TRUE(veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier(id)) << id;
+    EXPECT_EQ(store().deviceEraseToken(), std::optional<std::string>("erase-tok"));
+    EXPECT_TRUE(store().clientPassword()) << "the settings are wiped half a second later";
+
+    advance(500ms);
+    EXPECT_FALSE(store().clientPassword());
+    EXPECT_EQ(store().eraseTimestamp(), std::optional<std::string>("1700000000123"));
+    EXPECT_TRUE(store().isGetThNoteToClearDevice());
+    EXPECT_EQ(store().loginCompanyCode(), std::optional<std::string>("acme"));
+
+    std::vector<std::string> steps;
+    const std::string text = log.text(), mark = "erase step: ";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+        steps.push_back(text.substr(at + mark.size(), text.find_first_of("\r\n", at) - at - mark.size()));
+    EXPECT_EQ(steps, (std::vector<std::string>{"clearUserApplications", "dropUserTables", "report",
+                                               "markEraseReceived", "clearDeviceData", "storeEraseTimestamp",
+                                               "markEraseReceived"}));
 }
 
 // A megabyte of garbage, text that is not JSON and JSON that is no object are

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/QZAppStatus.h"
 #include "AppDelegate+Notification.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -84,19 +85,19 @@ TEST_F(NoticeTest, RegistrationStoresTheTokenAsLowerCaseHex) {
 
 TEST_F(NoticeTest, OpenedNoticeTurnsToTheAppCenterOnlyOnTheMainScreen) {
     const struct {
-        int status;
+        QZAppStatus status;
         std::string identifier;
         bool flag;
         int toMain;
     } cases[] = {
-        {4, "RYNUpdateNotification", true, 1},
-        {1, "RYNUpdateNotification", true, 0},
-        {4, "OtherNotice", false, 0},
+        {QZAppStatus::Home, "RYNUpdateNotification", true, 1},
+        {QZAppStatus::Login, "RYNUpdateNotification", true, 0},
+        {QZAppStatus::Home, "OtherNotice", false, 0},
     };
     for (const auto& c : cases) {
         toMain_ = 0;
         QZDatabaseOperation::sharedInstance().setHomeTurnToCenter(false);
-        store().setAppStatus(c.status);
+        QZAppStatusStore::set(c.status);
         sys::NotificationRequest request;
         request.identifier = c.identifier;
         request.content.body = "body";
@@ -136,7 +137,7 @@ TEST_F(NoticeTest, LegacyNoticeWithoutBodyShowsTheRemindText) {
 }
 
 TEST_F(NoticeTest, LegacyNoticeInFrontAsksAndOutsideTurnsToTheCenter) {
-    store().setAppStatus(4);
+    QZAppStatusStore::set(QZAppStatus::Home);
     ui::Application::shared().setApplicationState(ui::ApplicationState::Active);
     sys::LocalNotification notice;
     notice.alertBody = "new apps";
@@ -191,7 +192,7 @@ protected:
         store().setLoginCompanyCode("acme");
         store().setClientUserId("u1");
         store().setClientPassword("pw");
-        store().setAppStatus(4);
+        QZAppStatusStore::set(QZAppStatus::Home);
         store().setIsOverTime(true);
     }
     void tapButton() {

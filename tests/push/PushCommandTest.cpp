@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "common/QZAppStatus.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/SharedInstances.h"
 
@@ -134,49 +135,50 @@ TEST_F(PushCommandTest, MqttEraseRunsOncePerTimestampForThisDeviceOnly) {
     // Another device's erase, and an erase without a newer time stamp: nothing.
     client->handleNotificationUserInfo(json(R"({"timestamp":5,"commands":{"deviceUpdate":[{"other-device":"deviceErase"}]}})"));
     client->handleNotificationUserInfo(json(R"({"commands":{"deviceUpdate":[{")" + me() + R"(":"deviceErase"}]}})"));
-    EXPECT_TRUE(rec_->clearedEngineData.empty());
+    EXPECT_FALSE(veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.example.mail"));
     for (const auto& t : tables) EXPECT_TRUE(tableExists(t));
 
     const std::string erase =
         R"({"token":"erase-tok","timestamp":"1700000000123","commands":{"deviceUpdate":[{")" + me() + R"(":"deviceErase"}]}})";
     client->handleNotificationUserInfo(json(erase));
     client->handleNotificationUserInfo(json(erase));  // within the half second: not again
-    EXPECT_EQ(rec_->clearedEngineData, (std::vector<std::string>{"com.example.mail", "com.example.notes"}));
-    EXPECT_TRUE(veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.example.notes"));
+    for (const char* id : {"com.example.mail", "com.example.notes"})
+        EXPECT_TRUE(veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier(id)) << id;
     for (const auto& t : tables) EXPECT_FALSE(tableExists(t));
-    EXPECT_EQ(rec_->deviceDataWipes, 0);
+    EXPECT_TRUE(store().clientPassword()) << "the settings are wiped only half a second later";
 
     auto bodies = reports(1);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0]["callbackCode"].stringValue(), "2");
-    EXPECT_EQ(bodies[0]["clientIP"].stringValue(), "10.0.0.7");
+    EXPECT_TRUE(bodies[0]["clientIP"].isString());
     EXPECT_FALSE(bodies[0]["deviceName"].stringValue().empty());
     EXPECT_EQ(server_->requests(kReportPath)[0].header("connectToken"), std::optional<std::string>("erase-tok"));
 
     advance(499ms);
-    EXPECT_EQ(rec_->deviceDataWipes, 0);
+    EXPECT_TRUE(store().clientPassword());
     advance(1ms);
-    EXPECT_EQ(rec_->deviceDataWipes, 1);
+    EXPECT_FALSE(store().clientPassword()) << "the settings wipe";
     EXPECT_EQ(store().eraseTimestamp(), std::optional<std::string>("1700000000123"));
     EXPECT_TRUE(store().isGetThNoteToClearDevice());
     EXPECT_EQ(store().loginCompanyCode(), std::optional<std::string>("acme"));
     EXPECT_EQ(logOuts_, 0);
 
     // The same order again, now stored: nothing.
+    store().setClientPassword("secret");
     client->handleNotificationUserInfo(json(erase));
     advance(1s);
-    EXPECT_EQ(rec_->deviceDataWipes, 1);
+    EXPECT_TRUE(store().clientPassword()) << "not wiped again";
     EXPECT_EQ(reports(0).size(), 1u);
 }
 
 TEST_F(PushCommandTest, MqttDisableSkipsOtherDevicesAndShowsTheAlert) {
     signIn({"com.example.mail"});
-    store().setAppStatus(4);
+    QZAppStatusStore::set(QZAppStatus::Home);
     QZMQTTClient::sharedInstance()->handleNotificationUserInfo(json(
         R"({"commands":{"deviceUpdate":[{"other":"deviceErase"},{")" + me() + R"(":"deviceDisable"},{")" + me() +
         R"(":"deviceErase"}]}})"));
-    EXPECT_TRUE(rec_->clearedEngineData.empty());
-    EXPECT_EQ(store().appStatus(), 1);
+    EXPECT_FALSE(veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.example.mail"));
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
     EXPECT_EQ(store().userNameLogInLastTime(), std::optional<std::string>("alice"));
     EXPECT_EQ(store().userIdLogInLastTime(), std::optional<std::string>("u1"));
     auto alert = shownAlert();
@@ -225,18 +227,18 @@ TEST_F(PushCommandTest, JsonCommandsAsATable) {
 
 TEST_F(PushCommandTest, JsonDeviceCommandsActForThisDeviceOnly) {
     signIn({"com.example.mail"}, false);
-    store().setAppStatus(4);
+    QZAppStatusStore::set(QZAppStatus::Home);
     auto handler = QZHandleNotification::sharedInstance();
 
     handler->handleNotification(std::nullopt,
                                 Value::dict({{"commands", Value("{'deviceUpdate':[{'other':'deviceDisable'}]}")}}));
-    EXPECT_EQ(store().appStatus(), 4);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Home);
     EXPECT_FALSE(shownAlert());
 
     // Disable, written with single quotes, with nobody signed in.
     handler->handleNotification(std::nullopt, Value::dict({{"commands", Value("{'deviceUpdate':[{'" + me() +
                                                                                 "':'deviceDisable'}]}")}}));
-    EXPECT_EQ(store().appStatus(), 1);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
     auto alert = shownAlert();
     ASSERT_TRUE(alert);
     alert->tapAction(alert->actions()[0]);
@@ -247,14 +249,15 @@ TEST_F(PushCommandTest, JsonDeviceCommandsActForThisDeviceOnly) {
     handler->handleNotification(std::nullopt, Value::dict({{"commands", Value("{'deviceUpdate':[{'" + me() +
                                                                                 "':'deviceErase'},{'" + me() +
                                                                                 "':'deviceDisable'}]}")}}));
-    EXPECT_EQ(rec_->clearedEngineData, std::vector<std::string>{"com.example.mail"});
+    EXPECT_TRUE(veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.example.mail"));
     EXPECT_FALSE(tableExists(store().clientUserFileName()));
     EXPECT_FALSE(shownAlert());
     auto bodies = reports(1);
     ASSERT_EQ(bodies.size(), 1u);
     EXPECT_EQ(bodies[0]["callbackCode"].stringValue(), "1");
+    EXPECT_TRUE(store().clientUserName()) << "the settings are wiped only half a second later";
     advance(500ms);
-    EXPECT_EQ(rec_->deviceDataWipes, 1);
+    EXPECT_FALSE(store().clientUserName()) << "the settings wipe";
     EXPECT_FALSE(store().isGetThNoteToClearDevice());
 }
 

@@ -23,8 +23,6 @@ namespace push_test {
 struct ServiceRecorder {
     std::vector<std::vector<std::string>> changeRequests;
     int skinRequests = 0;
-    std::vector<std::string> clearedEngineData;
-    int deviceDataWipes = 0;
 };
 
 class PushFixture : public test::LumenhallTest {
@@ -36,9 +34,6 @@ protected:
             r->changeRequests.push_back(names);
         };
         services.requestSkinResource = [r = rec_] { ++r->skinRequests; };
-        services.clearQZEData = [r = rec_](const std::string& id) { r->clearedEngineData.push_back(id); };
-        services.clearDeviceData = [r = rec_] { ++r->deviceDataWipes; };
-        services.getIPAdressInWifiOrMobileNet = [] { return std::string("10.0.0.7"); };
     }
 
     // Runs the main loop in short slices until `done` holds: also for

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/QZAppStatus.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "model/reply/QZPushModels.h"
@@ -291,7 +292,7 @@ protected:
         store().setClientUserName("alice");
         store().setClientPassword("pw");
         store().setSessionToken(std::string("tok"));
-        store().setAppStatus(4);
+        QZAppStatusStore::set(QZAppStatus::Home);
     }
     void TearDown() override {
         window_.reset();
@@ -313,12 +314,9 @@ protected:
     std::vector<std::string> posted_;
 };
 
-TEST_F(AccountActionTest, EraseRunsTheSequenceThenResetsTheNumber) {
-    store().setPushSequenceNo(std::string("17"));
+TEST_F(AccountActionTest, EraseAndDeleteUserRunTheSequenceWithTheirCodes) {
     handler()->eraseDevice(5);
     EXPECT_EQ(erases_, std::vector<std::int32_t>{5});
-    EXPECT_EQ(store().pushSequenceNo(), "0");
-    EXPECT_TRUE(store().isGetThNoteToClearDevice());
     handler()->deleteUser();
     EXPECT_EQ(erases_, (std::vector<std::int32_t>{5, 2}));
 }
@@ -329,11 +327,11 @@ TEST_F(AccountActionTest, EraseThroughTheOneSequenceReportsTheCode) {
     store().setPushSequenceNo(std::string("17"));
     auto fresh = std::make_shared<QZHandleAPNSPush>();  // the real services
     fresh->eraseDevice(7);
-    EXPECT_EQ(store().pushSequenceNo(), "0");
+    EXPECT_EQ(store().pushSequenceNo(), "0");  // after the sequence, which keeps the number
     EXPECT_TRUE(store().isGetThNoteToClearDevice());
     EXPECT_FALSE(store().loginCompanyCode().has_value());
     EXPECT_FALSE(store().eraseTimestamp().has_value());  // no time stamp of its own
-    EXPECT_EQ(store().appStatus(), 1);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
     ASSERT_TRUE(server_->waitForRequests(1));
     EXPECT_EQ(json(only(kReportPath).body)["callbackCode"], Value("7"));
     runUntil([] { return false; }, std::chrono::milliseconds(100));
@@ -352,16 +350,16 @@ TEST_F(AccountActionTest, ResetPasswordClearsTheSessionAndLeadsToLogin) {
 
 TEST_F(AccountActionTest, DisableAndForbidKeepTheLastLogin) {
     handler()->disableDevice(0);
-    EXPECT_EQ(store().appStatus(), 1);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
     EXPECT_EQ(store().userNameLogInLastTime(), "alice");
     EXPECT_EQ(store().userIdLogInLastTime(), "u1");
     EXPECT_TRUE(store().clientPassword().has_value());
     tapOnlyButton();
     EXPECT_EQ(posted_, std::vector<std::string>{"logOut"});
 
-    store().setAppStatus(4);
+    QZAppStatusStore::set(QZAppStatus::Home);
     handler()->userDisable();
-    EXPECT_EQ(store().appStatus(), 1);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
     EXPECT_FALSE(store().clientPassword().has_value());
     tapOnlyButton();
     EXPECT_EQ(posted_, (std::vector<std::string>{"logOut", "notigicationPushToLogin"}));

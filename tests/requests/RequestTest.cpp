@@ -16,6 +16,7 @@
 #include <set>
 #include <thread>
 
+#include "common/QZAppStatus.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
@@ -316,20 +317,20 @@ TEST_F(RequestTest, ReplyRouting) {
 
     const struct {
         const char* reply;
-        std::int32_t status;
+        QZAppStatus status;
         bool toRouter;
     } cases[] = {
-        {R"({"code":30,"timestamp":"1700000000"})", 4, true},
-        {R"({"code":"30","timestamp":"1700000000"})", 11, true},
-        {R"({"code":30,"timestamp":"1700000000"})", 1, false},
-        {R"({"code":93,"timestamp":"1700000001","token":"new-token"})", 1, true},
-        {R"({"code":31})", 4, false},
-        {R"({"message":"no code"})", 4, false},
-        {R"({"code":null})", 11, false},
+        {R"({"code":30,"timestamp":"1700000000"})", QZAppStatus::Home, true},
+        {R"({"code":"30","timestamp":"1700000000"})", QZAppStatus::GestureUnlock, true},
+        {R"({"code":30,"timestamp":"1700000000"})", QZAppStatus::Login, false},
+        {R"({"code":93,"timestamp":"1700000001","token":"new-token"})", QZAppStatus::Login, true},
+        {R"({"code":31})", QZAppStatus::Home, false},
+        {R"({"message":"no code"})", QZAppStatus::Home, false},
+        {R"({"code":null})", QZAppStatus::GestureUnlock, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reply << " status " << c.status);
-        store().setAppStatus(c.status);
+        QZAppStatusStore::set(c.status);
         server_->on("POST", kListPath, json(c.reply));
         const auto takenBefore = router->taken.size();
         auto request = named("AppCenterAppList");
@@ -364,7 +365,7 @@ TEST_F(RequestTest, RegistryContinuations) {
     auto router = std::make_shared<FakeRouter>();
     router->codes = {30};
     QZRequest::setReplyRouter(router);
-    store().setAppStatus(4);
+    QZAppStatusStore::set(QZAppStatus::Home);
     int sent = 0;
     server_->on("POST", kListPath, [&](const test::RecordedRequest&) {
         return json(++sent == 1 ? R"({"code":30})" : R"({"code":0,"data":[]})");

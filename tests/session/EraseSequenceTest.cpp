@@ -33,21 +33,9 @@ protected:
         fillTables({"com.acme.mail", "com.acme.docs"});
         for (const char* id : {"com.acme.mail", "com.acme.docs", "com.acme.host", "com.other.app"}) writeAppFiles(id);
         // Installed applications: the host carries an engine extension, the other a plain one.
-        install("com.acme.host", "com.acme.host.qzex");
-        install("com.other.app", "com.other.app.widget");
+        installWithPlugin("com.acme.host", "com.acme.host.qzex");
+        installWithPlugin("com.other.app", "com.other.app.widget");
         QZLocalPersistenceUtil::setObject(foundation::Value("kept"), "unrelatedSetting");
-    }
-
-    void install(const std::string& app, const std::string& plugin) {
-        const auto dir = foundation::sandbox::applications() / app;
-        auto info = [](const std::string& id) {
-            return *foundation::Value::dict({{"CFBundleIdentifier", foundation::Value(id)},
-                                             {"CFBundleShortVersionString", foundation::Value("1.0")}})
-                        .toXmlPlist();
-        };
-        ASSERT_TRUE(foundation::files::createDirectories(dir / "PlugIns" / (plugin + ".appex")));
-        ASSERT_TRUE(foundation::files::writeFileAtomic(dir / "Info.plist", info(app)));
-        ASSERT_TRUE(foundation::files::writeFileAtomic(dir / "PlugIns" / (plugin + ".appex") / "Info.plist", info(plugin)));
     }
 
     // The Authorization record of a request, decrypted: "user|iOS|device|token|time|version|company".
@@ -131,7 +119,7 @@ TEST_F(EraseSequenceTest, RunsInOrderAndLeavesOnlyTheKeptState) {
     EXPECT_FALSE(s.clientPassword());
     EXPECT_TRUE(QZLocalPersistenceUtil::objectForKey(QZSettingsKey::IPTextField).isNothing());
     EXPECT_TRUE(QZLocalPersistenceUtil::objectForKey("unrelatedSetting").isNothing());
-    EXPECT_EQ(s.appStatus(), 1);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
     EXPECT_EQ(s.isEraseDevice(), std::optional<std::string>("YES"));
     EXPECT_EQ(s.eraseTimestamp(), std::optional<std::string>("1700000000123"));
     EXPECT_EQ(s.deviceEraseToken(), std::optional<std::string>(kToken));

@@ -73,7 +73,7 @@ TEST_F(ReloginTest, SuccessResumesTheWaitingRequestsInOrder) {
     EXPECT_EQ(resumed_, (std::vector<int>{1, 2}));
     EXPECT_TRUE(relogin().requestListArray().empty());
     EXPECT_FALSE(relogin().isInRelogin());
-    EXPECT_EQ(store().appStatus(), 4);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Home);
     EXPECT_EQ(store().sessionToken(), "tok-2");
     EXPECT_EQ(store().loginCompanyCode(), "ACME");
     EXPECT_EQ(store().clientPassword(), "secret-pw");
@@ -101,7 +101,7 @@ TEST_F(ReloginTest, RefusalEndsTheSession) {
 
         EXPECT_TRUE(resumed_.empty());
         EXPECT_TRUE(relogin().requestListArray().empty());
-        EXPECT_EQ(store().appStatus(), 1);
+        EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
         EXPECT_EQ(store().clientPassword(), std::nullopt);
         EXPECT_EQ(store().sessionToken(), "");
         EXPECT_EQ(store().userNameLogInLastTime(), "alice");

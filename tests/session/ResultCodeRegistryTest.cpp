@@ -78,13 +78,13 @@ TEST_F(ResultCodeRegistryTest, CodesByApplicationStatus) {
         {50, Outcome::Failure, false, Shown::None},     {71, Outcome::Failure, false, Shown::None},
         {214, Outcome::Failure, false, Shown::None},    {3012, Outcome::Failure, false, Shown::None},
     };
-    for (int status : {1, 4, 11}) {
+    for (QZAppStatus status : {QZAppStatus::Login, QZAppStatus::Home, QZAppStatus::GestureUnlock}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE("status " + std::to_string(status) + ", code " + std::to_string(c.code));
+            SCOPED_TRACE(testing::Message() << "status " << status << ", code " << c.code);
             signIn(status);
             const int policyPosts = postedCount("updatePolicyCompleted");
             auto recorder = send("{\"code\":" + std::to_string(c.code) + "}");
-            const Outcome expected = status == 1 ? Outcome::Success : c.signedIn;
+            const Outcome expected = status == QZAppStatus::Login ? Outcome::Success : c.signedIn;
             EXPECT_EQ(recorder->finished, expected == Outcome::Success ? 1 : 0);
             EXPECT_EQ(recorder->failed, expected == Outcome::Failure ? 1 : 0);
             if (expected == Outcome::Failure) {
@@ -97,7 +97,7 @@ TEST_F(ResultCodeRegistryTest, CodesByApplicationStatus) {
                 EXPECT_EQ(posted_.back().object["updateStatus"].stringValue(), "NO");
             }
             const bool ended = taken && c.endsSession;
-            EXPECT_EQ(store().appStatus(), ended ? 1 : status);
+            EXPECT_EQ(QZAppStatusStore::current(), ended ? QZAppStatus::Login : status);
             EXPECT_EQ(store().clientPassword().has_value(), !ended);
             EXPECT_EQ(ui::AlertView::visibleAlertViews().size(), taken && c.shown == Shown::AlertView ? 1u : 0u);
             auto alert = presentedAlert();
@@ -152,7 +152,7 @@ TEST_F(ResultCodeRegistryTest, ForbiddenAndLockedAlertsLeadToLogin) {
         ASSERT_EQ(alert->actions().size(), 1u);
         EXPECT_EQ(alert->actions()[0]->style(), ui::AlertActionStyle::Cancel);
         EXPECT_EQ(store().userNameLogInLastTime().has_value(), c.remembers);
-        EXPECT_EQ(store().appStatus(), c.keepsStatus ? 4 : 1);
+        EXPECT_EQ(QZAppStatusStore::current(), c.keepsStatus ? QZAppStatus::Home : QZAppStatus::Login);
         const int before = postedCount("notigicationPushToLogin");
         alert->tapAction(alert->actions()[0]);
         advance(std::chrono::seconds(1));
@@ -183,7 +183,7 @@ TEST_F(ResultCodeRegistryTest, OpenPromptIsClosedAndTheAlertWaitsASecond) {
 }
 
 TEST_F(ResultCodeRegistryTest, UnlockWindowClosesBeforeTheAlert) {
-    signIn(11);
+    signIn(QZAppStatus::GestureUnlock);
     auto unlock = QZGesUnLockWindow::sharedInstance();
     unlock->makeKeyAndVisible();
     store().setIsInGestureLockView(true);
@@ -223,10 +223,10 @@ TEST_F(ResultCodeRegistryTest, EraseOrderComparesTimeStamps) {
         {std::string("1001"), "1000", false},
         {std::string("99999999999999"), "\"100000000000000\"", true},
     };
-    for (int status : {1, 4}) {
+    for (QZAppStatus status : {QZAppStatus::Login, QZAppStatus::Home}) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(std::string("status ") + std::to_string(status) + ", stored " + c.stored.value_or("none") +
-                         ", reply " + c.replyStamp);
+            SCOPED_TRACE(testing::Message() << "status " << status << ", stored " << c.stored.value_or("none")
+                                            << ", reply " << c.replyStamp);
             signIn(status);
             fillTables({"com.acme.mail"});
             writeAppFiles("com.acme.mail");
@@ -246,7 +246,7 @@ TEST_F(ResultCodeRegistryTest, EraseOrderComparesTimeStamps) {
                           std::optional<std::string>("t93"))
                     << "the reply's token became the session token and then the erase token";
                 EXPECT_TRUE(store().isGetThNoteToClearDevice());
-                EXPECT_EQ(store().appStatus(), 1);
+                EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
             } else {
                 EXPECT_EQ(store().eraseTimestamp(), c.stored);
                 EXPECT_EQ(store().loginCompanyCode(), std::optional<std::string>("ACME"));
@@ -344,7 +344,7 @@ TEST_F(ResultCodeRegistryTest, DirectCallsOfUnroutedCodes) {
     }
     signIn();
     handler->handle(QZErrorHandler::handlerWithDomain(std::nullopt, 100010), std::nullopt);
-    EXPECT_EQ(store().appStatus(), 1) << "100010 acts as 32";
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login) << "100010 acts as 32";
     dispatch::mainloop::drain();
     EXPECT_TRUE(presentedAlert());
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/QZAppStatus.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/Files.h"
@@ -65,7 +66,7 @@ protected:
     }
 
     // A signed-in user "u7" with status `status`.
-    void signIn(int status = 4) {
+    void signIn(QZAppStatus status = QZAppStatus::Home) {
         auto& s = store();
         s.setClientUserId("u7");
         s.setClientUserName("alice");
@@ -74,7 +75,7 @@ protected:
         s.setSessionToken(kToken);
         s.setPushToken("aa11");
         s.setVoipToken("bb22");
-        s.setAppStatus(status);
+        QZAppStatusStore::set(status);
         QZLocalPersistenceUtil::setObject(foundation::Value(server_->baseUrl()), QZSettingsKey::IPTextField);
     }
 
@@ -96,6 +97,20 @@ protected:
         if (!db->vt_isExistTable("keepMe")) {
             ASSERT_TRUE(db->vt_createTable("keepMe", Rowbase::Dictionary{{"note", foundation::Value("TEXT")}}));
         }
+    }
+
+    // An installed application `app` carrying the plug-in `plugin` (an engine
+    // extension when its identifier ends in ".qzex").
+    void installWithPlugin(const std::string& app, const std::string& plugin) {
+        const auto dir = foundation::sandbox::applications() / app;
+        auto info = [](const std::string& id) {
+            return *foundation::Value::dict({{"CFBundleIdentifier", foundation::Value(id)},
+                                             {"CFBundleShortVersionString", foundation::Value("1.0")}})
+                        .toXmlPlist();
+        };
+        ASSERT_TRUE(foundation::files::createDirectories(dir / "PlugIns" / (plugin + ".appex")));
+        ASSERT_TRUE(foundation::files::writeFileAtomic(dir / "Info.plist", info(app)));
+        ASSERT_TRUE(foundation::files::writeFileAtomic(dir / "PlugIns" / (plugin + ".appex") / "Info.plist", info(plugin)));
     }
 
     std::filesystem::path appDir(const std::string& bundleId) const {

@@ -294,7 +294,7 @@ TEST_F(SignInForCallerTest, DirectoryAndLoginRepliesAnswerTheirCodes) {
         EXPECT_EQ(hudTexts(), c.huds) << c.lookup.body << " / " << c.login.body;
         EXPECT_FALSE(marked());
     }
-    EXPECT_EQ(store().appStatus(), 1);  // after the unreadable login reply
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);  // after the unreadable login reply
 }
 
 TEST_F(SignInForCallerTest, UnverifiedCertificateAnswers111) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/QZAppStatus.h"
 #include "AppDelegate.h"
 #include "ShellProgramSupport.h"
 #include "ViewController.h"
@@ -87,7 +88,7 @@ TEST_F(LaunchTest, FirstRunInThePartsOrder) {
     EXPECT_EQ(store().userLanguageSwitch(), "0");
     EXPECT_TRUE(store().isFrom205To206());
     // The consent screen is the first screen, in the key window.
-    EXPECT_EQ(store().appStatus(), 12);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Consent);
     auto home = std::dynamic_pointer_cast<QZHomeControlleriPhone>(delegate_->rootViewController()->homeController());
     ASSERT_TRUE(home);
     EXPECT_EQ(shelltest::shownScreen(*home), "QZAuthorizationViewController");
@@ -118,13 +119,13 @@ TEST_F(LaunchTest, StoredCompanyIsNeverReplacedAndConsentGivenKeepsTheStatus) {
     store().setLoginCompanyCode("acme");
     QZLocalPersistenceUtil::setObject(Value("https://acme.example"), QZSettingsKey::IPTextField);
     store().setIsReadTheProtocol(true);
-    store().setAppStatus(1);
+    QZAppStatusStore::set(QZAppStatus::Login);
     auto steps = launch();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "seedCompanyCode"), 0);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "consentDue"), 0);
     EXPECT_EQ(store().loginCompanyCode(), "acme");
     EXPECT_EQ(QZLocalPersistenceUtil::objectForKey(QZSettingsKey::IPTextField).stringValue(), "https://acme.example");
-    EXPECT_EQ(store().appStatus(), 1);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
 }
 
 TEST_F(LaunchTest, EmptyCustomPropertyStoresNothing) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "common/QZAppStatus.h"
 #include "AppDelegate.h"
 #include "ShellProgramSupport.h"
 #include "ViewController.h"
@@ -34,7 +35,7 @@ protected:
         delegate_ = std::make_shared<AppDelegate>();
         delegate_->didFinishLaunchingWithOptions(Value::Dictionary{});
         dispatch::waitForBackgroundWork();
-        ASSERT_EQ(store().appStatus(), 4);
+        ASSERT_EQ(QZAppStatusStore::current(), QZAppStatus::Home);
     }
     void TearDown() override {
         delegate_.reset();

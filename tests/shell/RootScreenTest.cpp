@@ -4,6 +4,7 @@
 
 #include "ShellProgramSupport.h"
 #include "ViewController.h"
+#include "common/QZAppStatus.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "tests/support/UiTestHelpers.h"
@@ -11,6 +12,9 @@
 namespace {
 
 using shelltest::shownScreen;
+
+// A stored status that names no screen (left by an older build or a damaged file).
+constexpr std::int32_t kStatusOfNoScreen = 7;
 
 class RootScreenTest : public test::LumenhallTest {
 protected:
@@ -39,30 +43,36 @@ protected:
 struct FirstScreenCase {
     const char* name;
     void (*arrange)(QZLocalPersistenceUtil&);
-    int status;
+    QZAppStatus status;
     const char* screen;
-    std::int64_t unlockMark;
+    QZUnlockMark unlockMark;
 };
 
 const FirstScreenCase kFirstScreenCases[] = {
-    {"FirstInstallation", [](QZLocalPersistenceUtil&) {}, 12, "QZAuthorizationViewController", 0},
-    {"ConsentPendingAfterSignIn", [](QZLocalPersistenceUtil& s) { shelltest::signIn(); s.setAppStatus(12); }, 12,
-     "QZAuthorizationViewController", 0},
-    {"SignedOutAfterASession", [](QZLocalPersistenceUtil& s) { s.setAppStatus(4); }, 1, "QZLoginViewController2010", 0},
+    {"FirstInstallation", [](QZLocalPersistenceUtil&) {}, QZAppStatus::Consent, "QZAuthorizationViewController",
+     QZUnlockMark::SetFirstPattern},
+    {"ConsentPendingAfterSignIn",
+     [](QZLocalPersistenceUtil&) {
+         shelltest::signIn();
+         QZAppStatusStore::set(QZAppStatus::Consent);
+     },
+     QZAppStatus::Consent, "QZAuthorizationViewController", QZUnlockMark::SetFirstPattern},
+    {"SignedOutAfterASession", [](QZLocalPersistenceUtil&) { QZAppStatusStore::set(QZAppStatus::Home); },
+     QZAppStatus::Login, "QZLoginViewController2010", QZUnlockMark::SetFirstPattern},
     {"GestureLockDue",
      [](QZLocalPersistenceUtil& s) {
          shelltest::signIn();
          s.setGestureLockOpen(true);
          shelltest::leftSecondsAgo(600);
      },
-     11, "QZGraphUnlockViewController", 1},
+     QZAppStatus::GestureUnlock, "QZGraphUnlockViewController", QZUnlockMark::Unlock},
     {"TouchIdLockDue",
      [](QZLocalPersistenceUtil& s) {
          shelltest::signIn();
          s.setIsSetFingerVerification(true);
          shelltest::leftSecondsAgo(301);
      },
-     11, "QZGraphUnlockViewController", 1},
+     QZAppStatus::GestureUnlock, "QZGraphUnlockViewController", QZUnlockMark::Unlock},
     {"LockNotDueSetAtFirstSignIn",
      [](QZLocalPersistenceUtil& s) {
          shelltest::signIn();
@@ -70,33 +80,33 @@ const FirstScreenCase kFirstScreenCases[] = {
          s.setIsSetTouchIDAndGestureInFirstLogin(true);
          shelltest::leftSecondsAgo(300);
      },
-     4, "QZHomeViewController", 0},
+     QZAppStatus::Home, "QZHomeViewController", QZUnlockMark::SetFirstPattern},
     {"LockNotDueOtherwise",
      [](QZLocalPersistenceUtil& s) {
          shelltest::signIn();
          s.setGestureLockOpen(true);
          shelltest::leftSecondsAgo(10);
-         s.setUnlockMarkStatus(7);
+         s.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::VerifyToTurnOff));
      },
-     11, "QZGraphUnlockViewController", 0},
+     QZAppStatus::GestureUnlock, "QZGraphUnlockViewController", QZUnlockMark::SetFirstPattern},
     {"NoLockGestureSetLater",
      [](QZLocalPersistenceUtil& s) {
          shelltest::signIn();
          s.setIsTemporaryNotSetClicked(true);
      },
-     4, "QZHomeViewController", 0},
+     QZAppStatus::Home, "QZHomeViewController", QZUnlockMark::SetFirstPattern},
     {"NoLockPasswordChangeDue",
      [](QZLocalPersistenceUtil& s) {
          shelltest::signIn();
          s.setIsNeedModifyPwd(true);
      },
-     4, "QZHomeViewController", 0},
+     QZAppStatus::Home, "QZHomeViewController", QZUnlockMark::SetFirstPattern},
     {"NoLockAtAll",
      [](QZLocalPersistenceUtil& s) {
          shelltest::signIn();
-         s.setUnlockMarkStatus(5);
+         s.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::SetPattern));
      },
-     11, "QZGraphUnlockViewController", 0},
+     QZAppStatus::GestureUnlock, "QZGraphUnlockViewController", QZUnlockMark::SetFirstPattern},
 };
 
 class FirstScreenTest : public RootScreenTest, public ::testing::WithParamInterface<FirstScreenCase> {};
@@ -105,10 +115,10 @@ TEST_P(FirstScreenTest, FollowsTheStoredState) {
     const auto& c = GetParam();
     c.arrange(store());
     load();
-    EXPECT_EQ(store().appStatus(), c.status);
+    EXPECT_EQ(QZAppStatusStore::current(), c.status);
     EXPECT_EQ(shownScreen(*home_), c.screen);
-    EXPECT_EQ(store().unlockMarkStatus(), c.unlockMark);
-    EXPECT_EQ(store().isInGestureLockView(), c.status == 11);
+    EXPECT_EQ(store().unlockMarkStatus(), storedUnlockMark(c.unlockMark));
+    EXPECT_EQ(store().isInGestureLockView(), c.status == QZAppStatus::GestureUnlock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FirstScreenTest, ::testing::ValuesIn(kFirstScreenCases),
@@ -138,18 +148,18 @@ TEST_F(RootScreenTest, NotificationsSwitchTheScreenWithoutTheStatus) {
         center.post(name);
         EXPECT_EQ(shownScreen(*home_), "QZLoginViewController2010") << name;
     }
-    EXPECT_EQ(store().appStatus(), 4);  // none of them stored a status
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Home);  // none of them stored a status
     // Exactly one top-level screen in the container.
     EXPECT_EQ(home_->viewController()->childViewControllers().size(), 1u);
 
     store().setIsTemporaryNotSetClicked(false);
     center.post("RELOAD_THE_VIEW_OF_VIEWCONTROLLER");  // the rule runs again
-    EXPECT_EQ(store().appStatus(), 11);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::GestureUnlock);
     EXPECT_EQ(shownScreen(*home_), "QZGraphUnlockViewController");
 }
 
 TEST_F(RootScreenTest, LoginScreenReceivesTheRootAsDelegate) {
-    store().setAppStatus(1);
+    QZAppStatusStore::set(QZAppStatus::Login);
     store().setIsReadTheProtocol(true);
     load();
     ASSERT_EQ(shownScreen(*home_), "QZLoginViewController2010");
@@ -164,7 +174,7 @@ TEST_F(RootScreenTest, LoginScreenReceivesTheRootAsDelegate) {
 TEST_F(RootScreenTest, UnknownStatusShowsNothing) {
     shelltest::signIn();
     load();
-    store().setAppStatus(7);
+    QZAppStatusStore::set(appStatusFromStored(kStatusOfNoScreen));
     root_->loadViewController();
     EXPECT_EQ(shownScreen(*home_), "QZGraphUnlockViewController");  // untouched by an unknown status
     home_->clearAllViewController();

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <unordered_set>
 
+#include "common/QZAppStatus.h"
 #include "library/Rowbase/Rowbase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Identifier.h"
@@ -174,7 +175,7 @@ void QZDatabaseOperation::clearDeviceData() {
     QZLocalPersistenceUtil::setObject(ipTextField, QZSettingsKey::IPTextField);
     defaults.synchronize();
 
-    store.setAppStatus(1);
+    QZAppStatusStore::set(QZAppStatus::Login);
     store.setIsEraseDevice(std::string("YES"));
     QZLOGF("hasErasedRYN, %s", store.isEraseDevice().value_or("(null)").c_str());
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "common/QZAppStatus.h"
+#include "common/QZResultCode.h"
 #include "controllers/setting/gesture/QZGesUnLockWindow.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -15,6 +17,7 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZEraseTimeStamp.h"
 #include "utility/logOut/QZLogout.h"
 #include "utility/logOut/QZSessionServices.h"
 
@@ -75,7 +78,7 @@ void QZErrorInvalidTokenHandler::handle(const std::shared_ptr<QZErrorHandler>& e
     const bool acted = act(code, timeStamp, dismissed);
 
     // 7. The calling application hears the code.
-    if (code != 71 && calledByApplication) QZLoginMethond::sharedInstance().backToTheUserAppWithCode(code);
+    if (code != QZResultCode::NotToldToCaller && calledByApplication) QZLoginMethond::sharedInstance().backToTheUserAppWithCode(code);
 
     // A reply left without any action still ends its request.
     if (!acted) {
@@ -87,44 +90,44 @@ bool QZErrorInvalidTokenHandler::act(std::int64_t code, const std::optional<std:
                                      bool delayAlerts) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     switch (code) {
-        case 20:
-        case 30:
-        case 33:
-        case 40:
+        case QZResultCode::SignInInvalid20:
+        case QZResultCode::SignInInvalid30:
+        case QZResultCode::SignInInvalid33:
+        case QZResultCode::SignInInvalid40:
             endSession();
             showReloginAlertView("QZErrorInvalidTokenHandler_status_error_relogin", code);
             return true;
-        case 41:
+        case QZResultCode::LongTimeNoUse:
             endSession();
             QZLOG("tokenInvalid-----41");
             showReloginAlertView("QZErrorInvalidTokenHandler_long_time_no_use", code);
             return true;
-        case 32:
-        case 100010:
-        case 100011:
+        case QZResultCode::AccountForbidden:
+        case QZResultCode::AccountForbidden100010:
+        case QZResultCode::AccountForbidden100011:
             endSession();
             rememberUser();
             presentAlert("QZErrorInvalidTokenHandler_accunt_forbidden", code, delayAlerts ? AlertTiming::AfterDismissal : AlertTiming::Queued);
             return true;
-        case 34:
+        case QZResultCode::AccountLocked:
             QZSessionServices::hideHUDanimated(true);
             presentAlert("QZLoginViewController_count_locked", code, AlertTiming::Now);
             return true;
-        case 35:
+        case QZResultCode::ServerConnectError:
             endSession();
             rememberUser();
             presentAlert("QZRequest_server_connect_error", code, delayAlerts ? AlertTiming::AfterDismissal : AlertTiming::Queued);
             return true;
-        case 90:
+        case QZResultCode::DeviceWiped:
             endSession();
             QZLocalPersistenceUtil::handleEraseData();
             rememberUser();
             presentAlert("QZLoginViewController_device_state_error", code, delayAlerts ? AlertTiming::AfterDismissal : AlertTiming::Queued);
             return true;
-        case 93: {
+        case QZResultCode::EraseOrdered: {
             // An order without a time stamp cannot be told from one already
             // carried out, and an erase cannot be undone: it is refused whole.
-            if (!timeStamp || !QZLogout::timeStampValue(foundation::Value(*timeStamp))) {
+            if (!QZEraseTimeStamp::value(timeStamp)) {
                 QZLOG("eraseDevice: the erase order has no usable time stamp; not carried out");
                 return false;
             }
@@ -135,10 +138,10 @@ bool QZErrorInvalidTokenHandler::act(std::int64_t code, const std::optional<std:
             QZSessionServices::hideHUDanimated(true);
             return erased;
         }
-        case 94:
+        case QZResultCode::TooManyLogins:
             showOverlayError("QZErrorInvalidTokenHandler_login_too_much", code);
             return true;
-        case 100:
+        case QZResultCode::ServerError:
             showOverlayError("QZRequest_server_connect_error", code);
             return true;
         default:
@@ -147,30 +150,15 @@ bool QZErrorInvalidTokenHandler::act(std::int64_t code, const std::optional<std:
 }
 
 bool QZErrorInvalidTokenHandler::eraseIfNewer(const std::optional<std::string>& timeStamp) {
-    // An order without a time stamp cannot be told from one already carried
-    // out, and erasing cannot be undone: it is not carried out.
-    const auto reply = timeStamp ? QZLogout::timeStampValue(foundation::Value(*timeStamp)) : std::nullopt;
-    if (!reply) {
-        QZLOG("eraseDevice: the erase order has no usable time stamp; not carried out");
-        return false;
-    }
-    const auto stored = QZLocalPersistenceUtil::sharedInstance().eraseTimestamp();
-    if (stored && !stored->empty()) {
-        // The stored stamp reads as its leading integer (0 when it has none).
-        const std::int64_t last = foundation::Value(*stored).intValue();
-        if (last >= *reply) {
-            QZLOGF("eraseDevice: an erase of time stamp %lld was already carried out", static_cast<long long>(last));
-            return false;
-        }
-    }
-    QZLogout::sharedInstance()->eraseDevice(std::to_string(*reply), QZLogout::EraseOptions::resultCodeHandler());
+    if (!QZEraseTimeStamp::orderIsNew(timeStamp)) return false;
+    QZLogout::sharedInstance()->eraseDevice(timeStamp, QZEraseOptions::resultCodeHandler());
     return true;
 }
 
 void QZErrorInvalidTokenHandler::endSession() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     QZSessionServices::hideHUDanimated(true);
-    store.setAppStatus(1);
+    QZAppStatusStore::set(QZAppStatus::Login);
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
     store.setClientPassword(std::nullopt);
 }

@@ -54,8 +54,10 @@ public:
     // user, posts "tokenInvalid" and hides the progress overlay.
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, long index) override;
 
-    // The erase test of code 93: erases when no erase time stamp is stored or
-    // the stored one is smaller than `timeStamp`. Answers whether it erased.
+    // The erase test of code 93 (QZEraseTimeStamp::orderIsNew): erases, with
+    // QZLogout's sequence and this handler's preset
+    // (QZEraseOptions::resultCodeHandler), when no erase time stamp is stored
+    // or the stored one is smaller than `timeStamp`. Answers whether it erased.
     bool eraseIfNewer(const std::optional<std::string>& timeStamp);
 
 private:

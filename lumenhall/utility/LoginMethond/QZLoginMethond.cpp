@@ -5,6 +5,8 @@
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZAppStatus.h"
+#include "common/QZResultCode.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "model/reply/QZReplyModels.h"
@@ -24,6 +26,7 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZEraseTimeStamp.h"
 #include "utility/logOut/QZLogout.h"
 #include "utility/network/QZRequestEndpoints.h"
 #include "utility/projectInfo/QZProjectInfo.h"
@@ -396,25 +399,25 @@ void QZLoginMethond::requestLogInResponseDataProcess(QZRequest& request) {
     auto model = QZModel::modelWithDictionary<QZLogInModel>(request.result(), &error);
     if (!model) {
         QZLOGF("login: unreadable reply: %s", error.c_str());
-        store.setAppStatus(1);
+        QZAppStatusStore::set(QZAppStatus::Login);
         hudError("model_login_dataToModel_fail");
         answerIfMarked(101);
         return;
     }
     const std::int64_t code = answerCodeOf(model->code);
-    if (present(model->code) && code == 93) {
+    if (present(model->code) && code == QZResultCode::EraseOrdered) {
         QZLOGF("login 93: body %s reply %s", redactedForLog(Value(request.httpBody())).c_str(),
                redactedForLog(request.result()).c_str());
         // The erase wipes the settings, the mark with them: ask first.
         const bool owed = markPresent();
-        if (eraseOrderIsNew(model->timestamp)) {
+        if (QZEraseTimeStamp::orderIsNew(model->timestamp)) {
             if (model->token) store.setSessionToken(*model->token);
             eraseDevice(model->timestamp);
         }
-        if (owed) backToTheUserAppWithCode(93);
+        if (owed) backToTheUserAppWithCode(QZResultCode::EraseOrdered);
         return;
     }
-    if (present(model->code) && code == 10) {
+    if (present(model->code) && code == QZResultCode::Success) {
         requestLogInSuccess(*model);
         QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(true);
         QZAppSignIn::sharedInstance().requestOfSignInToServer();
@@ -488,37 +491,14 @@ void QZLoginMethond::pushNextViewController() {
         post("push_to_main_vc");
         return;
     }
-    store.setUnlockMarkStatus(0);
+    store.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::SetFirstPattern));
     post("openGestureLockOverTime");
 }
 
 // ---- erase on code 93
 
-bool QZLoginMethond::eraseOrderIsNew(const std::optional<std::string>& replyTimeStamp) {
-    const auto reply = replyTimeStamp ? QZLogout::timeStampValue(Value(*replyTimeStamp)) : std::nullopt;
-    if (!reply) {
-        QZLOG("eraseDevice: the erase order has no usable time stamp; not carried out");
-        return false;
-    }
-    const auto stored = QZLocalPersistenceUtil::sharedInstance().eraseTimestamp();
-    const auto last = stored ? QZLogout::timeStampValue(Value(*stored)) : std::nullopt;
-    if (last && *last >= *reply) {
-        QZLOGF("eraseDevice: an erase of time stamp %lld was already carried out", static_cast<long long>(*last));
-        return false;
-    }
-    return true;
-}
-
 void QZLoginMethond::eraseDevice(const std::optional<std::string>& timeStamp) {
-    QZLogout::EraseOptions options;
-    options.marksAtEnd = false;
-    options.reportSavesEraseToken = false;
-    // The caller hears 93 once; the report's outcome is only logged.
-    options.reportFinished = [](bool accepted) {
-        if (accepted) QZLOG("eraseReportSuccess------");
-        else QZLOG("eraseReportFail------");
-    };
-    QZLogout::sharedInstance()->eraseDevice(timeStamp, options);
+    QZLogout::sharedInstance()->eraseDevice(timeStamp, QZEraseOptions::signInForCaller());
 }
 
 // ---- answer

@@ -121,8 +121,9 @@ public:
                                             const std::optional<std::string>& lastUserName);
     // Posts "push_to_main_vc" or "openGestureLockOverTime" for the root screen.
     void pushNextViewController();
-    // This service's run of the erase sequence (ends after "logOut"; the
-    // report saves no erase token and its outcome is only logged).
+    // This service's run of the erase sequence: QZLogout's, with the preset
+    // QZEraseOptions::signInForCaller (ends after "logOut"; the report saves
+    // no erase token and its outcome is only logged).
     void eraseDevice(const std::optional<std::string>& timeStamp);
 
     // ---- shared with the re-login service
@@ -142,10 +143,6 @@ public:
     // The JSON text of a body or reply with passwords and tokens replaced by
     // their length, for the log.
     static std::string redactedForLog(const foundation::Value& value);
-    // Whether an erase order with this reply time stamp is still to be carried
-    // out: no usable stored time stamp, or a stored one that is smaller. An
-    // order without a usable time stamp is never carried out.
-    static bool eraseOrderIsNew(const std::optional<std::string>& replyTimeStamp);
 
     // ---- state
 

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZAppStatus.h"
+#include "common/QZResultCode.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -13,6 +15,7 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZEraseTimeStamp.h"
 #include "utility/logOut/QZLogout.h"
 #include "utility/uuid/QZGlobalValue.h"
 #include "veskit/QZSandboxSDK.h"
@@ -98,7 +101,7 @@ void QZReloginMethond::requestLogInResponseDataProcess(QZRequest& request) {
     auto model = QZModel::modelWithDictionary<QZLogInModel>(request.result(), &error);
     if (!model) {
         QZLOGF("relogin: unreadable reply: %s", error.c_str());
-        store.setAppStatus(1);
+        QZAppStatusStore::set(QZAppStatus::Login);
         UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
                                  QZLocalizedString("model_login_dataToModel_fail") + "，" +
                                      QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！");
@@ -106,22 +109,22 @@ void QZReloginMethond::requestLogInResponseDataProcess(QZRequest& request) {
     }
     const std::int64_t code = present(model->code) ? Value(*model->code).intValue() : -1;
     switch (code) {
-        case 1:
+        case QZResultCode::DeviceStateRefused:
             reloginfailClearMessage();
             hudError("QZLoginViewController_device_state_error");
             return;
-        case 93:
+        case QZResultCode::EraseOrdered:
             QZLOGF("relogin 93: body %s reply %s", QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
                    QZLoginMethond::redactedForLog(request.result()).c_str());
-            if (QZLoginMethond::eraseOrderIsNew(model->timestamp)) {
+            if (QZEraseTimeStamp::orderIsNew(model->timestamp)) {
                 if (model->token) store.setSessionToken(*model->token);
                 eraseDevice(model->timestamp);
             }
             reloginfailClearMessage();
             hudError("QZLoginViewController_device_state_error");
             return;
-        case 10:
-            store.setAppStatus(4);
+        case QZResultCode::Success:
+            QZAppStatusStore::set(QZAppStatus::Home);
             requestLogInSuccess(*model);
             QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(true);
             writeLaunchRecord();
@@ -158,14 +161,7 @@ void QZReloginMethond::writeLaunchRecord() {
 void QZReloginMethond::eraseDevice(const std::optional<std::string>& timeStamp) {
     requestListArray_.clear();
     isInRelogin_ = false;
-    QZLogout::EraseOptions options;
-    options.marksAtEnd = false;
-    options.reportSavesEraseToken = false;
-    options.reportFinished = [](bool accepted) {
-        if (accepted) QZLOG("eraseReportSuccess------");
-        else QZLOG("eraseReportFail------");
-    };
-    QZLogout::sharedInstance()->eraseDevice(timeStamp, options);
+    QZLogout::sharedInstance()->eraseDevice(timeStamp, QZEraseOptions::relogin());
 }
 
 void QZReloginMethond::reloginfailClearMessage() {
@@ -173,7 +169,7 @@ void QZReloginMethond::reloginfailClearMessage() {
     requestListArray_.clear();
     isInRelogin_ = false;
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
-    store.setAppStatus(1);
+    QZAppStatusStore::set(QZAppStatus::Login);
     QZLocalPersistenceUtil::handleEraseData();
     store.setClientPassword(std::nullopt);
     store.setUserNameLogInLastTime(store.clientUserName());

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "common/DataManager/QZDataManager.h"
+#include "common/QZResultCode.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "model/reply/QZReplyModels.h"
@@ -110,7 +111,7 @@ void QZAppSignIn::requestFail(QZRequest& /*request*/) { QZLOG("signIn fail"); }
 void QZAppSignIn::requestSucceedMethond(QZRequest& request) {
     std::string error;
     auto model = QZModel::modelWithDictionary<QZModelSignIn>(request.result(), &error);
-    if (!model || request.resultCode() != 10) {
+    if (!model || request.resultCode() != QZResultCode::Success) {
         if (!model) QZLOGF("signIn: unreadable reply: %s", error.c_str());
         requestSecMailConfig();
         return;
@@ -218,7 +219,7 @@ void QZAppSignIn::requestSecMailConfig() {
 void QZAppSignIn::requestSucceedConfig(QZRequest& request) {
     std::string error;
     auto model = QZModel::modelWithDictionary<QZModelGetConfigs>(request.result(), &error);
-    if (!model || request.resultCode() != 10) {
+    if (!model || request.resultCode() != QZResultCode::Success) {
         if (!model) QZLOGF("getAppConfig: unreadable reply: %s", error.c_str());
         return;
     }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZAppStatus.h"
+#include "common/QZResultCode.h"
 #include "model/reply/QZPushModels.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/foundation/DateFormatter.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Window.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
-#include "utility/device/SSHardwareInfo.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -84,12 +84,7 @@ QZHandleAPNSPush::QZHandleAPNSPush() {
         QZGetAppChangesRequest::sharedInstance()->requestTheChangeOfAppInServer(names);
     };
     services_.eraseSequence = [](std::int32_t callbackCode) {
-        QZEraseOptions options;
-        options.callbackCode = callbackCode;
-        options.storesTimeStamp = false;
-        options.reportSavesEraseToken = false;
-        options.marksAtEnd = false;
-        QZLogout::sharedInstance()->eraseDevice(std::nullopt, options);
+        QZLogout::sharedInstance()->eraseDevice(std::nullopt, QZEraseOptions::pushHandler(callbackCode));
     };
 }
 
@@ -194,7 +189,7 @@ void QZHandleAPNSPush::resetPassword() {
 }
 
 void QZHandleAPNSPush::disableDevice(std::int32_t) {
-    store().setAppStatus(1);
+    QZAppStatusStore::set(QZAppStatus::Login);
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
     keepLastLogin();
     showAccountAlert(QZLocalizedString("QZLoginViewController_device_state_error"), std::nullopt,
@@ -202,7 +197,7 @@ void QZHandleAPNSPush::disableDevice(std::int32_t) {
 }
 
 void QZHandleAPNSPush::userDisable() {
-    store().setAppStatus(1);
+    QZAppStatusStore::set(QZAppStatus::Login);
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
     store().setClientPassword(std::nullopt);
     keepLastLogin();
@@ -214,27 +209,12 @@ void QZHandleAPNSPush::deleteUser() { eraseDevice(2); }
 
 void QZHandleAPNSPush::eraseDevice(std::int32_t callbackCode) {
     if (services_.eraseSequence) services_.eraseSequence(callbackCode);
-    store().setPushSequenceNo(std::string("0"));
-    store().setIsGetThNoteToClearDevice(true);
 }
 
 void QZHandleAPNSPush::requestOfEraseOrDisableDeviceResponse(std::int32_t callbackCode) {
-    auto request = QZRequest::requestWithName("requestEraseOrDisableDeviceResponse");
-    if (!request) return;
-    foundation::Value::Dictionary body{
-        {"callbackCode", LogHelper::format("%d", callbackCode)},
-        {"deviceName", SSHardwareInfo::systemDeviceTypeFormatted(true)},
-        {"clientIP", QZDatabaseOperation::sharedInstance().getIPAdressInWifiOrMobileNet()},
-    };
-    request->setHttpBody(std::move(body));
-    request->setIsdeviceToken(true);
-    request->setDelegate(shared_from_this(), &QZHandleAPNSPush::requestSucceedMethond, &QZHandleAPNSPush::requestFail);
-    request->start();
+    QZLogout::sharedInstance()->requestOfEraseOrDisableDeviceResponse(callbackCode,
+                                                                      QZEraseOptions::pushHandler(callbackCode));
 }
-
-void QZHandleAPNSPush::requestSucceedMethond(QZRequest&) { QZLOG("Success"); }
-
-void QZHandleAPNSPush::requestFail(QZRequest&) { QZLOG("Fail"); }
 
 void QZHandleAPNSPush::requestGetMessageQueue(std::int32_t startNo) {
     auto request = QZRequest::requestWithName("requestGetMessageQueue");
@@ -256,7 +236,7 @@ void QZHandleAPNSPush::requestSucceedMethondGetMessageQueue(QZRequest& request) 
     QZLOGF("push---%s----%s", jsonText(foundation::Value(request.httpBody())).c_str(), jsonText(reply).c_str());
     const auto code = reply["code"];
     const auto* data = reply["data"].asArray();
-    if (!(code.isString() || code.isInteger()) || code.intValue() != 10 || !data || data->empty()) return;
+    if (!(code.isString() || code.isInteger()) || code.intValue() != QZResultCode::Success || !data || data->empty()) return;
 
     std::int64_t highest = 0;  // kept whole: a number past 32 bits is not cut
     std::vector<std::shared_ptr<QZModelAPNS>> commands;

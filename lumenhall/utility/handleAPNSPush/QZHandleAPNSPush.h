@@ -46,9 +46,10 @@ public:
         std::function<void()> requestTheChangeOfApp;
         // QZGetAppChangesRequest::requestTheChangeOfAppInServer.
         std::function<void(const std::vector<std::string>& pkgNames)> requestTheChangeOfAppInServer;
-        // The device erase: QZLogout's erase sequence (steps 1 to 12) with the
-        // callback code in its report, storing no erase time stamp and saving
-        // no erase token before the report.
+        // The device erase: QZLogout's erase sequence with this handler's
+        // preset (QZEraseOptions::pushHandler: the callback code in its
+        // report, no erase time stamp, then the push sequence number "0" and
+        // the erase-received mark).
         std::function<void(std::int32_t callbackCode)> eraseSequence;
     };
 
@@ -87,14 +88,13 @@ public:
     void userDisable();
     // eraseDevice(2).
     void deleteUser();
-    // The erase sequence with `callbackCode` in its report; afterwards the
-    // push sequence number is "0" and the erase-received mark YES.
+    // The erase sequence with `callbackCode` in its report (the
+    // eraseSequence service); afterwards the push sequence number is "0" and
+    // the erase-received mark YES.
     void eraseDevice(std::int32_t callbackCode);
-    // The device report "requestEraseOrDisableDeviceResponse" (device-token
-    // request); its callbacks only log.
+    // The device report "requestEraseOrDisableDeviceResponse" (QZLogout's,
+    // with this handler's preset); its outcome logs "Success" or "Fail".
     void requestOfEraseOrDisableDeviceResponse(std::int32_t callbackCode);
-    void requestSucceedMethond(QZRequest& request);
-    void requestFail(QZRequest& request);
 
     // ---- message queue
     // Sends "requestGetMessageQueue" with {"startNo": startNo}.

@@ -1,24 +1,25 @@
 #include "utility/logOut/QZLogout.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/UserDefaults.h"
+#include "common/QZResultCode.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/device/SSHardwareInfo.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZEraseTimeStamp.h"
 #include "utility/logOut/QZSessionServices.h"
 #include "veskit/QZSandboxSDK.h"
 
 using veskit::QZSandboxSDK;
 
 namespace {
+
+using Step = QZEraseStep;
 
 // The bundle identifiers of the current user's installed-application table, in row order.
 std::vector<std::string> userTablePackages() {
@@ -45,35 +46,100 @@ void dropTable(const std::optional<std::string>& name) {
     if (auto db = Rowbase::shareDatabase()) (void)db->vt_deleteTable(*name);
 }
 
-void setErasedMarks() {
-    QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
-    QZLocalPersistenceUtil::sharedInstance().setIsGetThNoteToClearDevice(true);
+std::string describeError(QZRequest& request) {
+    return request.error() ? request.error()->description() : std::string("(null)");
+}
+
+// The report's body holds no secret: the callback code, the device model and the address.
+std::string bodyText(QZRequest& request) { return foundation::Value(request.httpBody()).toJson().value_or(""); }
+
+}  // namespace
+
+const char* QZEraseStepName(QZEraseStep step) {
+    switch (step) {
+        case Step::ClearUserApplications: return "clearUserApplications";
+        case Step::ClearEngineHosts: return "clearEngineHosts";
+        case Step::DropUserTables: return "dropUserTables";
+        case Step::ClearDeviceData: return "clearDeviceData";
+        case Step::Report: return "report";
+        case Step::StoreEraseTimestamp: return "storeEraseTimestamp";
+        case Step::ForgetCompanySessionAddress: return "forgetCompanySessionAddress";
+        case Step::PostLogOut: return "postLogOut";
+        case Step::ClearLaunchedForPortal: return "clearLaunchedForPortal";
+        case Step::MarkEraseReceived: return "markEraseReceived";
+        case Step::ResetPushSequenceNo: return "resetPushSequenceNo";
+    }
+    return "unknown";
+}
+
+// ---- presets
+
+QZEraseOptions QZEraseOptions::logout() { return {}; }
+
+QZEraseOptions QZEraseOptions::resultCodeHandler() {
+    QZEraseOptions options;
+    options.steps = {Step::ClearUserApplications, Step::ClearEngineHosts,       Step::DropUserTables,
+                     Step::ClearDeviceData,       Step::Report,                 Step::MarkEraseReceived,
+                     Step::ClearLaunchedForPortal, Step::StoreEraseTimestamp,   Step::ForgetCompanySessionAddress,
+                     Step::PostLogOut};
+    options.logsReportProgress = true;
+    return options;
+}
+
+namespace {
+
+// Steps 1 to 12 of the full sequence.
+std::vector<Step> throughLogOut() {
+    return {Step::ClearUserApplications, Step::ClearEngineHosts, Step::DropUserTables,
+            Step::ClearDeviceData,       Step::Report,           Step::StoreEraseTimestamp,
+            Step::ForgetCompanySessionAddress, Step::PostLogOut};
 }
 
 }  // namespace
 
-QZEraseOptions QZEraseOptions::resultCodeHandler() {
+QZEraseOptions QZEraseOptions::signInForCaller() {
     QZEraseOptions options;
-    options.marksWithReport = true;
-    options.marksAtEnd = false;
-    options.logsBeforeClearing = true;
+    options.steps = throughLogOut();
+    options.reportSavesEraseToken = false;
+    options.reportLog = QZEraseReportLog::LoginReply;
     return options;
 }
 
-std::shared_ptr<QZLogout> QZLogout::sharedInstance() { return foundation::SharedInstances::getShared<QZLogout>(); }
+QZEraseOptions QZEraseOptions::relogin() { return signInForCaller(); }
 
-std::optional<std::int64_t> QZLogout::timeStampValue(const foundation::Value& timeStamp) {
-    if (timeStamp.isInteger()) return timeStamp.intValue();
-    const auto* text = timeStamp.asString();
-    if (!text || text->empty()) return std::nullopt;
-    std::int64_t value = 0;
-    const char* begin = text->data();
-    const char* end = begin + text->size();
-    if (*begin == '+') ++begin;
-    auto [last, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || last != end || begin == end) return std::nullopt;
-    return value;
+QZEraseOptions QZEraseOptions::pushHandler(std::int32_t callbackCode) {
+    QZEraseOptions options;
+    options.steps = {Step::ClearUserApplications, Step::ClearEngineHosts, Step::DropUserTables,
+                     Step::ClearDeviceData,       Step::Report,           Step::ForgetCompanySessionAddress,
+                     Step::PostLogOut,            Step::ResetPushSequenceNo, Step::MarkEraseReceived};
+    options.callbackCode = callbackCode;
+    options.reportSavesEraseToken = false;
+    options.reportLog = QZEraseReportLog::Short;
+    return options;
 }
+
+QZEraseOptions QZEraseOptions::pushCommand() {
+    QZEraseOptions options;
+    options.steps = {Step::ClearUserApplications, Step::DropUserTables, Step::Report};
+    options.delayedSteps = {Step::ClearDeviceData};
+    options.callbackCode = 1;
+    options.reportSavesEraseToken = false;
+    options.reportLog = QZEraseReportLog::None;
+    return options;
+}
+
+QZEraseOptions QZEraseOptions::mqttClient() {
+    QZEraseOptions options;
+    options.steps = {Step::ClearUserApplications, Step::DropUserTables, Step::Report, Step::MarkEraseReceived};
+    options.delayedSteps = {Step::ClearDeviceData, Step::StoreEraseTimestamp, Step::MarkEraseReceived};
+    options.reportSavesEraseToken = false;
+    options.reportLog = QZEraseReportLog::None;
+    return options;
+}
+
+// ---- the service
+
+std::shared_ptr<QZLogout> QZLogout::sharedInstance() { return foundation::SharedInstances::getShared<QZLogout>(); }
 
 void QZLogout::requestOfLogout() {
     auto request = QZRequest::requestWithName("logOutRequest");
@@ -85,61 +151,91 @@ void QZLogout::requestOfLogout() {
 
 void QZLogout::requestSuccessMS(QZRequest& request) {
     const auto code = request.resultCode();
-    if (!code || *code != 93) return;
+    if (!code || *code != QZResultCode::EraseOrdered) return;
     const auto& reply = request.result();
-    const auto timeStamp = timeStampValue(reply["timestamp"]);
+    const auto timeStamp = QZEraseTimeStamp::value(reply["timestamp"]);
     if (!timeStamp) {
         QZLOG("logout reply: an erase order without a usable time stamp; not carried out");
         return;
     }
     const auto* token = reply["token"].asString();
     if (token && !token->empty()) QZLocalPersistenceUtil::sharedInstance().setSessionToken(*token);
-    eraseDevice(std::to_string(*timeStamp));
+    eraseDevice(std::to_string(*timeStamp), EraseOptions::logout());
 }
 
 void QZLogout::requestFailedMS(QZRequest& request) {
     // The body of the logout is empty; it holds no secret.
-    QZLOGF("%s %s", foundation::Value(request.httpBody()).toJson().value_or("").c_str(),
-           request.error() ? request.error()->description().c_str() : "(null)");
+    QZLOGF("%s %s", bodyText(request).c_str(), describeError(request).c_str());
 }
 
 void QZLogout::eraseDevice(const std::optional<std::string>& timeStamp, const EraseOptions& options) {
+    for (const auto step : options.steps) runStep(step, timeStamp, options);
+    if (options.delayedSteps.empty()) {
+        if (options.finished) options.finished();
+        return;
+    }
+    dispatch::mainloop::after(options.delay, [weak = weak_from_this(), timeStamp, options] {
+        auto self = weak.lock();
+        if (!self) self = sharedInstance();
+        for (const auto step : options.delayedSteps) self->runStep(step, timeStamp, options);
+        if (options.finished) options.finished();
+    });
+}
+
+void QZLogout::runStep(QZEraseStep step, const std::optional<std::string>& timeStamp, const EraseOptions& options) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-
-    // 1-3. The applications of the user's installed-application table.
-    clearAndHide(userTablePackages());
-
-    // 4. The host applications of installed engine extensions.
-    std::vector<std::string> hosts;
-    for (const auto& record : QZSessionServices::installedEngineHostApplications())
-        if (const auto* id = record["bundleID"].asString()) hosts.push_back(*id);
-    if (!hosts.empty()) clearAndHide(hosts);
-
-    // 5. The user's tables.
-    dropTable(store.userClickedAppListName());
-    dropTable(store.clientUserFileName());
-    dropTable(store.userAppListName());
-
-    // 6. The settings, down to the kept set.
-    if (options.logsBeforeClearing) QZLOG("excuteEraseCallBackRequest");
-    QZSessionServices::clearDeviceData();
-
-    // 7. The report.
-    requestOfEraseOrDisableDeviceResponse(options.callbackCode, options);
-
-    // 8-11. The order's time stamp; company, session and server address forgotten.
-    if (options.storesTimeStamp && timeStamp && !timeStamp->empty()) store.setEraseTimestamp(*timeStamp);
-    store.setLoginCompanyCode(std::nullopt);
-    store.setSessionToken(std::nullopt);
-    auto defaults = foundation::UserDefaults::standardUserDefaults();
-    defaults.removeObjectForKey(QZSettingsKey::IPTextField);
-    defaults.synchronize();
-
-    // 12. Back to the login screen.
-    foundation::NotificationCenter::defaultCenter().post("logOut");
-
-    // 13-14.
-    if (options.marksAtEnd) setErasedMarks();
+    QZLOGF("erase step: %s", QZEraseStepName(step));
+    switch (step) {
+        case Step::ClearUserApplications:
+            clearAndHide(userTablePackages());
+            return;
+        case Step::ClearEngineHosts: {
+            std::vector<std::string> hosts;
+            for (const auto& record : QZSessionServices::installedEngineHostApplications())
+                if (const auto* id = record["bundleID"].asString()) hosts.push_back(*id);
+            if (!hosts.empty()) clearAndHide(hosts);
+            return;
+        }
+        case Step::DropUserTables:
+            dropTable(store.userClickedAppListName());
+            dropTable(store.clientUserFileName());
+            dropTable(store.userAppListName());
+            return;
+        case Step::ClearDeviceData:
+            if (options.logsReportProgress) QZLOG("excuteEraseCallBackRequest");
+            QZSessionServices::clearDeviceData();
+            return;
+        case Step::Report:
+            requestOfEraseOrDisableDeviceResponse(options.callbackCode, options);
+            return;
+        case Step::StoreEraseTimestamp:
+            // Only a usable stamp is stored, written as plain decimal text.
+            if (const auto value = QZEraseTimeStamp::value(timeStamp))
+                store.setEraseTimestamp(std::to_string(*value));
+            else if (timeStamp)
+                QZLOG("eraseDevice: the order's time stamp is not a number; no erase time stamp stored");
+            return;
+        case Step::ForgetCompanySessionAddress: {
+            store.setLoginCompanyCode(std::nullopt);
+            store.setSessionToken(std::nullopt);
+            auto defaults = foundation::UserDefaults::standardUserDefaults();
+            defaults.removeObjectForKey(QZSettingsKey::IPTextField);
+            defaults.synchronize();
+            return;
+        }
+        case Step::PostLogOut:
+            foundation::NotificationCenter::defaultCenter().post("logOut");
+            return;
+        case Step::ClearLaunchedForPortal:
+            QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
+            return;
+        case Step::MarkEraseReceived:
+            store.setIsGetThNoteToClearDevice(true);
+            return;
+        case Step::ResetPushSequenceNo:
+            store.setPushSequenceNo(std::string("0"));
+            return;
+    }
 }
 
 void QZLogout::requestOfEraseOrDisableDeviceResponse(std::int32_t callbackCode, const EraseOptions& options) {
@@ -159,21 +255,39 @@ void QZLogout::requestOfEraseOrDisableDeviceResponse(std::int32_t callbackCode, 
         request->setIsdeviceToken(true);
         std::weak_ptr<QZLogout> weak = weak_from_this();
         request->setDelegate(std::weak_ptr<void>(weak));
+        const auto log = options.reportLog;
         auto finished = options.reportFinished;
-        request->setDidFinishSelector([weak, finished](QZRequest& r) {
-            if (auto self = weak.lock()) self->requestSucceedMethond(r);
+        request->setDidFinishSelector([weak, log, finished](QZRequest& r) {
+            switch (log) {
+                case QZEraseReportLog::Logout:
+                    if (auto self = weak.lock()) self->requestSucceedMethond(r);
+                    break;
+                case QZEraseReportLog::LoginReply:
+                    QZLOGF("eraseReportSuccess------%s", r.result().toJson().value_or("(null)").c_str());
+                    break;
+                case QZEraseReportLog::Short: QZLOG("Success"); break;
+                case QZEraseReportLog::None: break;
+            }
             if (finished) finished(true);
         });
-        request->setDidFailSelector([weak, finished](QZRequest& r) {
-            if (auto self = weak.lock()) self->requestFail(r);
+        request->setDidFailSelector([weak, log, finished](QZRequest& r) {
+            switch (log) {
+                case QZEraseReportLog::Logout:
+                    if (auto self = weak.lock()) self->requestFail(r);
+                    break;
+                case QZEraseReportLog::LoginReply:
+                    QZLOGF("eraseReportFail------%s, %s", bodyText(r).c_str(), describeError(r).c_str());
+                    break;
+                case QZEraseReportLog::Short: QZLOG("Fail"); break;
+                case QZEraseReportLog::None: break;
+            }
             if (finished) finished(false);
         });
         request->start();
+    } else {
+        QZLOG("eraseDevice: the erase report could not be made");
     }
-    if (options.marksWithReport) {
-        QZLOG("excuteEraseCallBackRequest123");
-        setErasedMarks();
-    }
+    if (options.logsReportProgress) QZLOG("excuteEraseCallBackRequest123");
     // The body holds the callback code, the device model and the address only.
     QZLOGF("%s", foundation::Value(body).toJson().value_or("").c_str());
 }
@@ -183,6 +297,5 @@ void QZLogout::requestSucceedMethond(QZRequest& request) {
 }
 
 void QZLogout::requestFail(QZRequest& request) {
-    QZLOGF("eraseFail-----%s, %s", foundation::Value(request.httpBody()).toJson().value_or("").c_str(),
-           request.error() ? request.error()->description().c_str() : "(null)");
+    QZLOGF("eraseFail-----%s, %s", bodyText(request).c_str(), describeError(request).c_str());
 }

@@ -6,58 +6,139 @@
 // answer with an erase order (code 93), which is then carried out.
 //
 // eraseDevice() is the one erase sequence of the application. Every caller
-// (this service, the session-ending result-code handler, sign-in on behalf of
-// a calling application, re-login, the push and command handlers, the login
-// screens) runs it, choosing with EraseOptions where its run differs. In
-// order, it:
-//   1-3. has the framework wipe the engine data of every application of the
-//        current user's installed-application table and put it under no-trace;
-//   4.   does the same for the host applications of installed engine extensions;
-//   5.   drops the user's clicked-application, installed-application and
-//        application-list tables;
-//   6.   wipes the settings down to the kept set (clearDeviceData);
-//   7.   reports the erase to the server (callback code 2 by default);
-//   8.   stores the order's time stamp as the erase time stamp;
-//   9-11. removes the company code, the session token and the server address;
-//   12.  posts "logOut";
-//   13-14. turns off the launched-for-portal flag and sets the erase-received mark.
+// runs it with its own preset of QZEraseOptions (below), which lists the
+// steps that caller runs, in order. The full sequence, as the logout runs it:
+//    1-3. ClearUserApplications: the framework wipes the engine data of every
+//         application of the current user's installed-application table,
+//         then, in a second pass, puts each under no-trace;
+//    4.   ClearEngineHosts: the same for the host applications of installed
+//         engine extensions;
+//    5.   DropUserTables: the user's clicked-application, installed-application
+//         and application-list tables are dropped, in that order;
+//    6.   ClearDeviceData: the settings are wiped down to the kept set;
+//    7.   Report: the erase is reported to the server (callback code 2 by default);
+//    8.   StoreEraseTimestamp: the order's time stamp becomes the erase time
+//         stamp (only a usable one, see QZEraseTimeStamp; none is stored else);
+//    9-11. ForgetCompanySessionAddress: the company code, the session token and
+//         the server address ("__IPTextField") are removed, and the defaults
+//         synchronised;
+//    12.  PostLogOut: "logOut" is posted (the root screen shows the login screen);
+//    13.  ClearLaunchedForPortal: the launched-for-portal flag of the managed
+//         applications is turned off;
+//    14.  MarkEraseReceived: the erase-received mark is set.
 // Nothing stops it: results of the framework calls, the drops and the report
 // are not looked at. Keychain items and the application's own records in the
 // shared container are left alone.
 //
-// Main thread: the sequence runs synchronously on its caller's thread; the
-// request callbacks arrive on the main thread.
+// Threads: the sequence runs synchronously on its caller's thread (delayed
+// steps run on the main loop); the request callbacks arrive on the main thread.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "platform/foundation/Value.h"
 #include "utility/network/QZRequest.h"
 
-// Where one caller's run of the sequence differs.
+// One step of the erase sequence (see above).
+enum class QZEraseStep {
+    ClearUserApplications,
+    ClearEngineHosts,
+    DropUserTables,
+    ClearDeviceData,
+    Report,
+    StoreEraseTimestamp,
+    ForgetCompanySessionAddress,
+    PostLogOut,
+    ClearLaunchedForPortal,
+    MarkEraseReceived,
+    // The push sequence number of the current user becomes "0".
+    ResetPushSequenceNo,
+};
+
+// The step's name in the log line each step writes ("erase step: <name>").
+const char* QZEraseStepName(QZEraseStep step);
+
+// What the outcome of the erase report writes to the log.
+enum class QZEraseReportLog {
+    Logout,     // "eraseDevice----<reply>" / "eraseFail-----<body>, <error>"
+    LoginReply, // "eraseReportSuccess------<reply>" / "eraseReportFail------<body>, <error>"
+    Short,      // "Success" / "Fail"
+    None,       // nothing
+};
+
+// How one caller runs the sequence. Build it with the caller's preset; a
+// default-constructed one is the logout's.
 struct QZEraseOptions {
+    // The steps run at once, in this order (by default the full sequence).
+    std::vector<QZEraseStep> steps{QZEraseStep::ClearUserApplications,
+                                   QZEraseStep::ClearEngineHosts,
+                                   QZEraseStep::DropUserTables,
+                                   QZEraseStep::ClearDeviceData,
+                                   QZEraseStep::Report,
+                                   QZEraseStep::StoreEraseTimestamp,
+                                   QZEraseStep::ForgetCompanySessionAddress,
+                                   QZEraseStep::PostLogOut,
+                                   QZEraseStep::ClearLaunchedForPortal,
+                                   QZEraseStep::MarkEraseReceived};
+    // The steps run together on the main loop `delay` after the others.
+    std::vector<QZEraseStep> delayedSteps;
+    std::chrono::milliseconds delay{500};
     // The callback code that the report carries.
     std::int32_t callbackCode = 2;
-    // Step 8: store the given time stamp (when there is one) as the erase time stamp.
-    bool storesTimeStamp = true;
     // The report first saves the current session token as the erase token.
     bool reportSavesEraseToken = true;
-    // The erase-received mark and the launched-for-portal flag are set
-    // right after the report starts (before step 8) instead of at the end.
-    bool marksWithReport = false;
-    // Steps 13-14 at the end.
-    bool marksAtEnd = true;
-    // Log "excuteEraseCallBackRequest" before the device data is cleared.
-    bool logsBeforeClearing = false;
+    // Logs "excuteEraseCallBackRequest" before the settings wipe and
+    // "excuteEraseCallBackRequest123" right after the report starts.
+    bool logsReportProgress = false;
+    QZEraseReportLog reportLog = QZEraseReportLog::Logout;
     // Told, on the main thread, whether the server accepted the report
     // (true on its success callback, false on its failure).
     std::function<void(bool accepted)> reportFinished;
+    // Runs after the last step (after the delayed steps when there are any).
+    std::function<void()> finished;
 
-    // The result-code handler's run.
+    // ---- presets, one per caller
+
+    // The logout reply's erase order: steps 1 to 14.
+    static QZEraseOptions logout();
+    // The result-code handler (code 93): steps 1 to 12; the erase-received
+    // mark and the launched-for-portal flag are set right after the report
+    // starts (before the time stamp is stored), not at the end; logs its
+    // progress.
     static QZEraseOptions resultCodeHandler();
+    // Sign-in on behalf of a calling application (login reply 93): steps 1
+    // to 12; the report saves no erase token first, and its outcome is only
+    // logged: the login answers the calling application with 93 once, and
+    // the report's outcome adds no second answer.
+    static QZEraseOptions signInForCaller();
+    // Re-login (reply 93; the service empties its waiting requests first):
+    // steps 1 to 12; the report saves no erase token first and its outcome is
+    // only logged.
+    static QZEraseOptions relogin();
+    // The push handler's account action: steps 1 to 12 without the time
+    // stamp (it has none), reporting `callbackCode`; then the push sequence
+    // number "0" and the erase-received mark. The launched-for-portal flag is
+    // not changed; the report saves no erase token first.
+    static QZEraseOptions pushHandler(std::int32_t callbackCode);
+    // The JSON push command "deviceErase": the user's applications (not the
+    // engine hosts) and tables, the report with callback code 1, and half a
+    // second later the settings wipe. The company code, session token and
+    // server address stay; no time stamp, no "logOut", no marks. The token
+    // of the report is the command's own "token".
+    static QZEraseOptions pushCommand();
+    // The MQTT command "deviceErase": the user's applications (not the
+    // engine hosts) and tables, the report (callback code 2), the
+    // erase-received mark; half a second later the settings wipe and then
+    // the order's time stamp. The company code, session token and server
+    // address stay; no "logOut", the launched-for-portal flag is not
+    // changed. The mark is set again after the delayed wipe, which does not
+    // keep it. The token of the report is the command's own "token"; the
+    // client disconnects after the sequence.
+    static QZEraseOptions mqttClient();
 };
 
 class QZLogout : public QZRequestDelegate, public std::enable_shared_from_this<QZLogout> {
@@ -70,16 +151,19 @@ public:
     // clears nothing; a failure is only logged.
     void requestOfLogout();
 
-    // Runs the erase sequence at once (see above). `timeStamp` is the server's
-    // time stamp of the order as decimal text; without one no erase time stamp
-    // is stored.
-    void eraseDevice(const std::optional<std::string>& timeStamp, const EraseOptions& options = {});
+    // Runs the erase sequence with the caller's options (see above).
+    // `timeStamp` is the server's time stamp of the order as decimal text;
+    // without a usable one no erase time stamp is stored.
+    void eraseDevice(const std::optional<std::string>& timeStamp, const EraseOptions& options = EraseOptions::logout());
 
     // Sends the erase report ("requestEraseOrDisableDeviceResponse") with the
     // callback code, the device model and the device's address, signed as a
     // device-token request (header "connectToken" with the erase token; the
-    // stored session token is cleared while signing).
-    void requestOfEraseOrDisableDeviceResponse(std::int32_t callbackCode, const EraseOptions& options = {});
+    // stored session token is cleared while signing). Only these option
+    // fields apply: reportSavesEraseToken, logsReportProgress, reportLog and
+    // reportFinished.
+    void requestOfEraseOrDisableDeviceResponse(std::int32_t callbackCode,
+                                               const EraseOptions& options = EraseOptions::logout());
 
     // Callbacks of the logout request and of the report. A logout reply with
     // code 93 is an erase order: its "token" (when it is a non-empty text)
@@ -90,8 +174,6 @@ public:
     void requestSucceedMethond(QZRequest& request);
     void requestFail(QZRequest& request);
 
-    // The erase order's time stamp as a signed 64-bit integer: a number, or a
-    // text of decimal digits with an optional sign. Nothing for anything else
-    // (missing, null, empty, other text).
-    static std::optional<std::int64_t> timeStampValue(const foundation::Value& timeStamp);
+private:
+    void runStep(QZEraseStep step, const std::optional<std::string>& timeStamp, const EraseOptions& options);
 };

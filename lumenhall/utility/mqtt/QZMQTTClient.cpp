@@ -4,14 +4,16 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/Text.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZAppStatus.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZLogout.h"
+#include "utility/mqtt/QZDeviceCommand.h"
 #include "utility/mqtt/QZPushCommandSupport.h"
 #include "utility/settings/QZKeySettings.h"
 #include "utility/uuid/QZGlobalValue.h"
@@ -135,28 +137,16 @@ void QZMQTTClient::connectionClosed(net::MqttSession&, std::shared_ptr<foundatio
 }
 
 void QZMQTTClient::handleNotificationUserInfo(const foundation::Value& userInfo) {
-    if (!userInfo.isDictionary()) {
-        QZLOG("MQTT: command document is not a dictionary");
-        return;
-    }
+    auto command = QZDeviceCommand::parse(userInfo, QZDeviceCommand::Form::MqttMessage);
+    if (!command) return;
     QZLOGF("userInfo = %s", qzpush::redactedForLog(userInfo).c_str());
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    if (userInfo.has("token")) {
-        const auto& token = userInfo["token"];
-        store.setDeviceEraseToken(token.isNil() ? std::nullopt : std::optional<std::string>(token.stringValue()));
-    }
-    if (!userInfo.has("commands")) return;
-    const auto& commands = userInfo["commands"];
-    if (!commands.isDictionary()) {
-        QZLOG("MQTT: \"commands\" is not an object");
-        return;
-    }
-    const auto& resourceUpdate = commands["resourceUpdate"];
-    const auto& policyUpdate = commands["policyUpdate"];
-    const auto& appUpdate = commands["appUpdate"];
-    const auto& deviceUpdate = commands["deviceUpdate"];
-    const auto& upn = commands["upn"];
-    const auto& timestamp = userInfo["timestamp"];
+    if (command->hasToken()) store.setDeviceEraseToken(command->token());
+    if (!command->hasCommands()) return;
+    const auto& resourceUpdate = command->command("resourceUpdate");
+    const auto& policyUpdate = command->command("policyUpdate");
+    const auto& appUpdate = command->command("appUpdate");
+    const auto& upn = command->command("upn");
     auto& services = QZPushCommandServices::shared();
 
     if (store.clientPassword()) {
@@ -190,66 +180,39 @@ void QZMQTTClient::handleNotificationUserInfo(const foundation::Value& userInfo)
             if (!names.empty() && services.requestTheChangeOfAppInServer) services.requestTheChangeOfAppInServer(names);
         }
     }
-    if (qzpush::nonEmptyArray(deviceUpdate)) resetDeviceInfo(deviceUpdate, timestamp);
+    if (qzpush::nonEmptyArray(command->command("deviceUpdate"))) resetDeviceInfo(*command);
 }
 
-void QZMQTTClient::resetDeviceInfo(const foundation::Value& deviceUpdate, const foundation::Value& timestamp) {
-    const auto* list = deviceUpdate.asArray();
-    if (!list) return;
-    const std::string device = QZGlobalValue::uuid();
-    if (device.empty()) {
-        QZLOG("MQTT: device commands ignored: no device identifier");
-        return;
-    }
-    for (const auto& entry : *list) {
-        const auto* word = entry[device].asString();
-        if (!word) continue;
-        if (*word == "deviceErase") {
-            auto stored = QZLocalPersistenceUtil::sharedInstance().eraseTimestamp();
-            std::int64_t done = stored ? qzpush::int64Of(foundation::Value(*stored)) : 0;
-            if (pendingEraseTimestamp_ && *pendingEraseTimestamp_ > done) done = *pendingEraseTimestamp_;
-            const std::int64_t ordered = qzpush::int64Of(timestamp);
-            if (done < ordered)
-                eraseDevice(ordered);
-            else
-                QZLOG("MQTT: erase already carried out for this time stamp");
+void QZMQTTClient::resetDeviceInfo(const QZDeviceCommand& command) {
+    switch (command.deviceAction(QZGlobalValue::uuid())) {
+        case QZDeviceCommand::DeviceAction::Erase:
+            if (command.eraseOrderIsNew(pendingEraseTimestamp_)) eraseDevice(command.eraseTimeStamp());
             return;
-        }
-        if (*word == "deviceDisable") {
+        case QZDeviceCommand::DeviceAction::Disable:
             disableDevice();
             return;
-        }
+        case QZDeviceCommand::DeviceAction::None:
+            return;
     }
 }
 
-void QZMQTTClient::eraseDevice(std::int64_t timestamp) {
-    auto& services = QZPushCommandServices::shared();
-    const auto packages = qzpush::userTablePackageNames();
-    for (const auto& name : packages)
-        if (services.clearQZEData) services.clearQZEData(name);
-    for (const auto& name : packages) veskit::QZSandboxSDK::setNoTraceControlEnable(true, name);
-    qzpush::dropUserTables();
-    requestOfEraseOrDisableDeviceResponse(2);
-
+void QZMQTTClient::eraseDevice(std::optional<std::int64_t> timestamp) {
+    auto options = QZEraseOptions::mqttClient();
+    // Until the stored stamp is written, the same order is not carried out again.
     pendingEraseTimestamp_ = timestamp;
-    dispatch::mainloop::after(std::chrono::milliseconds(500), [weak = weak_from_this(), timestamp] {
-        auto& services = QZPushCommandServices::shared();
-        if (services.clearDeviceData) services.clearDeviceData();
-        auto& store = QZLocalPersistenceUtil::sharedInstance();
-        store.setEraseTimestamp(std::to_string(timestamp));
-        // The settings wipe does not keep the erase-received mark; it is set again.
-        store.setIsGetThNoteToClearDevice(true);
+    options.finished = [weak = weak_from_this(), timestamp] {
         if (auto self = weak.lock())
             if (self->pendingEraseTimestamp_ == timestamp) self->pendingEraseTimestamp_.reset();
-    });
-    QZLocalPersistenceUtil::sharedInstance().setIsGetThNoteToClearDevice(true);
+    };
+    QZLogout::sharedInstance()->eraseDevice(
+        timestamp ? std::optional<std::string>(std::to_string(*timestamp)) : std::nullopt, options);
     disconnectToMQTTServer();
 }
 
 void QZMQTTClient::disableDevice() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     for (const auto& name : qzpush::userTablePackageNames()) veskit::QZSandboxSDK::clearPolicy(name);
-    store.setAppStatus(1);
+    QZAppStatusStore::set(QZAppStatus::Login);
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
     store.setUserNameLogInLastTime(store.clientUserName());
     store.setUserIdLogInLastTime(store.clientUserId());
@@ -257,8 +220,5 @@ void QZMQTTClient::disableDevice() {
 }
 
 void QZMQTTClient::requestOfEraseOrDisableDeviceResponse(std::int32_t callbackCode) {
-    auto self = shared_from_this();
-    qzpush::sendDeviceReport(callbackCode, [&self](QZRequest& request) {
-        request.setDelegate(self, &QZMQTTClient::requestSucceedMethond, &QZMQTTClient::requestFail);
-    });
+    QZLogout::sharedInstance()->requestOfEraseOrDisableDeviceResponse(callbackCode, QZEraseOptions::mqttClient());
 }

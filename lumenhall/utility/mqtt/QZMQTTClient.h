@@ -26,10 +26,10 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/net/MqttSession.h"
-#include "utility/network/QZRequest.h"
+
+class QZDeviceCommand;
 
 class QZMQTTClient : public net::MqttSessionDelegate,
-                     public QZRequestDelegate,
                      public std::enable_shared_from_this<QZMQTTClient> {
 public:
     static constexpr int kKeepAliveSeconds = 1600;
@@ -48,15 +48,18 @@ public:
     void disconnectToMQTTServer();
     std::shared_ptr<net::MqttSession> sessionMQTT() const { return sessionMQTT_; }
 
-    // Carries out one command document (a dictionary; anything else is
-    // logged and ignored).
+    // Carries out one command document (read by QZDeviceCommand, MQTT form;
+    // a document that is not a dictionary is logged and ignored).
     void handleNotificationUserInfo(const foundation::Value& userInfo);
-    // Erase or disable of this device from the "deviceUpdate" list.
-    void resetDeviceInfo(const foundation::Value& deviceUpdate, const foundation::Value& timestamp);
-    // Reports an erase or disable to the server; the reply is not used.
+    // Erase or disable of this device from the command's "deviceUpdate" list.
+    // The erase runs only for an order newer than the stored erase time stamp
+    // (and than an erase still completing); it is QZLogout's sequence with
+    // the MQTT preset (QZEraseOptions::mqttClient), after which the client
+    // disconnects.
+    void resetDeviceInfo(const QZDeviceCommand& command);
+    // Reports an erase or disable to the server (QZLogout's report with the
+    // MQTT preset); the reply is not used.
     void requestOfEraseOrDisableDeviceResponse(std::int32_t callbackCode);
-    void requestSucceedMethond(QZRequest& request) {}
-    void requestFail(QZRequest& request) {}
 
     // Host and port of a push server address "scheme://host:port": the
     // second ":" part without "//", and the integer value of the third;
@@ -69,7 +72,7 @@ public:
     void connectionClosed(net::MqttSession& session, std::shared_ptr<foundation::Error> error) override;
 
 private:
-    void eraseDevice(std::int64_t timestamp);
+    void eraseDevice(std::optional<std::int64_t> timestamp);
     void disableDevice();
 
     std::shared_ptr<net::MqttSession> sessionMQTT_;

@@ -8,23 +8,16 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Window.h"
-#include "utility/device/SSHardwareInfo.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
-#include "utility/logOut/QZSessionServices.h"
-#include "utility/network/QZRequest.h"
 #include "utility/skin/QZHandleSkinTool.h"
-#include "veskit/QZSandboxSDK.h"
 
 QZPushCommandServices::QZPushCommandServices() {
     requestTheChangeOfAppInServer = [](const std::vector<std::string>& names) {
         QZLOGF("application changes not available: %zu packages", names.size());
     };
     requestSkinResource = [] { QZHandleSkinTool::sharedInstance().requestSkinResource(); };
-    clearQZEData = [](const std::string& bundleIdentifier) { veskit::QZSandboxSDK::clearQZEData(bundleIdentifier); };
-    clearDeviceData = [] { QZSessionServices::clearDeviceData(); };
-    getIPAdressInWifiOrMobileNet = [] { return QZSessionServices::ipAddressForReport(); };
     // Until the application's inventory controller lands: an application
     // container in the device's applications folder.
     applicationIsInstalled = [](const std::string& bundleIdentifier) {
@@ -101,51 +94,11 @@ std::vector<std::string> installedUserPackages(const std::vector<std::string>& n
     return kept;
 }
 
-std::int64_t int64Of(const foundation::Value& value) {
-    if (value.isNumber()) return value.intValue();
-    if (const auto* text = value.asString()) {
-        try {
-            std::size_t used = 0;
-            long long n = std::stoll(*text, &used, 10);
-            return static_cast<std::int64_t>(n);
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
-
 std::string redactedForLog(const foundation::Value& document) {
     foundation::Value copy = document;
     redact(copy);
     if (auto json = copy.toJson()) return *json;
     return "<" + std::to_string(copy.count()) + " entries>";
-}
-
-void dropUserTables() {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    auto db = database();
-    if (!db) return;
-    for (const auto& name : {store.userClickedAppListName(), store.clientUserFileName(), store.userAppListName()})
-        if (name && !name->empty()) db->vt_deleteTable(*name);
-}
-
-bool sendDeviceReport(std::int32_t callbackCode, const std::function<void(QZRequest&)>& setDelegate) {
-    auto request = QZRequest::requestWithName("requestEraseOrDisableDeviceResponse");
-    if (!request) {
-        QZLOG("device report not sent: no such request");
-        return false;
-    }
-    auto ip = QZPushCommandServices::shared().getIPAdressInWifiOrMobileNet;
-    foundation::Value::Dictionary body;
-    body["callbackCode"] = foundation::Value(std::to_string(callbackCode));
-    body["deviceName"] = foundation::Value(SSHardwareInfo::systemDeviceTypeFormatted(true));
-    body["clientIP"] = foundation::Value(ip ? ip() : std::string());
-    request->setHttpBody(std::move(body));
-    request->setIsdeviceToken(true);
-    if (setDelegate) setDelegate(*request);
-    request->start();
-    return true;
 }
 
 void showDeviceStateAlert() {

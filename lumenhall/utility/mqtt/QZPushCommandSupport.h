@@ -1,8 +1,9 @@
 #pragma once
 
 // What the two handlers of server command documents (the MQTT client and
-// the JSON push-command handler) share: the services of other subsystems
-// that they call, and the steps both carry out in the same way.
+// the JSON push-command handler) share besides the document reader
+// (QZDeviceCommand) and the erase (QZLogout): the services of other
+// subsystems that they call, and the steps both carry out in the same way.
 //
 // The services are members of one shared, replaceable table, each set to
 // the owning subsystem's call; tests put recorders in their place. The
@@ -18,19 +19,11 @@
 
 #include "platform/foundation/Value.h"
 
-class QZRequest;
-
 struct QZPushCommandServices {
     // Application changes of the listed packages (QZGetAppChangesRequest::requestTheChangeOfAppInServer).
     std::function<void(const std::vector<std::string>& pkgNames)> requestTheChangeOfAppInServer;
     // The company's skin resources (QZHandleSkinTool::requestSkinResource).
     std::function<void()> requestSkinResource;
-    // The framework's wipe of one managed application's engine data (QZSandboxSDK::clearQZEData).
-    std::function<void(const std::string& bundleIdentifier)> clearQZEData;
-    // The settings wipe of an erase (QZDatabaseOperation::clearDeviceData).
-    std::function<void()> clearDeviceData;
-    // The device's address for reports (QZDatabaseOperation::getIPAdressInWifiOrMobileNet).
-    std::function<std::string()> getIPAdressInWifiOrMobileNet;
     // Whether an application is installed, as the application's copy of the
     // inventory controller answers it (LMAppController::applicationIsInstalled).
     std::function<bool(const std::string& bundleIdentifier)> applicationIsInstalled;
@@ -53,19 +46,9 @@ std::vector<std::string> userTablePackageNames();
 // the current user's application table (looked up by bound value), in order.
 std::vector<std::string> installedUserPackages(const std::vector<std::string>& names,
                                                const std::function<bool(const std::string&)>& installed);
-// A signed 64-bit integer from a number or a decimal text; 0 otherwise.
-std::int64_t int64Of(const foundation::Value& value);
 // The document as text for a log line, with the secrets it may carry
 // ("token", "password") replaced by their lengths.
 std::string redactedForLog(const foundation::Value& document);
-// Drops the current user's clicked-application, installed-application and
-// application-list tables, in that order.
-void dropUserTables();
-// Sends the device report "requestEraseOrDisableDeviceResponse" with the
-// callback code, the device model name and the device address, carrying the
-// stored erase token; `setDelegate` sets the request's delegate and
-// selectors. False (logged) when the request could not be made.
-bool sendDeviceReport(std::int32_t callbackCode, const std::function<void(QZRequest&)>& setDelegate);
 // The device-state alert of a disable: titled with the localised
 // "QZLoginViewController_device_state_error", one button that posts "logOut";
 // presented by the key window's root view controller.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "common/QZAppStatus.h"
+#include "common/QZResultCode.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/Thread.h"
@@ -419,12 +421,12 @@ void QZRequest::routeReply(net::Task task, foundation::Value response, SharedCom
         return;
     }
 
-    const std::int32_t status = QZLocalPersistenceUtil::sharedInstance().appStatus();
+    const QZAppStatus status = QZAppStatusStore::current();
     QZLOGF("请求成功--codeObj = %s, appStatus = %u", hasCode ? codeObj.stringValue().c_str() : kNull,
-           static_cast<unsigned>(status));
+           static_cast<unsigned>(storedAppStatus(status)));
     if (hasCode) {
         const std::int64_t code = codeObj.intValue();
-        if ((status == 4 || status == 11 || code == 93) && offerToRouter(code, response, done)) return;
+        if ((isSessionAppStatus(status) || code == QZResultCode::EraseOrdered) && offerToRouter(code, response, done)) return;
     }
     Answer answer;
     answer.outcome = QZRequestOutcome::Finished;
@@ -436,7 +438,7 @@ bool QZRequest::offerToRouter(std::int64_t code, const foundation::Value& reply,
     QZReplyOffer offer;
     offer.code = code;
     offer.timeStamp = reply["timestamp"];
-    if (code == 93) {
+    if (code == QZResultCode::EraseOrdered) {
         // The erase reply: its "token", when it holds one, becomes the session token.
         const auto* token = reply["token"].asString();
         if (token && !token->empty()) QZLocalPersistenceUtil::sharedInstance().setSessionToken(*token);

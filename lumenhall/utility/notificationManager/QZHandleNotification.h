@@ -6,8 +6,10 @@
 // application refreshes of listed packages, and the erase or disable of this
 // device (only entries under this device's identifier act).
 //
-// This erase keeps the company code, the session token and the server
-// address; it posts no "logOut" and sets no erase-received mark.
+// The document is read by QZDeviceCommand (notification form). The erase is
+// QZLogout's sequence with the push-command preset
+// (QZEraseOptions::pushCommand): it keeps the company code, the session token
+// and the server address, posts no "logOut" and sets no erase-received mark.
 //
 // Threads: runs on its caller's thread (the main thread in practice); the
 // device data are cleared on the main loop half a second after an erase.
@@ -18,9 +20,10 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
-#include "utility/network/QZRequest.h"
 
-class QZHandleNotification : public QZRequestDelegate, public std::enable_shared_from_this<QZHandleNotification> {
+class QZDeviceCommand;
+
+class QZHandleNotification : public std::enable_shared_from_this<QZHandleNotification> {
 public:
     static std::shared_ptr<QZHandleNotification> sharedInstance();
 
@@ -28,11 +31,10 @@ public:
     // commands that are not a JSON object, are logged and go no further
     // (a "token" is still stored).
     void handleNotification(const std::optional<std::string>& name, const foundation::Value& userInfo);
-    // The "deviceUpdate" list: the first entry for this device decides.
-    void resetDeviceInfo(const foundation::Value& deviceUpdate);
+    // The command's "deviceUpdate" list: the first entry for this device decides.
+    void resetDeviceInfo(const QZDeviceCommand& command);
+    // The device report (QZLogout's, with this handler's preset); the reply is ignored.
     void requestOfEraseOrDisableDeviceResponse(std::int32_t callbackCode);
-    void requestSucceedMethond(QZRequest& request) {}
-    void requestFail(QZRequest& request) {}
 
 private:
     void eraseDevice();

@@ -1,5 +1,6 @@
 #include "utility/securityCertificate/QZSecurityCertificateWindow.h"
 
+#include "common/QZAppStatus.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/ui/Color.h"
@@ -221,7 +222,7 @@ void QZSecurityCertificateWindow::deleteSecurityCertificateWindow() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     const auto company = store.loginCompanyCode();
     const auto password = store.clientPassword();
-    const bool signedIn = company && !company->empty() && password && !password->empty() && store.appStatus() != 1;
+    const bool signedIn = company && !company->empty() && password && !password->empty() && QZAppStatusStore::current() != QZAppStatus::Login;
     if (signedIn) return;
     QZLOG("---------remove window excuted-----------");
     sharedInstance()->removeWindow();
