@@ -46,9 +46,9 @@ public:
         std::function<void()> requestTheChangeOfApp;
         // QZGetAppChangesRequest::requestTheChangeOfAppInServer.
         std::function<void(const std::vector<std::string>& pkgNames)> requestTheChangeOfAppInServer;
-        // The device erase: QZLogout's erase sequence (steps 1 to 12) with the
-        // callback code in its report, storing no erase time stamp and saving
-        // no erase token before the report.
+        // The device erase: QZLogout's erase sequence without the closing
+        // marks, with the callback code in its report, storing no erase time
+        // stamp and saving no erase token before the report.
         std::function<void(std::int32_t callbackCode)> eraseSequence;
     };
 

@@ -106,28 +106,28 @@ void QZLogout::requestFailedMS(QZRequest& request) {
 void QZLogout::eraseDevice(const std::optional<std::string>& timeStamp, const EraseOptions& options) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
 
-    // 1-3. The applications of the user's installed-application table.
+    // The applications of the user's installed-application table.
     clearAndHide(userTablePackages());
 
-    // 4. The host applications of installed engine extensions.
+    // The host applications of installed engine extensions.
     std::vector<std::string> hosts;
     for (const auto& record : QZSessionServices::installedEngineHostApplications())
         if (const auto* id = record["bundleID"].asString()) hosts.push_back(*id);
     if (!hosts.empty()) clearAndHide(hosts);
 
-    // 5. The user's tables.
+    // The user's tables.
     dropTable(store.userClickedAppListName());
     dropTable(store.clientUserFileName());
     dropTable(store.userAppListName());
 
-    // 6. The settings, down to the kept set.
+    // The settings, down to the kept set.
     if (options.logsBeforeClearing) QZLOG("excuteEraseCallBackRequest");
     QZSessionServices::clearDeviceData();
 
-    // 7. The report.
+    // The report to the server.
     requestOfEraseOrDisableDeviceResponse(options.callbackCode, options);
 
-    // 8-11. The order's time stamp; company, session and server address forgotten.
+    // The order's time stamp; company, session and server address forgotten.
     if (options.storesTimeStamp && timeStamp && !timeStamp->empty()) store.setEraseTimestamp(*timeStamp);
     store.setLoginCompanyCode(std::nullopt);
     store.setSessionToken(std::nullopt);
@@ -135,10 +135,10 @@ void QZLogout::eraseDevice(const std::optional<std::string>& timeStamp, const Er
     defaults.removeObjectForKey(QZSettingsKey::IPTextField);
     defaults.synchronize();
 
-    // 12. Back to the login screen.
+    // Back to the login screen.
     foundation::NotificationCenter::defaultCenter().post("logOut");
 
-    // 13-14.
+    // The erase-received mark and the launched-for-portal flag.
     if (options.marksAtEnd) setErasedMarks();
 }
 

@@ -41,14 +41,15 @@
 struct QZEraseOptions {
     // The callback code that the report carries.
     std::int32_t callbackCode = 2;
-    // Step 8: store the given time stamp (when there is one) as the erase time stamp.
+    // Store the given time stamp (when there is one) as the erase time stamp.
     bool storesTimeStamp = true;
     // The report first saves the current session token as the erase token.
     bool reportSavesEraseToken = true;
     // The erase-received mark and the launched-for-portal flag are set
-    // right after the report starts (before step 8) instead of at the end.
+    // right after the report starts (before the time stamp is stored)
+    // instead of at the end.
     bool marksWithReport = false;
-    // Steps 13-14 at the end.
+    // The erase-received mark and the launched-for-portal flag set at the end.
     bool marksAtEnd = true;
     // Log "excuteEraseCallBackRequest" before the device data is cleared.
     bool logsBeforeClearing = false;

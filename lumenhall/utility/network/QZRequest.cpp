@@ -238,7 +238,7 @@ void QZRequest::start() {
         return;
     }
 
-    // 1. Test mode and address.
+    // Test mode and address.
     const int kind = kindOfTest();
     if (kind != kTestNone && kind != kTestEcho) {
         test();
@@ -264,10 +264,10 @@ void QZRequest::start() {
         }
     }
 
-    // 2. Log the address (before the query: parameters stay out of the log).
+    // Log the address (before the query: parameters stay out of the log).
     QZLOGF("%s----URLString:%s", "-[QZRequest start]", url.c_str());
 
-    // 3. Query.
+    // The parameters as the query.
     if (!parameters_.empty()) {
         auto json = foundation::Value(parameters_).toJson();
         if (!json) QZLOG("-[QZRequest start]: parameters are not JSON; sending an empty attrValArr");
@@ -275,7 +275,7 @@ void QZRequest::start() {
     }
     url = net::percentEncodeQuery(url);
 
-    // 4-5. Serializer and headers.
+    // Serializer and headers.
     CTimeOutRequest serializer;
     serializer.setTimeoutInterval(timeoutInterval());
     if (isPush_) {
@@ -294,7 +294,7 @@ void QZRequest::start() {
         }
     }
 
-    // 6-7. Trust and the transfer by method.
+    // Trust and the transfer by method.
     net::Request transfer;
     switch (requestMethod()) {
         case kMethodGet:
