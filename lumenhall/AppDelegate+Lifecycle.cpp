@@ -124,7 +124,8 @@ void AppDelegate::applicationWillTerminate() { QZMarsXogManager::appenderclose()
 
 namespace {
 
-// Steps 1 to 6 of both forced-logout paths.
+// What both forced-logout paths share: the unlock state and the password
+// forgotten, gesture and fingerprint unlock off, and the login screen shown.
 void endLockedSession(const std::shared_ptr<ViewController>& root) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     store.setGesWrongTimes(0);

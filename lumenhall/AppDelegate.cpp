@@ -56,24 +56,26 @@ bool AppDelegate::didFinishLaunchingWithOptions(const foundation::Value&) {
     QZErrorHandler::installReplyRouter();
     QZImageDownloadSigning::install();
 
-    // 1. The stand-in's documents folder carries no file-protection attribute: nothing to lift.
+    // The documents folder carries no file-protection attribute here: nothing to lift.
     step("documentsProtection");
-    // 2.
+    // The log file appender.
     QZMarsXogManager::initXlogerFilePath();
     step("openLog");
-    // 3.
+    // The framework's app group, from the provisioning profile.
     if (auto group = QZAppGroupUtil::appGroupIdentifier()) veskit::QZSandboxSDK::setAppGroupIdentifier(*group);
     if (veskit::QZSandboxSDK::backUpOldGroupVersion() == 0) QZLOG("备份失败");
     step("appGroup");
-    // 4-5.
+    // Data of older versions: the one-time reset of a 2.x install, and the
+    // gesture pattern handed to the framework once.
     upgradeRYNClearAllData();
     checkIsFrom205To206();
-    // 6.
+    // The portal runs as itself, not as a framework inside another application.
     QZLocalPersistenceUtil::setBool(false, QZSettingsKey::PortalIsFramework);
     step("portalIsFramework");
-    // 7.
+    // The object factory: application classes and the bundle's factories.
     loadIOC();
-    // 8.
+    // A device without a company code takes the company and the server
+    // address from the bundle's "customProperty".
     if (store.loginCompanyCode().value_or("").empty()) {
         if (auto plist = foundation::bundle::plistResource("customProperty")) {
             const auto& company = (*plist)["companyCode"];
@@ -88,11 +90,12 @@ bool AppDelegate::didFinishLaunchingWithOptions(const foundation::Value&) {
             }
         }
     }
-    // 9.
+    // The device identifier, kept the same in the keychain and the app group.
     UUID::dealUuidAtLanchBeforeCreate();
     (void)QZGlobalValue::uuid();
     step("deviceIdentifier");
-    // 10.
+    // The language switch starts at "0" (the system's language); the first run
+    // also gives the framework the application's display name.
     if (store.isSetLanguageSwitch()) {
         if (store.userLanguageSwitch().value_or("") == "0") {
             store.setUserLanguageSwitch("0");
@@ -108,47 +111,50 @@ bool AppDelegate::didFinishLaunchingWithOptions(const foundation::Value&) {
             (void)veskit::QZSandboxSDK::setManagerAppName(name);
         });
     }
-    // 11.
+    // A signed-in session: the framework's lock time may be newer than ours.
     const bool signedIn = store.clientPassword().has_value();
     if (signedIn) {
         QZLockCheck::reconcileRecord();
         step("lockTimeReconciled");
     }
-    // 12.
+    // Light status bar.
     ui::Application::shared().setStatusBarStyle(ui::StatusBarStyle::LightContent, false);
-    // 13.
+    // Until the user accepts the privacy terms, the consent screen comes first.
     if (!store.isReadTheProtocol()) {
         QZAppStatusStore::set(QZAppStatus::Consent);
         step("consentDue");
     }
-    // 14.
+    // The home controller that switches the top-level screens.
     root_->setHomeController(std::make_shared<QZHomeControlleriPhone>());
     step("homeController");
-    // 15-16.
+    // The navigation bar's look from the skin; the server address to the log.
     setNavigationBarColor();
     QZLOGF("server address: %s", QZProjectInfo::sharedInstance().serverURL().c_str());
-    // 17-19.
+    // Pushes: the VoIP handler, notice rights and remote pushes, the VoIP registry.
     handleVoIPPush_ = std::make_shared<QZHandleVoIPPush>();
     registerNotification();
     if (sys::Workspace::systemVersionNumber() >= 8.0) voipRegistration();
     step("push");
-    // 20.
+    // The framework's delegate.
     QZShellServices::createFrameworkDelegate();
-    // 21.
+    // A signed-in session: the list of deleted apps per user, and the device
+    // sign-in in the background.
     if (signedIn) {
         if (auto userId = store.clientUserId()) store.setDeleteAppsName("allUserDeleteApps" + *userId);
         // The stand-in's HTTP client keeps no URL cache, so only the sign-in remains to do.
         dispatch::Queue::global().async([] { QZShellServices::requestOfSignInToServer(); });
         step("deviceSignIn");
     }
-    // 22-24.
+    // Status-bar and skin notifications; the framework's old encryption settings
+    // cleared in the background.
     observeNotifications();
     dispatch::Queue::global().async([] { (void)veskit::QZSandboxSDK::cleanEncryptionConfig(); });
-    // 25-26.
+    // The no-network message on losing the network; the crash log handler.
     checkNetworkStatus();
     QZCrashLog::sharedInstance().writeCrashLog();
     step("networkAndCrashLog");
-    // 27.
+    // A double-height status bar (a call or hotspot) on a screen without a notch
+    // moves the navigation down.
     const auto& screen = ui::Screen::main();
     const auto size = screen.bounds().size;
     const bool notched = (size.width == 375 && size.height == 812) || (size.width == 414 && size.height == 896);
@@ -156,7 +162,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(const foundation::Value&) {
         store.setIsNavgationChanged(true);
         step("doubleHeightStatusBar");
     }
-    // 28. The root screen loads now and chooses the first screen.
+    // The root screen loads now and chooses the first screen.
     window_->setBackgroundColor(ui::Color::white());
     window_->setRootViewController(root_);
     window_->makeKeyAndVisible();

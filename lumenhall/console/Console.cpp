@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <future>
 #include <iostream>
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <utility>
 
+#include "AppDelegate.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -84,7 +88,8 @@ void settle() {
     }
 }
 
-bool tap(const std::shared_ptr<ui::View>& view) {
+// Taps the middle of the view; false when its window takes no touch there.
+bool touch(const std::shared_ptr<ui::View>& view) {
     auto window = view ? view->window() : nullptr;
     if (!window) return false;
     window->layoutIfNeeded();
@@ -96,10 +101,51 @@ bool tap(const std::shared_ptr<ui::View>& view) {
     return true;
 }
 
-const char* kHelp =
-    "commands: tap <text> | type <text> | open <url> [from <app id>] | push <json> | post <name> |\n"
-    "          background | foreground | advance <seconds> | wait <seconds> | network on|off |\n"
-    "          status | dump | help | quit";
+// A number of seconds from the command's text: nullopt unless it is a finite
+// number from `least` to `most`.
+std::optional<double> secondsIn(const std::string& text, double least, double most) {
+    char* end = nullptr;
+    const double seconds = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(seconds) || seconds < least || seconds > most) return std::nullopt;
+    return seconds;
+}
+
+std::string secondsText(double seconds) {
+    std::ostringstream out;
+    out << seconds;
+    return out.str();
+}
+
+constexpr double kLongestStep = 10.0 * 365 * 24 * 3600;  // "advance": ten years
+constexpr double kLongestWait = 24 * 3600;               // "wait": a day
+
+// A command line split into the command's name and the rest.
+struct Parsed {
+    std::string line;  // without the spaces around it
+    std::string name;
+    std::string arguments;
+};
+
+// nullopt for a line that is empty or a comment.
+std::optional<Parsed> parse(const std::string& raw) {
+    std::string line = raw;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    auto first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line[first] == '#') return std::nullopt;
+    line = line.substr(first);
+    auto space = line.find(' ');
+    Parsed parsed;
+    parsed.name = line.substr(0, space);
+    parsed.arguments = space == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', space));
+    parsed.line = std::move(line);
+    return parsed;
+}
+
+const Console::Command* commandNamed(std::string_view name) {
+    for (const auto& command : Console::commands())
+        if (command.name == name) return &command;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -109,109 +155,245 @@ Console::~Console() = default;
 
 void Console::say(const std::string& text) { out_ << text << std::endl; }
 
-void Console::print(bool always) {
+std::span<const Console::Command> Console::commands() {
+    static const Command table[] = {
+        {"tap", "<text>", "taps the view that shows the text", &Console::tap},
+        {"type", "<text>", "types into the field being edited (tap it first)", &Console::type},
+        {"open", "<url> [from <app id>]", "another application, named by bundle identifier, opens a URL of ours",
+         &Console::open},
+        {"push", "<json>", "a VoIP push with that payload arrives", &Console::push},
+        {"post", "<name>", "posts a notification by name, e.g. push_to_main_vc, logOut, openGestureLockOverTime",
+         &Console::post},
+        {"background", "", "leaves the application (the lock checks run on the return)", &Console::background},
+        {"foreground", "", "returns to the application (the lock checks run)", &Console::foreground},
+        {"advance", "<seconds>", "moves the device's clock forward (e.g. past the 300-second lock)",
+         &Console::advance},
+        {"wait", "<seconds>", "lets the program run, for replies from the server", &Console::wait},
+        {"network", "on|off", "the device's network", &Console::network},
+        {"status", "", "the application status", &Console::status},
+        {"dump", "", "the screen again", &Console::dump},
+        {"help", "", "this list", &Console::help},
+        {"quit", "", "the end", &Console::quit},
+    };
+    return table;
+}
+
+std::string Console::helpText() {
+    std::size_t width = 0;
+    for (const auto& c : commands()) width = std::max(width, c.name.size() + 1 + c.arguments.size());
+    std::string text = "commands:";
+    for (const auto& c : commands()) {
+        std::string usage(c.name);
+        if (!c.arguments.empty()) usage.append(" ").append(c.arguments);
+        usage.resize(width, ' ');
+        text.append("\n  ").append(usage).append("  ").append(c.help);
+    }
+    return text;
+}
+
+bool Console::print(bool always) {
     settle();
+    bool printed = false;
     // What the device shows besides the screen: notices posted and URLs opened.
     auto notices = sys::UserNotificationCenter::current().deliveredNotifications();
-    for (std::size_t i = noticesShown_; i < notices.size(); ++i)
+    for (std::size_t i = noticesShown_; i < notices.size(); ++i) {
         say("notice: " + notices[i].request.content.title + " | " + notices[i].request.content.body);
+        printed = true;
+    }
     noticesShown_ = std::max(noticesShown_, notices.size());
     const auto& urls = ui::Application::shared().openedURLs();
-    for (std::size_t i = urlsShown_; i < urls.size(); ++i) say("opened URL: " + urls[i]);
+    for (std::size_t i = urlsShown_; i < urls.size(); ++i) {
+        say("opened URL: " + urls[i]);
+        printed = true;
+    }
     urlsShown_ = std::max(urlsShown_, urls.size());
     auto window = ui::Window::keyWindow();
     std::string screen = window ? ui::dump(std::static_pointer_cast<ui::View>(window)) : "(no key window)\n";
-    if (!always && screen == lastScreen_) return;
+    if (!always && screen == lastScreen_) return printed;
     lastScreen_ = screen;
     out_ << "---- screen (application status " << QZLocalPersistenceUtil::sharedInstance().appStatus() << ") ----\n"
          << screen << std::flush;
+    return true;
 }
 
 bool Console::execute(const std::string& rawLine) {
-    std::string line = rawLine;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    auto first = line.find_first_not_of(' ');
-    if (first == std::string::npos || line[first] == '#') return true;
-    line = line.substr(first);
-    auto space = line.find(' ');
-    const std::string command = line.substr(0, space);
-    const std::string rest = space == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', space));
-    say("> " + line);
-
-    if (command == "quit") return false;
-    if (command == "help") {
-        say(kHelp);
-    } else if (command == "dump") {
-        print(true);
+    auto parsed = parse(rawLine);
+    if (!parsed) return true;
+    say("> " + parsed->line);
+    const Command* command = commandNamed(parsed->name);
+    if (!command) {
+        say("unknown command \"" + parsed->name + "\"; \"help\" lists the commands");
+        print(false);
         return true;
-    } else if (command == "status") {
-        say("application status " + std::to_string(QZLocalPersistenceUtil::sharedInstance().appStatus()));
-    } else if (command == "tap") {
-        std::shared_ptr<ui::View> view;
-        auto windows = ui::Window::visibleWindows();
-        for (auto it = windows.rbegin(); it != windows.rend() && !view; ++it) view = findByText(*it, rest);
-        if (!view || !tap(view)) say("nothing shows \"" + rest + "\"");
-    } else if (command == "type") {
-        auto responder = ui::Responder::currentFirstResponder();
-        if (auto field = std::dynamic_pointer_cast<ui::TextField>(responder)) {
-            for (const auto& ch : characters(rest)) field->insertText(ch);
-        } else if (auto view = std::dynamic_pointer_cast<ui::TextView>(responder)) {
-            for (const auto& ch : characters(rest)) view->insertText(ch);
-        } else {
-            say("no field is being edited; tap one first");
-        }
-    } else if (command == "open") {
-        std::string url = rest;
-        std::optional<std::string> source;
-        if (auto from = rest.rfind(" from "); from != std::string::npos) {
-            url = rest.substr(0, from);
-            source = rest.substr(from + 6);
-        }
-        if (url.empty()) say("open needs a URL");
-        else ui::ApplicationMain::openURLFromApplication(url, source);
-    } else if (command == "push") {
-        auto payload = foundation::Value::fromJson(rest);
-        if (!payload) say("the payload is no JSON");
-        else say("delivered to " + std::to_string(sys::PushRegistry::deliverIncomingPush(*payload)) + " registry");
-    } else if (command == "post") {
-        if (rest.empty()) say("post needs a notification name");
-        else foundation::NotificationCenter::defaultCenter().post(rest);
-    } else if (command == "background") {
-        ui::Application::shared().setApplicationState(ui::ApplicationState::Background);
-    } else if (command == "foreground") {
-        ui::Application::shared().setApplicationState(ui::ApplicationState::Active);
-    } else if (command == "advance") {
-        const double seconds = std::strtod(rest.c_str(), nullptr);
-        clock_->advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds)));
-    } else if (command == "network") {
-        net::Reachability::shared().setNetworkStatus(rest == "off" ? net::ReachabilityStatus::NotReachable
-                                                                   : net::ReachabilityStatus::ReachableViaWiFi);
-    } else {
-        say("unknown command \"" + command + "\"; " + kHelp);
     }
-    print(false);
+    auto outcome = (this->*command->handler)(parsed->arguments);
+    switch (outcome.kind) {
+    case Outcome::Kind::Quit:
+        return false;
+    case Outcome::Kind::Waits:
+        pendingWait_ = outcome.seconds;
+        return true;
+    case Outcome::Kind::Refused:
+        say(outcome.line);
+        print(false);
+        return true;
+    case Outcome::Kind::Shown:
+        return true;
+    case Outcome::Kind::Done:
+        if (!print(false) && !outcome.line.empty()) say(outcome.line);
+        return true;
+    }
     return true;
 }
+
+void Console::finishWait(double seconds) {
+    if (!print(false)) say("nothing changed in " + secondsText(seconds) + " seconds");
+}
+
+// ---- the commands ----------------------------------------------------------
+
+Console::Outcome Console::tap(const std::string& text) {
+    if (text.empty()) return {Outcome::Kind::Refused, "tap needs the text of a view"};
+    std::shared_ptr<ui::View> view;
+    auto windows = ui::Window::visibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend() && !view; ++it) view = findByText(*it, text);
+    if (!view) return {Outcome::Kind::Refused, "nothing shows \"" + text + "\""};
+    if (!touch(view)) return {Outcome::Kind::Refused, "\"" + text + "\" shows but takes no touch"};
+    return {Outcome::Kind::Done, "\"" + text + "\" took the tap and nothing changed"};
+}
+
+Console::Outcome Console::type(const std::string& text) {
+    auto responder = ui::Responder::currentFirstResponder();
+    auto field = std::dynamic_pointer_cast<ui::TextField>(responder);
+    auto view = std::dynamic_pointer_cast<ui::TextView>(responder);
+    if (!field && !view) return {Outcome::Kind::Refused, "no field is being edited; tap one first"};
+    if (text.empty()) return {Outcome::Kind::Refused, "type needs a text"};
+    std::size_t refused = 0;
+    for (const auto& ch : characters(text)) {
+        const bool taken = field ? field->insertText(ch) : view->insertText(ch);
+        if (!taken) ++refused;
+    }
+    return {Outcome::Kind::Done, refused ? "the field refused " + std::to_string(refused) + " of the characters"
+                                         : "the field took the text and nothing changed"};
+}
+
+Console::Outcome Console::open(const std::string& arguments) {
+    std::string url = arguments;
+    std::optional<std::string> source;
+    if (auto from = arguments.rfind(" from "); from != std::string::npos) {
+        url = arguments.substr(0, from);
+        source = arguments.substr(from + 6);
+    }
+    if (url.empty()) return {Outcome::Kind::Refused, "open needs a URL"};
+    if (!ui::ApplicationMain::delegate()) return {Outcome::Kind::Refused, "the application is not running"};
+    if (!ui::ApplicationMain::openURLFromApplication(url, source))
+        return {Outcome::Kind::Refused, "the application refused the URL"};
+    std::string why = "the application took the URL and nothing changed";
+    if (!AppDelegate::isTrustedCaller(source, std::nullopt))
+        why += source ? "; " + *source + " is not a managed application, so what it asks is ignored"
+                      : "; no calling application is named, so what it asks is ignored";
+    return {Outcome::Kind::Done, why};
+}
+
+Console::Outcome Console::push(const std::string& json) {
+    auto payload = foundation::Value::fromJson(json);
+    if (!payload) return {Outcome::Kind::Refused, "the payload is no JSON"};
+    const auto registries = sys::PushRegistry::deliverIncomingPush(*payload);
+    say("delivered to " + std::to_string(registries) + " registry");
+    if (registries == 0) return {Outcome::Kind::Done, "nothing changed: no registry takes VoIP pushes"};
+    return {Outcome::Kind::Done, "the application took the push and nothing changed"};
+}
+
+Console::Outcome Console::post(const std::string& name) {
+    if (name.empty()) return {Outcome::Kind::Refused, "post needs a notification name"};
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    const bool observed = center.observerCount(name) > 0;
+    center.post(name);
+    return {Outcome::Kind::Done, observed ? "\"" + name + "\" was heard and nothing changed"
+                                          : "nothing changed: nothing observes \"" + name + "\""};
+}
+
+Console::Outcome Console::background(const std::string&) {
+    auto& application = ui::Application::shared();
+    if (application.applicationState() == ui::ApplicationState::Background)
+        return {Outcome::Kind::Refused, "the application is in the background already"};
+    application.setApplicationState(ui::ApplicationState::Background);
+    return {Outcome::Kind::Done, "the application is in the background and nothing changed"};
+}
+
+Console::Outcome Console::foreground(const std::string&) {
+    auto& application = ui::Application::shared();
+    if (application.applicationState() == ui::ApplicationState::Active)
+        return {Outcome::Kind::Refused, "the application is active already"};
+    application.setApplicationState(ui::ApplicationState::Active);
+    return {Outcome::Kind::Done, "the application is active again and nothing changed"};
+}
+
+Console::Outcome Console::advance(const std::string& text) {
+    auto seconds = secondsIn(text, 0, kLongestStep);
+    if (!seconds || *seconds <= 0)
+        return {Outcome::Kind::Refused, "advance needs a number of seconds above 0 (at most ten years)"};
+    clock_->advance(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(*seconds)));
+    return {Outcome::Kind::Done, "the clock moved " + secondsText(*seconds) +
+                                     " seconds on and nothing changed; the lock checks run on \"foreground\""};
+}
+
+Console::Outcome Console::wait(const std::string& text) {
+    if (text.empty()) return {Outcome::Kind::Waits, {}, 1.0};
+    auto seconds = secondsIn(text, 0, kLongestWait);
+    if (!seconds) return {Outcome::Kind::Refused, "wait needs a number of seconds from 0 to 86400"};
+    return {Outcome::Kind::Waits, {}, *seconds};
+}
+
+Console::Outcome Console::network(const std::string& state) {
+    if (state != "on" && state != "off") return {Outcome::Kind::Refused, "network needs \"on\" or \"off\""};
+    auto& reachability = net::Reachability::shared();
+    const auto wanted = state == "off" ? net::ReachabilityStatus::NotReachable : net::ReachabilityStatus::ReachableViaWiFi;
+    const bool watched = reachability.isMonitoring();
+    const bool already = watched && reachability.status() == wanted;
+    reachability.setNetworkStatus(wanted);
+    if (already) return {Outcome::Kind::Done, "nothing changed: the network is " + state + " already"};
+    if (!watched) return {Outcome::Kind::Done, "the network is " + state + "; nothing watches it yet"};
+    return {Outcome::Kind::Done, "the network is " + state + " and nothing changed"};
+}
+
+Console::Outcome Console::status(const std::string&) {
+    say("application status " + std::to_string(QZLocalPersistenceUtil::sharedInstance().appStatus()));
+    print(false);
+    return {Outcome::Kind::Shown, {}};
+}
+
+Console::Outcome Console::dump(const std::string&) {
+    print(true);
+    return {Outcome::Kind::Shown, {}};
+}
+
+Console::Outcome Console::help(const std::string&) {
+    say(helpText());
+    print(false);
+    return {Outcome::Kind::Shown, {}};
+}
+
+Console::Outcome Console::quit(const std::string&) { return {Outcome::Kind::Quit, {}}; }
+
+// ---- reading ---------------------------------------------------------------
 
 void Console::readCommands() {
     std::string line;
     while (std::getline(in_, line)) {
-        std::string trimmed = line.substr(0, line.find_last_not_of(" \r") + 1);
-        if (trimmed.rfind("wait", 0) == 0 && (trimmed.size() == 4 || trimmed[4] == ' ')) {
-            const double seconds = trimmed.size() > 5 ? std::strtod(trimmed.c_str() + 5, nullptr) : 1.0;
-            dispatch::mainloop::post([this, trimmed] { say("> " + trimmed); });
-            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-            std::promise<void> printed;
-            dispatch::mainloop::post([this, &printed] {
-                print(false);
-                printed.set_value();
-            });
-            printed.get_future().wait();
-            continue;
-        }
         std::promise<bool> done;
         dispatch::mainloop::post([this, &done, line] { done.set_value(execute(line)); });
         if (!done.get_future().get()) break;
+        // A wait lets the main run loop go on while this thread sleeps.
+        if (auto seconds = std::exchange(pendingWait_, std::nullopt)) {
+            std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
+            std::promise<void> printed;
+            dispatch::mainloop::post([this, &printed, seconds] {
+                finishWait(*seconds);
+                printed.set_value();
+            });
+            printed.get_future().wait();
+        }
     }
     dispatch::mainloop::post([] { ui::ApplicationMain::terminate(0); });
 }

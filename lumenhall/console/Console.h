@@ -4,18 +4,9 @@
 // the launch and after every command the key window is printed as ui::dump
 // text (only when it changed, unless asked with "dump"). Commands come one a
 // line from the input, typed or from a script; at the end of the input the
-// application terminates.
-//
-//   tap <text>                 taps the view that shows the text
-//   type <text>                types into the field being edited
-//   open <url> [from <app id>] another application (by bundle identifier) opens the URL
-//   push <json>                a VoIP push with that payload arrives
-//   post <name>                posts a notification by name (screen switches)
-//   background | foreground    leaves or returns to the application
-//   advance <seconds>          moves the device's clock forward
-//   wait <seconds>             lets the application run (replies from the server)
-//   network on|off             the device's network
-//   status | dump | help | quit
+// application terminates. The commands are the table Console::commands(),
+// which the parser, "help" and the README's list all come from. A command that
+// changes nothing on the device says why in one line.
 //
 // A line that is empty or starts with "#" is skipped.
 
@@ -23,7 +14,10 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -35,18 +29,62 @@ public:
     Console(std::istream& in, std::ostream& out);
     ~Console();
 
+    // What a command's handler answers.
+    struct Outcome {
+        enum class Kind {
+            Done,      // done; `line` is said when nothing on the device changed
+            Refused,   // nothing done; `line` says why and is always said
+            Shown,     // the command printed what it was asked for
+            Quit,      // the end of the input
+            Waits,     // the main run loop runs on for `seconds`, then the screen is printed
+        };
+        Kind kind = Kind::Done;
+        std::string line;
+        double seconds = 0;
+    };
+    using Handler = Outcome (Console::*)(const std::string& arguments);
+    struct Command {
+        std::string_view name;
+        std::string_view arguments;  // as "help" shows them, e.g. "<seconds>"; empty for none
+        std::string_view help;       // what it does, one line
+        Handler handler;             // runs on the main thread
+    };
+    // Every command, in the order "help" lists them.
+    static std::span<const Command> commands();
+    // The text "help" prints: a line per command.
+    static std::string helpText();
+
     // Launches the application (delegate class `delegateClassName`), reads and
     // runs the commands, and runs the main run loop until the application
     // terminates. Answers the exit code: 0, or 1 when the launch failed.
     int run(const std::string& delegateClassName);
 
-    // Runs one command on the main thread; false for "quit".
+    // Runs one command on the main thread; false for "quit". A "wait" read by
+    // run() lets the main run loop go on meanwhile; here it only records the wait.
     bool execute(const std::string& line);
 
 private:
-    void print(bool always);
+    // True when it printed anything: the screen, a notice or an opened URL.
+    bool print(bool always);
     void say(const std::string& text);
     void readCommands();
+    // After a wait: the screen when it changed, else a line that says so.
+    void finishWait(double seconds);
+
+    Outcome tap(const std::string& text);
+    Outcome type(const std::string& text);
+    Outcome open(const std::string& arguments);
+    Outcome push(const std::string& json);
+    Outcome post(const std::string& name);
+    Outcome background(const std::string&);
+    Outcome foreground(const std::string&);
+    Outcome advance(const std::string& seconds);
+    Outcome wait(const std::string& seconds);
+    Outcome network(const std::string& state);
+    Outcome status(const std::string&);
+    Outcome dump(const std::string&);
+    Outcome help(const std::string&);
+    Outcome quit(const std::string&);
 
     std::istream& in_;
     std::ostream& out_;
@@ -54,6 +92,7 @@ private:
     std::string lastScreen_;
     std::size_t noticesShown_ = 0;
     std::size_t urlsShown_ = 0;
+    std::optional<double> pendingWait_;  // set by "wait" on the main thread, taken by the reader after it
 };
 
 }  // namespace console

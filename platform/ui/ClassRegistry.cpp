@@ -123,6 +123,22 @@ std::optional<std::vector<std::shared_ptr<Object>>> ClassRegistry::loadInterface
     return it->second(owner);
 }
 
+ClassRegistry::Snapshot ClassRegistry::snapshot() const {
+    Snapshot copy;
+    copy.classes_ = classes_;
+    copy.names_ = names_;
+    copy.protocols_ = protocols_;
+    copy.interfaces_ = interfaces_;
+    return copy;
+}
+
+void ClassRegistry::restore(Snapshot snapshot) {
+    classes_ = std::move(snapshot.classes_);
+    names_ = std::move(snapshot.names_);
+    protocols_ = std::move(snapshot.protocols_);
+    interfaces_ = std::move(snapshot.interfaces_);
+}
+
 namespace detail {
 std::optional<foundation::Value> plainValue(const std::any& in) {
     if (!in.has_value()) return foundation::Value();

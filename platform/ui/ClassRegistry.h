@@ -136,6 +136,13 @@ public:
     std::optional<std::vector<std::shared_ptr<Object>>> loadInterface(const std::string& name,
                                                                        const std::shared_ptr<Object>& owner) const;
 
+    // Tests only: a copy of every entry (classes, protocols, properties,
+    // interfaces) and putting such a copy back, so that what a test registers
+    // does not outlive it while the toolkit's and the program's own entries stay.
+    class Snapshot;
+    Snapshot snapshot() const;
+    void restore(Snapshot snapshot);
+
 private:
     template <class T>
     static bool isA(const Object& o) {
@@ -157,6 +164,15 @@ private:
     std::map<std::type_index, std::string> names_;
     std::map<std::string, std::function<bool(const Object&)>> protocols_;
     std::map<std::string, Builder> interfaces_;
+
+public:
+    class Snapshot {
+        friend class ClassRegistry;
+        std::map<std::string, ClassInfo> classes_;
+        std::map<std::type_index, std::string> names_;
+        std::map<std::string, std::function<bool(const Object&)>> protocols_;
+        std::map<std::string, Builder> interfaces_;
+    };
 };
 
 // ---- conversions -----------------------------------------------------------

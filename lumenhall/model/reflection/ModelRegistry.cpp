@@ -9,7 +9,7 @@ namespace {
 
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, ModelRegistry::Accessor, std::less<>> accessors;  // guarded by mutex
+    ModelRegistry::Snapshot accessors;  // guarded by mutex
 };
 
 Registry& registry() {
@@ -45,4 +45,16 @@ std::vector<std::string> ModelRegistry::classNames() {
     out.reserve(r.accessors.size());
     for (const auto& [name, accessor] : r.accessors) out.push_back(name);
     return out;
+}
+
+ModelRegistry::Snapshot ModelRegistry::snapshot() {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    return r.accessors;
+}
+
+void ModelRegistry::restore(Snapshot snapshot) {
+    auto& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.accessors = std::move(snapshot);
 }

@@ -10,6 +10,8 @@
 // the class; such a class should also be registered from a registration
 // function that the program calls.
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,12 @@ public:
     static const ModelClass* classNamed(std::string_view name);
     // Every registered name, sorted.
     static std::vector<std::string> classNames();
+
+    // Tests only: every registration as it stands, and putting such a copy
+    // back, so that what a test registers does not outlive it.
+    using Snapshot = std::map<std::string, Accessor, std::less<>>;
+    static Snapshot snapshot();
+    static void restore(Snapshot snapshot);
 };
 
 #define LUMENHALL_REGISTER_MODEL(Class) \

@@ -40,7 +40,7 @@ void QZErrorInvalidTokenHandler::handle(const std::shared_ptr<QZErrorHandler>& e
     auto keep = shared_from_this();
     const std::int64_t code = error->code();
 
-    // 1. The unlock window goes; the window then key shows the alerts.
+    // The unlock window goes; the window then key shows the alerts.
     if (auto key = ui::Window::keyWindow()) {
         auto unlock = QZGesUnLockWindow::sharedInstance();
         if (key == unlock) unlock->removeWindow();
@@ -48,14 +48,15 @@ void QZErrorInvalidTokenHandler::handle(const std::shared_ptr<QZErrorHandler>& e
     auto window = ui::Window::keyWindow();
     alertWindow_ = window;
 
-    // 2-4.
+    // The code to the log, the key window's HUDs hidden, and any policy
+    // update in progress told that it did not complete.
     QZLOGF("errorHandler_code------%ld", static_cast<long>(code));
     if (window && window->rootViewController())
         QZSessionServices::hideAllHUDsForView(window->rootViewController()->view(), true);
     foundation::NotificationCenter::defaultCenter().post(
         "updatePolicyCompleted", foundation::Value::dict({{"updateStatus", foundation::Value("NO")}}));
 
-    // 5. An alert of the database-operation object is closed first; then the
+    // An alert of the database-operation object is closed first; then the
     // delayed alerts wait for it to be gone.
     bool dismissed = false;
     if (auto alertController = QZSessionServices::openAlertController()) {
@@ -74,10 +75,10 @@ void QZErrorInvalidTokenHandler::handle(const std::shared_ptr<QZErrorHandler>& e
                                           .objectForKey(QZSettingsKey::FrameworkCallupProtal)
                                           .isNothing();
 
-    // 6.
+    // What the code asks for.
     const bool acted = act(code, timeStamp, dismissed);
 
-    // 7. The calling application hears the code.
+    // The calling application hears the code.
     if (code != QZResultCode::NotToldToCaller && calledByApplication) QZLoginMethond::sharedInstance().backToTheUserAppWithCode(code);
 
     // A reply left without any action still ends its request.

@@ -22,8 +22,8 @@ foundation::Value entitlement(const std::optional<foundation::Value>& profile, s
 }  // namespace
 
 QZMobileProvision::QZMobileProvision() {
-    // The owner lives for the process; a reset drops what it keeps.
-    foundation::SharedInstances::addResetHook([this] {
+    // A reset drops what it keeps, for as long as this object lives.
+    resetHook_ = foundation::SharedInstances::addOwnedResetHook([this] {
         std::lock_guard lock(mutex_);
         kept_.reset();
     });

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/Value.h"
 
 class QZMobileProvision {
@@ -34,4 +35,5 @@ public:
 private:
     std::mutex mutex_;
     std::optional<foundation::Value> kept_;  // guarded by mutex_
+    foundation::ResetHookToken resetHook_;   // last: gone before what its hook clears
 };

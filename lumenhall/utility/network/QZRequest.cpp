@@ -255,7 +255,7 @@ void QZRequest::start() {
 void QZRequest::send(SharedCompletion done) {
     auto self = shared_from_this();
 
-    // 1. Test mode and address.
+    // Test mode and address.
     const int kind = kindOfTest();
     if (kind != kTestNone && kind != kTestEcho) {
         runTest(std::move(done));
@@ -282,10 +282,10 @@ void QZRequest::send(SharedCompletion done) {
         }
     }
 
-    // 2. Log the address (before the query: parameters stay out of the log).
+    // Log the address (before the query: parameters stay out of the log).
     QZLOGF("%s----URLString:%s", "-[QZRequest start]", url.c_str());
 
-    // 3. Query.
+    // The parameters as the query.
     if (!parameters_.empty()) {
         auto json = foundation::Value(parameters_).toJson();
         if (!json) QZLOG("-[QZRequest start]: parameters are not JSON; sending an empty attrValArr");
@@ -293,7 +293,7 @@ void QZRequest::send(SharedCompletion done) {
     }
     url = net::percentEncodeQuery(url);
 
-    // 4-5. Serializer and headers.
+    // Serializer and headers.
     CTimeOutRequest serializer;
     serializer.setTimeoutInterval(timeoutInterval());
     if (isPush_) {
@@ -312,7 +312,7 @@ void QZRequest::send(SharedCompletion done) {
         }
     }
 
-    // 6-7. Trust and the transfer by method.
+    // Trust and the transfer by method.
     net::Request transfer;
     switch (requestMethod()) {
         case kMethodGet:

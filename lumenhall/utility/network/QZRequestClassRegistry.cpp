@@ -42,3 +42,13 @@ std::vector<std::string> QZRequestClassRegistry::classNames() const {
     for (const auto& entry : factories_) names.push_back(entry.first);
     return names;
 }
+
+QZRequestClassRegistry::Snapshot QZRequestClassRegistry::snapshot() const {
+    std::lock_guard lock(mutex_);
+    return factories_;
+}
+
+void QZRequestClassRegistry::restore(Snapshot snapshot) {
+    std::lock_guard lock(mutex_);
+    factories_ = std::move(snapshot);
+}

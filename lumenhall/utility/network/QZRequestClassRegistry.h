@@ -34,7 +34,13 @@ public:
     bool hasClass(std::string_view className) const;
     std::vector<std::string> classNames() const;
 
+    // Tests only: every class as it stands, and putting such a copy back, so
+    // that what a test registers does not outlive it.
+    using Snapshot = std::map<std::string, Factory, std::less<>>;
+    Snapshot snapshot() const;
+    void restore(Snapshot snapshot);
+
 private:
     mutable std::mutex mutex_;
-    std::map<std::string, Factory, std::less<>> factories_;  // guarded by mutex_
+    Snapshot factories_;  // guarded by mutex_
 };

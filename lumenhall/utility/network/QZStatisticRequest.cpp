@@ -266,7 +266,7 @@ void QZStatisticRequest::runUpload(std::vector<std::string> identifiers) {
 }
 
 bool QZStatisticRequest::sendRows(const std::shared_ptr<Upload>& upload) {
-    // 3. The document, encrypted.
+    // The document, encrypted.
     Value document = Value::dict({{"content", Value::dict({{"column", Value(upload->rows)}})}});
     (void)files::removeAll(documentPath());
     auto json = document.toJsonPretty();
@@ -279,7 +279,7 @@ bool QZStatisticRequest::sendRows(const std::shared_ptr<Upload>& upload) {
         QZLOG("cannot write the encrypted usage document; not sent");
         return false;
     }
-    // 4-5. The zip.
+    // The zip.
     (void)files::removeAll(archivePath());
     std::string error;
     if (!foundation::zip::writeArchive(archivePath(), {{kDocumentName, std::move(*cipher)}}, &error) ||
@@ -287,7 +287,7 @@ bool QZStatisticRequest::sendRows(const std::shared_ptr<Upload>& upload) {
         QZLOGF("cannot make the usage archive: %s", error.c_str());
         return false;
     }
-    // 6. The upload.
+    // The upload.
     auto md5 = QZMd5Tool::md5WithFilePath(archivePath());
     auto size = files::fileSize(archivePath());
     auto& store = QZLocalPersistenceUtil::sharedInstance();
