@@ -1,25 +1,21 @@
 # Every outside library the tree uses, found once and offered as an imported
-# target. Only platform/ links the C libraries directly.
+# target. Each has one home area in platform/ (docs/DESIGN.md, "Layers"); above
+# platform/ only the framework's file cipher calls mbed TLS itself, and the
+# tests, tools and benchmarks use some of them as peers and baselines.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(SQLite3 REQUIRED)
-find_package(ZLIB REQUIRED)
 
 pkg_check_modules(PLIST REQUIRED IMPORTED_TARGET libplist-2.0)
-pkg_check_modules(PLISTPP REQUIRED IMPORTED_TARGET libplist++-2.0)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(MOSQUITTO REQUIRED IMPORTED_TARGET libmosquitto)
-pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
-pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
-pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
-pkg_check_modules(SPDLOG REQUIRED IMPORTED_TARGET spdlog)
 
 find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
 find_path(MBEDTLS_INCLUDE_DIR mbedtls/aes.h REQUIRED)
@@ -30,6 +26,7 @@ target_include_directories(mbedcrypto INTERFACE ${MBEDTLS_INCLUDE_DIR})
 if(LUMENHALL_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)  # the layer check
 endif()
 if(LUMENHALL_BUILD_BENCH)
   find_package(benchmark REQUIRED)

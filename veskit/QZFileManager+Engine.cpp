@@ -2,8 +2,6 @@
 // folder, the framework and engine versions, the copy of an older group's
 // content and the clean-out of the group container.
 
-#include <mbedtls/sha256.h>
-
 #include <algorithm>
 #include <cctype>
 #include <system_error>
@@ -13,6 +11,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Uuid.h"
 #include "platform/foundation/ZipArchive.h"
+#include "platform/security/Crypto.h"
 #include "veskit/QZAppGroupUtil.h"
 #include "veskit/QZAppUtil.h"
 #include "veskit/QZConsoleLog.h"
@@ -99,16 +98,8 @@ int compareVersions(const std::string& left, const std::string& right) {
 }
 
 std::string sha256Hex(const std::string& bytes) {
-    unsigned char digest[32];
-    if (mbedtls_sha256_ret(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest, 0) != 0)
-        return {};
-    static const char* hex = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : digest) {
-        text.push_back(hex[byte >> 4]);
-        text.push_back(hex[byte & 15]);
-    }
-    return text;
+    auto digest = security::sha256(security::asBytes(bytes));
+    return security::hexEncode({digest.data(), digest.size()});
 }
 
 // The expected digest from the ".sha256" file beside the package: its first

@@ -1,6 +1,6 @@
 #include "view/QZImageTool.h"
 
-#include "platform/foundation/Bundle.h"
+#include "common/QZBundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Text.h"
@@ -15,42 +15,11 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kResourceBundle = "QZPortalRelevanceSDKResources";
-
 std::string fullName() { return QZLocalPersistenceUtil::sharedInstance().userRealName().value_or(""); }
 
 std::string_view asText(const foundation::Data& d) { return {reinterpret_cast<const char*>(d.data()), d.size()}; }
 
-std::shared_ptr<ui::Image> namedIn(const fs::path& folder, const std::string& name) {
-    std::string base = name, ext = "png";
-    if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-        base = name.substr(0, dot);
-        ext = name.substr(dot + 1);
-    }
-    const struct { const char* suffix; double scale; } variants[] = {{"@2x", 2}, {"@3x", 3}, {"", 1}};
-    for (const auto& v : variants) {
-        auto file = base + v.suffix + "." + ext;
-        if (!foundation::files::isSinglePathComponent(file)) return nullptr;
-        if (foundation::files::exists(folder / file)) return ui::Image::fromFile(folder / file, v.scale);
-    }
-    return nullptr;
-}
 }  // namespace
-
-bool QZBundle::isEmbedded() { return QZLocalPersistenceUtil::boolForKey(QZSettingsKey::PortalIsFramework); }
-
-fs::path QZBundle::resourceBundlePath() {
-    return foundation::bundle::mainBundlePath() / (std::string(kResourceBundle) + ".bundle");
-}
-
-std::optional<fs::path> QZBundle::pathForPortalResource(const std::string& name, const std::string& type) {
-    if (!isEmbedded()) return foundation::bundle::pathForResource(name, type);
-    auto file = type.empty() ? name : name + "." + type;
-    if (!foundation::files::isSinglePathComponent(file)) return std::nullopt;
-    auto path = resourceBundlePath() / file;
-    if (!foundation::files::exists(path)) return std::nullopt;
-    return path;
-}
 
 QZInitialsAvatar::QZInitialsAvatar(ui::Rect rect, std::string fullName)
     : rect_(rect), initials_(initialsOf(fullName)) {}
@@ -88,7 +57,7 @@ std::string QZImageTool::fileNamePart(const std::string& name, const std::string
 }
 
 std::shared_ptr<ui::Image> QZImageTool::imageFormBundleImageName(const std::string& name) {
-    if (QZBundle::isEmbedded()) return namedIn(QZBundle::resourceBundlePath(), name);
+    if (QZBundle::isEmbedded()) return ui::Image::named(name, QZBundle::resourceBundlePath());
     return ui::Image::named(name);
 }
 

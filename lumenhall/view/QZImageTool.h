@@ -1,30 +1,17 @@
 #pragma once
 
-// Resources in the right bundle (the embedded resource bundle while the
-// application runs inside another one), the user's avatar (a drawn initials
-// image, or the profile photo the user chose) and solid-colour images.
+// Images of the portal's resources (common/QZBundle.h says where they are),
+// the user's avatar (a drawn initials image, or the profile photo the user
+// chose) and solid-colour images.
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
-
-class QZBundle {
-public:
-    // The user-defaults flag set while the application runs embedded.
-    static constexpr const char* kIsFrameworkKey = "__QZPortalIsFramework";
-    static bool isEmbedded();
-    // The embedded resource bundle inside the main bundle.
-    static std::filesystem::path resourceBundlePath();
-    // "<name>.<type>" in the resource bundle when embedded, else in the main bundle.
-    static std::optional<std::filesystem::path> pathForPortalResource(const std::string& name,
-                                                                      const std::string& type);
-};
 
 // Draws a square of initials for a full name.
 class QZInitialsAvatar {

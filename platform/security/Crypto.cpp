@@ -140,6 +140,8 @@ Bytes md5(ByteView data) { return digest(EVP_md5(), data); }
 
 Bytes sha1(ByteView data) { return digest(EVP_sha1(), data); }
 
+Bytes sha256(ByteView data) { return digest(EVP_sha256(), data); }
+
 Bytes hmacSha1(ByteView key, ByteView data) {
     Bytes out(EVP_MAX_MD_SIZE);
     unsigned int size = 0;

@@ -48,9 +48,10 @@ enum class Padding { None, PKCS7 };
 [[nodiscard]] std::optional<Bytes> tripleDes(Direction direction, Mode mode, Padding padding, ByteView key, ByteView iv,
                                              ByteView input);
 
-// Digests: 16 bytes (MD5), 20 bytes (SHA-1 and HMAC-SHA1).
+// Digests: 16 bytes (MD5), 20 bytes (SHA-1 and HMAC-SHA1), 32 bytes (SHA-256).
 Bytes md5(ByteView data);
 Bytes sha1(ByteView data);
+Bytes sha256(ByteView data);
 Bytes hmacSha1(ByteView key, ByteView data);
 
 // MD5 computed piece by piece (files of any size). Not shared between threads.

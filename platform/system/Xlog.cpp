@@ -17,6 +17,9 @@
 #include <thread>
 #include <utility>
 
+#include "platform/dispatch/Thread.h"
+#include "platform/foundation/Log.h"
+
 namespace sys::xlog {
 
 namespace {
@@ -240,6 +243,31 @@ void closeLocked(Appender& a) {
     }
     closeFile(a);
 }
+
+// The kit as the platform's log sink: the level filter, and the thread ids of
+// the writing thread added here.
+class XlogSink final : public foundation::LogSink {
+public:
+    bool accepts(int level) const override { return level >= gLevel; }
+    void write(const foundation::LogRecord& line, std::string_view message) override {
+        Record record;
+        record.level = line.level;
+        record.tag = line.tag;
+        record.file = line.file;
+        record.function = line.function;
+        record.line = line.line;
+        record.timeSeconds = line.timeSeconds;
+        record.timeMicroseconds = line.timeMicroseconds;
+        record.tid = dispatch::currentThreadId();
+        record.mainTid = dispatch::mainThreadId();
+        xlog::write(record, message);
+    }
+};
+
+// Runs before the library's ordinary static initialisers, so no line written
+// while the program starts is lost. The sink is never destroyed: lines may
+// still come while the process runs its exit handlers.
+__attribute__((constructor(101))) void installSink() { foundation::installLogSink(new XlogSink); }
 
 bool isPlainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&

@@ -1,7 +1,8 @@
 #pragma once
 
 // The logging kit: a level filter, an optional console echo and an
-// asynchronous file appender writing to a directory under a name prefix.
+// asynchronous file appender writing to a directory under a name prefix. It is
+// the platform's log sink (foundation/Log.h), installed as the library loads.
 //
 // Safe from any thread. write() formats the line on the caller's thread and
 // hands it to a background writer without waiting for the file. Records

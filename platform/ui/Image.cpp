@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Files.h"
 
 namespace ui {
 
@@ -38,6 +39,10 @@ std::optional<foundation::Data> readAll(const std::filesystem::path& path) {
 }  // namespace
 
 std::shared_ptr<Image> Image::named(const std::string& name) {
+    return named(name, foundation::bundle::mainBundlePath());
+}
+
+std::shared_ptr<Image> Image::named(const std::string& name, const std::filesystem::path& folder) {
     if (name.empty()) return nullptr;
     std::string base = name, ext = "png";
     if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
@@ -46,11 +51,13 @@ std::shared_ptr<Image> Image::named(const std::string& name) {
     }
     const struct { const char* suffix; double scale; } variants[] = {{"@2x", 2}, {"@3x", 3}, {"", 1}};
     for (const auto& v : variants) {
-        if (auto path = foundation::bundle::pathForResource(base + v.suffix, ext)) {
-            auto image = fromFile(*path, v.scale);
-            if (image) image->name_ = name;
-            return image;
-        }
+        std::string file = base + v.suffix;
+        if (!ext.empty()) file += "." + ext;
+        if (!foundation::files::isSinglePathComponent(file)) return nullptr;
+        if (!foundation::files::exists(folder / file)) continue;
+        auto image = fromFile(folder / file, v.scale);
+        if (image) image->name_ = name;
+        return image;
     }
     return nullptr;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/Animation.h"

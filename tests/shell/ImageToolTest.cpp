@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/QZBundle.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"

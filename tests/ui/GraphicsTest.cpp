@@ -142,6 +142,34 @@ TEST(Graphics, ImagesFromDrawingBytesFilesAndColours) {
     EXPECT_TRUE(ui::pngData(ui::Image()).empty());
 }
 
+TEST(Graphics, NamedImagesTakeTheFirstScaleVariantInTheFolder) {
+    test::TempDir dir;
+    auto png = ui::pngData(*ui::drawImage({6, 6}, 1, [](ui::GraphicsContext& c) {
+        c.fillRect({0, 0, 6, 6}, ui::Color::red());
+    }));
+    for (const char* file : {"icon@3x.png", "icon.png", "both@2x.png", "both@3x.png", "plain.png", "photo@2x.jpg"})
+        writeData(dir.path() / file, png);  // PNG bytes under a .jpg name read all the same
+
+    const struct {
+        const char* name;
+        double scale;  // 0: none
+    } cases[] = {
+        {"icon", 3}, {"both", 2}, {"plain", 1}, {"plain.png", 1}, {"photo.jpg", 2},
+        {"missing", 0}, {"", 0}, {"../icon", 0}, {"sub/icon", 0},
+    };
+    for (const auto& c : cases) {
+        auto image = ui::Image::named(c.name, dir.path());
+        if (c.scale == 0) {
+            EXPECT_EQ(image, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(image) << c.name;
+        EXPECT_EQ(image->scale(), c.scale) << c.name;
+        EXPECT_EQ(image->size(), (ui::Size{6 / c.scale, 6 / c.scale})) << c.name;
+        EXPECT_EQ(image->name(), c.name);
+    }
+}
+
 // A view that draws itself through the current context.
 class Disc : public ui::View {
 public:

@@ -2,13 +2,13 @@
 
 #include <mutex>
 
+#include "common/QZBundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedInstances.h"
 #include "utility/ErrorHandler/QZErrorHandlerRouter.h"
 #include "utility/ErrorHandler/QZErrorInvalidTokenHandler.h"
 #include "utility/log/LogHelper.h"
 #include "utility/network/QZRequest.h"
-#include "view/QZImageTool.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
-#include <openssl/crypto.h>
-
 #include "platform/foundation/SharedInstances.h"
 #include "platform/security/Aead.h"
 #include "platform/security/Keychain.h"
+#include "platform/security/SecureWipe.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
@@ -293,7 +292,7 @@ void QZLocalPersistenceUtil::writeRow(const Row& row, Value value) {
                     defaults_.setObject(Value(std::string()), row.key);
                 } else {
                     auto text = wrapText(row, plain, std::string(row.key));
-                    OPENSSL_cleanse(plain.data(), plain.size());
+                    security::secureWipe(plain.data(), plain.size());
                     if (!text) return;
                     defaults_.setObject(Value(*text), row.key);
                 }
@@ -395,7 +394,7 @@ std::optional<std::string> QZLocalPersistenceUtil::unwrapText(const Row& row, co
             return std::nullopt;
         }
         std::string text(security::asText(*plain));
-        OPENSSL_cleanse(plain->data(), plain->size());
+        security::secureWipe(plain->data(), plain->size());
         return text;
     }
     // Plain rows that are sealed kept their values in the clear before.
@@ -492,7 +491,7 @@ void QZLocalPersistenceUtil::writePerUser(const Row& row, const Value& value) {
                     entry = Value(std::string());
                 } else {
                     auto text = wrapText(row, plain, context);
-                    OPENSSL_cleanse(plain.data(), plain.size());
+                    security::secureWipe(plain.data(), plain.size());
                     if (!text) return;
                     entry = Value(*text);
                 }
@@ -507,7 +506,7 @@ void QZLocalPersistenceUtil::writePerUser(const Row& row, const Value& value) {
                         return;
                     }
                     auto text = wrapText(row, *plist, context);
-                    OPENSSL_cleanse(plist->data(), plist->size());
+                    security::secureWipe(plist->data(), plist->size());
                     if (!text) return;
                     entry = Value(*text);
                 } else {

@@ -1,9 +1,9 @@
 #include "utility/network/QZRequestList.h"
 
+#include "common/QZBundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedInstances.h"
 #include "utility/log/LogHelper.h"
-#include "view/QZImageTool.h"
 
 QZRequestList::QZRequestList() {
     auto path = QZBundle::pathForPortalResource("RequestList", "plist");

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/QZBundle.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
@@ -9,7 +10,6 @@
 #include "platform/security/Base64.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
-#include "view/QZImageTool.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZBundle.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
@@ -22,7 +23,6 @@
 #include "utility/log/LogHelper.h"
 #include "utility/network/QZRequest.h"
 #include "utility/projectInfo/QZProjectInfo.h"
-#include "view/QZImageTool.h"
 #include "view/dialog/QZProgressWindow.h"
 
 namespace fs = std::filesystem;

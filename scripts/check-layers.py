@@ -1,0 +1,155 @@
+#!/usr/bin/env python3
+"""Checks that the #include lines keep the layers in order.
+
+    foundation <- dispatch <- security <- {net, db} <- ui <- system   (platform/)
+    platform/ <- veskit/ <- lumenhall/
+
+An area of platform/ includes only itself and the areas below it; platform/
+includes nothing of veskit/ or lumenhall/; veskit/ nothing of lumenhall/;
+lumenhall/ only the framework's exported interface. Outside libraries and the
+POSIX file headers have their homes in platform/ (the framework's cipher
+helper alone calls mbed TLS itself). tests/, tools/ and bench/ are not checked.
+
+Usage: check-layers.py [--root DIR]. Prints one line per violation and exits 1
+when there is any, 0 otherwise.
+"""
+
+import argparse
+import os
+import re
+import sys
+from pathlib import Path
+
+# Each platform area and the areas it may include besides itself.
+PLATFORM_BELOW = {
+    "foundation": set(),
+    "dispatch": {"foundation"},
+    "security": {"foundation", "dispatch"},
+    "net": {"foundation", "dispatch", "security"},
+    "db": {"foundation", "dispatch", "security"},
+    "ui": {"foundation", "dispatch", "security", "net", "db"},
+    "system": {"foundation", "dispatch", "security", "net", "db", "ui"},
+}
+
+# What the application may include of the framework: the class operations of
+# QZSandboxSDK (with the exported key constants) and QZAppUtil, the delegate
+# interface, and the by-name lookup of the framework's classes.
+FRAMEWORK_INTERFACE = {
+    "veskit/QZSandboxSDK.h",
+    "veskit/QZAppUtil.h",
+    "veskit/QZSandboxSDKDelegate.h",
+    "veskit/QZRuntime.h",
+}
+
+OUTSIDE_LIBRARY = re.compile(
+    r"^(sqlite3\.h|curl/|openssl/|plist/|zip\.h|zipconf\.h|zlib\.h|nlohmann/|mosquitto\.h|qrencode\.h"
+    r"|zbar\.h|zbar/|png\.h|cairo|pango/|unicode/|spdlog/|fmt/|jpeglib\.h|httplib\.h|mbedtls/)")
+POSIX_FILES = {"fcntl.h", "unistd.h", "sys/stat.h", "sys/file.h"}
+
+# The framework's own cipher helper is the one home of mbed TLS above platform/.
+MBEDTLS_HOME = "veskit/filemanager/CipherUtil/"
+
+CHECKED_TOPS = ("platform", "veskit", "lumenhall")
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".inl"}
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def include_roots(root, top):
+    """The folders that the build searches for a file of `top`."""
+    roots = [root]
+    if top == "lumenhall":
+        roots.append(root / "lumenhall")
+    return roots
+
+
+def resolve(root, source, quoted, name):
+    """The included file as a path relative to `root`, or None for a header outside the tree."""
+    top = source.parts[0]
+    candidates = [root / source.parent / name] if quoted else []
+    candidates += [r / name for r in include_roots(root, top)]
+    for candidate in candidates:
+        if candidate.is_file():
+            try:
+                return Path(os.path.normpath(candidate)).relative_to(root)
+            except ValueError:
+                return None  # "../" out of the tree
+    if name.split("/")[0] in CHECKED_TOPS:
+        return Path(name)  # a tree path that is missing: judged by its place all the same
+    return None
+
+
+def platform_area(path):
+    return path.parts[1] if len(path.parts) > 2 else None
+
+
+def judge(source, target, name):
+    """The rule that `source` including `name` (resolved to `target`) breaks, or None."""
+    top = source.parts[0]
+    target_top = target.parts[0] if target is not None else None
+    source_text = source.as_posix()
+
+    if top == "platform":
+        area = platform_area(source)
+        if area not in PLATFORM_BELOW:
+            return f"platform/{area} is no known platform area"
+        if target_top in ("veskit", "lumenhall"):
+            return f"platform/ may not include {target_top}/"
+        if target_top == "platform":
+            other = platform_area(target)
+            if other != area and other not in PLATFORM_BELOW[area]:
+                return f"platform/{area} may not include platform/{other}"
+        return None
+
+    if target_top == "lumenhall" and top == "veskit":
+        return "veskit/ may not include lumenhall/"
+    if top == "lumenhall" and target_top == "veskit" and target.as_posix() not in FRAMEWORK_INTERFACE:
+        return "lumenhall/ may include only the framework's interface"
+    if target is None:
+        if OUTSIDE_LIBRARY.match(name):
+            if name.startswith("mbedtls/") and source_text.startswith(MBEDTLS_HOME):
+                return None
+            return "outside library above platform/"
+        if name in POSIX_FILES:
+            return "POSIX file header above platform/"
+    return None
+
+
+def check(root):
+    violations = []
+    for top in CHECKED_TOPS:
+        for folder, dirs, files in os.walk(root / top):
+            dirs.sort()
+            for file in sorted(files):
+                path = Path(folder) / file
+                if path.suffix not in SOURCE_SUFFIXES:
+                    continue
+                source = path.relative_to(root)
+                with open(path, encoding="utf-8", errors="replace") as text:
+                    for number, line in enumerate(text, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        quoted, name = match.group(1) == '"', match.group(2).strip()
+                        rule = judge(source, resolve(root, source, quoted, name), name)
+                        if rule:
+                            violations.append(f"{source.as_posix()}:{number}: {rule}: {line.strip()}")
+    return violations
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Checks the include order of the layers.")
+    parser.add_argument("--root", type=Path, default=Path(__file__).resolve().parent.parent,
+                        help="the tree to check (default: this repository)")
+    root = parser.parse_args().root.resolve()
+    violations = check(root)
+    for violation in violations:
+        print(violation)
+    if violations:
+        print(f"{len(violations)} layer violation(s)")
+        return 1
+    print("layers in order")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,3 @@
+#pragma once
+#include "veskit/QZSandboxSDK.h"
+#include "platform/system/Host.h"

@@ -1,0 +1,2 @@
+#include "platform/db/Store.h"
+#include "platform/net/Http.h"

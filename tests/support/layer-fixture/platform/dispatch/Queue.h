@@ -1,0 +1,3 @@
+#pragma once
+#include <thread>
+#include "platform/foundation/Text.h"

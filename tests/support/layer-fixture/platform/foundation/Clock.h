@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/foundation/Text.h"
+#include "platform/dispatch/Queue.h"

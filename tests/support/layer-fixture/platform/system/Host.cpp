@@ -1,0 +1,3 @@
+#include "platform/system/Host.h"
+#include <fcntl.h>
+#include "veskit/Internal.h"

@@ -1,0 +1,4 @@
+#pragma once
+#include <cairo.h>
+#include "platform/db/Store.h"
+#include "platform/net/Http.h"

@@ -1,0 +1,3 @@
+#include <sqlite3.h>
+#include <fcntl.h>
+#include "veskit/Internal.h"

@@ -1,0 +1,2 @@
+#include <mbedtls/aes.h>
+#include "veskit/Internal.h"
