@@ -48,19 +48,19 @@ Value mobileProvisionLocked(GroupState& s) {
     }
     auto text = foundation::files::readFile(*path);  // bytes, taken as Latin-1
     if (!text) {
-        VESKIT_LOG(3, "cannot read the embedded provisioning profile");
+        VESKIT_LOG(foundation::LogLevel::Warning, "cannot read the embedded provisioning profile");
         return {};
     }
     std::size_t begin = text->find("<plist");
     if (begin == 0 || begin == std::string::npos) {
-        VESKIT_LOG(3, "unable to find beginning of plist");
+        VESKIT_LOG(foundation::LogLevel::Warning, "unable to find beginning of plist");
         return emptyDictionary();
     }
     std::size_t end = text->find("</plist>", begin);
     std::string plist = text->substr(begin, end == std::string::npos ? std::string::npos : end - begin) + "</plist>";
     auto parsed = Value::fromPlist(plist);
     if (!parsed || !parsed->isDictionary()) {
-        VESKIT_LOG(3, "error parsing extracted plist");
+        VESKIT_LOG(foundation::LogLevel::Warning, "error parsing extracted plist");
         s.mobileProvision = Value();
         return {};
     }
@@ -101,7 +101,7 @@ std::optional<std::string> QZAppGroupUtil::appGroupIdentifier() {
         for (const Value& group : *entries)
             if (const std::string* name = group.asString()) groups.push_back(*name);
     if (groups.empty()) {
-        VESKIT_LOG(2, "no app group in the provisioning profile");
+        VESKIT_LOG(foundation::LogLevel::Info, "no app group in the provisioning profile");
         return std::nullopt;
     }
     std::sort(groups.begin(), groups.end());

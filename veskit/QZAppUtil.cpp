@@ -75,12 +75,12 @@ struct RecordPaths {
 
 std::optional<RecordPaths> recordPaths(const std::string& bundleIdentifier) {
     if (!foundation::files::isSinglePathComponent(bundleIdentifier)) {
-        VESKIT_LOG(3, "app record refused: the bundle identifier is not one path component");
+        VESKIT_LOG(foundation::LogLevel::Warning, "app record refused: the bundle identifier is not one path component");
         return std::nullopt;
     }
     auto info = QZFileManager::shared().groupInfoPath();
     if (!info) {
-        VESKIT_LOG(3, "app record: no group information folder");
+        VESKIT_LOG(foundation::LogLevel::Warning, "app record: no group information folder");
         return std::nullopt;
     }
     if (!foundation::files::exists(*info)) (void)foundation::files::createDirectories(*info);
@@ -91,7 +91,7 @@ const char* flagText(bool isNeedUpdate) { return isNeedUpdate ? "YES" : "NO"; }
 
 bool isRecordDictionary(const Value& info) {
     if (info.isDictionary()) return true;
-    VESKIT_LOG(3, "app record refused: not a dictionary");
+    VESKIT_LOG(foundation::LogLevel::Warning, "app record refused: not a dictionary");
     return false;
 }
 
@@ -147,7 +147,7 @@ std::vector<std::shared_ptr<QZiOSXILMApp>> QZAppUtil::iOS11AllLocationFiles() {
     for (const std::string& name : foundation::files::listDirectory(*info)) {
         Value record = NSMutableDictionaryqzwriteto::objectWithContentOfPath(*info / name);
         if (!record.isDictionary()) {
-            if (!endsWith(name, kNeedSuffix)) VESKIT_LOG(2, "app list: skipped an entry that is no record: " + name);
+            if (!endsWith(name, kNeedSuffix)) VESKIT_LOG(foundation::LogLevel::Info, "app list: skipped an entry that is no record: " + name);
             continue;
         }
         auto app = appFromRecord(record);

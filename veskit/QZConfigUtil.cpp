@@ -32,7 +32,7 @@ std::optional<foundation::Data> readBytes(const std::filesystem::path& path) {
 bool acceptedBundleID(const std::optional<std::string>& bundleID) {
     if (!bundleID) return false;
     if (files::isSinglePathComponent(*bundleID + ".plist") && files::isSinglePathComponent(*bundleID)) return true;
-    VESKIT_LOG(3, "configuration store: refused bundle identifier of length " + std::to_string(bundleID->size()));
+    VESKIT_LOG(foundation::LogLevel::Warning, "configuration store: refused bundle identifier of length " + std::to_string(bundleID->size()));
     return false;
 }
 
@@ -73,11 +73,11 @@ Value QZConfigUtil::objectFromEncryptData(const std::optional<foundation::Data>&
     if (!text) return Value();
     auto parsed = Value::fromJson(*text);
     if (!parsed) {
-        VESKIT_LOG(3, "json解析失败：not JSON, " + std::to_string(text->size()) + " bytes");
+        VESKIT_LOG(foundation::LogLevel::Warning, "json解析失败：not JSON, " + std::to_string(text->size()) + " bytes");
         return Value();
     }
     if (!parsed->isDictionary()) {
-        VESKIT_LOG(3, "configuration store: JSON that is no object counts as empty");
+        VESKIT_LOG(foundation::LogLevel::Warning, "configuration store: JSON that is no object counts as empty");
         return Value();
     }
     return *parsed;

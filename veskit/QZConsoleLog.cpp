@@ -4,7 +4,7 @@
 
 namespace veskit {
 
-void consoleLog(int level, const char* file, int line, const char* function, std::string_view message) {
+void consoleLog(foundation::LogLevel level, const char* file, int line, const char* function, std::string_view message) {
     foundation::taggedLog("veskit", level, file, line, function, message);
 }
 

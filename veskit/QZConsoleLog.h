@@ -6,10 +6,11 @@
 
 #include <string_view>
 
+#include "platform/foundation/Log.h"
+
 namespace veskit {
 
-// level: the logging kit's levels (0 verbose .. 5 fatal).
-void consoleLog(int level, const char* file, int line, const char* function, std::string_view message);
+void consoleLog(foundation::LogLevel level, const char* file, int line, const char* function, std::string_view message);
 
 }  // namespace veskit
 

@@ -30,7 +30,7 @@ constexpr const char* kCrashFolder = "group/dir/tavrixCrash";
 
 bool accepted(const std::string& appId, const char* operation) {
     if (files::isSinglePathComponent(appId)) return true;
-    VESKIT_LOG(3, std::string(operation) + ": refused bundle identifier of length " + std::to_string(appId.size()));
+    VESKIT_LOG(foundation::LogLevel::Warning, std::string(operation) + ": refused bundle identifier of length " + std::to_string(appId.size()));
     return false;
 }
 
@@ -67,7 +67,7 @@ void createOnce(const fs::path& path, const std::string& text) {
     if (files::writeFileAtomic(temporary, text)) {
         std::error_code ec;
         fs::create_hard_link(temporary, path, ec);
-        if (ec && !files::exists(path)) VESKIT_LOG(3, "cannot create " + path.filename().string());
+        if (ec && !files::exists(path)) VESKIT_LOG(foundation::LogLevel::Warning, "cannot create " + path.filename().string());
     }
     (void)files::removeAll(temporary);
 }
@@ -80,19 +80,19 @@ bool databaseIsQuiet(const fs::path& path) {
         QZDatabase db;
         if (!db.open(path, 0)) return false;
         if (!db.executeUpdate("begin exclusive")) {
-            VESKIT_LOG(3, db.lastErrorIsBusy() ? "chat database in use by another writer; not moved"
+            VESKIT_LOG(foundation::LogLevel::Warning, db.lastErrorIsBusy() ? "chat database in use by another writer; not moved"
                                                : "chat database does not read whole; not moved");
             return false;
         }
         auto check = db.executeQuery("pragma quick_check");
         quiet = check && check->next() && check->stringForColumn("quick_check") == "ok" && !check->next();
-        if (!quiet) VESKIT_LOG(3, "chat database does not read whole; not moved");
+        if (!quiet) VESKIT_LOG(foundation::LogLevel::Warning, "chat database does not read whole; not moved");
         (void)db.executeUpdate("commit");
     }
     fs::path wal = path;
     wal += "-wal";
     if (quiet && files::exists(wal)) {
-        VESKIT_LOG(3, "chat database has an open write-ahead log; not moved");
+        VESKIT_LOG(foundation::LogLevel::Warning, "chat database has an open write-ahead log; not moved");
         return false;
     }
     return quiet;
@@ -101,7 +101,7 @@ bool databaseIsQuiet(const fs::path& path) {
 // Moves a chat database or media folder while holding its lock file.
 bool moveUnderLock(const fs::path& from, const fs::path& to, bool database) {
     if (lock(from.string()) != 0) {
-        VESKIT_LOG(3, "chat record " + from.filename().string() + " is locked by another writer; not moved");
+        VESKIT_LOG(foundation::LogLevel::Warning, "chat record " + from.filename().string() + " is locked by another writer; not moved");
         return false;
     }
     bool moved = false;
@@ -109,7 +109,7 @@ bool moveUnderLock(const fs::path& from, const fs::path& to, bool database) {
         std::error_code ec;
         (void)files::renameFile(from, to, ec);
         moved = !ec;
-        if (ec) VESKIT_LOG(3, "cannot move " + from.filename().string() + ": " + ec.message());
+        if (ec) VESKIT_LOG(foundation::LogLevel::Warning, "cannot move " + from.filename().string() + ": " + ec.message());
     }
     (void)unlock(from.string());
     return moved;
@@ -119,7 +119,7 @@ bool moveUnderLock(const fs::path& from, const fs::path& to, bool database) {
 bool writeExport(const fs::path& file, const Value& document) {
     auto json = document.toJson();
     if (json && files::writeFileAtomic(file, *json)) return true;
-    VESKIT_LOG(3, json ? "cannot write the chat export" : "chat export holds text that is not UTF-8");
+    VESKIT_LOG(foundation::LogLevel::Warning, json ? "cannot write the chat export" : "chat export holds text that is not UTF-8");
     return false;
 }
 
@@ -140,7 +140,7 @@ std::optional<fs::path> exportChat(QZFileManager& store, const std::string& appI
     std::string table = appId;
     table.erase(std::remove(table.begin(), table.end(), '.'), table.end());
     if (!qzIsSafeSqlIdentifier(table)) {
-        VESKIT_LOG(3, "chat export: refused table name of length " + std::to_string(table.size()));
+        VESKIT_LOG(foundation::LogLevel::Warning, "chat export: refused table name of length " + std::to_string(table.size()));
         return std::nullopt;
     }
     if (!demo) (void)store.clearChatFile(appId);
@@ -148,7 +148,7 @@ std::optional<fs::path> exportChat(QZFileManager& store, const std::string& appI
     if (!files::exists(chat)) return std::nullopt;
     fs::path backup = chat / "chatbak";
     (void)files::removeAll(backup);
-    if (!files::createDirectories(backup)) VESKIT_LOG(3, "cannot make the chat export folder");
+    if (!files::createDirectories(backup)) VESKIT_LOG(foundation::LogLevel::Warning, "cannot make the chat export folder");
 
     auto database = firstOf(chat / (table + "_A.sqlite"), chat / (table + "_B.sqlite"), false);
     auto media = firstOf(chat / "media_A", chat / "media_B", true);
@@ -162,7 +162,7 @@ std::optional<fs::path> exportChat(QZFileManager& store, const std::string& appI
             if (exportChatDatabase(moved, table, exportFile))
                 (void)files::removeAll(moved);
             else
-                VESKIT_LOG(3, "chat export incomplete; the moved database stays in the export folder");
+                VESKIT_LOG(foundation::LogLevel::Warning, "chat export incomplete; the moved database stays in the export folder");
         }
     } else if (!demo && isRegularFile(chat / "rcd_fileFail.db")) {
         (void)exportChatDatabase(chat / "rcd_fileFail.db", kFileFailTable, exportFile);
@@ -201,7 +201,7 @@ void QZFileManager::copyItemAtFilePath(const Path& dbPath, const std::string& db
     if (!files::isSinglePathComponent(name)) return;
     std::error_code ec;
     fs::copy_file(dbPath, foundation::sandbox::documents() / name, ec);
-    if (ec) VESKIT_LOG(2, "cannot copy the chat database: " + ec.message());
+    if (ec) VESKIT_LOG(foundation::LogLevel::Info, "cannot copy the chat database: " + ec.message());
 }
 
 void QZFileManager::copyItemAtMediaFilePath(const Path& mediaPath) {
@@ -209,7 +209,7 @@ void QZFileManager::copyItemAtMediaFilePath(const Path& mediaPath) {
     if (files::exists(target)) return;
     std::error_code ec;
     fs::copy(mediaPath, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (ec) VESKIT_LOG(2, "cannot copy the chat media: " + ec.message());
+    if (ec) VESKIT_LOG(foundation::LogLevel::Info, "cannot copy the chat media: " + ec.message());
 }
 
 std::optional<std::string> QZFileManager::screenshotFilePath(const std::string& appId) {

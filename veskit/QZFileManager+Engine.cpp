@@ -166,7 +166,7 @@ std::string QZFileManager::sandboxVersion() {
 
 void QZFileManager::updateEngin(const std::optional<Path>& package, EngineSuccess success, EngineFailure failure) {
     auto fail = [&failure](const std::shared_ptr<Error>& error) {
-        VESKIT_LOG(3, "engine update failed: " + (error ? error->description() : std::string("no error")));
+        VESKIT_LOG(foundation::LogLevel::Warning, "engine update failed: " + (error ? error->description() : std::string("no error")));
         if (failure) failure(error);
     };
     auto succeed = [&success] {
@@ -201,7 +201,7 @@ void QZFileManager::updateEngin(const std::optional<Path>& package, EngineSucces
         auto freshVersion = utf8File(fresh / kEngineVersionFile);
         auto installedVersion = utf8File(installed / kEngineVersionFile);
         if (freshVersion && installedVersion && compareVersions(*freshVersion, *installedVersion) <= 0) {
-            VESKIT_LOG(2, "engine package is not newer than the installed engine");
+            VESKIT_LOG(foundation::LogLevel::Info, "engine package is not newer than the installed engine");
             return succeed();
         }
     }
@@ -266,7 +266,7 @@ void QZFileManager::upGradeRYN() {
         if (copyTree(*origin / name, *root / name, ec))
             setBackupState(1);
         else
-            VESKIT_LOG(3, "older group entry not copied: " + ec.message());
+            VESKIT_LOG(foundation::LogLevel::Warning, "older group entry not copied: " + ec.message());
     }
     setBackupState(2);
 }
@@ -277,7 +277,7 @@ bool QZFileManager::removeContentsOfGroup() {
     Path container = foundation::sandbox::appGroupContainer(*identifier);
     if (container.empty()) return false;
     for (const std::string& name : files::listDirectory(container))
-        if (!files::removeAll(container / name)) VESKIT_LOG(3, "group entry not removed");
+        if (!files::removeAll(container / name)) VESKIT_LOG(foundation::LogLevel::Warning, "group entry not removed");
     // The records folder is made again on its next use.
     setGroupInfoPath(std::nullopt);
     return true;

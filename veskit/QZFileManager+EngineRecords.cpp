@@ -58,7 +58,7 @@ std::optional<std::string> monitorTable(const std::string& appId) {
     std::string table = appId;
     std::replace(table.begin(), table.end(), '.', '_');
     if (qzIsSafeSqlIdentifier(table)) return table;
-    VESKIT_LOG(3, "refused monitor table for an identifier of length " + std::to_string(appId.size()));
+    VESKIT_LOG(foundation::LogLevel::Warning, "refused monitor table for an identifier of length " + std::to_string(appId.size()));
     return std::nullopt;
 }
 
@@ -176,9 +176,9 @@ Value QZFileManager::getAppActionAuditContent() {
         if (stored)
             readUpTo = (*stored)[kReadMarkKey].intValue();
         else
-            VESKIT_LOG(3, "audit read mark unreadable; reading from the start");
+            VESKIT_LOG(foundation::LogLevel::Warning, "audit read mark unreadable; reading from the start");
     } else if (!files::writeFileAtomic(mark, Value::dict({{kReadMarkKey, 0}}).toXmlPlist().value_or(""))) {
-        VESKIT_LOG(3, "cannot write the audit read mark");
+        VESKIT_LOG(foundation::LogLevel::Warning, "cannot write the audit read mark");
     }
 
     auto rows = QZDataBaseManager::shareManger().queryFromDatabaseSqlStr(
@@ -197,7 +197,7 @@ Value QZFileManager::getAppActionAuditContent() {
     if (lastId != 0 &&
         !files::writeFileAtomic(
             mark, Value::dict({{kReadMarkKey, Value(static_cast<long long>(lastId))}}).toXmlPlist().value_or("")))
-        VESKIT_LOG(3, "cannot move the audit read mark; the rows will be handed out again");
+        VESKIT_LOG(foundation::LogLevel::Warning, "cannot move the audit read mark; the rows will be handed out again");
     return Value::dict({{"content", Value::dict({{"column", column}, {"schema", kAuditSchema}})}});
 }
 

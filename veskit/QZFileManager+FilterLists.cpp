@@ -29,7 +29,7 @@ bool QZFileManager::setFilterKeyWords(const std::string& keywords) {
     // One transaction in the store: a refused document leaves the earlier
     // keywords, so the store and the file never disagree.
     if (!JsonDBHelper::sharedInstance().replaceFilterKeywords(keywords)) {
-        VESKIT_LOG(3, "keyword list refused by the keyword store, length " + std::to_string(keywords.size()));
+        VESKIT_LOG(foundation::LogLevel::Warning, "keyword list refused by the keyword store, length " + std::to_string(keywords.size()));
         return false;
     }
     auto folder = createURLIfNotExists(*dir / "keyword");
@@ -44,13 +44,13 @@ bool QZFileManager::saveKeywordFile(const Path& path) {
     if (!folder) return false;
     auto bytes = files::isDirectory(path) ? std::nullopt : files::readFile(path);
     if (!bytes) {
-        VESKIT_LOG(3, "keyword file cannot be read: " + path.filename().string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "keyword file cannot be read: " + path.filename().string());
         return false;
     }
     // The copy replaces the earlier list whole; when it cannot be made, the earlier list stays.
     Path copy = *folder / kKeywordFile;
     if (!files::writeFileAtomic(copy, *bytes)) {
-        VESKIT_LOG(3, "keyword file cannot be copied into the keyword folder");
+        VESKIT_LOG(foundation::LogLevel::Warning, "keyword file cannot be copied into the keyword folder");
         return false;
     }
     return JsonDBHelper::sharedInstance().jsonFile2DB(copy);
@@ -59,7 +59,7 @@ bool QZFileManager::saveKeywordFile(const Path& path) {
 bool QZFileManager::removeAllFilterKeyWorkds() {
     auto dir = commonPolicyDirURL();
     if (!dir) return false;
-    if (!JsonDBHelper::sharedInstance().removeAllFilterKeywords()) VESKIT_LOG(3, "keyword store not emptied");
+    if (!JsonDBHelper::sharedInstance().removeAllFilterKeywords()) VESKIT_LOG(foundation::LogLevel::Warning, "keyword store not emptied");
     auto folder = createURLIfNotExists(*dir / "keyword");
     if (!folder || !writeStr("", *folder / kKeywordFile)) return false;
     updateCommonPolicyTimestamp();
@@ -78,7 +78,7 @@ bool QZFileManager::saveReplaceKeywordText(const std::optional<std::string>& tex
 std::string QZFileManager::additionUrls(const std::string& urls) {
     auto parsed = Value::fromJson(urls);
     if (!parsed || !parsed->isDictionary()) {
-        VESKIT_LOG(2, "URL list is no JSON object, kept as given, length " + std::to_string(urls.size()));
+        VESKIT_LOG(foundation::LogLevel::Info, "URL list is no JSON object, kept as given, length " + std::to_string(urls.size()));
         return urls;
     }
     Value list = *parsed;
@@ -88,7 +88,7 @@ std::string QZFileManager::additionUrls(const std::string& urls) {
             black.append(QZCipherKeySettings::filterListBlockedURL());
             list.set("black", black);
         } else {
-            VESKIT_LOG(2, "URL list's \"black\" member is no array, kept as given");
+            VESKIT_LOG(foundation::LogLevel::Info, "URL list's \"black\" member is no array, kept as given");
         }
     }
     return list.toJson().value_or(urls);

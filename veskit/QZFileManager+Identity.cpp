@@ -28,7 +28,7 @@ constexpr const char* kPagesFileMD5 = "Pages_FileMD5.json";
 bool writeDictionaryPayload(const fs::path& file, const Value& dictionary) {
     Value container = NSMutableDictionaryqzwriteto::dictionaryDataWithObject(dictionary);
     if (!container) {
-        VESKIT_LOG(3, "settings cannot be written as JSON: " + file.filename().string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "settings cannot be written as JSON: " + file.filename().string());
         return false;
     }
     return NSMutableDictionaryqzwriteto::writeToURLWithDictionary(file, container);
@@ -37,7 +37,7 @@ bool writeDictionaryPayload(const fs::path& file, const Value& dictionary) {
 // A payload that should be a dictionary; anything else reads as nothing.
 Value dictionaryOf(const Value& payload, const fs::path& file) {
     if (payload.isDictionary()) return payload;
-    if (!payload.isNothing()) VESKIT_LOG(3, "settings file holds no dictionary, read as empty: " + file.filename().string());
+    if (!payload.isNothing()) VESKIT_LOG(foundation::LogLevel::Warning, "settings file holds no dictionary, read as empty: " + file.filename().string());
     return {};
 }
 
@@ -45,7 +45,7 @@ Value dictionaryOf(const Value& payload, const fs::path& file) {
 std::optional<Value> toastDictionary(const Value& data) {
     if (data.isNil()) return Value::dict();
     if (data.isDictionary()) return data;
-    VESKIT_LOG(3, "toast data is no dictionary, not written");
+    VESKIT_LOG(foundation::LogLevel::Warning, "toast data is no dictionary, not written");
     return std::nullopt;
 }
 
@@ -69,7 +69,7 @@ bool within(const fs::path& inner, const fs::path& outer) {
 
 bool QZFileManager::setVPNAccount(const Value& account) {
     if (!account.isDictionary()) {
-        VESKIT_LOG(3, "VPN account is no dictionary, not written");
+        VESKIT_LOG(foundation::LogLevel::Warning, "VPN account is no dictionary, not written");
         return false;
     }
     auto dir = commonPolicyDirURL();
@@ -108,7 +108,7 @@ std::optional<std::string> QZFileManager::getUserNameFor() {
     if (!dir) return std::nullopt;
     Value payload = NSStringqzwriteto::stringWithContentOfFile(*dir / "username");
     if (const std::string* text = payload.asString()) return *text;
-    if (!payload.isNothing()) VESKIT_LOG(3, "user name file holds no text, read as empty");
+    if (!payload.isNothing()) VESKIT_LOG(foundation::LogLevel::Warning, "user name file holds no text, read as empty");
     return std::nullopt;
 }
 
@@ -181,7 +181,7 @@ bool QZFileManager::setPagesFileMD5(const std::string& md5) {
     if (!dir) return false;
     Value container = NSMutableDictionaryqzwriteto::dictionaryDataWithObject(Value::dict({{"fileMD5", md5}}));
     if (!container) {
-        VESKIT_LOG(3, "document checksum cannot be written as JSON, not written");
+        VESKIT_LOG(foundation::LogLevel::Warning, "document checksum cannot be written as JSON, not written");
         return false;
     }
     return NSMutableDictionaryqzwriteto::writeToFileWithDictionary(*dir / kPagesFileMD5, container);
@@ -198,12 +198,12 @@ std::optional<std::string> QZFileManager::getPagesFileMD5() {
 
 void QZFileManager::removePagesFileMD5() {
     auto dir = commonPolicyDirURL();
-    if (dir && !files::removeAll(*dir / kPagesFileMD5)) VESKIT_LOG(3, "document checksum file cannot be removed");
+    if (dir && !files::removeAll(*dir / kPagesFileMD5)) VESKIT_LOG(foundation::LogLevel::Warning, "document checksum file cannot be removed");
 }
 
 bool QZFileManager::copySandboxFileFrom(const std::string& appId, const Path& destination) {
     if (!files::isSinglePathComponent(appId)) {
-        VESKIT_LOG(3, "copy refused: bundle identifier of length " + std::to_string(appId.size()));
+        VESKIT_LOG(foundation::LogLevel::Warning, "copy refused: bundle identifier of length " + std::to_string(appId.size()));
         return false;
     }
     std::optional<Path> root;
@@ -213,7 +213,7 @@ bool QZFileManager::copySandboxFileFrom(const std::string& appId, const Path& de
     }
     if (!root) return false;
     if (destination.empty() || destination.is_relative()) {
-        VESKIT_LOG(3, "copy refused: destination is no absolute path");
+        VESKIT_LOG(foundation::LogLevel::Warning, "copy refused: destination is no absolute path");
         return false;
     }
     Path source = *root / "group" / "dir" / appId;
@@ -223,7 +223,7 @@ bool QZFileManager::copySandboxFileFrom(const std::string& appId, const Path& de
                              normalised(foundation::sandbox::root()), normalised(source)})
         protectedTarget = protectedTarget || within(kept, target);
     if (protectedTarget) {
-        VESKIT_LOG(3, "copy refused: the destination holds or lies in a folder that must stay");
+        VESKIT_LOG(foundation::LogLevel::Warning, "copy refused: the destination holds or lies in a folder that must stay");
         return false;
     }
     if (!files::isDirectory(source)) return false;  // the destination stays when there is nothing to copy
@@ -235,18 +235,18 @@ bool QZFileManager::copySandboxFileFrom(const std::string& appId, const Path& de
     (void)files::removeAll(staging);
     fs::copy(source, staging, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
-        VESKIT_LOG(3, "copy of the application folder failed: " + ec.message());
+        VESKIT_LOG(foundation::LogLevel::Warning, "copy of the application folder failed: " + ec.message());
         (void)files::removeAll(staging);
         return false;
     }
     if (!files::removeAll(target)) {
-        VESKIT_LOG(3, "copy: the earlier destination cannot be removed");
+        VESKIT_LOG(foundation::LogLevel::Warning, "copy: the earlier destination cannot be removed");
         (void)files::removeAll(staging);
         return false;
     }
     (void)files::renameFile(staging, target, ec);
     if (ec) {
-        VESKIT_LOG(3, "copy: the copy cannot be moved into place: " + ec.message());
+        VESKIT_LOG(foundation::LogLevel::Warning, "copy: the copy cannot be moved into place: " + ec.message());
         (void)files::removeAll(staging);
         return false;
     }

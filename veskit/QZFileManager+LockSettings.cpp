@@ -44,7 +44,7 @@ std::string secondsText(double seconds) {
 
 std::optional<std::string> textOf(const Value& value, const char* file) {
     if (const std::string* text = value.asString()) return *text;
-    if (!value.isNothing()) VESKIT_LOG(3, std::string("settings file holds no text, read as empty: ") + file);
+    if (!value.isNothing()) VESKIT_LOG(foundation::LogLevel::Warning, std::string("settings file holds no text, read as empty: ") + file);
     return std::nullopt;
 }
 
@@ -79,7 +79,7 @@ bool QZFileManager::setSanboxAppLockTimestamp(double seconds) {
     if (!dir) return false;
     auto folder = createURLIfNotExists(*dir / kPasscodeTimestamp);
     if (!folder) {
-        VESKIT_LOG(3, "lock timestamp folder cannot be made");
+        VESKIT_LOG(foundation::LogLevel::Warning, "lock timestamp folder cannot be made");
         return false;
     }
     return qzWritePlainPlist(*folder / "timestamp.json", Value::dict({{"timestamp", secondsText(seconds)}}));
@@ -128,7 +128,7 @@ bool QZFileManager::setNoTraceControlEnable(bool enable, const std::string& bund
     // Read, merge and write under the file's lock so that a writer in another
     // process cannot slip in between and have its entry dropped.
     if (lock(file.string()) != 0) {
-        VESKIT_LOG(3, "no-trace list stays locked, not written");
+        VESKIT_LOG(foundation::LogLevel::Warning, "no-trace list stays locked, not written");
         return false;
     }
     Value flags = qzReadPlainPlist(file);
@@ -155,7 +155,7 @@ bool QZFileManager::setValidTimeEnable(bool enable, double outTime, double updat
 
 bool QZFileManager::setFirstLaunchedValue(const Value& value, const std::string& key) {
     if (value.isNil()) {
-        VESKIT_LOG(3, "launch flag without value, not written");
+        VESKIT_LOG(foundation::LogLevel::Warning, "launch flag without value, not written");
         return false;
     }
     auto dir = commonPolicyDirURL();
@@ -213,7 +213,7 @@ bool QZFileManager::setEncryptKey(const std::string& key, const std::string& typ
     std::fill(buffer.begin(), buffer.end(), '\0');
     auto json = config.toJsonPretty();
     if (!json) {
-        VESKIT_LOG(3, "encryption configuration cannot be written as JSON, not written");
+        VESKIT_LOG(foundation::LogLevel::Warning, "encryption configuration cannot be written as JSON, not written");
         return false;
     }
     return NSStringqzwriteto::writeToFile(*dir / kEncryption, *json);

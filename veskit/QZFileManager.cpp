@@ -43,7 +43,7 @@ constexpr const char* kGroupDir = "group/dir";
 
 bool acceptedAppId(const std::string& appId, const char* operation) {
     if (files::isSinglePathComponent(appId)) return true;
-    VESKIT_LOG(3, std::string(operation) + ": refused bundle identifier of length " + std::to_string(appId.size()));
+    VESKIT_LOG(foundation::LogLevel::Warning, std::string(operation) + ": refused bundle identifier of length " + std::to_string(appId.size()));
     return false;
 }
 
@@ -71,12 +71,12 @@ std::optional<QZFileManager::Path> QZFileManager::resolveRootLocked() {
         if (!identifier) return std::nullopt;
         Path container = foundation::sandbox::appGroupContainer(*identifier);
         if (container.empty()) {
-            VESKIT_LOG(3, "no container for the app group");
+            VESKIT_LOG(foundation::LogLevel::Warning, "no container for the app group");
             return std::nullopt;
         }
         if (projectCID_ && !projectCID_->empty()) {
             if (!files::isSinglePathComponent(*projectCID_)) {
-                VESKIT_LOG(3, "refused project folder name");
+                VESKIT_LOG(foundation::LogLevel::Warning, "refused project folder name");
                 return std::nullopt;
             }
             container /= *projectCID_;
@@ -102,7 +102,7 @@ void QZFileManager::setContainerURL(std::optional<Path> url) {
 
 void QZFileManager::setAppGroupIdentifier(const std::string& identifier) {
     Path container = foundation::sandbox::appGroupContainer(identifier);
-    if (container.empty()) VESKIT_LOG(3, "refused app group identifier");
+    if (container.empty()) VESKIT_LOG(foundation::LogLevel::Warning, "refused app group identifier");
     std::lock_guard lock(mutex_);
     groupKey_ = identifier;
     containerURL_ = container.empty() ? std::nullopt : std::optional<Path>(container);
@@ -296,7 +296,7 @@ void QZFileManager::writeTimestamp(const std::optional<Path>& folder) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", qzSecondsSince1970());
     if (!files::writeFileAtomic(*folder / "last_update_time_stamp", text))
-        VESKIT_LOG(3, "cannot write the timestamp in " + folder->string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "cannot write the timestamp in " + folder->string());
 }
 
 void QZFileManager::clearPolicy(const std::string& appId) {
@@ -334,7 +334,7 @@ bool QZFileManager::clearStamped(const std::string& appId, bool isManageApp, std
 
 void QZFileManager::clearAllAppPolicy() {
     auto root = containerURL();
-    if (root && !files::removeAll(*root / "group")) VESKIT_LOG(3, "cannot remove the group folder");
+    if (root && !files::removeAll(*root / "group")) VESKIT_LOG(foundation::LogLevel::Warning, "cannot remove the group folder");
 }
 
 Value QZFileManager::getLeaveBehindAppPolicy() {

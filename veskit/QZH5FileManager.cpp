@@ -22,7 +22,7 @@ constexpr const char* kNoContainer = "Group container nil.";
 
 bool acceptedName(const std::optional<std::string>& name) {
     if (name && files::isSinglePathComponent(*name)) return true;
-    if (name) VESKIT_LOG(3, "H5 store: refused identifier of length " + std::to_string(name->size()));
+    if (name) VESKIT_LOG(foundation::LogLevel::Warning, "H5 store: refused identifier of length " + std::to_string(name->size()));
     return false;
 }
 
@@ -34,7 +34,7 @@ QZH5FileManager& QZH5FileManager::shared() { return foundation::SharedInstances:
 
 void QZH5FileManager::setAppGroupIdentifier(const Id& identifier) {
     if (!identifier || identifier->empty()) {
-        VESKIT_LOG(3, "#######eidentifier 为空。");
+        VESKIT_LOG(foundation::LogLevel::Warning, "#######eidentifier 为空。");
         return;
     }
     std::lock_guard lock(mutex_);
@@ -54,7 +54,7 @@ std::optional<QZH5FileManager::Path> QZH5FileManager::appGroupPath() {
     if (container.empty()) return std::nullopt;
     if (project && !project->empty()) {
         if (!files::isSinglePathComponent(*project)) {
-            VESKIT_LOG(3, "H5 store: refused project folder name");
+            VESKIT_LOG(foundation::LogLevel::Warning, "H5 store: refused project folder name");
             return std::nullopt;
         }
         container /= *project;
@@ -70,7 +70,7 @@ std::optional<QZH5FileManager::Path> QZH5FileManager::tavrixH5GetAppGroupPathWit
     if (!group) return std::nullopt;
     Path root = *group / "group" / "dir" / host / "H5Root";
     if (!files::exists(root) && !files::createDirectories(root)) {
-        VESKIT_LOG(3, "H5 store: cannot make the H5 root");
+        VESKIT_LOG(foundation::LogLevel::Warning, "H5 store: cannot make the H5 root");
         return std::nullopt;
     }
     std::lock_guard lock(mutex_);
@@ -89,7 +89,7 @@ std::optional<QZH5FileManager::Path> QZH5FileManager::containerURL() {
 std::optional<QZH5FileManager::Path> QZH5FileManager::h5Folder(const std::optional<Path>& root, const Id& h5BundleID,
                                                                const char* below, bool make) {
     if (!root) {
-        VESKIT_LOG(3, kNoContainer);
+        VESKIT_LOG(foundation::LogLevel::Warning, kNoContainer);
         return std::nullopt;
     }
     if (!acceptedName(h5BundleID)) return std::nullopt;
@@ -127,14 +127,14 @@ bool QZH5FileManager::reloadConfig(const Id& appId, const Id& h5BundleID) {
 bool QZH5FileManager::reloadIn(const std::optional<Path>& root, const Id& h5BundleID) {
     auto dir = policyDirIn(root, h5BundleID);
     if (!dir) {
-        VESKIT_LOG(3, "-[QZH5FileManager reloadConfig:h5BundleID:], Policy file not found.");
+        VESKIT_LOG(foundation::LogLevel::Warning, "-[QZH5FileManager reloadConfig:h5BundleID:], Policy file not found.");
         return false;
     }
     const std::string* policy = nullptr;
     foundation::Value stored = NSStringqzwriteto::stringWithContentOfURL(*dir / "policy.json");
     policy = stored.asString();
     if (!policy) {
-        VESKIT_LOG(3, "-[QZH5FileManager reloadConfig:h5BundleID:]: no policy text");
+        VESKIT_LOG(foundation::LogLevel::Warning, "-[QZH5FileManager reloadConfig:h5BundleID:]: no policy text");
         return false;
     }
     return saveConfigIn(root, *policy, h5BundleID);
@@ -150,7 +150,7 @@ bool QZH5FileManager::saveConfigIn(const std::optional<Path>& root, const std::s
     char text[64];
     std::snprintf(text, sizeof text, "%f", qzSecondsSince1970());
     if (!files::writeFileAtomic(*dir / "last_update_time_stamp", text))
-        VESKIT_LOG(3, "H5 store: time stamp not written");
+        VESKIT_LOG(foundation::LogLevel::Warning, "H5 store: time stamp not written");
     return true;
 }
 
@@ -160,14 +160,14 @@ void QZH5FileManager::updateConfigTimestamp(const Id& appId, const Id& h5BundleI
     char text[64];
     std::snprintf(text, sizeof text, "%f", qzSecondsSince1970());
     if (!files::writeFileAtomic(*dir / "last_update_time_stamp", text))
-        VESKIT_LOG(3, "H5 store: time stamp not written");
+        VESKIT_LOG(foundation::LogLevel::Warning, "H5 store: time stamp not written");
 }
 
 void QZH5FileManager::clearPolicy(const Id& appId, const Id& h5BundleID) {
     auto root = tavrixH5GetAppGroupPathWithAppID(appId);
     auto dir = policyDirIn(root, h5BundleID);
     if (!dir) return;
-    if (!writeStr("", *dir / "policy.json")) VESKIT_LOG(3, "H5 store: empty policy not written");
+    if (!writeStr("", *dir / "policy.json")) VESKIT_LOG(foundation::LogLevel::Warning, "H5 store: empty policy not written");
     (void)reloadIn(root, h5BundleID);
 }
 
@@ -182,10 +182,10 @@ std::optional<std::string> QZH5FileManager::getPolicyWithAppId(const Id& appId, 
 void QZH5FileManager::clearAllAppPolicyAppId(const Id& appId) {
     auto root = tavrixH5GetAppGroupPathWithAppID(appId);
     if (!root) {
-        VESKIT_LOG(3, kNoContainer);
+        VESKIT_LOG(foundation::LogLevel::Warning, kNoContainer);
         return;
     }
-    if (!files::removeAll(*root / "group")) VESKIT_LOG(3, "H5 store: cannot remove the host's H5 applications");
+    if (!files::removeAll(*root / "group")) VESKIT_LOG(foundation::LogLevel::Warning, "H5 store: cannot remove the host's H5 applications");
 }
 
 std::optional<std::string> QZH5FileManager::screenshotFilePath(const Id& appId, const Id& h5BundleID) {
@@ -213,7 +213,7 @@ std::optional<QZH5FileManager::Path> QZH5FileManager::createURLIfNotExists(const
 bool QZH5FileManager::createDirectoryAtURL(const Path& url) {
     if (files::exists(url)) return false;
     if (files::createDirectories(url)) return true;
-    VESKIT_LOG(3, "H5 store: cannot make a folder");
+    VESKIT_LOG(foundation::LogLevel::Warning, "H5 store: cannot make a folder");
     return false;
 }
 

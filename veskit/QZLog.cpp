@@ -65,13 +65,13 @@ void qz_log_init(const std::string& directory, const std::string& fileName) {
     std::lock_guard lock(s.mutex);
     if (s.file.isOpen()) return;
     if (!foundation::files::isSinglePathComponent(fileName)) {
-        VESKIT_LOG(3, "refused log file name");
+        VESKIT_LOG(foundation::LogLevel::Warning, "refused log file name");
         return;
     }
     std::string path = directory + "/" + fileName;
     (void)foundation::files::removeFile(path);  // a fresh file, also where a link stood
     s.file = foundation::files::WritableFile::open(path, foundation::files::WritableFile::Creation::Truncate, 0600);
-    if (!s.file.isOpen()) VESKIT_LOG(3, "cannot create the framework log " + path);
+    if (!s.file.isOpen()) VESKIT_LOG(foundation::LogLevel::Warning, "cannot create the framework log " + path);
 }
 
 void qz_log_print(int level, const char* tag, const char* format, ...) {

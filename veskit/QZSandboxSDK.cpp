@@ -37,7 +37,7 @@ bool updateEach(const std::optional<std::string>& policy, Save save, Reload relo
     if (!policy) return false;
     std::vector<std::string> ids = QZPolicyParser::appIdsWithPolicy(*policy);
     if (ids.empty()) {
-        VESKIT_LOG(3, "policy update: not JSON or no application named, length " + std::to_string(policy->size()));
+        VESKIT_LOG(foundation::LogLevel::Warning, "policy update: not JSON or no application named, length " + std::to_string(policy->size()));
         return false;
     }
     bool refreshed = false;
@@ -70,7 +70,7 @@ std::optional<std::string> QZSandboxSDK::getAppGroupIdentifier() { return QZAppG
 
 void QZSandboxSDK::setDelegate(std::weak_ptr<QZSandboxSDKDelegate> delegate, const std::string& scheme) {
     shared().setDelegate(std::move(delegate));
-    if (!QZFileManager::shared().setScheme(scheme)) VESKIT_LOG(3, "cannot write the scheme file");
+    if (!QZFileManager::shared().setScheme(scheme)) VESKIT_LOG(foundation::LogLevel::Warning, "cannot write the scheme file");
 }
 
 void QZSandboxSDK::handleOpenURL(const std::string& url, const foundation::Value& options) {

@@ -23,11 +23,11 @@ int hexDigit(char c) {
 std::optional<std::string> readWhole(const std::filesystem::path& path) {
     auto file = foundation::files::ReadableFile::open(path);
     if (!file.isOpen()) {
-        VESKIT_LOG(3, std::string("cannot open: ") + std::strerror(file.error()));
+        VESKIT_LOG(foundation::LogLevel::Warning, std::string("cannot open: ") + std::strerror(file.error()));
         return std::nullopt;
     }
     auto content = file.readAll();
-    if (!content) VESKIT_LOG(3, std::string("cannot read: ") + std::strerror(file.error()));
+    if (!content) VESKIT_LOG(foundation::LogLevel::Warning, std::string("cannot read: ") + std::strerror(file.error()));
     return content;
 }
 
@@ -38,14 +38,14 @@ bool QZWriteHelper::cwriteToFile(const std::filesystem::path& path, const founda
     if (!json) return false;
     auto file = foundation::files::WritableFile::open(path, foundation::files::WritableFile::Creation::Truncate, 0600);
     if (!file.isOpen()) {
-        VESKIT_LOG(3, std::string("cannot open for writing: ") + std::strerror(file.error()));
+        VESKIT_LOG(foundation::LogLevel::Warning, std::string("cannot open for writing: ") + std::strerror(file.error()));
         return false;
     }
     std::string_view text(*json);
     bool written = true;
     for (std::size_t at = 0; written && at < text.size(); at += kPiece)
         written = file.append(text.substr(at, kPiece));
-    if (!written) VESKIT_LOG(3, std::string("write failed: ") + std::strerror(file.error()));
+    if (!written) VESKIT_LOG(foundation::LogLevel::Warning, std::string("write failed: ") + std::strerror(file.error()));
     return file.close() && written;
 }
 

@@ -26,7 +26,7 @@ Transaction::Transaction(Transaction&& other) noexcept
 Transaction::~Transaction() {
     if (!active()) return;
     if (auto undone = rollback(); !undone)
-        PLATFORM_LOG(3, "database: rollback failed: " + undone.error().message());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "database: rollback failed: " + undone.error().message());
 }
 
 Result<void> Transaction::commit() {

@@ -73,7 +73,7 @@ void ManualClock::moveTo(std::chrono::steady_clock::time_point t) {
 
 void ManualClock::advance(std::chrono::nanoseconds by) {
     if (by.count() < 0) {
-        PLATFORM_LOG(3, "ManualClock::advance: negative step ignored");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "ManualClock::advance: negative step ignored");
         return;
     }
     const auto target = now() + by;

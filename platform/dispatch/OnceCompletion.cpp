@@ -6,7 +6,7 @@
 namespace dispatch::detail {
 
 void answerDropped(const std::string& what, std::function<void()> answer) {
-    PLATFORM_LOG(3, "lost completion: " + (what.empty() ? std::string("unnamed work") : what) +
+    PLATFORM_LOG(foundation::LogLevel::Warning, "lost completion: " + (what.empty() ? std::string("unnamed work") : what) +
                         " ended without an answer; it answers failure");
     mainloop::post(std::move(answer));
 }

@@ -188,7 +188,7 @@ void Group::leave() {
     {
         std::lock_guard lock(mutex_);
         if (count_ == 0) {
-            PLATFORM_LOG(4, "dispatch::Group::leave without a matching enter; ignored");
+            PLATFORM_LOG(foundation::LogLevel::Error, "dispatch::Group::leave without a matching enter; ignored");
             return;
         }
         if (--count_ > 0) return;

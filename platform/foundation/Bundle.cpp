@@ -83,7 +83,7 @@ std::optional<Value> plistResource(const std::string& name, const std::string& s
     auto bytes = files::readFile(*path);
     if (!bytes) return std::nullopt;
     auto value = Value::fromPlist(*bytes);
-    if (!value) PLATFORM_LOG(3, "resource is no property list: " + path->string());
+    if (!value) PLATFORM_LOG(foundation::LogLevel::Warning, "resource is no property list: " + path->string());
     return value;
 }
 

@@ -39,7 +39,7 @@ bool createDirectories(const fs::path& path, unsigned mode) {
     if (path.has_parent_path() && path.parent_path() != path && !createDirectories(path.parent_path(), mode)) return false;
     if (detail::injectedFailure(FileOp::CreateDirectory, path) ||
         (::mkdir(path.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)) {
-        PLATFORM_LOG(3, "mkdir failed: " + path.string());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "mkdir failed: " + path.string());
         return false;
     }
     return fs::is_directory(path, ec);
@@ -48,25 +48,25 @@ bool createDirectories(const fs::path& path, unsigned mode) {
 bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode) {
     if (path.has_parent_path() && !createDirectories(path.parent_path())) return false;
     if (isDirectory(path)) {
-        PLATFORM_LOG(3, "write refused, a folder is in the way: " + path.string());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "write refused, a folder is in the way: " + path.string());
         return false;
     }
     fs::path tmp = path;
     tmp += temporarySuffix();
     auto file = WritableFile::open(tmp, WritableFile::Creation::Exclusive, mode);
     if (!file.isOpen()) {
-        PLATFORM_LOG(3, "cannot create " + tmp.string());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "cannot create " + tmp.string());
         return false;
     }
     bool ok = file.append(bytes) && file.sync();
     ok = file.close() && ok;
     if (!ok || !renameFile(tmp, path)) {
         (void)removeFile(tmp);
-        PLATFORM_LOG(3, "write failed, the old file stays: " + path.string());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "write failed, the old file stays: " + path.string());
         return false;
     }
     if (!syncDirectory(path.has_parent_path() ? path.parent_path() : fs::path("."))) {
-        PLATFORM_LOG(3, "written, but its folder could not be synced: " + path.string());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "written, but its folder could not be synced: " + path.string());
         return false;
     }
     return true;

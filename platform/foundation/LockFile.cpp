@@ -10,7 +10,6 @@
 #include <thread>
 #include <utility>
 
-#include "platform/dispatch/Clock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/FileFaults.h"
 #include "platform/foundation/Log.h"
@@ -23,13 +22,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::int64_t wallSeconds() {
-    auto since = dispatch::Clock::current().wallNow().time_since_epoch();
+std::int64_t wallSeconds(const LockFile::Rules& rules) {
+    auto since = (rules.now ? rules.now() : std::chrono::system_clock::now()).time_since_epoch();
     return std::chrono::floor<std::chrono::seconds>(since).count();
 }
 
 // Whether a lock file is further from now than the bound; nothing when it is gone.
-std::optional<bool> isStale(const fs::path& lockPath, std::chrono::seconds staleAge) {
+std::optional<bool> isStale(const fs::path& lockPath, const LockFile::Rules& rules) {
+    const auto staleAge = rules.staleAge;
     auto beyondBound = [staleAge](std::int64_t age) { return age > staleAge.count() || -age > staleAge.count(); };
     if (auto file = ReadableFile::open(lockPath); file.isOpen()) {
         char buffer[32];
@@ -37,7 +37,7 @@ std::optional<bool> isStale(const fs::path& lockPath, std::chrono::seconds stale
         std::int64_t created = 0;
         if (n && *n > 0) {
             auto [end, ec] = std::from_chars(buffer, buffer + *n, created);
-            if (ec == std::errc() && end == buffer + *n) return beyondBound(wallSeconds() - created);
+            if (ec == std::errc() && end == buffer + *n) return beyondBound(wallSeconds(rules) - created);
         }
     }
     struct stat st {};
@@ -48,8 +48,8 @@ std::optional<bool> isStale(const fs::path& lockPath, std::chrono::seconds stale
 
 // Removes a stale lock. True when the lock is gone (removed here or by someone
 // else), false when it is held.
-bool removeIfStale(const fs::path& lockPath, std::chrono::seconds staleAge) {
-    auto stale = isStale(lockPath, staleAge);
+bool removeIfStale(const fs::path& lockPath, const LockFile::Rules& rules) {
+    auto stale = isStale(lockPath, rules);
     if (!stale) return true;
     if (!*stale) return false;
     static std::atomic<unsigned> counter{0};
@@ -57,14 +57,14 @@ bool removeIfStale(const fs::path& lockPath, std::chrono::seconds staleAge) {
     aside += ".stale." + std::to_string(::getpid()) + "." + std::to_string(counter++);
     std::error_code ec;
     if (!renameFile(lockPath, aside, ec)) return ec == std::errc::no_such_file_or_directory;
-    auto movedStale = isStale(aside, staleAge);
+    auto movedStale = isStale(aside, rules);
     if (movedStale && !*movedStale) {
         (void)::link(aside.c_str(), lockPath.c_str());
         (void)removeFile(aside);
         return false;
     }
     (void)removeFile(aside);
-    PLATFORM_LOG(3, "removed a stale lock file: " + lockPath.string());
+    PLATFORM_LOG(foundation::LogLevel::Warning, "removed a stale lock file: " + lockPath.string());
     return true;
 }
 
@@ -84,16 +84,16 @@ LockFile::Result LockFile::take(const fs::path& lockPath, const Rules& rules) {
         // one step, so two writers can never both take it.
         auto file = WritableFile::open(lockPath, WritableFile::Creation::Exclusive, 0600);
         if (file.isOpen()) {
-            if (!file.append(std::to_string(wallSeconds()))) PLATFORM_LOG(3, "write the timestamp fail!!");
+            if (!file.append(std::to_string(wallSeconds(rules)))) PLATFORM_LOG(foundation::LogLevel::Warning, "write the timestamp fail!!");
             (void)file.close();
             return Result::Taken;
         }
         if (file.error() != EEXIST) {
-            PLATFORM_LOG(3, "cannot create the lock file " + lockPath.string() + ": " +
+            PLATFORM_LOG(foundation::LogLevel::Warning, "cannot create the lock file " + lockPath.string() + ": " +
                                 std::error_code(file.error(), std::generic_category()).message());
             return Result::Failed;
         }
-        if (removeIfStale(lockPath, rules.staleAge)) continue;
+        if (removeIfStale(lockPath, rules)) continue;
         if (waits >= rules.waits) return Result::Busy;
         waitOnce(rules);
         ++waits;

@@ -3,7 +3,7 @@
 // Lock files: writers in different processes take turns on one resource.
 // While the lock file exists the resource is taken. It is created exclusively
 // (so two writers can never both take it) and holds its creation time as
-// decimal seconds since 1970 by dispatch::Clock's wall time, no line end.
+// decimal seconds since 1970 by the rules' wall clock, no line end.
 //
 // A lock file whose stamp lies further than `staleAge` from now (either way:
 // a writer that died, or a clock set back since) was left behind and is taken
@@ -35,6 +35,9 @@ public:
         int waits = 5;                                 // waits before giving Busy
         std::chrono::seconds interval{1};              // the length of one wait
         std::function<void(std::chrono::seconds)> wait;  // empty: sleep the interval
+        // Wall time of the stamps; empty: the system clock. Callers above the
+        // platform's foundation pass dispatch::Clock's wall time, so tests can move it.
+        std::function<std::chrono::system_clock::time_point()> now;
     };
 
     // Takes the lock file at `lockPath`, waiting while it is held. Nothing

@@ -20,7 +20,7 @@ NotificationCenter& NotificationCenter::defaultCenter() { return SharedInstances
 
 void NotificationCenter::addObserver(const std::shared_ptr<const void>& owner, const std::string& name, Handler handler) {
     if (!owner || !handler) {
-        PLATFORM_LOG(3, "NotificationCenter::addObserver without owner or handler; ignored");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "NotificationCenter::addObserver without owner or handler; ignored");
         return;
     }
     auto entry = std::make_shared<Entry>();

@@ -27,7 +27,7 @@ Regex::Regex(std::string_view pattern, unsigned options) {
     impl->pattern.reset(icu::RegexPattern::compile(fromUtf8(pattern), flags, parseError, status));
     if (U_FAILURE(status)) {
         impl->pattern.reset();
-        PLATFORM_LOG(4, std::string("regular expression does not compile: ") + u_errorName(status));
+        PLATFORM_LOG(foundation::LogLevel::Error, std::string("regular expression does not compile: ") + u_errorName(status));
     }
     impl_ = std::move(impl);
 }

@@ -200,7 +200,7 @@ std::optional<Table> parse(std::string_view text, std::string* error) { return P
 std::optional<std::string> lookup(const fs::path& folder, std::string_view table, std::string_view key) {
     std::string file = std::string(table) + ".strings";
     if (table.empty() || !files::isSinglePathComponent(file)) {
-        PLATFORM_LOG(3, "string table name refused");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "string table name refused");
         return std::nullopt;
     }
     fs::path path = folder / file;
@@ -236,7 +236,7 @@ std::optional<std::string> lookup(const fs::path& folder, std::string_view table
         if (auto parsed = parse(*bytes, &error))
             entry.table = std::move(*parsed);
         else
-            PLATFORM_LOG(3, "string table " + path.filename().string() + " of " + folder.filename().string() +
+            PLATFORM_LOG(foundation::LogLevel::Warning, "string table " + path.filename().string() + " of " + folder.filename().string() +
                                 " does not parse: " + error);
     }
     std::optional<std::string> result;

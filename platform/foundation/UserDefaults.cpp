@@ -90,7 +90,7 @@ std::shared_ptr<Domain> open(const std::string& name) {
         std::lock_guard lock(d->mutex);
         if (!d->loaded) warning = load(*d);
     }
-    if (!warning.empty()) PLATFORM_LOG(3, warning);
+    if (!warning.empty()) PLATFORM_LOG(foundation::LogLevel::Warning, warning);
     return d;
 }
 
@@ -127,7 +127,7 @@ UserDefaults UserDefaults::standardUserDefaults() {
 
 std::optional<UserDefaults> UserDefaults::suite(const std::string& name) {
     if (!usableDomainName(name)) {
-        PLATFORM_LOG(3, "user defaults: refused a suite name that is no single file name");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "user defaults: refused a suite name that is no single file name");
         return std::nullopt;
     }
     return UserDefaults(name);
@@ -146,7 +146,7 @@ bool UserDefaults::setObject(Value value, std::string_view key) {
         return true;
     }
     if (!isPropertyList(value)) {
-        PLATFORM_LOG(3, "user defaults: refused a value for \"" + std::string(key) +
+        PLATFORM_LOG(foundation::LogLevel::Warning, "user defaults: refused a value for \"" + std::string(key) +
                             "\" that a property list cannot hold (null, nothing or a non-finite number inside)");
         return false;
     }
@@ -209,11 +209,11 @@ bool UserDefaults::synchronize() {
     }
     auto xml = snapshot.toXmlPlist();
     if (!xml) {
-        PLATFORM_LOG(4, "user defaults: cannot encode domain " + d->name);
+        PLATFORM_LOG(foundation::LogLevel::Error, "user defaults: cannot encode domain " + d->name);
         return false;
     }
     if (!files::writeFileAtomic(d->file, *xml, 0600)) {
-        PLATFORM_LOG(4, "user defaults: cannot write domain " + d->name + "; changes stay pending");
+        PLATFORM_LOG(foundation::LogLevel::Error, "user defaults: cannot write domain " + d->name + "; changes stay pending");
         return false;
     }
     std::lock_guard lock(d->mutex);
@@ -223,7 +223,7 @@ bool UserDefaults::synchronize() {
 
 void UserDefaults::removePersistentDomainForName(const std::string& name) {
     if (!usableDomainName(name)) {
-        PLATFORM_LOG(3, "user defaults: refused to remove a domain whose name is no single file name");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "user defaults: refused to remove a domain whose name is no single file name");
         return;
     }
     auto d = Registry::instance().find(name);
@@ -237,7 +237,7 @@ void UserDefaults::removePersistentDomainForName(const std::string& name) {
     }
     if (!files::removeAll(d->file)) {
         // Stays pending: the next synchronize writes the empty domain over the old file.
-        PLATFORM_LOG(4, "user defaults: cannot remove the file of domain " + name);
+        PLATFORM_LOG(foundation::LogLevel::Error, "user defaults: cannot remove the file of domain " + name);
         return;
     }
     std::lock_guard lock(d->mutex);

@@ -12,7 +12,7 @@ namespace foundation {
 std::string makeUuidString() {
     std::array<std::uint8_t, 16> bytes{};
     if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        PLATFORM_LOG(4, "random source failed; no UUID made");
+        PLATFORM_LOG(foundation::LogLevel::Error, "random source failed; no UUID made");
         return {};
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4

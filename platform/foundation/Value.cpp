@@ -397,7 +397,7 @@ std::optional<Value> Value::fromJson(std::string_view text) {
     try {
         return fromJsonNode(nlohmann::json::parse(text.begin(), text.end()));
     } catch (const nlohmann::json::exception& e) {
-        PLATFORM_LOG(2, std::string("JSON parse failed: ") + e.what());
+        PLATFORM_LOG(foundation::LogLevel::Info, std::string("JSON parse failed: ") + e.what());
         return std::nullopt;
     }
 }
@@ -411,7 +411,7 @@ std::optional<Value> Value::fromPlist(std::string_view bytes) {
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     if (!root) {
-        PLATFORM_LOG(2, "property list parse failed, " + std::to_string(bytes.size()) + " bytes");
+        PLATFORM_LOG(foundation::LogLevel::Info, "property list parse failed, " + std::to_string(bytes.size()) + " bytes");
         return std::nullopt;
     }
     PlistPtr owner(root);

@@ -30,7 +30,7 @@ struct FileCloser {
 using ArchiveFile = std::unique_ptr<zip_file_t, FileCloser>;
 
 bool fail(std::string* error, const std::string& message) {
-    PLATFORM_LOG(3, "zip: " + message);
+    PLATFORM_LOG(foundation::LogLevel::Warning, "zip: " + message);
     if (error) *error = message;
     return false;
 }

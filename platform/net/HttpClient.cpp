@@ -124,7 +124,7 @@ std::string loggableUrl(std::string_view url) {
     return out;
 }
 
-void log(int level, const std::string& message) { PLATFORM_LOG(level, message); }
+void log(foundation::LogLevel level, const std::string& message) { PLATFORM_LOG(level, message); }
 
 bool validHeader(const std::string& name, const std::string& value) {
     if (name.empty()) return false;
@@ -238,10 +238,10 @@ void deliverCompletion(const std::shared_ptr<Transfer>& transfer, Response respo
     std::string line = "net #" + std::to_string(transfer->id) + " " + methodName(transfer->request.method) + " " +
                        loggableUrl(transfer->request.url);
     if (response.ok()) {
-        log(1, line + " -> " + std::to_string(response.status) + ", " + std::to_string(transfer->received) +
+        log(foundation::LogLevel::Debug, line + " -> " + std::to_string(response.status) + ", " + std::to_string(transfer->received) +
                    " bytes, " + std::to_string(elapsed.count()) + " ms");
     } else {
-        log(response.error == Error::Cancelled ? 1 : 3,
+        log(response.error == Error::Cancelled ? foundation::LogLevel::Debug : foundation::LogLevel::Warning,
             line + " failed (" + errorName(response.error) + "): " + response.errorMessage);
     }
     if (completion) completion(std::move(response));
@@ -437,7 +437,7 @@ std::optional<std::string> Engine::start(Transfer& transfer) {
         names += (names.empty() ? "" : ", ") + name;
         if (!validHeader(name, value)) return "invalid header " + name;
     }
-    log(1, "net #" + std::to_string(transfer.id) + " " + methodName(request.method) + " " + loggableUrl(request.url) +
+    log(foundation::LogLevel::Debug, "net #" + std::to_string(transfer.id) + " " + methodName(request.method) + " " + loggableUrl(request.url) +
                ", headers [" + names + "], " +
                (request.parts.empty() ? "body " + std::to_string(request.body.size()) + " bytes"
                                       : std::to_string(request.parts.size()) + " parts"));
@@ -519,13 +519,13 @@ std::optional<std::string> Engine::start(Transfer& transfer) {
             if (auto bytes = foundation::files::readFile(*trust.pinnedCaPath)) {
                 sources.push_back(std::move(*bytes));
             } else {
-                log(3, "net #" + std::to_string(transfer.id) + " pinned CA file unreadable: " + trust.pinnedCaPath->string());
+                log(foundation::LogLevel::Warning, "net #" + std::to_string(transfer.id) + " pinned CA file unreadable: " + trust.pinnedCaPath->string());
             }
         }
         for (const auto& source : sources) {
             std::string pem = certificateAsPem(source);
             if (pem.empty()) {
-                log(3, "net #" + std::to_string(transfer.id) + " skipped a pinned certificate that is neither PEM nor DER");
+                log(foundation::LogLevel::Warning, "net #" + std::to_string(transfer.id) + " skipped a pinned certificate that is neither PEM nor DER");
                 continue;
             }
             transfer.caBlob += pem;

@@ -134,10 +134,10 @@ Task ImageDownloader::downloadImage(const std::string& url, unsigned options, Co
         ImageResult result;
         if (response.ok() && response.isSuccessStatus() && !response.body.empty()) {
             if (!ImageCache::shared().storeImageData(response.body, url))
-                PLATFORM_LOG(3, "image cache: cannot store an image of " + std::to_string(response.body.size()) + " bytes");
+                PLATFORM_LOG(foundation::LogLevel::Warning, "image cache: cannot store an image of " + std::to_string(response.body.size()) + " bytes");
             result.data = std::move(response.body);
         } else {
-            PLATFORM_LOG(2, std::string("image download failed: ") + errorName(response.error) + ", status " +
+            PLATFORM_LOG(foundation::LogLevel::Info, std::string("image download failed: ") + errorName(response.error) + ", status " +
                                 std::to_string(response.status));
         }
         response.body.clear();

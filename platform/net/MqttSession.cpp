@@ -80,7 +80,7 @@ MqttSession::MqttSession(MqttSessionOptions options) : options_(std::move(option
     native_->mosq = mosquitto_new(options_.clientId.empty() ? nullptr : options_.clientId.c_str(),
                                   options_.cleanSession || options_.clientId.empty(), this);
     if (!native_->mosq) {
-        PLATFORM_LOG(4, "mqtt: session could not be created");
+        PLATFORM_LOG(foundation::LogLevel::Error, "mqtt: session could not be created");
         return;
     }
     auto* m = native_->mosq;
@@ -94,7 +94,7 @@ MqttSession::MqttSession(MqttSessionOptions options) : options_(std::move(option
         const auto& w = *options_.will;
         if (mosquitto_will_set(m, w.topic.c_str(), static_cast<int>(w.payload.size()), w.payload.data(), w.qos,
                                w.retain) != MOSQ_ERR_SUCCESS)
-            PLATFORM_LOG(3, "mqtt: last will refused");
+            PLATFORM_LOG(foundation::LogLevel::Warning, "mqtt: last will refused");
     }
     mosquitto_connect_callback_set(m, &MqttCallbacks::onConnect);
     mosquitto_disconnect_callback_set(m, &MqttCallbacks::onDisconnect);
@@ -121,7 +121,7 @@ bool MqttSession::setPinnedCertificates(const std::vector<foundation::Data>& cer
 
 bool MqttSession::setTls(const MqttTls& tls, std::string* error) {
     auto fail = [&](std::string why) {
-        PLATFORM_LOG(3, "mqtt: TLS settings refused: " + why);
+        PLATFORM_LOG(foundation::LogLevel::Warning, "mqtt: TLS settings refused: " + why);
         if (error) *error = std::move(why);
         return false;
     };
@@ -217,7 +217,7 @@ void MqttSession::run(std::string host, int port, std::uint64_t generation) {
     auto* m = native_->mosq;
     int rc = mosquitto_connect(m, host.c_str(), port, options_.keepAliveSeconds);
     if (rc != MOSQ_ERR_SUCCESS) {
-        PLATFORM_LOG(3, "mqtt: connection failed: " + std::string(mosquitto_strerror(rc)));
+        PLATFORM_LOG(foundation::LogLevel::Warning, "mqtt: connection failed: " + std::string(mosquitto_strerror(rc)));
         finishConnect(generation, mqttError(rc, "connection failed"));
         std::lock_guard lock(mutex_);
         connected_ = false;
@@ -248,7 +248,7 @@ void MqttSession::run(std::string host, int port, std::uint64_t generation) {
             if (weak.lock()) handler(mqttError(MOSQ_ERR_NO_CONN, "connection closed"), {});
         });
     }
-    if (!asked) PLATFORM_LOG(2, "mqtt: connection lost: " + std::string(mosquitto_strerror(rc)));
+    if (!asked) PLATFORM_LOG(foundation::LogLevel::Info, "mqtt: connection lost: " + std::string(mosquitto_strerror(rc)));
     postToDelegate([error](MqttSessionDelegate& d, MqttSession& s) { d.connectionClosed(s, error); });
 }
 
@@ -295,7 +295,7 @@ void MqttSession::onConnect(int rc) {
 }
 
 void MqttSession::onDisconnect(int rc) {
-    if (rc != 0) PLATFORM_LOG(1, "mqtt: disconnected by the network or the broker");
+    if (rc != 0) PLATFORM_LOG(foundation::LogLevel::Debug, "mqtt: disconnected by the network or the broker");
 }
 
 void MqttSession::onSubscribe(int mid, std::vector<int> granted) {

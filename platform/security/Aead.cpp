@@ -19,7 +19,7 @@ struct CipherCtx {
 
 bool usableSizes(ByteView key, ByteView data, ByteView ad) {
     if (key.size() != kKeySize) {
-        PLATFORM_LOG(4, "aead: key of " + std::to_string(key.size()) + " bytes refused");
+        PLATFORM_LOG(foundation::LogLevel::Error, "aead: key of " + std::to_string(key.size()) + " bytes refused");
         return false;
     }
     return data.size() <= INT_MAX - 64 && ad.size() <= INT_MAX;

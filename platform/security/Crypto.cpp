@@ -27,7 +27,7 @@ using DigestCtx = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 // the process, so a call pays no provider look-up.
 const EVP_CIPHER* fetchCipher(const char* name) {
     EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, name, nullptr);
-    if (!cipher) PLATFORM_LOG(4, std::string("cipher unavailable: ") + name);
+    if (!cipher) PLATFORM_LOG(foundation::LogLevel::Error, std::string("cipher unavailable: ") + name);
     return cipher;
 }
 
@@ -42,12 +42,12 @@ const EVP_CIPHER* cipherFor(const char* family, Mode mode) {
 
 bool checkSizes(const char* name, std::size_t keyWanted, std::size_t ivWanted, Mode mode, ByteView key, ByteView iv) {
     if (key.size() != keyWanted) {
-        PLATFORM_LOG(3, std::string(name) + ": key must be " + std::to_string(keyWanted) + " bytes, got " +
+        PLATFORM_LOG(foundation::LogLevel::Warning, std::string(name) + ": key must be " + std::to_string(keyWanted) + " bytes, got " +
                             std::to_string(key.size()));
         return false;
     }
     if (mode == Mode::CBC && iv.size() != ivWanted) {
-        PLATFORM_LOG(3, std::string(name) + ": IV must be " + std::to_string(ivWanted) + " bytes, got " +
+        PLATFORM_LOG(foundation::LogLevel::Warning, std::string(name) + ": IV must be " + std::to_string(ivWanted) + " bytes, got " +
                             std::to_string(iv.size()));
         return false;
     }

@@ -151,24 +151,24 @@ public:
         if (!files::exists(itemsPath)) return true;
         auto sealed = files::readFile(itemsPath);
         if (!sealed) {
-            PLATFORM_LOG(4, "keychain: cannot read the item file");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: cannot read the item file");
             return false;
         }
         if (keyState_ != KeyState::Valid) {
-            PLATFORM_LOG(4, "keychain: the key file is missing or unusable; items read as absent");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: the key file is missing or unusable; items read as absent");
             return true;
         }
         Wiped plain;
         if (auto opened = unseal(key_.key, *sealed)) {
             plain.bytes = std::move(*opened);
         } else {
-            PLATFORM_LOG(4, "keychain: the item file does not open (altered or foreign); items read as absent");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: the item file does not open (altered or foreign); items read as absent");
             return true;
         }
         if (auto decoded = decodeItems(plain.bytes)) {
             items_ = std::move(*decoded);
         } else {
-            PLATFORM_LOG(4, "keychain: the item file holds no item list; items read as absent");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: the item file holds no item list; items read as absent");
         }
         return true;
     }
@@ -180,17 +180,17 @@ public:
         if (keyState_ != KeyState::Valid && !makeKey()) return false;
         auto plist = encodeItems(items_);
         if (!plist) {
-            PLATFORM_LOG(4, "keychain: cannot encode the items");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: cannot encode the items");
             return false;
         }
         Wiped plain{std::move(*plist)};
         auto sealed = seal(key_.key, plain.bytes);
         if (!sealed) {
-            PLATFORM_LOG(4, "keychain: sealing failed");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: sealing failed");
             return false;
         }
         if (!files::writeFileAtomic(dir_ / kItemsFile, *sealed, 0600)) {
-            PLATFORM_LOG(4, "keychain: cannot write the item file");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: cannot write the item file");
             return false;
         }
         return true;
@@ -205,7 +205,7 @@ private:
         }
         auto bytes = files::readFile(keyPath);
         if (!bytes) {
-            PLATFORM_LOG(4, "keychain: cannot read the key file");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: cannot read the key file");
             return false;
         }
         Wiped held{std::move(*bytes)};
@@ -219,14 +219,14 @@ private:
     }
 
     bool makeKey() {
-        if (keyState_ == KeyState::Unusable) PLATFORM_LOG(4, "keychain: replacing an unusable key file");
+        if (keyState_ == KeyState::Unusable) PLATFORM_LOG(foundation::LogLevel::Error, "keychain: replacing an unusable key file");
         if (RAND_bytes(key_.key.data(), static_cast<int>(key_.key.size())) != 1) {
-            PLATFORM_LOG(4, "keychain: no random bytes for a key");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: no random bytes for a key");
             return false;
         }
         std::string_view bytes(reinterpret_cast<const char*>(key_.key.data()), key_.key.size());
         if (!files::writeFileAtomic(dir_ / kKeyFile, bytes, 0600)) {
-            PLATFORM_LOG(4, "keychain: cannot write the key file");
+            PLATFORM_LOG(foundation::LogLevel::Error, "keychain: cannot write the key file");
             return false;
         }
         keyState_ = KeyState::Valid;

@@ -80,7 +80,7 @@ std::optional<foundation::Data> run(EVP_PKEY* key, Op op, const foundation::Data
 std::shared_ptr<RsaKey> RsaKey::fromPublicPem(std::string_view pem) {
     EVP_PKEY* key = readPem(pem, false);
     if (!key) {
-        PLATFORM_LOG(3, "RSA public key does not parse");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "RSA public key does not parse");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -91,7 +91,7 @@ std::shared_ptr<RsaKey> RsaKey::fromPublicPem(std::string_view pem) {
 std::shared_ptr<RsaKey> RsaKey::fromPrivatePem(std::string_view pem) {
     EVP_PKEY* key = readPem(pem, true);
     if (!key) {
-        PLATFORM_LOG(3, "RSA private key does not parse");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "RSA private key does not parse");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();

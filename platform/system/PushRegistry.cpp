@@ -66,7 +66,7 @@ void PushRegistry::setDesiredPushTypes(std::set<std::string> types) {
     }
     for (const auto& type : added) {
         if (type != kPushTypeVoIP) {
-            PLATFORM_LOG(3, "push registry: unsupported push type");
+            PLATFORM_LOG(foundation::LogLevel::Warning, "push registry: unsupported push type");
             continue;
         }
         auto token = voipToken();

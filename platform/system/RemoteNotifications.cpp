@@ -51,7 +51,7 @@ void RemoteNotifications::registerForRemoteNotifications() {
         token = token_;
         if (!error) registered_ = true;
     }
-    PLATFORM_LOG(1, error ? "remote notification registration refused" : "remote notification registration");
+    PLATFORM_LOG(foundation::LogLevel::Debug, error ? "remote notification registration refused" : "remote notification registration");
     dispatch::mainloop::post([weak = delegateWeak(), error, token] {
         auto target = weak.lock();
         if (!target) return;

@@ -68,7 +68,7 @@ void UserNotificationCenter::addNotificationRequest(const NotificationRequest& r
         }
         weakDelegate = delegate_;
     }
-    if (!notice) PLATFORM_LOG(1, "notification not shown: not authorised");
+    if (!notice) PLATFORM_LOG(foundation::LogLevel::Debug, "notification not shown: not authorised");
     if (notice) {
         std::weak_ptr<UserNotificationCenter> center = foundation::SharedInstances::getShared<UserNotificationCenter>();
         dispatch::mainloop::post([center, notice, weakDelegate] {

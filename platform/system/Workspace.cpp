@@ -47,21 +47,21 @@ std::optional<std::vector<std::string>> textsIfPresent(const Value& value) {
 std::optional<Value> readInfo(const fs::path& folder, const std::string& expectedIdentifier) {
     auto bytes = foundation::files::readFile(folder / kInfoPlist);
     if (!bytes) {
-        PLATFORM_LOG(3, "workspace: no readable Info.plist in " + folder.filename().string());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: no readable Info.plist in " + folder.filename().string());
         return std::nullopt;
     }
     auto info = Value::fromPlist(*bytes);
     if (!info || !info->isDictionary()) {
-        PLATFORM_LOG(3, "workspace: Info.plist is no dictionary in " + folder.filename().string());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: Info.plist is no dictionary in " + folder.filename().string());
         return std::nullopt;
     }
     auto identifier = text((*info)["CFBundleIdentifier"]);
     if (!identifier || !foundation::files::isSinglePathComponent(*identifier)) {
-        PLATFORM_LOG(3, "workspace: entry without usable CFBundleIdentifier skipped: " + folder.filename().string());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: entry without usable CFBundleIdentifier skipped: " + folder.filename().string());
         return std::nullopt;
     }
     if (*identifier != expectedIdentifier) {
-        PLATFORM_LOG(3, "workspace: CFBundleIdentifier differs from its folder, skipped: " +
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: CFBundleIdentifier differs from its folder, skipped: " +
                             folder.filename().string());
         return std::nullopt;
     }
@@ -174,7 +174,7 @@ bool Workspace::applicationIsInstalled(const std::string& bundleIdentifier) cons
 
 bool Workspace::openApplicationWithBundleID(const std::string& bundleIdentifier) {
     if (!applicationIsInstalled(bundleIdentifier)) {
-        PLATFORM_LOG(2, "workspace: cannot open an application that is not installed");
+        PLATFORM_LOG(foundation::LogLevel::Info, "workspace: cannot open an application that is not installed");
         return false;
     }
     std::lock_guard lock(mutex_);
@@ -245,14 +245,14 @@ bool Workspace::installApplication(const Value& info, const std::vector<Value>& 
                                    const std::optional<foundation::Data>& icon) {
     auto identifier = text(info["CFBundleIdentifier"]);
     if (!identifier || !foundation::files::isSinglePathComponent(*identifier)) {
-        PLATFORM_LOG(3, "workspace: install refused, no usable CFBundleIdentifier");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: install refused, no usable CFBundleIdentifier");
         return false;
     }
     std::vector<std::pair<std::string, std::string>> plugInFiles;  // folder name, plist
     for (const auto& plugIn : plugIns) {
         auto plugInIdentifier = text(plugIn["CFBundleIdentifier"]);
         if (!plugInIdentifier || !foundation::files::isSinglePathComponent(*plugInIdentifier + kPlugInSuffix)) {
-            PLATFORM_LOG(3, "workspace: install refused, a plug-in without usable CFBundleIdentifier");
+            PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: install refused, a plug-in without usable CFBundleIdentifier");
             return false;
         }
         auto plist = plugIn.toXmlPlist();
@@ -275,7 +275,7 @@ bool Workspace::installApplication(const Value& info, const std::vector<Value>& 
     // Info.plist last: the application shows up only once its bundle is complete.
     written = written && foundation::files::writeFileAtomic(folder / kInfoPlist, *plist);
     if (!written) {
-        PLATFORM_LOG(3, "workspace: install of " + *identifier + " failed");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: install of " + *identifier + " failed");
         if (!existed) (void)foundation::files::removeAll(folder);
         return false;
     }

@@ -31,7 +31,7 @@ void AlertController::addAction(const std::shared_ptr<AlertAction>& action) {
     if (action->style() == AlertActionStyle::Cancel) {
         for (auto& a : actions_)
             if (a->style() == AlertActionStyle::Cancel) {
-                PLATFORM_LOG(3, "an alert takes one cancel action; ignored " + action->title());
+                PLATFORM_LOG(foundation::LogLevel::Warning, "an alert takes one cancel action; ignored " + action->title());
                 return;
             }
     }
@@ -41,7 +41,7 @@ void AlertController::addAction(const std::shared_ptr<AlertAction>& action) {
 
 void AlertController::addTextField(const std::function<void(TextField&)>& configure) {
     if (style_ != AlertControllerStyle::Alert) {
-        PLATFORM_LOG(3, "text fields belong to alerts, not action sheets");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "text fields belong to alerts, not action sheets");
         return;
     }
     auto field = std::make_shared<TextField>(Rect{0, 0, 238, 24});

@@ -119,7 +119,7 @@ void AlertView::build() {
 void AlertView::show() {
     auto window = Window::keyWindow();
     if (!window) {
-        PLATFORM_LOG(3, "alert view shown without a key window: " + title_);
+        PLATFORM_LOG(foundation::LogLevel::Warning, "alert view shown without a key window: " + title_);
         return;
     }
     if (visible_) return;

@@ -84,7 +84,7 @@ long Application::beginBackgroundTask(const std::string& name, std::function<voi
 
 void Application::endBackgroundTask(long id) {
     if (tasks_.erase(id) == 0 && id != kInvalidBackgroundTask)
-        PLATFORM_LOG(2, "end of unknown background task " + std::to_string(id));
+        PLATFORM_LOG(foundation::LogLevel::Info, "end of unknown background task " + std::to_string(id));
 }
 
 void Application::expireBackgroundTasks() {
@@ -95,7 +95,7 @@ void Application::expireBackgroundTasks() {
 
 void Application::exit(int code) {
     exitCode_ = code;
-    PLATFORM_LOG(2, "exit requested with code " + std::to_string(code));
+    PLATFORM_LOG(foundation::LogLevel::Info, "exit requested with code " + std::to_string(code));
     if (exitHandler_) exitHandler_(code);
 }
 

@@ -53,7 +53,7 @@ std::shared_ptr<ApplicationDelegate> ApplicationMain::start(const std::string& d
     auto object = ClassRegistry::shared().create(delegateClassName);
     auto delegate = std::dynamic_pointer_cast<ApplicationDelegate>(object);
     if (!delegate) {
-        PLATFORM_LOG(1, "application delegate class " + delegateClassName + " is unknown or no delegate");
+        PLATFORM_LOG(foundation::LogLevel::Debug, "application delegate class " + delegateClassName + " is unknown or no delegate");
         return nullptr;
     }
     auto& s = state();

@@ -27,7 +27,7 @@ void ClassRegistry::addClass(const std::string& name, const std::string& base, c
 std::shared_ptr<Object> ClassRegistry::create(const std::string& name) const {
     auto it = classes_.find(name);
     if (it == classes_.end() || !it->second.make) {
-        PLATFORM_LOG(3, "no creatable class named " + name);
+        PLATFORM_LOG(foundation::LogLevel::Warning, "no creatable class named " + name);
         return nullptr;
     }
     return it->second.make();
@@ -81,11 +81,11 @@ const PropertyAccess* ClassRegistry::findProperty(const Object& object, const st
 bool ClassRegistry::setValue(Object& object, const std::string& key, const std::any& value) const {
     const auto* p = findProperty(object, key);
     if (!p || !p->set) {
-        PLATFORM_LOG(3, object.className() + " has no settable property " + key);
+        PLATFORM_LOG(foundation::LogLevel::Warning, object.className() + " has no settable property " + key);
         return false;
     }
     if (!p->set(object, value)) {
-        PLATFORM_LOG(3, "value of the wrong kind for " + object.className() + "." + key);
+        PLATFORM_LOG(foundation::LogLevel::Warning, "value of the wrong kind for " + object.className() + "." + key);
         return false;
     }
     return true;
@@ -100,7 +100,7 @@ std::any ClassRegistry::valueForKey(const Object& object, const std::string& key
 bool ClassRegistry::appendValue(Object& object, const std::string& key, const std::any& value) const {
     const auto* p = findProperty(object, key);
     if (!p || !p->append) {
-        PLATFORM_LOG(3, object.className() + " has no array property " + key);
+        PLATFORM_LOG(foundation::LogLevel::Warning, object.className() + " has no array property " + key);
         return false;
     }
     return p->append(object, value);

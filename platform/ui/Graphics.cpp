@@ -524,7 +524,7 @@ foundation::Data renderToPngData(View& view, double scale) {
 bool renderToPng(View& view, const std::filesystem::path& path, double scale) {
     auto png = renderToPngData(view, scale);
     if (png.empty()) {
-        PLATFORM_LOG(4, "picture of a view could not be drawn");
+        PLATFORM_LOG(foundation::LogLevel::Error, "picture of a view could not be drawn");
         return false;
     }
     return foundation::files::writeFileAtomic(

@@ -34,7 +34,7 @@ std::shared_ptr<View> ItemListView::dequeueCell(const std::string& reuseIdentifi
     if (auto cell = dequeueWaitingCell(reuseIdentifier)) return cell;
     auto it = makers_.find(reuseIdentifier);
     if (it == makers_.end()) {
-        PLATFORM_LOG(3, "no " + std::string(names_.cell) + " registered for " + reuseIdentifier);
+        PLATFORM_LOG(foundation::LogLevel::Warning, "no " + std::string(names_.cell) + " registered for " + reuseIdentifier);
         return nullptr;
     }
     return it->second(reuseIdentifier);
@@ -74,7 +74,7 @@ void ItemListView::ensureLoaded() {
         tile();
     }
     if (reloadRequested_) {
-        PLATFORM_LOG(3, std::string(names_.view) + " reloads itself on every load; stopped after " + std::to_string(kMaxReloadPasses));
+        PLATFORM_LOG(foundation::LogLevel::Warning, std::string(names_.view) + " reloads itself on every load; stopped after " + std::to_string(kMaxReloadPasses));
         reloadRequested_ = false;
     }
 }
@@ -127,7 +127,7 @@ void ItemListView::placeItem(const IndexPath& ip, const Rect& frame) {
     bool fresh = it == visible_.end();
     std::shared_ptr<View> cell = fresh ? cellForItem(ip) : it->second;
     if (!cell) {
-        PLATFORM_LOG(3, "data source gave no cell for " + std::string(names_.item) + " " + ip.description());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "data source gave no cell for " + std::string(names_.item) + " " + ip.description());
         return;
     }
     if (fresh) visible_[ip] = cell;

@@ -320,7 +320,7 @@ private:
                 auto b = box(second.get(), isHorizontal(c->secondAttribute()), c->secondGuide(), content,
                              c->secondAttribute());
                 if (!b) {
-                    PLATFORM_LOG(2, "constraint between unrelated views ignored: " + c->description());
+                    PLATFORM_LOG(foundation::LogLevel::Info, "constraint between unrelated views ignored: " + c->description());
                     continue;
                 }
                 e.addScaled(attributeOf(c->secondAttribute(), b->first, b->second), -c->multiplier());
@@ -386,7 +386,7 @@ private:
                 bool ok = system.add(item.expr);
                 if (!ok && logConflicts && iteration == 0 && item.source &&
                     item.priority >= LayoutPriority::Required)
-                    PLATFORM_LOG(2, "unable to satisfy constraint: " + item.source->description());
+                    PLATFORM_LOG(foundation::LogLevel::Info, "unable to satisfy constraint: " + item.source->description());
             }
             addFallbacks(system);
             for (int v = 0; v < count_; ++v) values[v] = system.value(varExpr(v)).value_or(0);

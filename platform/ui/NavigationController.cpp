@@ -198,7 +198,7 @@ void NavigationController::transition(const std::shared_ptr<ViewController>& fro
 void NavigationController::pushViewController(const std::shared_ptr<ViewController>& vc, bool animated) {
     if (!vc) return;
     if (std::find(stack_.begin(), stack_.end(), vc) != stack_.end() || vc->parentViewController()) {
-        PLATFORM_LOG(3, "push refused: " + vc->className() + " is already shown");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "push refused: " + vc->className() + " is already shown");
         return;
     }
     finishPendingTransitions();

@@ -62,7 +62,7 @@ void ViewController::setView(std::shared_ptr<View> view) {
 void ViewController::loadView() {
     if (!nibName_.empty()) {
         auto tops = ClassRegistry::shared().loadInterface(nibName_, weak_from_this().lock());
-        if (!tops) PLATFORM_LOG(3, "no interface builder named " + nibName_);
+        if (!tops) PLATFORM_LOG(foundation::LogLevel::Warning, "no interface builder named " + nibName_);
         if (!view_ && tops) {
             for (auto& o : *tops)
                 if (auto v = std::dynamic_pointer_cast<View>(o)) {
@@ -277,16 +277,16 @@ void ViewController::presentViewController(const std::shared_ptr<ViewController>
     if (!hostShared) return;
     auto window = host->view_ ? host->view_->window() : nullptr;
     if (!window) {
-        PLATFORM_LOG(3, "cannot present " + vc->className() + ": " + host->className() + " is not in a window");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "cannot present " + vc->className() + ": " + host->className() + " is not in a window");
         return;
     }
     if (host->presented_) {
-        PLATFORM_LOG(3, "cannot present " + vc->className() + ": " + host->className() + " already presents " +
+        PLATFORM_LOG(foundation::LogLevel::Warning, "cannot present " + vc->className() + ": " + host->className() + " already presents " +
                             host->presented_->className());
         return;
     }
     if (vc->parent_ || vc->presenting_.lock()) {
-        PLATFORM_LOG(3, "cannot present " + vc->className() + ": it is shown already");
+        PLATFORM_LOG(foundation::LogLevel::Warning, "cannot present " + vc->className() + ": it is shown already");
         return;
     }
     host->presented_ = vc;
@@ -318,7 +318,7 @@ void ViewController::dismissViewControllerAnimated(bool animated, std::function<
         presenter->rootAncestor()->finishDismiss(animated, std::move(completion));
         return;
     }
-    PLATFORM_LOG(2, "dismiss of " + className() + ": nothing presented");
+    PLATFORM_LOG(foundation::LogLevel::Info, "dismiss of " + className() + ": nothing presented");
 }
 
 void ViewController::finishDismiss(bool animated, std::function<void()> completion) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dispatch/Clock.h"
 #include "platform/foundation/FileFaults.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/LockFile.h"
@@ -250,6 +251,7 @@ class LockFileRulesTest : public FilesTest {
 protected:
     LockFile::Rules countingRules() {
         LockFile::Rules rules;
+        rules.now = [] { return dispatch::Clock::current().wallNow(); };
         rules.wait = [this](std::chrono::seconds wait) {
             EXPECT_EQ(wait, std::chrono::seconds(1));
             ++waits_;

@@ -104,17 +104,17 @@ std::int64_t JsonDBHelper::storedVersion() {
 bool JsonDBHelper::jsonFile2DB(const std::filesystem::path& path) {
     auto bytes = foundation::files::readFile(path);
     if (!bytes) {
-        VESKIT_LOG(3, "keyword file missing or unreadable: " + path.filename().string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "keyword file missing or unreadable: " + path.filename().string());
         return false;
     }
     auto document = Value::fromJson(*bytes);
     if (!document || !document->isDictionary()) {
-        VESKIT_LOG(3, "keyword file is not a JSON object, " + std::to_string(bytes->size()) + " bytes");
+        VESKIT_LOG(foundation::LogLevel::Warning, "keyword file is not a JSON object, " + std::to_string(bytes->size()) + " bytes");
         return false;
     }
     std::int64_t newVersion = (*document)[kInfo]["column"][0][0].intValue();
     if (!qzIsUtf8(*bytes)) {
-        VESKIT_LOG(3, "keyword file is not UTF-8");
+        VESKIT_LOG(foundation::LogLevel::Warning, "keyword file is not UTF-8");
         return false;
     }
     auto db = dbManager();
@@ -132,18 +132,18 @@ bool JsonDBHelper::jsonFile2DB(const std::filesystem::path& path) {
 bool JsonDBHelper::jsonString2DB(const std::string& text) {
     auto document = Value::fromJson(text);
     if (!document) {
-        VESKIT_LOG(3, "keyword document is not JSON, " + std::to_string(text.size()) + " bytes");
+        VESKIT_LOG(foundation::LogLevel::Warning, "keyword document is not JSON, " + std::to_string(text.size()) + " bytes");
         return false;
     }
     if (auto why = refusal(*document)) {
-        VESKIT_LOG(3, "refused keyword document: " + *why);
+        VESKIT_LOG(foundation::LogLevel::Warning, "refused keyword document: " + *why);
         return false;
     }
     auto db = dbManager();
     return db->inTransaction([&] {
         for (const auto& [name, member] : *document->asDict()) {
             if (!db->createTable(name, *member["schema"].asString())) {
-                VESKIT_LOG(3, "create table:" + name + " failed!!");
+                VESKIT_LOG(foundation::LogLevel::Warning, "create table:" + name + " failed!!");
                 return false;
             }
         }
@@ -151,7 +151,7 @@ bool JsonDBHelper::jsonString2DB(const std::string& text) {
             for (const Value& row : *rows) {
                 if (!db->updateWithSql("insert into info (ver,bw,count,desc) values (?,?,?,?)",
                                        {textForm(row[0]), textForm(row[1]), textForm(row[2]), textForm(row[3])})) {
-                    VESKIT_LOG(3, std::string("insert into table:") + kInfo + " failed!!");
+                    VESKIT_LOG(foundation::LogLevel::Warning, std::string("insert into table:") + kInfo + " failed!!");
                     return false;
                 }
             }
@@ -159,7 +159,7 @@ bool JsonDBHelper::jsonString2DB(const std::string& text) {
         if (const auto* keywords = (*document)[kContent]["column"].asArray()) {
             for (const Value& keyword : *keywords) {
                 if (!db->insertIntoTableName(kContent, Value::dict({{"key", textForm(keyword)}}))) {
-                    VESKIT_LOG(3, std::string("insert into table:") + kContent + " failed!!");
+                    VESKIT_LOG(foundation::LogLevel::Warning, std::string("insert into table:") + kContent + " failed!!");
                     return false;
                 }
             }
@@ -186,7 +186,7 @@ std::string JsonDBHelper::db2JsonString() {
         {{kInfo, Value::dict({{"schema", "ver integer, bw integer, count integer, desc text"}, {"column", rows}})},
          {kContent, Value::dict({{"schema", "key text"}, {"column", keywords}})}});
     std::string text = document.toJsonPretty().value_or("{}");
-    VESKIT_LOG(1, "keyword document: " + text);
+    VESKIT_LOG(foundation::LogLevel::Debug, "keyword document: " + text);
     return text;
 }
 
@@ -215,7 +215,7 @@ Value JsonDBHelper::keywordPhraes() {
         }
         return cleanKeywordPhraes();
     });
-    if (!cleaned) VESKIT_LOG(3, "clean phraes failed!!");
+    if (!cleaned) VESKIT_LOG(foundation::LogLevel::Warning, "clean phraes failed!!");
     return Value::dict(
         {{kContent, Value::dict({{"column", rows}, {"schema", "p_i TEXT,k_h TEXT,t TEXT,t_s INTEGER"}})}});
 }

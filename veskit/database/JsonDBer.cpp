@@ -49,20 +49,20 @@ void JsonDBer::setQueue(std::shared_ptr<QZDatabaseQueue> queue) {
 
 bool JsonDBer::refuseName(const std::string& name, const char* what) const {
     if (qzIsSafeSqlIdentifier(name)) return false;
-    VESKIT_LOG(3, std::string("refused ") + what + " name of length " + std::to_string(name.size()));
+    VESKIT_LOG(foundation::LogLevel::Warning, std::string("refused ") + what + " name of length " + std::to_string(name.size()));
     return true;
 }
 
 bool JsonDBer::update(const std::string& sql, const QZDatabase::Arguments& arguments, const std::string& line) {
     auto queue = this->queue();
     if (!queue) {
-        VESKIT_LOG(3, line + "no database");
+        VESKIT_LOG(foundation::LogLevel::Warning, line + "no database");
         return false;
     }
     bool ok = false;
     queue->inDatabase([&](QZDatabase& db) {
         ok = db.executeUpdate(sql, arguments);
-        if (!ok) VESKIT_LOG(3, line + db.lastErrorMessage());
+        if (!ok) VESKIT_LOG(foundation::LogLevel::Warning, line + db.lastErrorMessage());
     });
     return ok;
 }
@@ -71,7 +71,7 @@ bool JsonDBer::createTable(const std::string& table, const std::string& sqlStrin
     if (refuseName(table, "table")) return false;
     auto columns = qzParseColumnList(sqlString);
     if (!columns) {
-        VESKIT_LOG(3, "refused the column list of table " + table);
+        VESKIT_LOG(foundation::LogLevel::Warning, "refused the column list of table " + table);
         return false;
     }
     return update(kCreatePrefix + table + kIdColumn + "," + qzColumnListText(*columns) + ")", {}, failureLine(table));
@@ -85,7 +85,7 @@ std::optional<std::string> JsonDBer::createStatement(const std::string& table, c
             const std::string* typeText = type.asString();
             if (refuseName(name, "column")) return std::nullopt;
             if (!typeText || !qzIsAllowedColumnType(*typeText)) {
-                VESKIT_LOG(3, "refused the type of column " + name);
+                VESKIT_LOG(foundation::LogLevel::Warning, "refused the type of column " + name);
                 return std::nullopt;
             }
             sql += "," + name + " " + *typeText;
@@ -108,7 +108,7 @@ bool JsonDBer::insertIntoTableName(const std::string& table, const Value& values
     if (refuseName(table, "table")) return false;
     const auto* pairs = values.asDict();
     if (!pairs || pairs->empty()) {
-        VESKIT_LOG(3, "insert into " + table + ": no values");
+        VESKIT_LOG(foundation::LogLevel::Warning, "insert into " + table + ": no values");
         return false;
     }
     std::string names, marks;
@@ -129,7 +129,7 @@ bool JsonDBer::updateTableName(const std::string& table, const Value& aOldDict, 
     const auto* oldPairs = aOldDict.asDict();
     const auto* newPairs = aNewDict.asDict();
     if (!oldPairs || oldPairs->empty() || !newPairs || newPairs->empty()) {
-        VESKIT_LOG(3, "update " + table + ": no pair to select or to set");
+        VESKIT_LOG(foundation::LogLevel::Warning, "update " + table + ": no pair to select or to set");
         return false;
     }
     const auto& [oldKey, oldValue] = *oldPairs->rbegin();
@@ -147,13 +147,13 @@ std::optional<QZResultSet> JsonDBer::selectAllFromTableName(const std::string& t
     if (refuseName(table, "table")) return std::nullopt;
     auto queue = this->queue();
     if (!queue) {
-        VESKIT_LOG(3, failureLine(table) + "no database");
+        VESKIT_LOG(foundation::LogLevel::Warning, failureLine(table) + "no database");
         return std::nullopt;
     }
     std::optional<QZResultSet> rows;
     queue->inDatabase([&](QZDatabase& db) {
         rows = db.executeQuery("select * from " + table);
-        if (!rows) VESKIT_LOG(3, failureLine(table) + db.lastErrorMessage());
+        if (!rows) VESKIT_LOG(foundation::LogLevel::Warning, failureLine(table) + db.lastErrorMessage());
     });
     return rows;
 }

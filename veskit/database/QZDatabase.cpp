@@ -53,7 +53,7 @@ bool QZDatabase::isOpen() const { return connection_ && connection_->isOpen(); }
 void QZDatabase::fail(int code, std::string message) {
     lastCode_ = code;
     lastError_ = std::move(message);
-    VESKIT_LOG(2, "sqlite error " + std::to_string(code) + ": " + lastError_);
+    VESKIT_LOG(foundation::LogLevel::Info, "sqlite error " + std::to_string(code) + ": " + lastError_);
 }
 
 void QZDatabase::fail(const db::Error& error) { fail(error.code(), error.message()); }

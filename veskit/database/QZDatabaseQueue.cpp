@@ -14,7 +14,7 @@ constexpr int kBusyTimeoutMs = 1000;
 std::shared_ptr<QZDatabaseQueue> QZDatabaseQueue::databaseQueueWithPath(const std::filesystem::path& path) {
     std::shared_ptr<QZDatabaseQueue> queue(new QZDatabaseQueue(path));
     if (path.empty() || !queue->database_.open(path, kBusyTimeoutMs)) {
-        VESKIT_LOG(3, "cannot open the database " + path.filename().string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "cannot open the database " + path.filename().string());
         return nullptr;
     }
     return queue;

@@ -5,6 +5,7 @@
 #include <list>
 #include <mutex>
 
+#include "platform/dispatch/Clock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/LockFile.h"
 #include "platform/foundation/SharedInstances.h"
@@ -39,6 +40,7 @@ foundation::files::LockFile::Rules lockRules() {
     rules.staleAge = kStaleLockAge;
     rules.waits = kLockWaits;
     rules.interval = std::chrono::seconds(1);
+    rules.now = [] { return dispatch::Clock::current().wallNow(); };
     auto& s = state();
     std::lock_guard lock(s.mutex);
     rules.wait = s.waiter;
@@ -61,7 +63,7 @@ void removeFromList(const std::string& lockPath) {
 std::optional<std::string> lock_file(const std::string& path) {
     std::string lockPath = path + ".lock";
     if (path.empty() || lockPath.size() >= PATH_MAX) {
-        VESKIT_LOG(4, "cannot form a lock path, length " + std::to_string(path.size()));
+        VESKIT_LOG(foundation::LogLevel::Error, "cannot form a lock path, length " + std::to_string(path.size()));
         return std::nullopt;
     }
     return lockPath;
@@ -77,7 +79,7 @@ int lock(const std::string& path) {
         case foundation::files::LockFile::Result::Busy: return kLockBusy;
         case foundation::files::LockFile::Result::Failed: break;
     }
-    VESKIT_LOG(3, "cannot create the lock file " + *lockPath);
+    VESKIT_LOG(foundation::LogLevel::Warning, "cannot create the lock file " + *lockPath);
     return -1;
 }
 

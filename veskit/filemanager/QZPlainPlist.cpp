@@ -9,7 +9,7 @@ namespace veskit {
 bool qzReplacePlist(const std::filesystem::path& file, const foundation::Value& dictionary) {
     auto xml = dictionary.isDictionary() ? dictionary.toXmlPlist() : std::nullopt;
     bool written = xml && foundation::files::writeFileAtomic(file, *xml);
-    if (!written) VESKIT_LOG(3, "settings file not written: " + file.filename().string());
+    if (!written) VESKIT_LOG(foundation::LogLevel::Warning, "settings file not written: " + file.filename().string());
     return written;
 }
 
@@ -24,7 +24,7 @@ foundation::Value qzReadPlainPlist(const std::filesystem::path& file) {
     if (!bytes || bytes->empty()) return {};
     auto root = foundation::Value::fromPlist(*bytes);
     if (!root || !root->isDictionary()) {
-        VESKIT_LOG(3, "settings file is no property-list dictionary, read as empty: " + file.filename().string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "settings file is no property-list dictionary, read as empty: " + file.filename().string());
         return {};
     }
     return *root;

@@ -69,7 +69,7 @@ Value NSMutableDictionaryqzwriteto::dictionaryDataWithObject(const Value& object
     if (object.isDictionary()) {
         auto json = object.toJsonPretty();
         if (!json) {
-            VESKIT_LOG(3, "dictionary cannot be written as JSON");
+            VESKIT_LOG(foundation::LogLevel::Warning, "dictionary cannot be written as JSON");
             return {};
         }
         auto* begin = reinterpret_cast<const std::uint8_t*>(json->data());
@@ -99,7 +99,7 @@ Value NSMutableDictionaryqzwriteto::rootDictionaryOfPath(const std::filesystem::
     if (!bytes) return {};
     auto root = Value::fromPlist(*bytes);
     if (!root || !root->isDictionary()) {
-        VESKIT_LOG(3, "not a property-list dictionary: " + path.string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "not a property-list dictionary: " + path.string());
         return {};
     }
     return *root;
@@ -111,13 +111,13 @@ Value NSMutableDictionaryqzwriteto::objectOfContainer(const Value& root, const s
     const Data* data = plain["data"].asData();
     const std::string* type = plain["type"].asString();
     if (!data || !type) {
-        VESKIT_LOG(2, "not in container form: " + path.string());
+        VESKIT_LOG(foundation::LogLevel::Info, "not in container form: " + path.string());
         return {};
     }
     std::string_view payload(reinterpret_cast<const char*>(data->data()), payloadLength(*data));
     if (*type == kTypeString) {
         if (!qzIsUtf8(payload)) {
-            VESKIT_LOG(3, "container text is not UTF-8: " + path.string());
+            VESKIT_LOG(foundation::LogLevel::Warning, "container text is not UTF-8: " + path.string());
             return {};
         }
         return Value(payload);
@@ -125,12 +125,12 @@ Value NSMutableDictionaryqzwriteto::objectOfContainer(const Value& root, const s
     if (*type == kTypeDictionary) {
         auto parsed = Value::fromJson(payload);
         if (!parsed) {
-            VESKIT_LOG(3, "container payload is not JSON: " + path.string());
+            VESKIT_LOG(foundation::LogLevel::Warning, "container payload is not JSON: " + path.string());
             return {};
         }
         return *parsed;
     }
-    VESKIT_LOG(3, "unknown container type: " + path.string());
+    VESKIT_LOG(foundation::LogLevel::Warning, "unknown container type: " + path.string());
     return {};
 }
 
@@ -147,7 +147,7 @@ bool NSMutableDictionaryqzwriteto::writeToFileWithDictionary(const std::filesyst
     Value ciphered = cipherData(dictionary);
     std::string target = path.string();
     if (lock(target) != 0) {
-        VESKIT_LOG(3, "file stays locked, not written: " + target);
+        VESKIT_LOG(foundation::LogLevel::Warning, "file stays locked, not written: " + target);
         return false;
     }
     auto xml = ciphered.isDictionary() ? ciphered.toXmlPlist() : std::nullopt;
@@ -162,16 +162,16 @@ bool NSMutableDictionaryqzwriteto::writeToFileDictionary(const std::filesystem::
     Value ciphered = cipherData(dictionary);
     auto xml = ciphered.isDictionary() ? ciphered.toXmlPlist() : std::nullopt;
     if (!xml || !foundation::files::writeFileAtomic(temporary, *xml)) {
-        VESKIT_LOG(3, "temporary write failed: " + temporary.string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "temporary write failed: " + temporary.string());
         return false;
     }
     if (!foundation::files::renameFile(temporary, path)) {
-        VESKIT_LOG(3, "cannot move the temporary file into place: " + path.string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "cannot move the temporary file into place: " + path.string());
         (void)foundation::files::removeFile(temporary);
         return false;
     }
     if (!foundation::files::syncDirectory(path.parent_path()))
-        VESKIT_LOG(3, "written, but the folder could not be synced: " + path.string());
+        VESKIT_LOG(foundation::LogLevel::Warning, "written, but the folder could not be synced: " + path.string());
     return true;
 }
 

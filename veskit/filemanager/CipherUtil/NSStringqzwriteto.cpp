@@ -40,7 +40,7 @@ bool NSStringqzwriteto::writeToFile(const std::filesystem::path& path, const std
         content = present;
     }
     if (stampBlocks(root, timeStamp) || stampBlocks(content, timeStamp)) {
-        VESKIT_LOG(2, "stored file is as new or newer, not written: " + path.string());
+        VESKIT_LOG(foundation::LogLevel::Info, "stored file is as new or newer, not written: " + path.string());
         return false;
     }
     Value container = NSMutableDictionaryqzwriteto::dictionaryDataWithObject(Value(string));

@@ -79,7 +79,7 @@ std::optional<QZCryptError> QZCryptUtil::crypt(const std::filesystem::path& sour
         foundation::Data piece(chunk, chunk + *n);
         std::optional<foundation::Data> result = block ? block(piece) : std::nullopt;
         if (!result) {
-            VESKIT_LOG(3, "Failed.");
+            VESKIT_LOG(foundation::LogLevel::Warning, "Failed.");
             return QZCryptError{"crypt failed.", 0, {}};
         }
         if (!out.append(*result)) return posixError(out.error());
