@@ -60,6 +60,20 @@ void clearFaults() {
     armedFaults.store(0, std::memory_order_release);
 }
 
+const char* opName(FileOp op) {
+    switch (op) {
+        case FileOp::Create: return "create";
+        case FileOp::Open: return "open";
+        case FileOp::Write: return "write";
+        case FileOp::Sync: return "sync";
+        case FileOp::SyncDirectory: return "sync directory";
+        case FileOp::Rename: return "rename";
+        case FileOp::Remove: return "remove";
+        case FileOp::CreateDirectory: return "create directory";
+    }
+    return "other";
+}
+
 }  // namespace testing
 
 namespace detail {

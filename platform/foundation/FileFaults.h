@@ -43,6 +43,8 @@ PathMatch fileNameEndsWith(std::string suffix);
 std::size_t pendingFaults();
 // Drops every armed fault.
 void clearFaults();
+// The operation's name for test messages ("create", "write", ...).
+const char* opName(FileOp op);
 
 }  // namespace testing
 

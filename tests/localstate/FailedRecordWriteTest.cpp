@@ -23,16 +23,6 @@ using foundation::Value;
 
 constexpr const char* kGroup = "group.com.tavrix.lumenhall";
 
-const char* opName(FileOp op) {
-    switch (op) {
-        case FileOp::Create: return "create";
-        case FileOp::Write: return "write";
-        case FileOp::Sync: return "sync";
-        case FileOp::Rename: return "rename";
-        default: return "other";
-    }
-}
-
 class FailedRecordWriteTest : public test::LumenhallTest {
 protected:
     fs::path container() const { return root() / "AppGroups" / kGroup; }
@@ -64,14 +54,14 @@ TEST_F(FailedRecordWriteTest, FailedStepKeepsTheOldRecord) {
             files::testing::failNext(op, [target, op](const fs::path& p) {
                 return op == FileOp::Rename ? p == target : p.string().rfind(target.string(), 0) == 0;
             });
-            EXPECT_FALSE(w.write(Value::dict({{"com.example.mail", "106"}}))) << w.record << ", " << opName(op);
-            EXPECT_EQ(files::testing::pendingFaults(), 0u) << w.record << ", " << opName(op) << " was never reached";
-            EXPECT_EQ(localstate::readBytes(w.file), before) << w.record << ", " << opName(op);
+            EXPECT_FALSE(w.write(Value::dict({{"com.example.mail", "106"}}))) << w.record << ", " << files::testing::opName(op);
+            EXPECT_EQ(files::testing::pendingFaults(), 0u) << w.record << ", " << files::testing::opName(op) << " was never reached";
+            EXPECT_EQ(localstate::readBytes(w.file), before) << w.record << ", " << files::testing::opName(op);
             std::string xml = plistutil(w.file);
-            EXPECT_NE(xml.find("<string>105</string>"), std::string::npos) << w.record << ", " << opName(op) << xml;
+            EXPECT_NE(xml.find("<string>105</string>"), std::string::npos) << w.record << ", " << files::testing::opName(op) << xml;
             for (const auto& entry : fs::directory_iterator(w.file.parent_path()))
                 EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos)
-                    << w.record << ", " << opName(op) << ": " << entry.path().filename();
+                    << w.record << ", " << files::testing::opName(op) << ": " << entry.path().filename();
         }
     }
 }

@@ -30,16 +30,6 @@ using Box = NSMutableDictionaryqzwriteto;
 constexpr const char* kGroup = "group.failing.test";
 constexpr FileOp kSteps[] = {FileOp::Create, FileOp::Write, FileOp::Sync, FileOp::Rename};
 
-const char* opName(FileOp op) {
-    switch (op) {
-        case FileOp::Create: return "create";
-        case FileOp::Write: return "write";
-        case FileOp::Sync: return "sync";
-        case FileOp::Rename: return "rename";
-        default: return "other";
-    }
-}
-
 // Arms `op` to fail on the writing of `target`: its temporary files for
 // create, write and sync (not the lock file beside it), the target itself for
 // the rename into place.
@@ -73,7 +63,7 @@ protected:
             if (std::find(expected.begin(), expected.end(), name) == expected.end()) extra.push_back(name);
         return extra;
     }
-    void expectFired(FileOp op) { EXPECT_EQ(files::testing::pendingFaults(), 0u) << opName(op) << " was never reached"; }
+    void expectFired(FileOp op) { EXPECT_EQ(files::testing::pendingFaults(), 0u) << files::testing::opName(op) << " was never reached"; }
 };
 
 TEST_F(FailedWriteTest, CipheredContainerKeepsTheOldContent) {
@@ -101,12 +91,12 @@ TEST_F(FailedWriteTest, CipheredContainerKeepsTheOldContent) {
             Value before = Box::objectWithContentOfPath(target);
             std::string bytes = peer::readFile(target);
             failWriteOf(op, target);
-            EXPECT_FALSE(w.write("new")) << w.writer << ", " << opName(op);
+            EXPECT_FALSE(w.write("new")) << w.writer << ", " << files::testing::opName(op);
             expectFired(op);
-            EXPECT_EQ(Box::objectWithContentOfPath(target), before) << w.writer << ", " << opName(op);
-            EXPECT_EQ(peer::readFile(target), bytes) << w.writer << ", " << opName(op);
+            EXPECT_EQ(Box::objectWithContentOfPath(target), before) << w.writer << ", " << files::testing::opName(op);
+            EXPECT_EQ(peer::readFile(target), bytes) << w.writer << ", " << files::testing::opName(op);
             EXPECT_EQ(leftovers(target.parent_path(), {"record.xml"}), std::vector<std::string>{})
-                << w.writer << ", " << opName(op);
+                << w.writer << ", " << files::testing::opName(op);
         }
     }
     // The independent reader sees the same old container.
@@ -127,10 +117,10 @@ TEST_F(FailedWriteTest, PolicyUpdateOfOneApplicationKeepsItsFilesAndStamp) {
             std::string stamp = peer::readFile(stampOf("com.a"));
             advance(std::chrono::seconds(7));
             failWriteOf(op, file);
-            EXPECT_FALSE(QZSandboxSDK::updatePolicy(v2)) << file.filename() << ", " << opName(op);
+            EXPECT_FALSE(QZSandboxSDK::updatePolicy(v2)) << file.filename() << ", " << files::testing::opName(op);
             expectFired(op);
-            EXPECT_EQ(Box::objectWithContentOfPath(file), Value(v1)) << file.filename() << ", " << opName(op);
-            EXPECT_EQ(peer::readFile(configOf("com.a")), config) << file.filename() << ", " << opName(op);
+            EXPECT_EQ(Box::objectWithContentOfPath(file), Value(v1)) << file.filename() << ", " << files::testing::opName(op);
+            EXPECT_EQ(peer::readFile(configOf("com.a")), config) << file.filename() << ", " << files::testing::opName(op);
             EXPECT_EQ(peer::readFile(stampOf("com.a")), stamp) << "no stamp for a failed update";
             if (file == configOf("com.a")) {
                 // The policy went in before the configuration failed; put v1 back for the next round.
@@ -142,7 +132,7 @@ TEST_F(FailedWriteTest, PolicyUpdateOfOneApplicationKeepsItsFilesAndStamp) {
             for (const char* folder : {"policy", "config"})
                 EXPECT_EQ(leftovers(app("com.a") / folder, {"policy.json", "config.json", "last_update_time_stamp"}),
                           std::vector<std::string>{})
-                    << folder << ", " << opName(op);
+                    << folder << ", " << files::testing::opName(op);
         }
     }
 }
@@ -190,10 +180,10 @@ TEST_F(FailedWriteTest, ConfigurationStoreKeepsTheStoredDictionary) {
     std::string bytes = peer::readFile(file);
     for (FileOp op : kSteps) {
         failWriteOf(op, file);
-        EXPECT_EQ(util.pushToApp(Value::dict({{"a", 2}}), std::string("com.a")), QZConfigUtil::kWriteFailed) << opName(op);
+        EXPECT_EQ(util.pushToApp(Value::dict({{"a", 2}}), std::string("com.a")), QZConfigUtil::kWriteFailed) << files::testing::opName(op);
         expectFired(op);
-        EXPECT_EQ(peer::readFile(file), bytes) << opName(op);
-        EXPECT_EQ(util.pullFromApp(std::string("com.a"), "a"), Value(1)) << opName(op);
+        EXPECT_EQ(peer::readFile(file), bytes) << files::testing::opName(op);
+        EXPECT_EQ(util.pullFromApp(std::string("com.a"), "a"), Value(1)) << files::testing::opName(op);
     }
 }
 
@@ -203,8 +193,8 @@ TEST_F(FailedWriteTest, StreamsAndPlainWritesReportTheFailure) {
         failWriteOf(op, root() / "cipher");
         auto error = QZCryptUtil::shared().encrypt(root() / "plain", root() / "cipher", Box::containerKey());
         expectFired(op);
-        ASSERT_TRUE(error) << opName(op);
-        EXPECT_EQ(error->domain, op == FileOp::Create ? "Create dest file failed." : "NSPOSIXErrorDomain") << opName(op);
+        ASSERT_TRUE(error) << files::testing::opName(op);
+        EXPECT_EQ(error->domain, op == FileOp::Create ? "Create dest file failed." : "NSPOSIXErrorDomain") << files::testing::opName(op);
     }
     failWriteOf(FileOp::Write, root() / "helper.json");
     EXPECT_FALSE(QZWriteHelper::cwriteToFile(root() / "helper.json", Value::dict({{"k", "v"}})));
