@@ -173,10 +173,10 @@ TEST_F(StatisticUploadTest, UploadsTheEncryptedZipSignedAndReportsIt) {
     EXPECT_EQ(sent.header("RYN"), XrEncrypt::doEncryptStr("1|0|0"));
     EXPECT_EQ(sent.header("version"), "v2.0.8");
 
-    // The document: every row, eight values, the version name twice.
+    // The document: eight values a row, the version name twice; the record
+    // without a version name is left out.
     EXPECT_EQ(openArchive(file->content), *Value::fromJson(R"({"content":{"column":[
-        [1,"com.a.b","A","1","2026-01-01 08:00:00","2026-01-01 08:05:00","2.1","2.1"],
-        [2,"com.a.b","A","1","2026-01-01 09:00:00","2026-01-01 09:01:00","",""]]}})"));
+        [1,"com.a.b","A","1","2026-01-01 08:00:00","2026-01-01 08:05:00","2.1","2.1"]]}})"));
 
     // The report of the stored file.
     auto report = only(kReportPath);
@@ -191,6 +191,16 @@ TEST_F(StatisticUploadTest, UploadsTheEncryptedZipSignedAndReportsIt) {
     EXPECT_TRUE(fs::exists(QZStatisticRequest::documentPath()));
     EXPECT_EQ(readAll(QZStatisticRequest::archivePath()), file->content);
     EXPECT_EQ(monitorRows("com_a_b"), 0);
+}
+
+// Records without a version name alone: nothing is kept and nothing is sent.
+TEST_F(StatisticUploadTest, RecordsWithoutAVersionNameNeverReachTheServer) {
+    record("com_a", "(1, 'com.a', 'A', '1', 's1', 'e1', '', '3'), (2, 'com.a', 'A', '1', 's2', 'e2', NULL, NULL)");
+    scriptReplies(R"({"code":0,"fId":1,"fullPath":"/x"})", R"({"code":0})");
+    upload({Value("com.a")});
+    EXPECT_TRUE(server_->requests().empty());
+    EXPECT_FALSE(fs::exists(pendingPath()));
+    EXPECT_EQ(monitorRows("com_a"), 0) << "the framework forgot them once read";
 }
 
 // Rows leave the pending file only with a report answered by code 0; until

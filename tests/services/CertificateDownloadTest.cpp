@@ -11,12 +11,16 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/ZipArchive.h"
+#include "platform/security/Base64.h"
+#include "platform/security/Crypto.h"
 #include "tests/services/ServicesFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ZipFixtures.h"
 #include "utility/certificateDownload/QZCertificateDownload.h"
 #include "utility/encrypt/QZMd5Tool.h"
 #include "utility/encrypt/XrEncrypt.h"
+#include "utility/network/QZRequest.h"
+#include "utility/settings/QZKeySettings.h"
 #include "utility/uuid/QZGlobalValue.h"
 
 namespace {
@@ -126,9 +130,47 @@ TEST_F(CertificateDownloadTest, MismatchedStoredPackageIsReplacedByAVerifiedDown
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                              dispatch::Clock::current().wallNow().time_since_epoch()).count();
     EXPECT_EQ(seen[0].header("Authorization"),
-              XrEncrypt::doEncryptStr("-1|iOS|" + QZGlobalValue::uuid() + "|(null)|" + std::to_string(seconds) + "|" +
+              XrEncrypt::doEncryptStr("-1|iOS|" + QZGlobalValue::uuid() + "||" + std::to_string(seconds) + "|" +
                                       QZGlobalValue::appVersion() + "|ACME"));
     EXPECT_EQ(seen[0].header("RYN"), XrEncrypt::doEncryptStr("1|0|0"));
+}
+
+// The session token field of the download's Authorization record is the one
+// a server request sends: empty without a session, the token with one.
+TEST_F(CertificateDownloadTest, SessionTokenFieldIsTheServerRequestsOne) {
+    constexpr const char* kListPath = "/tavrix/ryn/app/rest/list";
+    server_->on("POST", kListPath, json(R"({"code":0})"));
+    const auto expected = QZMd5Tool::getMD5WithData(kCaBytes);
+    servePackage(package(kCaBytes));
+    // The fourth field of the decrypted record: "user|iOS|device|token|time|version|company".
+    auto tokenField = [](const test::RecordedRequest& request) -> std::optional<std::string> {
+        auto cipher = security::base64Decode(request.header("Authorization").value_or(""));
+        if (!cipher) return std::nullopt;
+        auto plain = security::tripleDes(security::Direction::Decrypt, security::Mode::CBC, security::Padding::PKCS7,
+                                         security::asBytes(QZKeySettings::text("TripleDESKey")),
+                                         security::asBytes(QZKeySettings::text("TripleDESIV")), *cipher);
+        if (!plain) return std::nullopt;
+        const std::string record(plain->begin(), plain->end());
+        std::vector<std::string> fields;
+        std::size_t start = 0;
+        for (auto bar = record.find('|'); bar != std::string::npos; start = bar + 1, bar = record.find('|', start))
+            fields.push_back(record.substr(start, bar - start));
+        fields.push_back(record.substr(start));
+        if (fields.size() != 7) return std::nullopt;
+        return fields[3];
+    };
+    for (const char* token : {"", "session-tok-7"}) {
+        SCOPED_TRACE(testing::Message() << "token \"" << token << "\"");
+        store().setSessionToken(*token ? std::optional<std::string>(token) : std::nullopt);
+        EXPECT_TRUE(run(lookup(expected)));
+        auto request = QZRequest::requestWithName("AppCenterAppList");
+        ASSERT_TRUE(request);
+        request->start();
+        ASSERT_TRUE(waitFor(kListPath, server_->requests(kListPath).size() + 1));
+        EXPECT_EQ(tokenField(server_->requests(kPackagePath).back()), std::optional<std::string>(token));
+        EXPECT_EQ(tokenField(server_->requests(kListPath).back()), std::optional<std::string>(token));
+        dispatch::mainloop::drain();
+    }
 }
 
 TEST_F(CertificateDownloadTest, UpperCaseExpectationFailsAndDeletesTheCertificate) {

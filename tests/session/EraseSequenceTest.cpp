@@ -202,10 +202,11 @@ TEST_F(EraseSequenceTest, LogoutReplyWith93ErasesWithItsToken) {
     }
 }
 
-TEST_F(EraseSequenceTest, LogoutReplyWithoutUsableEraseOrderClearsNothing) {
-    const char* replies[] = {R"({"code":10,"timestamp":"1"})", R"({"code":93,"token":"x"})",
-                             R"({"code":93,"timestamp":"abc"})", R"({"code":93,"timestamp":null})",
-                             R"({"code":93,"timestamp":""})"};
+// Only code 93 is an erase order; a reply whose code is no integer is none.
+TEST_F(EraseSequenceTest, LogoutReplyWithoutEraseOrderClearsNothing) {
+    const char* replies[] = {R"({"code":10,"timestamp":"1"})", R"({"code":0,"token":"x"})",
+                             R"({"token":"x","timestamp":"1"})", R"({"code":"93abc","token":"x","timestamp":"1"})",
+                             R"({"code":[93],"token":"x"})"};
     populate();
     for (const char* reply : replies) {
         SCOPED_TRACE(reply);
@@ -214,7 +215,7 @@ TEST_F(EraseSequenceTest, LogoutReplyWithoutUsableEraseOrderClearsNothing) {
         request->setResult(*foundation::Value::fromJson(reply));
         QZLogout::sharedInstance()->requestSuccessMS(*request);
     }
-    EXPECT_EQ(store().sessionToken(), kToken) << "the token of a refused order is not stored";
+    EXPECT_EQ(store().sessionToken(), kToken) << "the token of a reply that orders nothing is not stored";
     EXPECT_EQ(store().loginCompanyCode(), std::optional<std::string>("ACME"));
     EXPECT_TRUE(Rowbase::shareDatabase()->vt_isExistTable("useru7"));
     EXPECT_TRUE(hasSubfolders("com.acme.mail"));

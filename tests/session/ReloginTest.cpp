@@ -149,6 +149,21 @@ TEST_F(ReloginTest, EraseOrderIsCarriedOutOnceThenTheSessionEnds) {
     EXPECT_EQ(postedCount("tokenInvalid"), 2);
     EXPECT_EQ(store().eraseTimestamp(), "1600");
     EXPECT_EQ(store().loginCompanyCode(), std::nullopt);
+
+    // An order without a time stamp counts as 0: not newer than the one carried out...
+    signIn();
+    runWith(reply(R"({"code":"93","token":"t93"})"));
+    EXPECT_EQ(postedCount("logOut"), 1);
+    EXPECT_EQ(postedCount("tokenInvalid"), 3);
+    EXPECT_EQ(store().eraseTimestamp(), "1600");
+
+    // ...but with no erase time stamp stored it erases, and stores none.
+    signIn();
+    store().setEraseTimestamp(std::nullopt);
+    runWith(reply(R"({"code":"93","token":"t93","timestamp":"soon"})"));
+    EXPECT_EQ(postedCount("logOut"), 2);
+    EXPECT_FALSE(store().eraseTimestamp());
+    EXPECT_EQ(store().loginCompanyCode(), std::nullopt);
 }
 
 TEST_F(ReloginTest, UnknownCodeKeepsTheReloginOpen) {

@@ -265,9 +265,6 @@ TEST_F(ResultCodeRegistryTest, EraseOrderComparesTimeStamps) {
 TEST_F(ResultCodeRegistryTest, MalformedRepliesTakeTheFailurePath) {
     const char* replies[] = {
         R"({"code":"abc"})", R"({"code":[93]})", R"({"code":{"v":93}})", R"({"code":"93abc","timestamp":"5"})",
-        // Erase orders without a usable time stamp.
-        R"({"code":93})", R"({"code":93,"token":"t","timestamp":null})", R"({"code":93,"timestamp":"soon"})",
-        R"({"code":93,"timestamp":["5"]})",
     };
     signIn();
     fillTables({"com.acme.mail"});
@@ -285,6 +282,26 @@ TEST_F(ResultCodeRegistryTest, MalformedRepliesTakeTheFailurePath) {
     EXPECT_EQ(store().clientUserId(), std::optional<std::string>("u7"));
     EXPECT_EQ(store().clientPassword(), std::optional<std::string>("secret-pw"));
     EXPECT_FALSE(store().eraseTimestamp());
+    EXPECT_TRUE(server_->requests(kReportPath).empty());
+
+    // Erase orders whose time stamp is no number count as 0: with an erase
+    // time stamp stored they erase nothing and end their request; only the
+    // password goes, as with every code 93.
+    store().setEraseTimestamp(std::string("5000"));
+    for (const char* reply : {R"({"code":93})", R"({"code":93,"token":"t","timestamp":null})",
+                              R"({"code":93,"timestamp":"soon"})", R"({"code":93,"timestamp":["5"]})",
+                              R"({"code":93,"timestamp":{"t":5}})", R"({"code":93,"timestamp":"12abc"})"}) {
+        SCOPED_TRACE(reply);
+        auto recorder = send(reply);
+        EXPECT_EQ(recorder->finished, 0);
+        EXPECT_EQ(recorder->failed, 1);
+    }
+    EXPECT_EQ(postedCount("logOut"), 0);
+    EXPECT_TRUE(Rowbase::shareDatabase()->vt_isExistTable("useru7"));
+    EXPECT_TRUE(hasSubfolders("com.acme.mail"));
+    EXPECT_EQ(store().loginCompanyCode(), std::optional<std::string>("ACME"));
+    EXPECT_FALSE(store().clientPassword());
+    EXPECT_EQ(store().eraseTimestamp(), std::optional<std::string>("5000"));
     EXPECT_TRUE(server_->requests(kReportPath).empty());
 }
 

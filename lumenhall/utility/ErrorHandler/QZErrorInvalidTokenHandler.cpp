@@ -126,12 +126,6 @@ bool QZErrorInvalidTokenHandler::act(std::int64_t code, const std::optional<std:
             presentAlert("QZLoginViewController_device_state_error", code, delayAlerts ? AlertTiming::AfterDismissal : AlertTiming::Queued);
             return true;
         case QZResultCode::EraseOrdered: {
-            // An order without a time stamp cannot be told from one already
-            // carried out, and an erase cannot be undone: it is refused whole.
-            if (!QZEraseTimeStamp::value(timeStamp)) {
-                QZLOG("eraseDevice: the erase order has no usable time stamp; not carried out");
-                return false;
-            }
             QZLOG("eraseDeviceExcuted----------------");
             QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
             store.setClientPassword(std::nullopt);

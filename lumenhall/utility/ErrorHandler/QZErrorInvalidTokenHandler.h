@@ -16,14 +16,14 @@
 //                       session); alert controller (1 second later when an
 //                       alert was dismissed); OK posts "notigicationPushToLogin"
 //   34                  alert controller at once; OK posts "notigicationPushToLogin"
-//   93                  erase order: the device is erased (QZLogout) unless an
-//                       erase with the same or a later time stamp was carried out
+//   93                  erase order: the device is erased (QZLogout) when no
+//                       erase time stamp is stored or the stored one is smaller
+//                       than the order's (a missing stamp counts as 0)
 //   other registered    nothing further
 //
 // A reply that the handler does not act on (the codes without an action, an
-// erase order already carried out, an erase order without a usable time
-// stamp) still ends its request: the request's failure callback runs with
-// the result-code object.
+// erase order already carried out) still ends its request: the request's
+// failure callback runs with the result-code object.
 //
 // Main thread only.
 
@@ -57,7 +57,8 @@ public:
     // The erase test of code 93 (QZEraseTimeStamp::orderIsNew): erases, with
     // QZLogout's sequence and this handler's preset
     // (QZEraseOptions::resultCodeHandler), when no erase time stamp is stored
-    // or the stored one is smaller than `timeStamp`. Answers whether it erased.
+    // or the stored one is smaller than `timeStamp` (none counts as 0). Only
+    // a usable stamp is stored afterwards. Answers whether it erased.
     bool eraseIfNewer(const std::optional<std::string>& timeStamp);
 
 private:

@@ -169,9 +169,10 @@ std::string QZCertificateDownload::authorizationEnc() const {
         std::chrono::duration_cast<std::chrono::seconds>(dispatch::Clock::current().wallNow().time_since_epoch())
             .count();
     const std::string token = store.sessionToken();
-    const std::string record = userId + "|iOS|" + QZGlobalValue::uuid() + "|" + (token.empty() ? "(null)" : token) +
-                               "|" + std::to_string(static_cast<long long>(seconds)) + "|" +
-                               QZGlobalValue::appVersion() + "|" + orNull(store.loginCompanyCode());
+    // Without a session the token is empty, as in the server requests' record.
+    const std::string record = userId + "|iOS|" + QZGlobalValue::uuid() + "|" + token + "|" +
+                               std::to_string(static_cast<long long>(seconds)) + "|" + QZGlobalValue::appVersion() +
+                               "|" + orNull(store.loginCompanyCode());
     return XrEncrypt::doEncryptStr(record);
 }
 

@@ -36,17 +36,16 @@ std::optional<std::int64_t> QZEraseTimeStamp::stored() {
 }
 
 bool QZEraseTimeStamp::orderIsNew(const std::optional<std::string>& orderStamp) {
+    const auto storedText = QZLocalPersistenceUtil::sharedInstance().eraseTimestamp();
+    if (!storedText || storedText->empty()) return true;
     const auto order = value(orderStamp);
-    if (!order) {
-        QZLOG("eraseDevice: the erase order has no usable time stamp; not carried out");
-        return false;
-    }
-    const auto last = stored();
-    if (last && *last >= *order) {
-        QZLOGF("eraseDevice: an erase of time stamp %lld was already carried out", static_cast<long long>(*last));
-        return false;
-    }
-    return true;
+    if (!order) QZLOG("eraseDevice: the erase order has no usable time stamp; it counts as 0");
+    const auto last = value(foundation::Value(*storedText));
+    if (!last) QZLOG("eraseDevice: the stored erase time stamp is not a number; it counts as 0");
+    if (last.value_or(0) < order.value_or(0)) return true;
+    QZLOGF("eraseDevice: an erase of time stamp %lld was already carried out",
+           static_cast<long long>(last.value_or(0)));
+    return false;
 }
 
 bool QZEraseTimeStamp::orderIsNewer(const foundation::Value& orderStamp, std::optional<std::int64_t> pending) {

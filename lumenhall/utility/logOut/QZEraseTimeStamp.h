@@ -27,10 +27,11 @@ struct QZEraseTimeStamp {
     // The stored erase time stamp; nothing when none (or no usable one) is stored.
     static std::optional<std::int64_t> stored();
 
-    // Whether an order of the result-code handler, login or re-login is still
-    // to be carried out: no erase time stamp stored, or a stored one smaller
-    // than the order's. An order without a usable stamp is not carried out
-    // (logged).
+    // Whether an order of the result-code handler, login or re-login is to be
+    // carried out: no erase time stamp stored (none or empty text), or the
+    // stored one smaller than the order's. A missing or unusable stamp, the
+    // order's or the stored one, counts as 0 (logged), so an order without a
+    // stamp is carried out while no erase time stamp is stored.
     static bool orderIsNew(const std::optional<std::string>& orderStamp);
 
     // The rule of the MQTT channel: a missing stored stamp and a missing or

@@ -153,14 +153,16 @@ void QZLogout::requestSuccessMS(QZRequest& request) {
     const auto code = request.resultCode();
     if (!code || *code != QZResultCode::EraseOrdered) return;
     const auto& reply = request.result();
-    const auto timeStamp = QZEraseTimeStamp::value(reply["timestamp"]);
-    if (!timeStamp) {
-        QZLOG("logout reply: an erase order without a usable time stamp; not carried out");
-        return;
-    }
+    // The order is carried out whatever its time stamp; only a usable one is
+    // stored as the erase time stamp.
+    std::optional<std::string> timeStamp;
+    if (const auto value = QZEraseTimeStamp::value(reply["timestamp"]))
+        timeStamp = std::to_string(*value);
+    else
+        QZLOG("logout reply: the erase order has no usable time stamp; none will be stored");
     const auto* token = reply["token"].asString();
     if (token && !token->empty()) QZLocalPersistenceUtil::sharedInstance().setSessionToken(*token);
-    eraseDevice(std::to_string(*timeStamp), EraseOptions::logout());
+    eraseDevice(timeStamp, EraseOptions::logout());
 }
 
 void QZLogout::requestFailedMS(QZRequest& request) {
@@ -209,11 +211,14 @@ void QZLogout::runStep(QZEraseStep step, const std::optional<std::string>& timeS
             requestOfEraseOrDisableDeviceResponse(options.callbackCode, options);
             return;
         case Step::StoreEraseTimestamp:
-            // Only a usable stamp is stored, written as plain decimal text.
-            if (const auto value = QZEraseTimeStamp::value(timeStamp))
+            // The order's stamp, written as plain decimal text; without a
+            // usable one no erase time stamp is left stored.
+            if (const auto value = QZEraseTimeStamp::value(timeStamp)) {
                 store.setEraseTimestamp(std::to_string(*value));
-            else if (timeStamp)
-                QZLOG("eraseDevice: the order's time stamp is not a number; no erase time stamp stored");
+            } else {
+                if (timeStamp) QZLOG("eraseDevice: the order's time stamp is not a number; no erase time stamp stored");
+                store.setEraseTimestamp(std::nullopt);
+            }
             return;
         case Step::ForgetCompanySessionAddress: {
             store.setLoginCompanyCode(std::nullopt);

@@ -18,7 +18,8 @@
 //    6.   ClearDeviceData: the settings are wiped down to the kept set;
 //    7.   Report: the erase is reported to the server (callback code 2 by default);
 //    8.   StoreEraseTimestamp: the order's time stamp becomes the erase time
-//         stamp (only a usable one, see QZEraseTimeStamp; none is stored else);
+//         stamp (only a usable one, see QZEraseTimeStamp; without one no erase
+//         time stamp is left stored);
 //    9-11. ForgetCompanySessionAddress: the company code, the session token and
 //         the server address ("__IPTextField") are removed, and the defaults
 //         synchronised;
@@ -167,8 +168,9 @@ public:
 
     // Callbacks of the logout request and of the report. A logout reply with
     // code 93 is an erase order: its "token" (when it is a non-empty text)
-    // becomes the session token and the sequence runs with its "timestamp".
-    // An order without a usable time stamp is not carried out (logged).
+    // becomes the session token and the sequence runs with its "timestamp",
+    // whatever the stored erase time stamp; an order without a usable time
+    // stamp runs too and leaves no erase time stamp stored.
     void requestSuccessMS(QZRequest& request);
     void requestFailedMS(QZRequest& request);
     void requestSucceedMethond(QZRequest& request);

@@ -29,14 +29,12 @@ constexpr const char* kArchiveName = "tavrixAppInfo.zip";
 constexpr const char* kStatisticsPublicKey = "RSAPublicKey";
 
 // One monitor record as a statistic row: id, package, name, type, start and
-// end time, then the version name twice (empty when the record has none).
-Value statisticRow(const Value::Array& record) {
-    Value::Array row;
-    row.reserve(8);
-    for (std::size_t i = 0; i < 6; ++i) row.push_back(i < record.size() ? record[i] : Value(std::string()));
-    Value version = record.size() > 6 ? record[6] : Value(std::string());
-    row.push_back(version);
-    row.push_back(std::move(version));
+// end time, then the version name twice. A record without a version name
+// (six values or fewer) gives no row.
+std::optional<Value> statisticRow(const Value::Array& record) {
+    if (record.size() <= 6) return std::nullopt;
+    Value::Array row(record.begin(), record.begin() + 7);
+    row.push_back(record[6]);
     return Value(std::move(row));
 }
 
@@ -195,10 +193,14 @@ std::optional<Value::Array> QZStatisticRequest::collectRows(const std::filesyste
         QZLOGF("bundleId = %s ___ dicdic == %zu records", identifier.c_str(), records ? records->size() : 0);
         if (!records) continue;
         for (const auto& record : *records) {
-            if (const auto* values = record.asArray())
-                list.push_back(statisticRow(*values));
-            else
+            const auto* values = record.asArray();
+            if (!values) {
                 QZLOGF("a monitor record of %s is no list; skipped", identifier.c_str());
+            } else if (auto row = statisticRow(*values)) {
+                list.push_back(std::move(*row));
+            } else {
+                QZLOGF("a monitor record of %s has no version name; not uploaded", identifier.c_str());
+            }
         }
     }
 

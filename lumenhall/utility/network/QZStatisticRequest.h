@@ -18,7 +18,7 @@
 // Rows leave the pending-rows file only when the report is answered with
 // "code" 0; then exactly the rows that went with that upload are removed. A
 // reply without "code" is never success: the rows stay for the next upload.
-// A monitor record without a version name is sent with an empty one.
+// A monitor record without a version name (six values) is left out.
 //
 // Uploads never overlap: a call while an upload is under way is kept and run
 // when that upload has ended (calls that wait are merged into one, with all
