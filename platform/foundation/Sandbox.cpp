@@ -43,6 +43,7 @@ fs::path caches() { return ensure(root() / "Library" / "Caches"); }
 fs::path tmp() { return ensure(root() / "tmp"); }
 fs::path keychain() { return ensure(root() / "Keychain"); }
 fs::path applications() { return ensure(root() / "Applications"); }
+fs::path device() { return ensure(root() / "Device"); }
 
 fs::path appGroupContainer(const std::string& groupIdentifier) {
     if (!files::isSinglePathComponent(groupIdentifier)) return {};

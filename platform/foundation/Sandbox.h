@@ -6,6 +6,7 @@
 //   <root>/AppGroups/<group>                                      shared app-group containers
 //   <root>/Keychain                                               keychain items (kept on reinstall)
 //   <root>/Applications                                           installed applications
+//   <root>/Device                                                 the device's own file system ("/")
 //
 // The root comes from LUMENHALL_HOME, else "$XDG_DATA_HOME/lumenhall", else
 // "~/.local/share/lumenhall". Tests set a fresh root per case.
@@ -28,6 +29,8 @@ fs::path caches();
 fs::path tmp();
 fs::path keychain();
 fs::path applications();
+// The device's file system as the device sees it from "/" (what system probes look at).
+fs::path device();
 // The shared container of an app group; empty path for an empty or unsafe identifier.
 fs::path appGroupContainer(const std::string& groupIdentifier);
 

@@ -119,6 +119,19 @@ TEST_F(AppSignInTest, JailbreakFlagIsProbedOncePerProcess) {
     EXPECT_EQ(store().isJailBreak(), std::optional<std::string>("YES"));
 }
 
+TEST_F(AppSignInTest, IsRootComesFromTheDeviceFolderNotTheHost) {
+    // The probes' own defaults: the sandbox's device folder.
+    CheckoutJailBreak::setConfiguration({});
+    signInWith(R"({"code":"10"})");
+    EXPECT_EQ(lastBody()["isRoot"], Value(0));
+
+    fs::create_directories(foundation::sandbox::device() / "bin");
+    std::ofstream(foundation::sandbox::device() / "bin" / "bash") << "x";
+    store().setIsJailBreak(std::nullopt);
+    signInWith(R"({"code":"10"})");
+    EXPECT_EQ(lastBody()["isRoot"], Value(1));
+}
+
 TEST_F(AppSignInTest, NoVoipTokenSendsNoSignInButAsksTheDirectoryStatus) {
     test::LogCapture log(root() / "log");
     store().setVoipToken(std::nullopt);

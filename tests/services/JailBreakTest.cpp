@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/ui/Application.h"
 #include "tests/support/LumenhallTest.h"
 #include "utility/jailBreak/CheckoutJailBreak.h"
@@ -83,6 +84,45 @@ TEST_F(JailBreakTest, RelativeApplicationsFolderCountsForTheSecondProbeOnly) {
     fs::remove_all(root() / "cwd" / "User");
     fs::create_directories(root() / "device" / "User" / "Applications");
     EXPECT_FALSE(second());
+}
+
+// Without a test root the probes look at the sandbox's device folder, never at
+// the host's "/" (where "/bin/bash" and the like are found on any Linux host)
+// or the host process's current folder.
+class DeviceFolderJailBreakTest : public JailBreakTest {
+protected:
+    void SetUp() override {
+        JailBreakTest::SetUp();
+        CheckoutJailBreak::setConfiguration({});
+    }
+    fs::path device() { return root() / "Device"; }
+};
+
+TEST_F(DeviceFolderJailBreakTest, FreshDeviceFolderAnswersNoWhateverTheHostHolds) {
+    EXPECT_EQ(foundation::sandbox::device(), device());
+    EXPECT_FALSE(CheckoutJailBreak::isJailBreakDylib());
+    EXPECT_FALSE(CheckoutJailBreak::jailbroken());
+    EXPECT_FALSE(second());
+    // Even when the host process runs where the second probe's folder exists.
+    const auto before = fs::current_path();
+    fs::create_directories(root() / "host" / "User" / "Applications");
+    fs::current_path(root() / "host");
+    const bool answer = second();
+    fs::current_path(before);
+    EXPECT_FALSE(answer);
+}
+
+TEST_F(DeviceFolderJailBreakTest, OneProbePathUnderTheDeviceFolderAnswersYes) {
+    for (const auto& file : CheckoutJailBreak::configuration().files) {
+        touch(device() / fs::path(file).relative_path());
+        EXPECT_TRUE(CheckoutJailBreak::isJailBreakDylib()) << file;
+        EXPECT_TRUE(CheckoutJailBreak::jailbroken()) << file;
+        fs::remove_all(device());
+        EXPECT_FALSE(CheckoutJailBreak::jailbroken()) << file;
+    }
+    // The second probe's relative folder, from the device's "/".
+    fs::create_directories(device() / "User" / "Applications" / "Some.app");
+    EXPECT_TRUE(second());
 }
 
 }  // namespace

@@ -35,6 +35,21 @@ std::string png(ui::Color color) {
     return std::string(data.begin(), data.end());
 }
 
+std::string jpeg(ui::Color color) {
+    auto data = ui::jpegData(*ui::Image::withColor(color, {4, 3}), 0.9);
+    return std::string(data.begin(), data.end());
+}
+
+// A JPEG whose header names its size but whose image data is cut off before
+// the scan: it passes a look at the header, yet does not decode.
+std::string cutJpeg() {
+    const std::string whole = jpeg(ui::Color(0, 0, 1, 1));
+    const auto scan = whole.find("\xFF\xDA");
+    return whole.substr(0, scan);
+}
+
+bool isPng(const std::string& bytes) { return bytes.rfind("\x89PNG\r\n\x1A\n", 0) == 0; }
+
 class UploadScreenshotTest : public services_test::ServicesFixture {
 protected:
     void SetUp() override {
@@ -95,10 +110,12 @@ protected:
         dispatch::waitForBackgroundWork();
         dispatch::mainloop::drain();
         EXPECT_EQ(server_->requests(kUpload).size(), expectedRequests);
-        EXPECT_EQ(log.text().find("without a matching enter"), std::string::npos) << "the group was left twice";
+        lastLog_ = log.text();
+        EXPECT_EQ(lastLog_.find("without a matching enter"), std::string::npos) << "the group was left twice";
     }
 
     int steps_ = 0;
+    std::string lastLog_;  // the log of the last step
     std::shared_ptr<dispatch::Group> group_;
 };
 
@@ -132,7 +149,9 @@ TEST_F(UploadScreenshotTest, CollectsPerPackageFromTheLastEntryBack) {
 
 TEST_F(UploadScreenshotTest, NothingCollectedSendsNothingAndEndsTheStep) {
     leave("com.a", {{"gone.png", 0, "1", "Mail", ""}});
-    runStep({"com.a", "com.none"}, 0);
+    leave("com.c", {{"cut.jpg", 0, "1", "Mail", cutJpeg()}});
+    runStep({"com.a", "com.none", "com.c"}, 0);
+    EXPECT_TRUE(fs::exists(folder("com.c") / "cut.jpg"));
 }
 
 TEST_F(UploadScreenshotTest, SuccessSendsNamedPartsThenDeletesWhatWasSent) {
@@ -171,6 +190,50 @@ TEST_F(UploadScreenshotTest, SuccessSendsNamedPartsThenDeletesWhatWasSent) {
     EXPECT_EQ(indexPaths("com.a"), (std::vector<std::string>{"keep.png"}));
     EXPECT_FALSE(fs::exists(index("com.b")));
     EXPECT_FALSE(fs::exists(folder("com.b") / "b.png"));
+}
+
+TEST_F(UploadScreenshotTest, JpegAndPngArriveAsPngAndOnlyWhatWasSentIsDeleted) {
+    server_->on("POST", kUpload, json(R"({"code":"10"})"));
+    const std::string green = jpeg(ui::Color(0, 1, 0, 1));
+    ASSERT_FALSE(isPng(green));
+    const std::string cut = cutJpeg();
+    ASSERT_TRUE(ui::Image::fromData(foundation::Data(cut.begin(), cut.end())));
+    leave("com.a", {{"shot.jpg", 0, "1600000000", "Mail", green},
+                    {"shot.png", 0, "1600000000", "Mail", png(ui::Color(1, 0, 0, 1))},
+                    {"cut.jpg", 0, "1600000000", "Mail", cut},
+                    {"text.png", 0, "1600000000", "Mail", "plain text"}});
+
+    runStep({"com.a"}, 1);
+    const auto sent = server_->requests(kUpload).front();
+    ASSERT_EQ(sent.parts.size(), 2u);
+    // Records run from the last entry back: the PNG first, then the JPEG.
+    const auto* fromPng = sent.part("image0");
+    const auto* fromJpeg = sent.part("image1");
+    ASSERT_TRUE(fromPng && fromJpeg);
+    EXPECT_EQ(fromPng->filename, "Mail&shot.png_2020-09-13 12:26:40~1");
+    EXPECT_EQ(fromJpeg->filename, "Mail&shot.jpg_2020-09-13 12:26:40~1");
+    for (const auto* part : {fromPng, fromJpeg}) {
+        EXPECT_TRUE(isPng(part->content)) << part->filename;
+        EXPECT_EQ(part->contentType, "application/png");
+    }
+    // The JPEG's pixels, at its size.
+    auto pixels = ui::decodePng(foundation::Data(fromJpeg->content.begin(), fromJpeg->content.end()));
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels->width, 4);
+    EXPECT_EQ(pixels->height, 3);
+    const auto centre = pixels->at(2, 1);
+    EXPECT_EQ(centre >> 24, 0xFFu);
+    EXPECT_LT((centre >> 16) & 0xFF, 16u);
+    EXPECT_GT((centre >> 8) & 0xFF, 240u);
+
+    // Both sent images and their entries are gone; what was not sent stays.
+    EXPECT_FALSE(fs::exists(folder("com.a") / "shot.jpg"));
+    EXPECT_FALSE(fs::exists(folder("com.a") / "shot.png"));
+    EXPECT_TRUE(fs::exists(folder("com.a") / "cut.jpg"));
+    EXPECT_TRUE(fs::exists(folder("com.a") / "text.png"));
+    EXPECT_EQ(indexPaths("com.a"), (std::vector<std::string>{"cut.jpg", "text.png"}));
+    EXPECT_NE(lastLog_.find("cut.jpg is no image that decodes"), std::string::npos) << lastLog_;
+    EXPECT_NE(lastLog_.find("text.png skipped: the image does not read"), std::string::npos) << lastLog_;
 }
 
 TEST_F(UploadScreenshotTest, FailureOrAnotherCodeKeepsTheScreenshots) {

@@ -16,10 +16,8 @@ bool QZDatabaseOperation::isJailBreakByEnv() {
 }
 
 bool QZDatabaseOperation::isJailBreakByGetApplicationMes() {
-    const auto config = CheckoutJailBreak::configuration();
+    const auto folder = CheckoutJailBreak::applicationsFolder(CheckoutJailBreak::configuration());
     std::error_code error;
-    const auto base = config.workingDirectory.empty() ? std::filesystem::current_path(error) : config.workingDirectory;
-    const auto folder = base / config.applicationsDirectory;
     if (!std::filesystem::exists(folder, error)) return CheckoutJailBreak::report(false);
     std::string list;
     for (const auto& name : foundation::files::listDirectory(folder)) list += (list.empty() ? "" : ", ") + name;

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/ui/Application.h"
 #include "utility/log/LogHelper.h"
@@ -49,7 +50,14 @@ void CheckoutJailBreak::setConfiguration(Configuration configuration) {
 }
 
 std::filesystem::path CheckoutJailBreak::resolve(const Configuration& configuration, const std::string& path) {
-    return configuration.root / std::filesystem::path(path).relative_path();
+    const auto root = configuration.root.empty() ? foundation::sandbox::device() : configuration.root;
+    return root / std::filesystem::path(path).relative_path();
+}
+
+std::filesystem::path CheckoutJailBreak::applicationsFolder(const Configuration& configuration) {
+    const auto base =
+        configuration.workingDirectory.empty() ? foundation::sandbox::device() : configuration.workingDirectory;
+    return base / configuration.applicationsDirectory;
 }
 
 bool CheckoutJailBreak::report(bool broken) {

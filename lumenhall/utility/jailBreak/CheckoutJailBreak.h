@@ -7,10 +7,11 @@
 //
 // What is probed (the environment variable, the marker files, the URL scheme
 // and the applications folder of the second probe) is configuration: the
-// files are absolute device paths looked up below a settable root ("/" by
-// default), and the applications folder is relative to a settable working
-// folder (the process's current folder by default), so the probes run the
-// same way on a test root. A shared-instance reset restores the defaults.
+// files are absolute device paths looked up below a settable root, and the
+// applications folder is relative to a settable working folder. Both default
+// to the device's file system in the sandbox (foundation::sandbox::device()),
+// never the host's "/" or the host process's current folder: an application
+// on the device starts in "/". A shared-instance reset restores the defaults.
 //
 // Every test writes one log line with its answer. Safe from any thread.
 
@@ -31,12 +32,13 @@ public:
             "/usr/sbin/sshd",
             "/etc/apt",
         };
-        std::filesystem::path root = "/";
+        // Empty: the sandbox's device folder.
+        std::filesystem::path root;
         // Asked of the application object: can it open this URL?
         std::string scheme = "cydia://";
         // The second probe's folder, relative to `workingDirectory`.
         std::string applicationsDirectory = "User/Applications/";
-        // Empty: the process's current folder.
+        // Empty: the sandbox's device folder (the device's "/").
         std::filesystem::path workingDirectory;
     };
 
@@ -55,6 +57,8 @@ public:
 
     // Where a configured device path lies on this machine: `path` below `root`.
     static std::filesystem::path resolve(const Configuration& configuration, const std::string& path);
+    // The second probe's folder: the applications folder below the working folder.
+    static std::filesystem::path applicationsFolder(const Configuration& configuration);
     // Whether the environment variable is set; logs its value when `logValue`.
     static bool environmentIsSet(const Configuration& configuration, bool logValue);
     // Logs "The device is jail broken!" or "The device is NOT jail broken!" and
