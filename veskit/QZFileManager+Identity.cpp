@@ -211,13 +211,19 @@ bool QZFileManager::copySandboxFileFrom(const std::string& appId, const Path& de
         std::lock_guard lock(mutex_);
         root = containerURL_;  // only a root already known; this never resolves one
     }
+    // Without a root the destination cannot be checked against the container,
+    // so nothing is removed either.
     if (!root) return false;
     if (destination.empty() || destination.is_relative()) {
         VESKIT_LOG(foundation::LogLevel::Warning, "copy refused: destination is no absolute path");
         return false;
     }
     Path source = *root / "group" / "dir" / appId;
+    // The checks look at where the path leads; removal and the copy act on the
+    // path itself, so a link at the destination is replaced, not what it names.
     Path target = normalised(destination);
+    Path place = destination.lexically_normal();
+    if (!place.has_filename() && place.has_parent_path()) place = place.parent_path();
     bool protectedTarget = within(target, normalised(source));
     for (const Path& kept : {normalised(*root), normalised(foundation::sandbox::documents()),
                              normalised(foundation::sandbox::root()), normalised(source)})
@@ -226,10 +232,18 @@ bool QZFileManager::copySandboxFileFrom(const std::string& appId, const Path& de
         VESKIT_LOG(foundation::LogLevel::Warning, "copy refused: the destination holds or lies in a folder that must stay");
         return false;
     }
-    if (!files::isDirectory(source)) return false;  // the destination stays when there is nothing to copy
+    if (!files::isDirectory(source)) {
+        // Nothing to copy: the destination goes all the same, so that no
+        // earlier copy is taken for this application's folder.
+        VESKIT_LOG(foundation::LogLevel::Info, "copy: the application has no folder; the destination is removed");
+        if (!files::removeAll(place)) {
+            VESKIT_LOG(foundation::LogLevel::Warning, "copy: the earlier destination cannot be removed");
+        }
+        return false;
+    }
 
     // Copy beside the destination first; the old destination goes only once the copy is whole.
-    Path staging = target;
+    Path staging = place;
     staging += ".qzcopy";
     std::error_code ec;
     (void)files::removeAll(staging);
@@ -239,12 +253,12 @@ bool QZFileManager::copySandboxFileFrom(const std::string& appId, const Path& de
         (void)files::removeAll(staging);
         return false;
     }
-    if (!files::removeAll(target)) {
+    if (!files::removeAll(place)) {
         VESKIT_LOG(foundation::LogLevel::Warning, "copy: the earlier destination cannot be removed");
         (void)files::removeAll(staging);
         return false;
     }
-    (void)files::renameFile(staging, target, ec);
+    (void)files::renameFile(staging, place, ec);
     if (ec) {
         VESKIT_LOG(foundation::LogLevel::Warning, "copy: the copy cannot be moved into place: " + ec.message());
         (void)files::removeAll(staging);

@@ -20,6 +20,11 @@ Table builtInTable() {
         const std::string* text = path.asString();
         return text ? NSMutableDictionaryqzwriteto::objectWithContentOfPath(*text) : foundation::Value();
     };
+    // The container builder: what the application hands to the record store
+    // so that the record is written ciphered, the form the list reads.
+    table[{"NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:"}] = [](const foundation::Value& object) {
+        return NSMutableDictionaryqzwriteto::dictionaryDataWithObject(object);
+    };
     return table;
 }
 

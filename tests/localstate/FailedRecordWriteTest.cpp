@@ -13,6 +13,7 @@
 #include "tests/support/LumenhallTest.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/appGroup/QZSaveGetAppGroupUtilMes.h"
+#include "utility/sso/QZSsoManager.h"
 
 namespace {
 
@@ -45,6 +46,8 @@ TEST_F(FailedRecordWriteTest, FailedStepKeepsTheOldRecord) {
          [](const Value& v) { return QZAppGroupUtil().writeDataToAppGroup(v, Value("com.example.mail")); }},
         {"sdk information", container() / "rynSDKInfo",
          [](const Value& v) { return QZSaveGetAppGroupUtilMes::writeDataToAppGroup(v); }},
+        {"shared sign-in", container() / "rynSDKInfomation",
+         [](const Value& v) { return QZSsoManager::writeDataToAppGroup(v, QZSsoManager::kRecordFileName); }},
     };
     for (const auto& w : writers) {
         ASSERT_TRUE(w.write(Value::dict({{"com.example.mail", "105"}}))) << w.record;
@@ -64,6 +67,27 @@ TEST_F(FailedRecordWriteTest, FailedStepKeepsTheOldRecord) {
                     << w.record << ", " << files::testing::opName(op) << ": " << entry.path().filename();
         }
     }
+}
+
+// The shared sign-in record as the sibling applications read it: a save that
+// fails midway leaves the names of the earlier save.
+TEST_F(FailedRecordWriteTest, FailedSignInRecordKeepsTheEarlierNames) {
+    ASSERT_TRUE(QZSsoManager::saveTheInfoDicwithUserName("alice", std::nullopt, "ACME", std::nullopt, true));
+    const fs::path record = container() / QZSsoManager::kRecordFileName;
+    const std::string before = localstate::readBytes(record);
+    for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Rename}) {
+        files::testing::failNext(op, [record](const fs::path& p) { return p.string().rfind(record.string(), 0) == 0; });
+        EXPECT_FALSE(QZSsoManager::saveTheInfoDicwithUserName("bob", std::nullopt, "", std::nullopt, false)) << opName(op);
+        EXPECT_EQ(files::testing::pendingFaults(), 0u) << opName(op);
+        EXPECT_EQ(localstate::readBytes(record), before) << opName(op);
+        auto names = QZSsoManager::readFromAppGroupRynSDKInfoEdition();
+        EXPECT_EQ(names[QZSsoManager::kUserName], Value("alice")) << opName(op);
+        EXPECT_EQ(names[QZSsoManager::kCompanyCode], Value("ACME")) << opName(op);
+    }
+    ASSERT_TRUE(QZSsoManager::saveTheInfoDicwithUserName("bob", std::nullopt, "", std::nullopt, false));
+    auto names = QZSsoManager::readFromAppGroupRynSDKInfoEdition();
+    EXPECT_EQ(names[QZSsoManager::kUserName], Value("bob"));
+    EXPECT_FALSE(names.contains(QZSsoManager::kCompanyCode));
 }
 
 TEST_F(FailedRecordWriteTest, FailedIdentifierMirrorKeepsTheOldIdentifier) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -142,6 +144,23 @@ TEST_F(RowbaseTest, SharedInstanceLivesOnItsFirstFile) {
     EXPECT_FALSE(db_->vt_insertTable("t", Rowbase::Dictionary{{"a", "x"}}));
     EXPECT_EQ(Rowbase::shareDatabase(), db_);
     EXPECT_TRUE(db_->vt_isExistTable("t"));
+}
+
+// The database holds the user's rows: made readable by its owner only,
+// whatever the process's file-creation mask allows.
+TEST_F(RowbaseTest, DatabaseFileIsMadeForTheOwnerOnly) {
+    db_.reset();
+    foundation::SharedInstances::resetAll();
+    const fs::path file = foundation::sandbox::documents() / "zid.sqlite";
+    fs::remove(file);
+    const mode_t mask = ::umask(0);
+    auto db = Rowbase::shareDatabase();
+    ::umask(mask);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->vt_createTable("t", {{"a", "TEXT"}}));
+    ASSERT_TRUE(db->vt_insertTable("t", Rowbase::Dictionary{{"a", "x"}}));
+    EXPECT_EQ(db->dbPath(), file);
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(RowbaseTest, UnopenableDatabaseGivesNothingAndALogLine) {

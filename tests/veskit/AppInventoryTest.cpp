@@ -19,6 +19,7 @@
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/QZAppUtil.h"
 #include "veskit/QZFileManager.h"
+#include "veskit/QZRuntime.h"
 #include "veskit/filemanager/CipherUtil/NSMutableDictionaryqzwriteto.h"
 #include "veskit/filemanager/CipherUtil/NSStringqzwriteto.h"
 #include "veskit/lib/AppPrivateAPI/QZLMAppController.h"
@@ -294,6 +295,89 @@ TEST_F(AppInventoryTest, BadInputIsRefusedWithALogLine) {
     ASSERT_TRUE(QZAppUtil::storeWithInfo(container(record("../com.a", "1#qze1")), "com.a", false));
     ui::Device::current().setSystemVersion("12");
     EXPECT_TRUE(QZAppUtil::getAppList().empty());
+}
+
+// The application reaches the container builder by name, hands the built
+// record to the store, and the list shows the application; a record handed
+// over as it is lands as a plain property list that the list never reads.
+TEST_F(AppInventoryTest, RecordBuiltByNameIsStoredCipheredAndListed) {
+    ASSERT_TRUE(workspace().installApplication(appInfo("com.m.mail", "2.0#qze1.5")));
+    ui::Device::current().setSystemVersion("13");
+    const Value plain = record("com.m.mail", "2.0#qze1.5");
+
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(plain, "com.m.mail", true));
+    EXPECT_EQ(peer::readFile(info() / "com.m.mail.xml").find("<key>data</key>"), std::string::npos);
+    EXPECT_TRUE(QZAppUtil::getAppList().empty()) << "a plain record is never listed";
+
+    auto build = QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:");
+    ASSERT_TRUE(build);
+    EXPECT_TRUE(QZRuntime::respondsToSelector("NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:"));
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(build(plain), "com.m.mail", true));
+
+    // An outside reader deciphers the file and finds the record as JSON.
+    auto outside = peer::readWithPlistutil(info() / "com.m.mail.xml");
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->type, "NSDictionary");
+    ASSERT_FALSE(outside->plain.empty());
+    const unsigned char last = static_cast<unsigned char>(outside->plain.back());
+    const std::size_t padding = last == '0' ? 16 : last;
+    ASSERT_LE(padding, outside->plain.size());
+    auto json = Value::fromJson(outside->plain.substr(0, outside->plain.size() - padding));
+    ASSERT_TRUE(json) << outside->plain;
+    EXPECT_EQ(*json, plain);
+    auto read = QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "objectWithContentOfPath:");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read(Value((info() / "com.m.mail.xml").string())), plain);
+
+    auto list = QZAppUtil::getAppList();
+    ASSERT_EQ(ids(list), (std::vector<std::string>{"com.m.mail"}));
+    EXPECT_EQ(list[0]->name(), "Record com.m.mail");
+    EXPECT_EQ(list[0]->shortVersionString(), "2.0");
+    EXPECT_EQ(list[0]->qzeVersion(), "1.5");
+    EXPECT_EQ(list[0]->shemeArray(), (std::vector<std::string>{"com.m.mail.scheme"}));
+    EXPECT_EQ(readFlag("com.m.mail"), Value("YES"));
+
+    // Only dictionaries and strings are built into a container.
+    EXPECT_TRUE(build(Value::array({1})).isNothing());
+    EXPECT_TRUE(build(Value(7)).isNothing());
+    EXPECT_TRUE(build(Value()).isNothing());
+}
+
+// The container carries its record as JSON, which holds no date and no bytes:
+// such a record is not built (with a log line), the store refuses it, and the
+// record stored before stays whole and listed.
+TEST_F(AppInventoryTest, RecordWithDateOrDataIsRefusedAndTheOldOneStays) {
+    ASSERT_TRUE(workspace().installApplication(appInfo("com.m.mail", "2.0#qze1.5")));
+    ui::Device::current().setSystemVersion("13");
+    auto build = QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:");
+    ASSERT_TRUE(build);
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(build(record("com.m.mail", "2.0#qze1.5")), "com.m.mail", false));
+    const std::string before = peer::readFile(info() / "com.m.mail.xml");
+
+    const Value date(foundation::Date{700000000.0});
+    const Value blob(foundation::Data{0x00, 0xff, 0x10});
+    const struct {
+        const char* what;
+        Value extra;  // entries added to the record
+    } cases[] = {
+        {"a date and data", Value::dict({{"CFBundleInstallDate", date}, {"CFBundleIconBytes", blob}})},
+        {"a date", Value::dict({{"CFBundleInstallDate", date}})},
+        {"data in a list", Value::dict({{"CFBundleURLSchemes", Value::array({"mail", blob})}})},
+        {"a date in a dictionary", Value::dict({{"Extra", Value::dict({{"when", date}})}})},
+    };
+    for (const auto& c : cases) {
+        Value bad = record("com.m.mail", "3.0#qze1.5");
+        for (const auto& [key, value] : *c.extra.asDict()) bad.set(key, value);
+        const Value built = build(bad);
+        EXPECT_TRUE(built.isNothing()) << c.what;
+        EXPECT_FALSE(QZAppUtil::storeWithInfo(built, "com.m.mail", true)) << c.what;
+        EXPECT_EQ(peer::readFile(info() / "com.m.mail.xml"), before) << c.what;
+        auto list = QZAppUtil::getAppList();
+        ASSERT_EQ(ids(list), (std::vector<std::string>{"com.m.mail"})) << c.what;
+        EXPECT_EQ(list[0]->shortVersionString(), "2.0") << c.what;
+    }
+    EXPECT_NE(logText().find("JSON cannot carry"), std::string::npos);
+    EXPECT_NE(logText().find("not a dictionary"), std::string::npos);
 }
 
 TEST_F(AppInventoryTest, ConfigurationSwitches) {

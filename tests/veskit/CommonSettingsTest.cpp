@@ -396,9 +396,28 @@ TEST_F(CommonSettingsTest, CopyOfAnApplicationFolderReplacesTheDestination) {
     EXPECT_EQ(NSStringqzwriteto::stringWithContentOfFile(destination / "policy" / "policy.json"), Value("p"));
     EXPECT_FALSE(fs::exists(destination.string() + ".qzcopy"));
 
-    // Without an application folder nothing is copied and the destination stays.
+    // Without an application folder nothing is copied and the destination is
+    // removed all the same, a file as well as a folder.
     EXPECT_FALSE(store().copySandboxFileFrom("com.none", destination));
-    EXPECT_TRUE(fs::exists(destination / "note.txt"));
+    EXPECT_FALSE(fs::exists(destination));
+    std::ofstream(destination) << "a file";
+    EXPECT_FALSE(QZSandboxSDK::copySandboxFileFrom("com.none", destination.string()));
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_NE(logText().find("the destination is removed"), std::string::npos);
+    // A link at the destination is what goes; the folder it names stays.
+    fs::path elsewhere = root() / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "keep.txt") << "keep";
+    fs::create_directory_symlink(elsewhere, destination);
+    EXPECT_FALSE(store().copySandboxFileFrom("com.none", destination));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(destination)));
+    EXPECT_EQ(peer::readFile(elsewhere / "keep.txt"), "keep");
+    fs::create_directory_symlink(elsewhere, destination);
+    ASSERT_TRUE(store().copySandboxFileFrom("com.a", destination));
+    EXPECT_FALSE(fs::is_symlink(destination));
+    EXPECT_EQ(peer::readFile(destination / "note.txt"), "note");
+    EXPECT_EQ(peer::readFile(elsewhere / "keep.txt"), "keep");
+    EXPECT_FALSE(fs::exists(elsewhere / "note.txt"));
 
     const struct {
         std::string appId;
@@ -421,10 +440,13 @@ TEST_F(CommonSettingsTest, CopyOfAnApplicationFolderReplacesTheDestination) {
     EXPECT_TRUE(fs::exists(tree() / "com.a" / "policy" / "policy.json"));
     EXPECT_TRUE(fs::is_directory(root() / "Documents"));
 
-    // A root not yet known is not resolved for the copy.
+    // A root not yet known is not resolved for the copy; without it the
+    // destination cannot be checked against the container and stays.
     foundation::SharedInstances::resetAll();
     EXPECT_FALSE(store().copySandboxFileFrom("com.a", root() / "Documents" / "copy2"));
     EXPECT_FALSE(fs::exists(root() / "Documents" / "copy2"));
+    EXPECT_FALSE(store().copySandboxFileFrom("com.a", destination));
+    EXPECT_TRUE(fs::exists(destination / "note.txt"));
 }
 
 TEST_F(CommonSettingsTest, BadFilesReadAsEmptyWithALogLineAndStayAsTheyWere) {

@@ -94,14 +94,15 @@ bool QZSsoManager::saveTheInfoDicwithUserName(const std::optional<std::string>& 
 bool QZSsoManager::writeDataToAppGroup(const foundation::Value& dictionary, const std::string& fileName) {
     auto path = containerFile(fileName);
     if (!path) return false;
-    foundation::files::removeAll(*path);
+    // Written whole beside the old record, which the new one then replaces:
+    // a failed write leaves the old record as it was.
     auto plist = dictionary.isDictionary() ? dictionary.toXmlPlist() : std::nullopt;
     if (!plist) {
         QZLOGF("QZSsoManager: %s not written: no property-list form", fileName.c_str());
         return false;
     }
     if (!foundation::files::writeFileAtomic(*path, *plist)) {
-        QZLOGF("QZSsoManager: %s not written", fileName.c_str());
+        QZLOGF("QZSsoManager: %s not written; the old record stays", fileName.c_str());
         return false;
     }
     return true;

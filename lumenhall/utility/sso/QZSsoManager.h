@@ -56,9 +56,10 @@ public:
                                            const std::optional<std::string>& password,
                                            const std::optional<std::string>& companycode,
                                            const std::optional<std::string>& token, bool isGroup);
-    // Removes the container's file of that name, then writes the dictionary
-    // there atomically as an XML property list. False without a container, for
-    // a name that is not one path component, or when the write fails (no file is then left).
+    // Writes the dictionary as an XML property list whole beside the
+    // container's file of that name, then replaces that file with it. False
+    // without a container, for a name that is not one path component, or when
+    // the write fails (the old file then stays as it was).
     static bool writeDataToAppGroup(const foundation::Value& dictionary, const std::string& fileName);
     // The property-list dictionary of that container file; nothing when
     // missing, unreadable or not a dictionary.

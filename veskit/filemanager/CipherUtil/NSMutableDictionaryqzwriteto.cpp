@@ -69,7 +69,9 @@ Value NSMutableDictionaryqzwriteto::dictionaryDataWithObject(const Value& object
     if (object.isDictionary()) {
         auto json = object.toJsonPretty();
         if (!json) {
-            VESKIT_LOG(foundation::LogLevel::Warning, "dictionary cannot be written as JSON");
+            VESKIT_LOG(foundation::LogLevel::Warning,
+                       "no container built: the dictionary holds a value JSON cannot carry "
+                       "(a date, data, a number that is not finite or text that is not UTF-8)");
             return {};
         }
         auto* begin = reinterpret_cast<const std::uint8_t*>(json->data());
