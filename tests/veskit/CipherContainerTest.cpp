@@ -54,7 +54,8 @@ TEST_F(CipherContainerTest, PadsEveryPayloadToWholeBlocks) {
         EXPECT_EQ(container["data"], Value(bytes(c.payload + c.padding))) << c.payload.size();
         EXPECT_EQ(container["type"], Value("NSString"));
         EXPECT_EQ(container["ver"], Value(1));
-        const Data* cipher = Box::cipherData(container)["data"].asData();
+        const Value ciphered = Box::cipherData(container);
+        const Data* cipher = ciphered["data"].asData();
         ASSERT_NE(cipher, nullptr);
         EXPECT_EQ(cipher->size(), c.payload.size() + c.padding.size());
 
