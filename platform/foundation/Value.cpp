@@ -300,11 +300,23 @@ bool checkBinaryPlist(std::string_view text, std::size_t limit, std::string& why
         contents += 1 + width;
         return true;
     };
+    // The references a container holds (none for other objects); read again
+    // in the walk below, once the loop has checked every object.
     struct Refs {
         std::size_t start = 0;
         std::uint64_t count = 0;
     };
-    std::vector<Refs> refs(objectCount);
+    auto refsOf = [&](std::uint64_t index) {
+        Refs r;
+        const std::size_t at = objectOffset(index);
+        const unsigned kind = bytes[at] >> 4;
+        if ((kind == 0xA || kind == 0xC || kind == 0xD) && countAt(at, r.count, r.start)) {
+            if (kind == 0xD) r.count *= 2;
+        } else {
+            r = {};
+        }
+        return r;
+    };
     for (std::uint64_t index = 0; index < objectCount; ++index) {
         const std::uint64_t at = objectOffset(index);
         if (at < kHeader || at >= tableOffset) return refuse("an object outside a binary plist");
@@ -338,7 +350,6 @@ bool checkBinaryPlist(std::string_view text, std::size_t limit, std::string& why
                     count *= 2;
                 }
                 if (count > (tableOffset - contents) / refSize) return refuse("a container outside a binary plist");
-                refs[index] = {contents, count};
                 break;
             }
             default: break;
@@ -346,48 +357,53 @@ bool checkBinaryPlist(std::string_view text, std::size_t limit, std::string& why
     }
 
     // The deepest nesting and the number of values below the top object: a
-    // walk with an explicit stack, each object computed once.
-    constexpr std::uint32_t kUnknown = UINT32_MAX;
-    std::vector<std::uint32_t> height(objectCount, kUnknown);
-    std::vector<std::uint64_t> values(objectCount, 0);
+    // walk with an explicit stack, each object computed once. The document is
+    // at most 4 GiB (UINT32_MAX bytes), so a count of values that stays within
+    // its size fits 32 bits, and a height within the limit 16.
     const std::uint64_t maxValues = size;
+    std::vector<std::uint32_t> values(objectCount, 0);  // 0 while not known
+    std::vector<std::uint16_t> height(objectCount, 0);
     std::vector<bool> onPath(objectCount, false);
     struct Frame {
         std::uint64_t object;
+        Refs refs;
         std::uint64_t next = 0;
-        std::uint32_t deepest = 0;  // of the children seen so far
+        std::uint16_t deepest = 0;  // of the children seen so far
         std::uint64_t values = 1;   // itself and the children seen so far
     };
-    std::vector<Frame> path{{top}};
+    std::vector<Frame> path{{top, refsOf(top)}};
     onPath[top] = true;
     while (!path.empty()) {
         Frame& frame = path.back();
-        const Refs& r = refs[frame.object];
-        if (frame.next < r.count) {
-            const std::uint64_t child = bigEndian(bytes + r.start + frame.next * refSize, refSize);
+        if (frame.next < frame.refs.count) {
+            const std::uint64_t child = bigEndian(bytes + frame.refs.start + frame.next * refSize, refSize);
             ++frame.next;
             if (child >= objectCount) return refuse("a reference outside a binary plist");
             if (onPath[child]) return refuse("a container inside itself");
-            if (height[child] == kUnknown && refs[child].count == 0) {
-                const unsigned kind = bytes[objectOffset(child)] >> 4;
-                height[child] = kind == 0xA || kind == 0xC || kind == 0xD ? 1 : 0;
-                values[child] = 1;
+            Refs childRefs;
+            if (values[child] == 0) {
+                childRefs = refsOf(child);
+                if (childRefs.count == 0) {
+                    const unsigned kind = bytes[objectOffset(child)] >> 4;
+                    height[child] = kind == 0xA || kind == 0xC || kind == 0xD ? 1 : 0;
+                    values[child] = 1;
+                }
             }
-            if (height[child] != kUnknown) {
+            if (values[child] != 0) {
                 frame.deepest = std::max(frame.deepest, height[child]);
                 frame.values += values[child];
                 if (frame.values > maxValues) return refuse("more values than bytes");
             } else {
                 if (path.size() >= limit) return refuse("nesting deeper than " + std::to_string(limit));
                 onPath[child] = true;
-                path.push_back({child});
+                path.push_back({child, childRefs});
             }
             continue;
         }
-        const std::uint32_t done = frame.deepest + 1;
+        const auto done = static_cast<std::uint16_t>(frame.deepest + 1);
         const std::uint64_t count = frame.values;
         height[frame.object] = done;
-        values[frame.object] = count;
+        values[frame.object] = static_cast<std::uint32_t>(count);
         onPath[frame.object] = false;
         path.pop_back();
         if (!path.empty()) {
