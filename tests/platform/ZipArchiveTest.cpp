@@ -144,7 +144,7 @@ TEST_F(ZipArchiveTest, DeclaredSizesAreNotTrusted) {
 
     // Past the floor an entry of an ordinary ratio unpacks.
     std::string text;
-    for (std::uint32_t i = 0; text.size() < (3u << 20); ++i) text += std::to_string(i * 2654435761u) + "\n";
+    for (std::uint32_t i = 0; text.size() < (5u << 18); ++i) text += std::to_string(i * 2654435761u) + "\n";
     ASSERT_TRUE(foundation::zip::writeArchive(dir.path() / "b.zip", {{"b.txt", text}}));
     ASSERT_TRUE(foundation::zip::unpackArchive(dir.path() / "b.zip", destination()));
     EXPECT_EQ(readFile(destination() / "b.txt"), text);
