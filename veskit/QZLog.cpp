@@ -84,7 +84,8 @@ void qz_log_print(int level, const char* tag, const char* format, ...) {
     std::size_t room = kLineBuffer - std::min(line.size(), kLineBuffer - 1);  // bytes left, the line feed included
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(message, room, format ? format : "", args);  // at most room - 1 characters
+    message[0] = '\0';
+    int n = format ? std::vsnprintf(message, room, format, args) : 0;  // at most room - 1 characters
     va_end(args);
     std::size_t length = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), room - 1);
     if (n > 0 && static_cast<std::size_t>(n) > length) length = wholeCharacters(message, length);

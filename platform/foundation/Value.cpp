@@ -2,10 +2,12 @@
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -69,6 +71,35 @@ std::string realText(double d) {
 
 // JSON ------------------------------------------------------------------
 
+// True when the arrays and objects of JSON text nest at most `limit` deep.
+// Counted before parsing, so that no deep tree is ever built.
+bool jsonNestsWithin(std::string_view text, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        switch (c) {
+            case '"': inString = true; break;
+            case '[':
+            case '{':
+                if (++depth > limit) return false;
+                break;
+            case ']':
+            case '}':
+                if (depth > 0) --depth;
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
+
 Value fromJsonNode(const nlohmann::json& j) {
     switch (j.type()) {
         case nlohmann::json::value_t::null: return Value::null();
@@ -96,7 +127,8 @@ Value fromJsonNode(const nlohmann::json& j) {
     }
 }
 
-bool toJsonNode(const Value& v, nlohmann::json& out) {
+bool toJsonNode(const Value& v, nlohmann::json& out, std::size_t depth = 0) {
+    if ((v.isArray() || v.isDictionary()) && depth >= kMaxNestingDepth) return false;
     switch (v.type()) {
         case Value::Type::Null: out = nullptr; return true;
         case Value::Type::Bool: out = v.boolValue(); return true;
@@ -110,7 +142,7 @@ bool toJsonNode(const Value& v, nlohmann::json& out) {
             out = nlohmann::json::array();
             for (const auto& item : *v.asArray()) {
                 nlohmann::json j;
-                if (!toJsonNode(item, j)) return false;
+                if (!toJsonNode(item, j, depth + 1)) return false;
                 out.push_back(std::move(j));
             }
             return true;
@@ -119,7 +151,7 @@ bool toJsonNode(const Value& v, nlohmann::json& out) {
             out = nlohmann::json::object();
             for (const auto& [key, item] : *v.asDict()) {
                 nlohmann::json j;
-                if (!toJsonNode(item, j)) return false;
+                if (!toJsonNode(item, j, depth + 1)) return false;
                 out[key] = std::move(j);
             }
             return true;
@@ -142,13 +174,289 @@ std::optional<std::string> dumpJson(const Value& v, int indent) {
 
 // Seconds between 1970-01-01 and 2001-01-01, the plist epoch.
 constexpr double kPlistEpochOffset = 978307200.0;
+// The dates a property list carries, in seconds since 1970: the years 1000 to
+// 9999, whose XML form has four digits.
+constexpr double kEarliestPlistDate = -30610224000.0;
+constexpr double kLatestPlistDate = 253402300799.0;
 
 struct PlistFree {
     void operator()(plist_t p) const { plist_free(p); }
 };
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
-Value fromPlistNode(plist_t node) {
+bool plistDateInRange(double secondsSince1970) {
+    return std::isfinite(secondsSince1970) && secondsSince1970 >= kEarliestPlistDate &&
+           secondsSince1970 <= kLatestPlistDate;
+}
+
+std::uint64_t bigEndian(const unsigned char* p, std::size_t size) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < size; ++i) v = (v << 8) | p[i];
+    return v;
+}
+
+double bigEndianDouble(const unsigned char* p) {
+    const std::uint64_t bits = bigEndian(p, 8);
+    double d = 0;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// XML property lists: XML has no NUL character (NULs that merely pad the end
+// are let through), and arrays and dictionaries nest at most `limit` deep.
+// libplist would give a NUL inside a text or key to its own asserting getters
+// and frees a deep tree recursively, so both are refused before it parses.
+bool checkXmlPlist(std::string_view xml, std::size_t limit, std::string& why) {
+    const std::size_t end = xml.find_last_not_of('\0');
+    if (end == std::string_view::npos) {
+        why = "only NUL bytes";
+        return false;
+    }
+    xml = xml.substr(0, end + 1);
+    if (xml.find('\0') != std::string_view::npos) {
+        why = "a NUL character";
+        return false;
+    }
+    auto startsWith = [&](std::size_t at, std::string_view what) { return xml.substr(at, what.size()) == what; };
+    auto isNameChar = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':';
+    };
+    auto skipPast = [&](std::size_t from, std::string_view close) {
+        const std::size_t at = xml.find(close, from);
+        return at == std::string_view::npos ? xml.size() : at + close.size();
+    };
+    std::size_t depth = 0;
+    std::size_t i = 0;
+    while ((i = xml.find('<', i)) != std::string_view::npos) {
+        if (startsWith(i, "<!--")) {
+            i = skipPast(i + 4, "-->");
+            continue;
+        }
+        if (startsWith(i, "<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+            continue;
+        }
+        const bool closing = startsWith(i + 1, "/");
+        const std::size_t nameStart = i + (closing ? 2 : 1);
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < xml.size() && isNameChar(xml[nameEnd])) ++nameEnd;
+        const std::string_view name = xml.substr(nameStart, nameEnd - nameStart);
+        const std::size_t tagEnd = xml.find('>', nameEnd);
+        const bool container = name == "array" || name == "dict";
+        if (container && closing) {
+            if (depth > 0) --depth;
+        } else if (container && !(tagEnd != std::string_view::npos && xml[tagEnd - 1] == '/')) {
+            if (++depth > limit) {
+                why = "nesting deeper than " + std::to_string(limit);
+                return false;
+            }
+        }
+        i = tagEnd == std::string_view::npos ? xml.size() : tagEnd + 1;
+    }
+    return true;
+}
+
+// Binary property lists ("bplist00"), read from the trailer and the offset
+// table alone: no text (ASCII or UTF-16) holding NUL, no date outside the years
+// 1-9999 or not a number, no container referring to itself, arrays and
+// dictionaries nested at most `limit` deep, and no more values than the
+// document has bytes (libplist copies an object for every reference to it, so
+// containers shared level upon level would multiply). Anything this walk
+// cannot read is refused as well, so that libplist only ever parses what was
+// checked.
+bool checkBinaryPlist(std::string_view text, std::size_t limit, std::string& why) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    auto refuse = [&](std::string message) {
+        why = std::move(message);
+        return false;
+    };
+    constexpr std::size_t kHeader = 8;
+    constexpr std::size_t kTrailer = 32;
+    if (size < kHeader + kTrailer + 1) return refuse("a truncated binary plist");
+    const unsigned char* trailer = bytes + size - kTrailer;
+    const std::size_t offsetSize = trailer[6];
+    const std::size_t refSize = trailer[7];
+    const std::uint64_t objectCount = bigEndian(trailer + 8, 8);
+    const std::uint64_t top = bigEndian(trailer + 16, 8);
+    const std::uint64_t tableOffset = bigEndian(trailer + 24, 8);
+    const std::size_t dataEnd = size - kTrailer;
+    if (offsetSize < 1 || offsetSize > 8 || refSize < 1 || refSize > 8 || objectCount == 0 || top >= objectCount ||
+        tableOffset < kHeader || tableOffset > dataEnd || objectCount > (dataEnd - tableOffset) / offsetSize)
+        return refuse("an unreadable binary plist trailer");
+
+    auto objectOffset = [&](std::uint64_t index) {
+        return bigEndian(bytes + tableOffset + index * offsetSize, offsetSize);
+    };
+    // The element count of the object at `at` and where its contents start.
+    auto countAt = [&](std::size_t at, std::uint64_t& count, std::size_t& contents) {
+        count = bytes[at] & 0x0F;
+        contents = at + 1;
+        if (count != 0x0F) return true;
+        if (contents >= dataEnd || (bytes[contents] & 0xF0) != 0x10 || (bytes[contents] & 0x0F) > 3) return false;
+        const std::size_t width = std::size_t{1} << (bytes[contents] & 0x0F);
+        if (width > dataEnd - contents - 1) return false;
+        count = bigEndian(bytes + contents + 1, width);
+        contents += 1 + width;
+        return true;
+    };
+    // The references a container holds (none for other objects); read again
+    // in the walk below, once the loop has checked every object.
+    struct Refs {
+        std::size_t start = 0;
+        std::uint64_t count = 0;
+    };
+    auto refsOf = [&](std::uint64_t index) {
+        Refs r;
+        const std::size_t at = objectOffset(index);
+        const unsigned kind = bytes[at] >> 4;
+        if ((kind == 0xA || kind == 0xC || kind == 0xD) && countAt(at, r.count, r.start)) {
+            if (kind == 0xD) r.count *= 2;
+        } else {
+            r = {};
+        }
+        return r;
+    };
+    for (std::uint64_t index = 0; index < objectCount; ++index) {
+        const std::uint64_t at = objectOffset(index);
+        if (at < kHeader || at >= tableOffset) return refuse("an object outside a binary plist");
+        const unsigned kind = bytes[at] >> 4;
+        std::uint64_t count = 0;
+        std::size_t contents = 0;
+        switch (kind) {
+            case 0x3: {  // date
+                if (bytes[at] != 0x33 || at + 9 > tableOffset) return refuse("an unreadable date");
+                if (!plistDateInRange(bigEndianDouble(bytes + at + 1) + kPlistEpochOffset))
+                    return refuse("a date outside the years 1000-9999");
+                break;
+            }
+            case 0x5:    // ASCII text
+            case 0x6: {  // UTF-16 text
+                if (!countAt(at, count, contents)) return refuse("an unreadable text");
+                const std::uint64_t unit = kind == 0x6 ? 2 : 1;
+                if (count > (tableOffset - contents) / unit) return refuse("a text outside a binary plist");
+                for (std::uint64_t k = 0; k < count; ++k) {
+                    const unsigned char* c = bytes + contents + k * unit;
+                    if (c[0] == 0 && (unit == 1 || c[1] == 0)) return refuse("a NUL character");
+                }
+                break;
+            }
+            case 0xA:    // array
+            case 0xC:    // set
+            case 0xD: {  // dictionary: keys, then values
+                if (!countAt(at, count, contents)) return refuse("an unreadable container");
+                if (kind == 0xD) {
+                    if (count > UINT64_MAX / 2) return refuse("an unreadable container");
+                    count *= 2;
+                }
+                if (count > (tableOffset - contents) / refSize) return refuse("a container outside a binary plist");
+                break;
+            }
+            default: break;
+        }
+    }
+
+    // The deepest nesting and the number of values below the top object: a
+    // walk with an explicit stack, each object computed once. The document is
+    // at most 4 GiB (UINT32_MAX bytes), so a count of values that stays within
+    // its size fits 32 bits, and a height within the limit 16.
+    const std::uint64_t maxValues = size;
+    std::vector<std::uint32_t> values(objectCount, 0);  // 0 while not known
+    std::vector<std::uint16_t> height(objectCount, 0);
+    std::vector<bool> onPath(objectCount, false);
+    struct Frame {
+        std::uint64_t object;
+        Refs refs;
+        std::uint64_t next = 0;
+        std::uint16_t deepest = 0;  // of the children seen so far
+        std::uint64_t values = 1;   // itself and the children seen so far
+    };
+    std::vector<Frame> path{{top, refsOf(top)}};
+    onPath[top] = true;
+    while (!path.empty()) {
+        Frame& frame = path.back();
+        if (frame.next < frame.refs.count) {
+            const std::uint64_t child = bigEndian(bytes + frame.refs.start + frame.next * refSize, refSize);
+            ++frame.next;
+            if (child >= objectCount) return refuse("a reference outside a binary plist");
+            if (onPath[child]) return refuse("a container inside itself");
+            Refs childRefs;
+            if (values[child] == 0) {
+                childRefs = refsOf(child);
+                if (childRefs.count == 0) {
+                    const unsigned kind = bytes[objectOffset(child)] >> 4;
+                    height[child] = kind == 0xA || kind == 0xC || kind == 0xD ? 1 : 0;
+                    values[child] = 1;
+                }
+            }
+            if (values[child] != 0) {
+                frame.deepest = std::max(frame.deepest, height[child]);
+                frame.values += values[child];
+                if (frame.values > maxValues) return refuse("more values than bytes");
+            } else {
+                if (path.size() >= limit) return refuse("nesting deeper than " + std::to_string(limit));
+                onPath[child] = true;
+                path.push_back({child, childRefs});
+            }
+            continue;
+        }
+        const auto done = static_cast<std::uint16_t>(frame.deepest + 1);
+        const std::uint64_t count = frame.values;
+        height[frame.object] = done;
+        values[frame.object] = static_cast<std::uint32_t>(count);
+        onPath[frame.object] = false;
+        path.pop_back();
+        if (!path.empty()) {
+            path.back().deepest = std::max(path.back().deepest, done);
+            path.back().values += count;
+            if (path.back().values > maxValues) return refuse("more values than bytes");
+        }
+    }
+    if (height[top] > limit) return refuse("nesting deeper than " + std::to_string(limit));
+    return true;
+}
+
+// libplist 2.2 hands dates out and takes them in as 32-bit seconds, which
+// cannot hold the years before 1933 or after 2069; inside it keeps 64 bits.
+// So a date goes through the binary form, which holds it as a double.
+std::optional<double> plistDateSeconds(plist_t node) {
+    PlistPtr copy(plist_copy(node));
+    char* bin = nullptr;
+    std::uint32_t length = 0;
+    plist_to_bin(copy.get(), &bin, &length);
+    if (!bin) return std::nullopt;
+    // "bplist00", then the one object: marker 0x33 and a big-endian double.
+    std::optional<double> seconds;
+    const auto* b = reinterpret_cast<const unsigned char*>(bin);
+    if (length >= 17 && std::memcmp(b, "bplist00", 8) == 0 && b[8] == 0x33) seconds = bigEndianDouble(b + 9);
+    plist_to_bin_free(bin);
+    return seconds;
+}
+
+plist_t newPlistDate(double secondsSince2001) {
+    // A binary plist of one date object: header, object, offset table, trailer.
+    unsigned char bin[8 + 9 + 1 + 32] = {'b', 'p', 'l', 'i', 's', 't', '0', '0', 0x33};
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &secondsSince2001, sizeof bits);
+    for (int i = 0; i < 8; ++i) bin[9 + i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+    bin[17] = 8;  // the object's offset
+    unsigned char* trailer = bin + 18;
+    trailer[6] = 1;   // offset size
+    trailer[7] = 1;   // reference size
+    trailer[15] = 1;  // one object
+    trailer[31] = 17; // offset table
+    plist_t node = nullptr;
+    plist_from_bin(reinterpret_cast<const char*>(bin), sizeof bin, &node);
+    if (node && plist_get_node_type(node) != PLIST_DATE) {
+        plist_free(node);
+        return nullptr;
+    }
+    return node;
+}
+
+// Null when the node holds what a Value cannot carry whole; the document was
+// checked before parsing, this is the second line.
+std::optional<Value> fromPlistNode(plist_t node, std::size_t depth = 0) {
     switch (plist_get_node_type(node)) {
         case PLIST_BOOLEAN: {
             std::uint8_t b = 0;
@@ -166,11 +474,11 @@ Value fromPlistNode(plist_t node) {
             return Value(d);
         }
         case PLIST_STRING: {
-            char* s = nullptr;
-            plist_get_string_val(node, &s);
-            std::string text = s ? s : "";
-            std::free(s);
-            return Value(std::move(text));
+            std::uint64_t length = 0;
+            const char* s = plist_get_string_ptr(node, &length);
+            if (!s) return Value(std::string());
+            if (std::strlen(s) != length) return std::nullopt;  // holds NUL
+            return Value(std::string(s, length));
         }
         case PLIST_DATA: {
             char* bytes = nullptr;
@@ -181,30 +489,38 @@ Value fromPlistNode(plist_t node) {
             return Value(std::move(d));
         }
         case PLIST_DATE: {
-            std::int32_t sec = 0, usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            return Value(Date{sec + usec / 1e6 + kPlistEpochOffset});
+            auto seconds = plistDateSeconds(node);
+            if (!seconds || !plistDateInRange(*seconds + kPlistEpochOffset)) return std::nullopt;
+            return Value(Date{*seconds + kPlistEpochOffset});
         }
         case PLIST_ARRAY: {
+            if (depth >= kMaxNestingDepth) return std::nullopt;
             Value::Array a;
             std::uint32_t n = plist_array_get_size(node);
             a.reserve(n);
-            for (std::uint32_t i = 0; i < n; ++i) a.push_back(fromPlistNode(plist_array_get_item(node, i)));
+            for (std::uint32_t i = 0; i < n; ++i) {
+                auto item = fromPlistNode(plist_array_get_item(node, i), depth + 1);
+                if (!item) return std::nullopt;
+                a.push_back(std::move(*item));
+            }
             return Value(std::move(a));
         }
         case PLIST_DICT: {
+            if (depth >= kMaxNestingDepth) return std::nullopt;
             Value::Dictionary d;
             plist_dict_iter it = nullptr;
             plist_dict_new_iter(node, &it);
+            std::unique_ptr<void, decltype(&std::free)> iterOwner(it, &std::free);
             while (it) {
                 char* key = nullptr;
                 plist_t item = nullptr;
                 plist_dict_next_item(node, it, &key, &item);
                 if (!key) break;
-                d.emplace(key, fromPlistNode(item));
-                std::free(key);
+                std::unique_ptr<char, decltype(&std::free)> keyOwner(key, &std::free);
+                auto value = fromPlistNode(item, depth + 1);
+                if (!value) return std::nullopt;
+                d.emplace(key, std::move(*value));
             }
-            std::free(it);
             return Value(std::move(d));
         }
         case PLIST_UID: {
@@ -216,26 +532,30 @@ Value fromPlistNode(plist_t node) {
     }
 }
 
-plist_t toPlistNode(const Value& v) {
+bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+plist_t toPlistNode(const Value& v, std::size_t depth = 0) {
     switch (v.type()) {
         case Value::Type::Bool: return plist_new_bool(v.boolValue() ? 1 : 0);
         case Value::Type::Integer: return plist_new_uint(static_cast<std::uint64_t>(v.intValue()));
         case Value::Type::Real: return plist_new_real(v.doubleValue());
-        case Value::Type::String: return plist_new_string(v.asString()->c_str());
+        case Value::Type::String:
+            if (holdsNul(*v.asString())) return nullptr;
+            return plist_new_string(v.asString()->c_str());
         case Value::Type::Data: {
             const auto& d = *v.asData();
             return plist_new_data(reinterpret_cast<const char*>(d.data()), d.size());
         }
         case Value::Type::Date: {
-            double s = v.asDate()->secondsSince1970 - kPlistEpochOffset;
-            double whole = std::floor(s);
-            return plist_new_date(static_cast<std::int32_t>(whole),
-                                  static_cast<std::int32_t>(std::lround((s - whole) * 1e6)));
+            const double seconds = v.asDate()->secondsSince1970;
+            if (!plistDateInRange(seconds)) return nullptr;
+            return newPlistDate(seconds - kPlistEpochOffset);
         }
         case Value::Type::Array: {
+            if (depth >= kMaxNestingDepth) return nullptr;
             plist_t a = plist_new_array();
             for (const auto& item : *v.asArray()) {
-                plist_t child = toPlistNode(item);
+                plist_t child = toPlistNode(item, depth + 1);
                 if (!child) {
                     plist_free(a);
                     return nullptr;
@@ -245,9 +565,10 @@ plist_t toPlistNode(const Value& v) {
             return a;
         }
         case Value::Type::Dictionary: {
+            if (depth >= kMaxNestingDepth) return nullptr;
             plist_t d = plist_new_dict();
             for (const auto& [key, item] : *v.asDict()) {
-                plist_t child = toPlistNode(item);
+                plist_t child = holdsNul(key) ? nullptr : toPlistNode(item, depth + 1);
                 if (!child) {
                     plist_free(d);
                     return nullptr;
@@ -394,6 +715,10 @@ bool operator==(const Value& a, const Value& b) {
 }
 
 std::optional<Value> Value::fromJson(std::string_view text) {
+    if (!jsonNestsWithin(text, kMaxNestingDepth)) {
+        PLATFORM_LOG(2, "JSON refused: nested deeper than " + std::to_string(kMaxNestingDepth));
+        return std::nullopt;
+    }
     try {
         return fromJsonNode(nlohmann::json::parse(text.begin(), text.end()));
     } catch (const nlohmann::json::exception& e) {
@@ -408,6 +733,12 @@ std::optional<std::string> Value::toJsonPretty() const { return dumpJson(*this, 
 
 std::optional<Value> Value::fromPlist(std::string_view bytes) {
     if (bytes.empty() || bytes.size() > UINT32_MAX) return std::nullopt;
+    std::string why;
+    const bool binary = bytes.substr(0, 8) == "bplist00";
+    if (!(binary ? checkBinaryPlist(bytes, kMaxNestingDepth, why) : checkXmlPlist(bytes, kMaxNestingDepth, why))) {
+        PLATFORM_LOG(2, "property list refused, " + std::to_string(bytes.size()) + " bytes: " + why);
+        return std::nullopt;
+    }
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &root);
     if (!root) {
@@ -415,7 +746,9 @@ std::optional<Value> Value::fromPlist(std::string_view bytes) {
         return std::nullopt;
     }
     PlistPtr owner(root);
-    return fromPlistNode(root);
+    auto value = fromPlistNode(root);
+    if (!value) PLATFORM_LOG(2, "property list refused: it holds what a value cannot carry");
+    return value;
 }
 
 std::optional<std::string> Value::toXmlPlist() const {

@@ -8,7 +8,12 @@
 // stored). Lookups that miss return nothing; they never throw.
 //
 // Values are plain values: copying a dictionary copies it.
+//
+// Arrays and dictionaries nest at most kMaxNestingDepth deep in what is read
+// (JSON, property lists) and what is written; deeper input is refused. A value
+// built in code stays within it too: copying, comparing and destroying recurse.
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
@@ -23,6 +28,8 @@
 namespace foundation {
 
 using Data = std::vector<std::uint8_t>;
+
+inline constexpr std::size_t kMaxNestingDepth = 512;
 
 // A moment in time, seconds since 1970-01-01 UTC with fraction.
 struct Date {
@@ -118,17 +125,23 @@ public:
     friend bool operator==(const Value& a, const Value& b);
 
     // JSON. Parsing keeps integers and reals apart; null becomes null.
-    // nullopt for text that is not JSON (including trailing garbage).
+    // nullopt for text that is not JSON (including trailing garbage) and for
+    // nesting deeper than kMaxNestingDepth.
     static std::optional<Value> fromJson(std::string_view text);
     // Compact JSON (no whitespace, UTF-8 kept as is). nullopt when the value
     // holds something JSON cannot carry (data, a date, nothing, a non-finite
-    // real, text that is not UTF-8).
+    // real, text that is not UTF-8, nesting deeper than kMaxNestingDepth).
     std::optional<std::string> toJson() const;
     std::optional<std::string> toJsonPretty() const;
 
-    // Property lists, XML or binary (detected). nullopt for bytes that are no plist.
+    // Property lists, XML or binary (detected). nullopt for bytes that are no
+    // plist, and for plists this platform cannot carry whole: a text or key
+    // holding NUL, a date outside the years 1000-9999, nesting deeper than
+    // kMaxNestingDepth.
     static std::optional<Value> fromPlist(std::string_view bytes);
-    // nullopt when the value holds null or nothing (plists cannot carry them).
+    // nullopt when the value holds null or nothing (plists cannot carry them),
+    // a text or key holding NUL, a date that is not finite or outside the
+    // years 1000-9999, or nesting deeper than kMaxNestingDepth.
     std::optional<std::string> toXmlPlist() const;
     std::optional<std::string> toBinaryPlist() const;
 

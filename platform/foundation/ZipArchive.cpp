@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "platform/foundation/Files.h"
@@ -102,6 +104,12 @@ std::optional<std::vector<Listed>> listEntries(zip_t* archive, std::string* erro
         entry.index = static_cast<zip_uint64_t>(i);
         entry.directory = name.back() == '/';
         entry.size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
+        const zip_uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
+        if (entry.size > kCompressionRatioFloor && entry.size / kMaxCompressionRatio >= std::max<zip_uint64_t>(packed, 1)) {
+            fail(error, "refused an archive entry that claims to unpack " + std::to_string(entry.size) + " bytes from " +
+                            std::to_string(packed));
+            return std::nullopt;
+        }
         total += entry.size;
         if (total > kMaxUnpackedBytes) {
             fail(error, "archive unpacks to more than the allowed size");
@@ -113,38 +121,44 @@ std::optional<std::vector<Listed>> listEntries(zip_t* archive, std::string* erro
     return entries;
 }
 
-// Reads one entry, never more than its declared size.
-std::optional<std::string> readEntry(zip_t* archive, const Listed& entry, std::string* error) {
+// Unpacks one entry in chunks, handing each to `sink`: never more than the
+// entry declares nor more than is left of `budget`, which shrinks by what was
+// unpacked. No buffer is sized from what the archive declares.
+bool unpackEntry(zip_t* archive, const Listed& entry, std::uint64_t& budget,
+                 const std::function<bool(const char*, std::size_t)>& sink, std::string* error) {
     ArchiveFile file(zip_fopen_index(archive, entry.index, 0));
-    if (!file) {
-        fail(error, std::string("cannot open an archive entry: ") + zip_strerror(archive));
-        return std::nullopt;
+    if (!file) return fail(error, std::string("cannot open an archive entry: ") + zip_strerror(archive));
+    constexpr std::size_t kChunk = 64 * 1024;
+    std::vector<char> chunk(kChunk);
+    std::uint64_t done = 0;
+    for (;;) {
+        const zip_int64_t read = zip_fread(file.get(), chunk.data(), chunk.size());
+        if (read < 0) return fail(error, std::string("archive entry is damaged: ") + zip_file_strerror(file.get()));
+        if (read == 0) break;
+        done += static_cast<std::uint64_t>(read);
+        if (done > entry.size) return fail(error, "archive entry unpacks to more than it declares");
+        if (done > budget) return fail(error, "archive unpacks to more than the allowed size");
+        if (!sink(chunk.data(), static_cast<std::size_t>(read))) return false;
     }
-    std::string bytes;
-    bytes.resize(entry.size);
-    zip_uint64_t done = 0;
-    while (done < entry.size) {
-        const zip_int64_t read = zip_fread(file.get(), bytes.data() + done, entry.size - done);
-        if (read <= 0) break;
-        done += static_cast<zip_uint64_t>(read);
-    }
-    char extra = 0;
-    if (done != entry.size || zip_fread(file.get(), &extra, 1) != 0) {
-        fail(error, "archive entry is damaged");
-        return std::nullopt;
-    }
-    return bytes;
+    if (done != entry.size) return fail(error, "archive entry is damaged (shorter than it declares)");
+    budget -= done;
+    return true;
 }
 
 std::optional<std::vector<Entry>> readAll(zip_t* archive, std::string* error) {
     auto listed = listEntries(archive, error);
     if (!listed) return std::nullopt;
     std::vector<Entry> entries;
+    std::uint64_t budget = kMaxUnpackedBytes;
     for (const auto& entry : *listed) {
         if (entry.directory) continue;
-        auto bytes = readEntry(archive, entry, error);
-        if (!bytes) return std::nullopt;
-        entries.push_back({entry.name, std::move(*bytes)});
+        std::string bytes;
+        auto append = [&bytes](const char* data, std::size_t size) {
+            bytes.append(data, size);
+            return true;
+        };
+        if (!unpackEntry(archive, entry, budget, append, error)) return std::nullopt;
+        entries.push_back({entry.name, std::move(bytes)});
     }
     return entries;
 }
@@ -165,25 +179,31 @@ bool unpackInto(zip_t* archive, const fs::path& destination, std::string* error)
         files::removeAll(staging);
         return fail(error, message);
     };
+    std::uint64_t budget = kMaxUnpackedBytes;
     for (const auto& entry : *listed) {
         const fs::path target = staging / fs::path(entry.name).relative_path();
         if (entry.directory) {
             if (!files::createDirectories(target)) return abandon("cannot create a folder of the archive");
             continue;
         }
-        auto bytes = readEntry(archive, entry, error);
-        if (!bytes) return abandon("archive entry is damaged");
         if (!files::createDirectories(target.parent_path())) return abandon("cannot create a folder of the archive");
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0) return abandon("cannot create a file of the archive (duplicate entry?)");
-        std::size_t written = 0;
-        while (written < bytes->size()) {
-            const ssize_t n = ::write(fd, bytes->data() + written, bytes->size() - written);
-            if (n <= 0) break;
-            written += static_cast<std::size_t>(n);
-        }
+        bool writeFailed = false;
+        auto writeChunk = [fd, &writeFailed](const char* data, std::size_t size) {
+            std::size_t written = 0;
+            while (written < size) {
+                const ssize_t n = ::write(fd, data + written, size - written);
+                if (n <= 0) break;
+                written += static_cast<std::size_t>(n);
+            }
+            writeFailed = written != size;
+            return !writeFailed;
+        };
+        const bool unpacked = unpackEntry(archive, entry, budget, writeChunk, error);
         const bool closed = ::close(fd) == 0;
-        if (written != bytes->size() || !closed) return abandon("cannot write a file of the archive");
+        if (writeFailed || (unpacked && !closed)) return abandon("cannot write a file of the archive");
+        if (!unpacked) return abandon(error && !error->empty() ? *error : "archive entry is damaged");
     }
 
     // Swap the unpacked tree in whole.

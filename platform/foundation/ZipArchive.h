@@ -23,9 +23,15 @@ struct Entry {
     std::string bytes;
 };
 
-// Upper bounds for what one archive may unpack to.
+// Upper bounds for what one archive may unpack to. Sizes are counted as the
+// entries unpack, never taken from what the archive declares; an entry may not
+// unpack to more than it declares, and one that declares more than
+// kMaxCompressionRatio times its packed size (beyond kCompressionRatioFloor) is
+// refused before anything is unpacked.
 inline constexpr std::size_t kMaxEntries = 20000;
 inline constexpr std::uint64_t kMaxUnpackedBytes = 1ull << 30;
+inline constexpr std::uint64_t kMaxCompressionRatio = 1000;
+inline constexpr std::uint64_t kCompressionRatioFloor = 1ull << 20;
 
 // True for a relative "/" separated name without ".." components, backslashes or NUL.
 bool isSafeEntryName(std::string_view name);

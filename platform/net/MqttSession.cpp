@@ -244,7 +244,7 @@ void MqttSession::run(std::string host, int port, std::uint64_t generation) {
     finishConnect(generation, error ? error : mqttError(MOSQ_ERR_NO_CONN, "connection closed"));
     for (auto& [mid, handler] : pending) {
         if (!handler) continue;
-        dispatch::mainloop::post([weak = weak_from_this(), handler] {
+        dispatch::mainloop::post([weak = weak_from_this(), handler = handler] {
             if (weak.lock()) handler(mqttError(MOSQ_ERR_NO_CONN, "connection closed"), {});
         });
     }

@@ -234,8 +234,10 @@ TEST_F(CryptoTest, BadInputGivesTheEmptyResultAndALogLine) {
 
 TEST_F(CryptoTest, AesBadPaddingGivesNothing) {
     // A ciphertext whose last block decrypts to a zero byte: no valid PKCS #7 padding.
-    auto key = security::asBytes(QZKeySettings::text("AESKey"));
-    auto iv = security::asBytes(QZKeySettings::text("AESIV"));
+    const std::string keyText = QZKeySettings::text("AESKey");
+    const std::string ivText = QZKeySettings::text("AESIV");
+    auto key = security::asBytes(keyText);
+    auto iv = security::asBytes(ivText);
     auto cipher = security::aes128(security::Direction::Encrypt, security::Mode::CBC, security::Padding::None,
                                    Bytes(key.begin(), key.end()), Bytes(iv.begin(), iv.end()), Bytes(32, 0));
     ASSERT_TRUE(cipher);

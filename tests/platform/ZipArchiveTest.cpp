@@ -101,6 +101,55 @@ TEST_F(ZipArchiveTest, HostileArchivesChangeNothing) {
     }
 }
 
+// The sizes an archive declares are its own word: what is unpacked is counted
+// as it comes, and nothing is allocated from a declared size.
+TEST_F(ZipArchiveTest, DeclaredSizesAreNotTrusted) {
+    // Rewrites the unpacked size that the local and the central header of a
+    // one-entry archive declare.
+    auto declare = [](std::string zip, std::uint32_t size) {
+        auto put32 = [&zip](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) zip[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        };
+        EXPECT_EQ(zip.substr(0, 4), "PK\x03\x04");
+        put32(22, size);
+        const std::size_t central = zip.find("PK\x01\x02");
+        EXPECT_NE(central, std::string::npos);
+        put32(central + 24, size);
+        return zip;
+    };
+    ASSERT_TRUE(foundation::zip::writeArchive(dir.path() / "a.zip", {{"a.txt", std::string(256 * 1024, 'a')}}));
+    const std::string deflated = *readFile(dir.path() / "a.zip");
+
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    } cases[] = {
+        {"a gigabyte from four bytes", declare(test::makeZip({{"bomb.bin", "tiny"}}), 1000000000u), "claims"},
+        {"two MiB from one KiB", declare(test::makeZip({{"x", std::string(1024, 'x')}}), 2u << 20), "claims"},
+        {"more than it declares", declare(deflated, 1000), "more than it declares"},
+        {"less than it declares", declare(deflated, 900 * 1024), "damaged"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(c.bytes.size(), 2000u);
+        std::string error;
+        EXPECT_FALSE(foundation::zip::unpackArchiveData(c.bytes, destination(), &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(tree(), (std::vector<std::string>{"a.zip", "target", "target/pkg", "target/pkg/old.txt"}));
+        error.clear();
+        EXPECT_FALSE(foundation::zip::readArchiveData(c.bytes, &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+
+    // Past the floor an entry of an ordinary ratio unpacks.
+    std::string text;
+    for (std::uint32_t i = 0; text.size() < (5u << 18); ++i) text += std::to_string(i * 2654435761u) + "\n";
+    ASSERT_TRUE(foundation::zip::writeArchive(dir.path() / "b.zip", {{"b.txt", text}}));
+    ASSERT_TRUE(foundation::zip::unpackArchive(dir.path() / "b.zip", destination()));
+    EXPECT_EQ(readFile(destination() / "b.txt"), text);
+}
+
 TEST(ZipEntryNames, SafeNames) {
     for (const char* name : {"a", "a/b.txt", "dir/", "a..b", "./a", ".hidden"})
         EXPECT_TRUE(foundation::zip::isSafeEntryName(name)) << name;

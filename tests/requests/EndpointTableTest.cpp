@@ -81,7 +81,8 @@ TEST_F(EndpointTableTest, EveryNameResolvesToItsEndpoint) {
         SCOPED_TRACE(row.name);
         auto request = QZRequest::requestWithName(row.name);
         ASSERT_TRUE(request);
-        EXPECT_EQ(std::type_index(typeid(*request)), row.type);
+        const auto& made = *request;
+        EXPECT_EQ(std::type_index(typeid(made)), row.type);
         EXPECT_EQ(request->className(), row.className);
         EXPECT_EQ(request->serviceURLSuffix(), row.path);
         EXPECT_EQ(request->requestMethod(), row.method);

@@ -120,14 +120,14 @@ protected:
 };
 
 TEST_F(UploadScreenshotTest, CollectsPerPackageFromTheLastEntryBack) {
-    leave("com.a", {{"a_1.png", 0, "1600000000", "Mail", png(ui::Color(1, 0, 0, 1))},
-                    {"a_2.png", 1, 1600000100, Value(), png(ui::Color(0, 1, 0, 1))},
+    leave("com.a", {{"a_1.png", 0, "1600000000", "Mail", png(ui::Color{1, 0, 0, 1})},
+                    {"a_2.png", 1, 1600000100, Value(), png(ui::Color{0, 1, 0, 1})},
                     {"missing.png", 0, "1", "Mail", ""},
-                    {"odd.png", 5, "1", "Mail", png(ui::Color(0, 0, 1, 1))},
+                    {"odd.png", 5, "1", "Mail", png(ui::Color{0, 0, 1, 1})},
                     {"notimage.png", 0, "1", "Mail", "plain text"}});
-    leave("com.b", {{"b.png", 0, "1600000200", "", png(ui::Color(1, 1, 1, 1))}});
+    leave("com.b", {{"b.png", 0, "1600000200", "", png(ui::Color{1, 1, 1, 1})}});
     fs::create_directories(folder("com.noindex"));
-    std::ofstream(folder("com.noindex") / "x.png") << png(ui::Color(1, 0, 0, 1));
+    std::ofstream(folder("com.noindex") / "x.png") << png(ui::Color{1, 0, 0, 1});
 
     auto records = QZDatabaseOperation::sharedInstance().getTheSandBoxScreenshotPhotoesWith(
         {"com.missing", "com.a", "com.noindex", "com.b", "../escape"});
@@ -143,7 +143,7 @@ TEST_F(UploadScreenshotTest, CollectsPerPackageFromTheLastEntryBack) {
     EXPECT_EQ(records[1]["plistFile"], Value(index("com.a").string()));
     const auto* bytes = records[1]["image"].asData();
     ASSERT_TRUE(bytes);
-    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), png(ui::Color(1, 0, 0, 1)));
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), png(ui::Color{1, 0, 0, 1}));
     EXPECT_EQ(records[2]["name"], Value("b.png"));
 }
 
@@ -157,10 +157,10 @@ TEST_F(UploadScreenshotTest, NothingCollectedSendsNothingAndEndsTheStep) {
 TEST_F(UploadScreenshotTest, SuccessSendsNamedPartsThenDeletesWhatWasSent) {
     server_->on("POST", kUpload, json(R"({"code":"10"})"));
     store().setClientUserName("alice");
-    const std::string red = png(ui::Color(1, 0, 0, 1));
+    const std::string red = png(ui::Color{1, 0, 0, 1});
     leave("com.a", {{"a_b_c.png", 0, "1600000000123", "Mail", red},
-                    {"keep.png", 7, "1600000000", "Mail", png(ui::Color(0, 1, 0, 1))},
-                    {"two.png", 1, 1600000060, "Mail", png(ui::Color(0, 0, 1, 1))}});
+                    {"keep.png", 7, "1600000000", "Mail", png(ui::Color{0, 1, 0, 1})},
+                    {"two.png", 1, 1600000060, "Mail", png(ui::Color{0, 0, 1, 1})}});
     leave("com.b", {{"b.png", 0, "1600000000", "Notes", red}});
 
     runStep({"com.a", "com.b"}, 1);
@@ -239,7 +239,7 @@ TEST_F(UploadScreenshotTest, JpegAndPngArriveAsPngAndOnlyWhatWasSentIsDeleted) {
 TEST_F(UploadScreenshotTest, FailureOrAnotherCodeKeepsTheScreenshots) {
     auto window = test::uitest::showInWindow(std::make_shared<ui::ViewController>());
     store().setClientUserName(std::nullopt);
-    leave("com.a", {{"a.png", 0, "1600000000", "Mail", png(ui::Color(1, 0, 0, 1))}});
+    leave("com.a", {{"a.png", 0, "1600000000", "Mail", png(ui::Color{1, 0, 0, 1})}});
     for (auto reply : {json("broken", 500), json(R"({"code":"11"})"), json(R"({"nocode":1})")}) {
         server_->on("POST", kUpload, reply);
         const auto before = server_->requests(kUpload).size();

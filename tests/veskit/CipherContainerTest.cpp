@@ -54,7 +54,8 @@ TEST_F(CipherContainerTest, PadsEveryPayloadToWholeBlocks) {
         EXPECT_EQ(container["data"], Value(bytes(c.payload + c.padding))) << c.payload.size();
         EXPECT_EQ(container["type"], Value("NSString"));
         EXPECT_EQ(container["ver"], Value(1));
-        const Data* cipher = Box::cipherData(container)["data"].asData();
+        const Value ciphered = Box::cipherData(container);
+        const Data* cipher = ciphered["data"].asData();
         ASSERT_NE(cipher, nullptr);
         EXPECT_EQ(cipher->size(), c.payload.size() + c.padding.size());
 
@@ -128,6 +129,9 @@ TEST_F(CipherContainerTest, PaddingByteDecidesThePayload) {
 TEST_F(CipherContainerTest, BadFilesReadAsNothingAndStayIntact) {
     ASSERT_TRUE(NSStringqzwriteto::writeToFile(file("good"), "keep me"));
     std::string good = peer::readFile(file("good"));
+    // A NUL in a key or text of the container itself, XML and binary.
+    auto withNul = [](std::string text, const std::string& at) { return text.replace(text.find(at) + 2, 1, 1, '\0'); };
+    std::string goodBinary = *Value::fromPlist(good)->toBinaryPlist();
     const std::string cases[] = {
         good.substr(0, good.size() / 2),                     // truncated
         "plain words, no property list",                     // foreign text
@@ -135,6 +139,10 @@ TEST_F(CipherContainerTest, BadFilesReadAsNothingAndStayIntact) {
         *Value::array({"a"}).toXmlPlist(),                   // a plist that is no dictionary
         *Value::dict({{"data", "text"}, {"type", "NSString"}}).toXmlPlist(),  // "data" not data
         *Value::dict({{"type", "NSString"}}).toXmlPlist(),   // no "data"
+        withNul(good, "type</key>"),                         // a key "ty\0e"
+        withNul(good, "NSString<"),                          // a text "NS\0tring"
+        withNul(goodBinary, "type"),
+        withNul(goodBinary, "NSString"),
     };
     for (const auto& bad : cases) {
         std::ofstream(file("bad"), std::ios::binary | std::ios::trunc) << bad;

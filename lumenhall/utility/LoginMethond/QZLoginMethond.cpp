@@ -563,7 +563,7 @@ std::string QZLoginMethond::redactedForLog(const Value& value) {
             Value::Dictionary out;
             for (const auto& [key, item] : *dict) {
                 const bool secret = std::find_if(std::begin(kSecret), std::end(kSecret),
-                                                 [&](const char* k) { return key == k; }) != std::end(kSecret);
+                                                 [&name = key](const char* k) { return name == k; }) != std::end(kSecret);
                 out[key] = secret ? Value("<" + std::to_string(item.stringValue().size()) + " characters>")
                                   : redact(item);
             }
