@@ -39,7 +39,7 @@ class UploadScreenshotTest : public services_test::ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
-        foundation::setDeviceTimeZone("UTC");
+        ASSERT_TRUE(foundation::setDeviceTimeZone("UTC"));
         auto& manager = QZDataManager::shareInstance();
         manager.groupQueueCommonInit();
         group_ = manager.screenGroup();

@@ -94,7 +94,7 @@ bool QZSsoManager::saveTheInfoDicwithUserName(const std::optional<std::string>& 
 bool QZSsoManager::writeDataToAppGroup(const foundation::Value& dictionary, const std::string& fileName) {
     auto path = containerFile(fileName);
     if (!path) return false;
-    foundation::files::removeAll(*path);
+    (void)foundation::files::removeAll(*path);
     auto plist = dictionary.isDictionary() ? dictionary.toXmlPlist() : std::nullopt;
     if (!plist) {
         QZLOGF("QZSsoManager: %s not written: no property-list form", fileName.c_str());
