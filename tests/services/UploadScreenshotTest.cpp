@@ -92,7 +92,7 @@ protected:
         group_->notify(dispatch::Queue::main(), [&] { ended = true; });
         QZUploadScreenshot::sharedInstance().requestOfUploadScreenshotWith(packages);
         ASSERT_TRUE(runUntil([&] { return ended; }));
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         dispatch::mainloop::drain();
         EXPECT_EQ(server_->requests(kUpload).size(), expectedRequests);
         EXPECT_EQ(log.text().find("without a matching enter"), std::string::npos) << "the group was left twice";
