@@ -69,8 +69,9 @@ void BM_QZRequestPosts(benchmark::State& state) {
             request->setHttpBody({{"pageNo", i}, {"pageSize", 20}});
             request->setDelegate(counter, &Counter::didFinish, &Counter::didFail);
             request->start();
-            dispatch::mainloop::runUntil([&] { return counter->finished + counter->failed > i; },
-                                         std::chrono::seconds(10));
+            // a request that times out is caught by the count below
+            (void)dispatch::mainloop::runUntil([&] { return counter->finished + counter->failed > i; },
+                                               std::chrono::seconds(10));
         }
         if (counter->finished != kRequests) state.SkipWithError("a request failed");
     }

@@ -107,13 +107,14 @@ void BM_StatisticsUpload10k(benchmark::State& state) {
         state.ResumeTiming();
 
         statistic->requestUploadStatisticFile({foundation::Value("com.acme.mail")});
-        dispatch::mainloop::runUntil([&] { return !statistic->isUploading(); }, std::chrono::seconds(120));
+        // an upload that times out is caught by the check below
+        (void)dispatch::mainloop::runUntil([&] { return !statistic->isUploading(); }, std::chrono::seconds(120));
 
         state.PauseTiming();
         if (w.server->requests("/tavrix/ryn/base/rest/home/clientUpload").size() != reportsBefore + 1 ||
             std::filesystem::exists(QZStatisticRequest::pendingRowsPath().value_or("/")))
             state.SkipWithError("the upload did not complete");
-        dispatch::waitForBackgroundWork();
+        if (!dispatch::waitForBackgroundWork()) state.SkipWithError("background work did not finish");
         state.ResumeTiming();
     }
     state.counters["records"] = kRecords;

@@ -61,7 +61,7 @@ public:
     [[nodiscard]] Result<void> open(const OpenOptions& options = {});
     // Closes the connection; statements still held are finished when their
     // handles go. True when it was open.
-    bool close();
+    [[nodiscard]] bool close();
     bool isOpen() const { return db_ != nullptr; }
 
     // A prepared statement for exactly one statement, before its first row.

@@ -65,7 +65,7 @@ public:
     [[nodiscard]] Result<void> run();
     // As step(), for loops: false at the end and on failure; the failure is
     // kept for error() until the next step.
-    bool next();
+    [[nodiscard]] bool next();
     const std::optional<Error>& error() const { return error_; }
 
     // ---- the current row

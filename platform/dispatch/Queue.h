@@ -43,7 +43,7 @@ public:
 // Waits for all global-queue and serial-queue work queued so far, including
 // work that it queues in turn (tests). On the main thread it runs main-loop
 // work meanwhile, so a task waiting on mainloop::sync can finish. False on timeout.
-bool waitForBackgroundWork(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+[[nodiscard]] bool waitForBackgroundWork(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 class Group : public std::enable_shared_from_this<Group> {
 public:
@@ -54,7 +54,7 @@ public:
     // now). The queue must outlive the wait.
     void notify(Queue& queue, Task task);
     // Waits until the group is empty; false on timeout.
-    bool wait(std::chrono::milliseconds timeout);
+    [[nodiscard]] bool wait(std::chrono::milliseconds timeout);
     // Enter, run on `queue`, leave (also when the queue drops the task unrun).
     void async(Queue& queue, Task task);
 

@@ -34,7 +34,7 @@ void sync(const Task& task);
 // tests and for the program's main loop. Under the system clock it sleeps
 // until the next due item or posted task; under a ManualClock it runs posted
 // work (and blocks already due) only.
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+[[nodiscard]] bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 // Runs every task that is ready now, without waiting, including work those
 // tasks post. Returns how many ran.
 int drain();

@@ -9,7 +9,7 @@ namespace foundation::files {
 
 // Sets the mark. False when the item does not exist or the file system does
 // not take the attribute.
-bool setExcludedFromBackup(const std::filesystem::path& path);
+[[nodiscard]] bool setExcludedFromBackup(const std::filesystem::path& path);
 // True when the item carries the mark.
 bool isExcludedFromBackup(const std::filesystem::path& path);
 

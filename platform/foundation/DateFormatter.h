@@ -25,7 +25,7 @@ public:
     std::string string(Date date) const;
     // The date the text stands for, or nothing when the whole text does not
     // fit the pattern.
-    std::optional<Date> date(std::string_view text) const;
+    [[nodiscard]] std::optional<Date> date(std::string_view text) const;
 
 private:
     struct Impl;
@@ -36,6 +36,6 @@ private:
 std::string deviceTimeZone();
 // Changes the device's time zone, as a user would in the system settings.
 // False (and no change) for an unknown identifier.
-bool setDeviceTimeZone(std::string_view identifier);
+[[nodiscard]] bool setDeviceTimeZone(std::string_view identifier);
 
 }  // namespace foundation

@@ -22,7 +22,7 @@ namespace foundation::files {
 namespace fs = std::filesystem;
 
 // Reads a whole file; nullopt when it is missing, a folder or unreadable.
-std::optional<std::string> readFile(const fs::path& path);
+[[nodiscard]] std::optional<std::string> readFile(const fs::path& path);
 
 // Replaces `path` whole with `bytes`: a temporary file beside it, written and
 // synced, renamed over the target, then the folder synced. Creates the parent
@@ -50,10 +50,10 @@ std::optional<std::string> readFile(const fs::path& path);
 bool exists(const fs::path& path);
 bool isDirectory(const fs::path& path);
 // Removes a file or a whole folder; false when something existed and could not go.
-bool removeAll(const fs::path& path);
+[[nodiscard]] bool removeAll(const fs::path& path);
 // Entry names of a folder (not recursive), unsorted; empty when it is no folder.
 std::vector<std::string> listDirectory(const fs::path& path);
-std::optional<std::uintmax_t> fileSize(const fs::path& path);
+[[nodiscard]] std::optional<std::uintmax_t> fileSize(const fs::path& path);
 
 // True when `name` can be used as one path component: not empty, no "/" or
 // "\", not "." or "..", no NUL.

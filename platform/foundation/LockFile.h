@@ -47,7 +47,7 @@ public:
     [[nodiscard]] static bool remove(const std::filesystem::path& lockPath);
     // 1 when the lock file exists and opens for reading, 0 when there is none,
     // otherwise the system error number (also counted as held).
-    static int state(const std::filesystem::path& lockPath);
+    [[nodiscard]] static int state(const std::filesystem::path& lockPath);
 
     // The guard: takes the lock as take() does; when taken, the lock file is
     // removed when the guard goes (or by release()).

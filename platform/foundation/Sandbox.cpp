@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
 
 namespace foundation::sandbox {
 
@@ -52,9 +53,10 @@ fs::path appGroupContainer(const std::string& groupIdentifier) {
 
 void wipeApplicationData() {
     fs::path r = root();
-    files::removeAll(r / "Documents");
-    files::removeAll(r / "Library");
-    files::removeAll(r / "tmp");
+    bool wiped = files::removeAll(r / "Documents");
+    wiped = files::removeAll(r / "Library") && wiped;
+    wiped = files::removeAll(r / "tmp") && wiped;
+    if (!wiped) PLATFORM_LOG(LogLevel::Error, "sandbox: the application data could not be wiped whole");
 }
 
 }  // namespace foundation::sandbox

@@ -25,12 +25,13 @@ using Table = std::map<std::string, std::string, std::less<>>;
 
 // The entries; nullopt for text that is not a string table, with the reason
 // (and line) in `error` when given.
-std::optional<Table> parse(std::string_view text, std::string* error = nullptr);
+[[nodiscard]] std::optional<Table> parse(std::string_view text, std::string* error = nullptr);
 
 // The value of `key` in "<table>.strings" of `folder`; nullopt when the table
 // name is not one file name, the file is missing or is no string table (logged),
 // or the key is not in it. Parsed tables are kept per file and read again when
 // the file changes; SharedInstances::resetAll() drops them. Safe from any thread.
-std::optional<std::string> lookup(const std::filesystem::path& folder, std::string_view table, std::string_view key);
+[[nodiscard]] std::optional<std::string> lookup(const std::filesystem::path& folder, std::string_view table,
+                                                std::string_view key);
 
 }  // namespace foundation::strings

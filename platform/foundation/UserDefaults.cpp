@@ -186,9 +186,9 @@ Value UserDefaults::arrayForKey(std::string_view key) const {
     return v.isArray() ? v : Value();
 }
 
-void UserDefaults::setBool(bool value, std::string_view key) { setObject(Value(value), key); }
-void UserDefaults::setInteger(std::int64_t value, std::string_view key) { setObject(Value(value), key); }
-void UserDefaults::setDouble(double value, std::string_view key) { setObject(Value(value), key); }
+void UserDefaults::setBool(bool value, std::string_view key) { (void)setObject(Value(value), key); }
+void UserDefaults::setInteger(std::int64_t value, std::string_view key) { (void)setObject(Value(value), key); }
+void UserDefaults::setDouble(double value, std::string_view key) { (void)setObject(Value(value), key); }
 
 Value::Dictionary UserDefaults::dictionaryRepresentation() const {
     auto d = open(domain_);

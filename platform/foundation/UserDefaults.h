@@ -37,7 +37,7 @@ public:
     static UserDefaults standardUserDefaults();
     // A named domain; nullopt (with a log line) when the name cannot be one
     // file name (empty, "/", "\", ".", "..", NUL).
-    static std::optional<UserDefaults> suite(const std::string& name);
+    [[nodiscard]] static std::optional<UserDefaults> suite(const std::string& name);
 
     const std::string& domainName() const { return domain_; }
 
@@ -47,7 +47,7 @@ public:
     // property list cannot hold (nothing or null inside an array or
     // dictionary) is refused with a log line and the stored value stays.
     // Returns false only when the value was refused.
-    bool setObject(Value value, std::string_view key);
+    [[nodiscard]] bool setObject(Value value, std::string_view key);
     void removeObjectForKey(std::string_view key);
 
     // Typed reads in the platform's manner.
@@ -72,7 +72,7 @@ public:
     // written. True when the file holds the domain afterwards (also when there
     // was nothing to write); false with a log line when the write failed, in
     // which case the old file stays and the changes stay pending.
-    bool synchronize();
+    [[nodiscard]] bool synchronize();
 
     // Removes the named domain from memory and from disk at once. A later
     // write to it starts from an empty domain. Unusable names are ignored

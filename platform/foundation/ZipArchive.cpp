@@ -176,7 +176,7 @@ bool unpackInto(zip_t* archive, const fs::path& destination, std::string* error)
     const fs::path staging = besideDestination(destination, "staging");
     if (!files::createDirectories(staging)) return fail(error, "cannot create the staging folder");
     auto abandon = [&](const std::string& message) {
-        files::removeAll(staging);
+        (void)files::removeAll(staging);
         return fail(error, message);
     };
     std::uint64_t budget = kMaxUnpackedBytes;
@@ -219,7 +219,8 @@ bool unpackInto(zip_t* archive, const fs::path& destination, std::string* error)
         if (!previous.empty()) fs::rename(previous, destination, ec);
         return abandon("cannot move the unpacked folder into place");
     }
-    if (!previous.empty()) files::removeAll(previous);
+    // The new folder is in place; a stale old copy left behind costs only space.
+    if (!previous.empty()) (void)files::removeAll(previous);
     return true;
 }
 
@@ -284,7 +285,7 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries, st
     }
     if (zip_close(raw) != 0) {
         const std::string message = std::string("cannot write the archive: ") + zip_strerror(raw);
-        files::removeAll(temporary);
+        (void)files::removeAll(temporary);
         return fail(error, message);
     }
     handle.release();
@@ -298,7 +299,7 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries, st
     fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write, ec);
     fs::rename(temporary, archive, ec);
     if (ec) {
-        files::removeAll(temporary);
+        (void)files::removeAll(temporary);
         return fail(error, "cannot move the archive into place");
     }
     return true;

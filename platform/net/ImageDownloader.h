@@ -50,9 +50,9 @@ public:
     std::filesystem::path cacheFolder() const;
     std::filesystem::path cachePathForKey(std::string_view url) const;
     // The cached bytes; nullopt when none are cached.
-    std::optional<std::string> imageDataForKey(std::string_view url) const;
+    [[nodiscard]] std::optional<std::string> imageDataForKey(std::string_view url) const;
     // Replaces the cached bytes whole; false when they cannot be written.
-    bool storeImageData(std::string_view bytes, std::string_view url);
+    [[nodiscard]] bool storeImageData(std::string_view bytes, std::string_view url);
     void removeImageForKey(std::string_view url);
     void clearDisk();
 };

@@ -84,9 +84,10 @@ public:
     // Prepares TLS: reads the pinned certificates and the PKCS #12 bundle.
     // False (with the reason in `error`) when a certificate or the bundle
     // cannot be read; the session then keeps its previous TLS settings.
-    bool setTls(const MqttTls& tls, std::string* error = nullptr);
+    [[nodiscard]] bool setTls(const MqttTls& tls, std::string* error = nullptr);
     // Same, with the client identity left out (used when the bundle is unusable).
-    bool setPinnedCertificates(const std::vector<foundation::Data>& certificates, std::string* error = nullptr);
+    [[nodiscard]] bool setPinnedCertificates(const std::vector<foundation::Data>& certificates,
+                                             std::string* error = nullptr);
 
     // Connects to host:port on the network thread. The handler hears the
     // outcome once (nullptr: the broker accepted the session). A session that
@@ -95,7 +96,7 @@ public:
     void connect(const std::string& host, int port, ConnectHandler handler = {});
     // Waits (real time, at most `timeout`) until the connection attempt has
     // an outcome. True when connected. Does not run the main loop.
-    bool waitForConnection(std::chrono::milliseconds timeout);
+    [[nodiscard]] bool waitForConnection(std::chrono::milliseconds timeout);
     bool isConnected() const;
     // True when the broker's certificate passed verification on the current
     // connection (chain to a pinned CA, host name matched).
@@ -105,7 +106,7 @@ public:
     // connected, refused by the broker (granted 128), connection lost).
     void subscribe(const std::string& topic, int qos, SubscribeHandler handler = {});
     // Publishes; false when not connected or refused by the library.
-    bool publish(const std::string& topic, const foundation::Data& payload, int qos, bool retain = false);
+    [[nodiscard]] bool publish(const std::string& topic, const foundation::Data& payload, int qos, bool retain = false);
     // Sends DISCONNECT and ends the connection (the broker drops the will).
     void disconnect();
     // Ends the connection without DISCONNECT, as a lost network would: the

@@ -16,6 +16,6 @@ std::string encode(std::string_view bytes);
 
 // Decodes a padded Base64 text. Any character outside the alphabet (line
 // breaks included) or a length that is not a multiple of 4 gives nothing.
-std::optional<foundation::Data> decode(std::string_view text);
+[[nodiscard]] std::optional<foundation::Data> decode(std::string_view text);
 
 }  // namespace security::base64

@@ -53,11 +53,11 @@ public:
     // Replaces the data of an existing item. ItemNotFound when there is none.
     [[nodiscard]] static KeychainStatus updateItem(const KeychainItemKey& key, const foundation::Data& data);
     // Adds the item, or replaces its data when it exists.
-    static KeychainStatus setItem(const KeychainItemKey& key, const foundation::Data& data);
+    [[nodiscard]] static KeychainStatus setItem(const KeychainItemKey& key, const foundation::Data& data);
     // The item's data; nullopt when there is no such item or the file does not open.
     [[nodiscard]] static std::optional<foundation::Data> copyItem(const KeychainItemKey& key);
     // Success, or ItemNotFound when there was no such item.
-    static KeychainStatus deleteItem(const KeychainItemKey& key);
+    [[nodiscard]] static KeychainStatus deleteItem(const KeychainItemKey& key);
     // Every item of a service (of one access group, or of all when none is
     // given), ordered by account; empty when there is none.
     [[nodiscard]] static std::vector<KeychainItem> copyItems(const std::string& service,

@@ -16,6 +16,6 @@ namespace security::passwordCipher {
 
 // nullopt for text that is not in the form above or does not decipher with
 // this password (bad padding).
-std::optional<std::string> decrypt(std::string_view base64, std::string_view password);
+[[nodiscard]] std::optional<std::string> decrypt(std::string_view base64, std::string_view password);
 
 }  // namespace security::passwordCipher

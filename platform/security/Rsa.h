@@ -23,9 +23,9 @@ public:
     RsaKey& operator=(const RsaKey&) = delete;
 
     // A public key in SubjectPublicKeyInfo form ("-----BEGIN PUBLIC KEY-----").
-    static std::shared_ptr<RsaKey> fromPublicPem(std::string_view pem);
+    [[nodiscard]] static std::shared_ptr<RsaKey> fromPublicPem(std::string_view pem);
     // A private key ("-----BEGIN RSA PRIVATE KEY-----", PKCS #1; PKCS #8 is read as well).
-    static std::shared_ptr<RsaKey> fromPrivatePem(std::string_view pem);
+    [[nodiscard]] static std::shared_ptr<RsaKey> fromPrivatePem(std::string_view pem);
 
     bool isPrivate() const { return private_; }
     // The modulus size in bytes (128 for a 1024-bit key).
@@ -35,10 +35,10 @@ public:
     // at most modulusSize() - 11 bytes; the output of an encryption is
     // modulusSize() bytes. nullopt on any failure (input too long, bad
     // padding, a private operation on a public key).
-    std::optional<foundation::Data> publicEncrypt(const foundation::Data& plain) const;   // block type 2
-    std::optional<foundation::Data> privateDecrypt(const foundation::Data& cipher) const;
-    std::optional<foundation::Data> privateEncrypt(const foundation::Data& plain) const;  // block type 1
-    std::optional<foundation::Data> publicDecrypt(const foundation::Data& cipher) const;
+    [[nodiscard]] std::optional<foundation::Data> publicEncrypt(const foundation::Data& plain) const;   // block type 2
+    [[nodiscard]] std::optional<foundation::Data> privateDecrypt(const foundation::Data& cipher) const;
+    [[nodiscard]] std::optional<foundation::Data> privateEncrypt(const foundation::Data& plain) const;  // block type 1
+    [[nodiscard]] std::optional<foundation::Data> publicDecrypt(const foundation::Data& cipher) const;
 
 private:
     struct Impl;

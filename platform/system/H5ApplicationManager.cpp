@@ -118,14 +118,14 @@ foundation::Value H5ApplicationManager::unzipFileAtPath(const std::string& path,
     const fs::path staging = incoming / ("package-" + foundation::makeUuidString());
     std::string error;
     if (!foundation::zip::unpackArchive(path, staging, &error)) {
-        foundation::files::removeAll(staging);
+        (void)foundation::files::removeAll(staging);
         logFailure("the package does not unpack (" + error + ")");
         return {};
     }
     std::string reason;
     auto manifest = readManifest(staging, reason);
     if (!manifest) {
-        foundation::files::removeAll(staging);
+        (void)foundation::files::removeAll(staging);
         logFailure(reason);
         return {};
     }
@@ -138,7 +138,7 @@ foundation::Value H5ApplicationManager::unzipFileAtPath(const std::string& path,
     if (hadPrevious) {
         fs::rename(target, previous, ec);
         if (ec) {
-            foundation::files::removeAll(staging);
+            (void)foundation::files::removeAll(staging);
             logFailure("the installed version cannot be replaced (" + ec.message() + ")");
             return {};
         }
@@ -147,11 +147,11 @@ foundation::Value H5ApplicationManager::unzipFileAtPath(const std::string& path,
     if (ec) {
         std::string message = ec.message();
         if (hadPrevious) fs::rename(previous, target, ec);
-        foundation::files::removeAll(staging);
+        (void)foundation::files::removeAll(staging);
         logFailure("the package cannot be moved into place (" + message + ")");
         return {};
     }
-    if (hadPrevious) foundation::files::removeAll(previous);
+    if (hadPrevious) (void)foundation::files::removeAll(previous);  // installed; a stale copy costs only space
     return answerFor(*manifest, target);
 }
 

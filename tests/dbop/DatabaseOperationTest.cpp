@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(foundation::setDeviceTimeZone("UTC"));
     }
     void TearDown() override {
-        foundation::setDeviceTimeZone(savedZone_);
+        EXPECT_TRUE(foundation::setDeviceTimeZone(savedZone_));
         LumenhallTest::TearDown();
     }
     QZDatabaseOperation& op() { return QZDatabaseOperation::sharedInstance(); }

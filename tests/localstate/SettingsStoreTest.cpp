@@ -30,8 +30,8 @@ protected:
     // What is stored under a key right now (synchronised or not).
     static Value raw(std::string_view key) { return defaults().objectForKey(key); }
     static void setRaw(std::string_view key, Value v) {
-        defaults().setObject(std::move(v), key);
-        defaults().synchronize();
+        EXPECT_TRUE(defaults().setObject(std::move(v), key));
+        EXPECT_TRUE(defaults().synchronize());
     }
     // The process ends and starts again: unsynchronised writes and memory values are gone.
     static void restart() { foundation::SharedInstances::resetAll(); }

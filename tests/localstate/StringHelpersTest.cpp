@@ -193,7 +193,7 @@ protected:
         ASSERT_TRUE(foundation::setDeviceTimeZone("Asia/Shanghai"));
     }
     void TearDown() override {
-        foundation::setDeviceTimeZone(savedZone_);
+        EXPECT_TRUE(foundation::setDeviceTimeZone(savedZone_));
         LumenhallTest::TearDown();
     }
     static foundation::Date at(const char* text) {

@@ -21,7 +21,7 @@ protected:
         clock().setWallNow(std::chrono::system_clock::time_point(std::chrono::seconds(1577844000)));
     }
     void TearDown() override {
-        foundation::setDeviceTimeZone(savedZone_);
+        EXPECT_TRUE(foundation::setDeviceTimeZone(savedZone_));
         LumenhallTest::TearDown();
     }
     QZTimeCalculate& time() { return QZTimeCalculate::sharedInstance(); }

@@ -151,9 +151,9 @@ TEST_F(FilesTest, UserDefaultsKeepTheWrittenDomainWhenAWriteFails) {
         auto suite = foundation::UserDefaults::suite("failing");
         ASSERT_TRUE(suite);
         auto& defaults = *suite;
-        defaults.setObject("old value", "key");
+        EXPECT_TRUE(defaults.setObject("old value", "key"));
         ASSERT_TRUE(defaults.synchronize());
-        defaults.setObject("new value", "key");
+        EXPECT_TRUE(defaults.setObject("new value", "key"));
         files::testing::failNext(op);
         EXPECT_FALSE(defaults.synchronize()) << opName(op);
         EXPECT_EQ(files::testing::pendingFaults(), 0u) << opName(op);

@@ -98,7 +98,7 @@ TEST_F(KeychainTest, ItemsOfAService) {
 TEST_F(KeychainTest, SurvivesAReinstallThatDropsUserDefaults) {
     ASSERT_EQ(Keychain::setItem(kUuid, bytesOf("A1B2C3D4-0000-0000-0000-000000000000")), KeychainStatus::Success);
     auto defaults = foundation::UserDefaults::standardUserDefaults();
-    defaults.setObject("token", "__SessionToken");
+    EXPECT_TRUE(defaults.setObject("token", "__SessionToken"));
     ASSERT_TRUE(defaults.synchronize());
 
     foundation::sandbox::wipeApplicationData();

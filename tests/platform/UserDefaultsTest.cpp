@@ -41,10 +41,11 @@ TEST_F(UserDefaultsTest, SynchronisedValuesSurviveARestartOthersAreLost) {
         Value(foundation::Data{0, 1, 2, 255}),
         Value::dict({{"u1", Value("YES")}, {"u2", Value::array({1, "two"})}}),
     };
-    for (std::size_t i = 0; i < std::size(stored); ++i) defaults.setObject(stored[i], "k" + std::to_string(i));
+    for (std::size_t i = 0; i < std::size(stored); ++i)
+        EXPECT_TRUE(defaults.setObject(stored[i], "k" + std::to_string(i)));
     ASSERT_TRUE(defaults.synchronize());
 
-    defaults.setObject("lost", "unsynchronised");
+    EXPECT_TRUE(defaults.setObject("lost", "unsynchronised"));
     defaults.removeObjectForKey("k0");  // the removal is not synchronised either
     UserDefaults::simulateRestartForTesting();
 
@@ -55,7 +56,7 @@ TEST_F(UserDefaultsTest, SynchronisedValuesSurviveARestartOthersAreLost) {
     EXPECT_TRUE(defaults.objectForKey("unsynchronised").isNothing());
 
     // Resetting the shared instances drops the caches in the same way.
-    defaults.setObject("lost too", "k1");
+    EXPECT_TRUE(defaults.setObject("lost too", "k1"));
     foundation::SharedInstances::resetAll();
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("k1"), 42);
 }
@@ -63,7 +64,7 @@ TEST_F(UserDefaultsTest, SynchronisedValuesSurviveARestartOthersAreLost) {
 TEST_F(UserDefaultsTest, FileIsAnXmlPlistThatPlistutilReadsWithMode0600) {
     auto defaults = UserDefaults::standardUserDefaults();
     EXPECT_EQ(defaults.domainName(), "com.tavrix.lumenhall");  // the bundle's identifier
-    defaults.setObject("已登录", "status");
+    EXPECT_TRUE(defaults.setObject("已登录", "status"));
     defaults.setInteger(7, "count");
     ASSERT_TRUE(defaults.synchronize());
 
@@ -98,9 +99,9 @@ TEST_F(UserDefaultsTest, DomainNames) {
     // Suites are separate domains; the bundle identifier as a suite is the standard domain.
     auto group = UserDefaults::suite("group.com.example");
     ASSERT_TRUE(group);
-    group->setObject("g", "key");
+    EXPECT_TRUE(group->setObject("g", "key"));
     EXPECT_TRUE(UserDefaults::standardUserDefaults().objectForKey("key").isNothing());
-    UserDefaults::suite("com.example.portal")->setObject("s", "key");
+    EXPECT_TRUE(UserDefaults::suite("com.example.portal")->setObject("s", "key"));
     EXPECT_EQ(UserDefaults::standardUserDefaults().stringForKey("key"), "s");
 
     for (const char* bad : {"", ".", "..", "a/b", "a\\b"}) {
@@ -130,7 +131,7 @@ TEST_F(UserDefaultsTest, TypedReadsAndRemovals) {
         {Value::array({1}), 0, false, std::nullopt},
     };
     for (const auto& c : cases) {
-        d.setObject(c.stored, "k");
+        EXPECT_TRUE(d.setObject(c.stored, "k"));
         EXPECT_EQ(d.integerForKey("k"), c.integer) << c.stored.stringValue();
         EXPECT_EQ(d.boolForKey("k"), c.flag) << c.stored.stringValue();
         EXPECT_EQ(d.stringForKey("k"), c.text) << c.stored.stringValue();
@@ -138,7 +139,7 @@ TEST_F(UserDefaultsTest, TypedReadsAndRemovals) {
     d.setDouble(0.5, "real");
     EXPECT_DOUBLE_EQ(d.doubleForKey("real"), 0.5);
     EXPECT_TRUE(d.dictionaryForKey("real").isNothing());
-    d.setObject(Value::dict({{"a", 1}}), "dict");
+    EXPECT_TRUE(d.setObject(Value::dict({{"a", 1}}), "dict"));
     EXPECT_EQ(d.dictionaryForKey("dict")["a"].intValue(), 1);
     EXPECT_TRUE(d.arrayForKey("dict").isNothing());
 
@@ -150,7 +151,7 @@ TEST_F(UserDefaultsTest, TypedReadsAndRemovals) {
     }
 
     // A value a plist cannot hold is refused whole: the old value stays and the domain still saves.
-    d.setObject("kept", "k");
+    EXPECT_TRUE(d.setObject("kept", "k"));
     EXPECT_FALSE(d.setObject(Value::dict({{"bad", Value::null()}}), "k"));
     EXPECT_FALSE(d.setObject(Value::array({Value(1), Value()}), "k"));
     EXPECT_EQ(d.stringForKey("k"), "kept");
@@ -163,12 +164,12 @@ TEST_F(UserDefaultsTest, TypedReadsAndRemovals) {
 TEST_F(UserDefaultsTest, RemovingADomainClearsMemoryAndDisk) {
     auto app = UserDefaults::standardUserDefaults();
     auto group = *UserDefaults::suite("group.other");
-    app.setObject("a", "one");
-    app.setObject("b", "two");
-    group.setObject("g", "one");
+    EXPECT_TRUE(app.setObject("a", "one"));
+    EXPECT_TRUE(app.setObject("b", "two"));
+    EXPECT_TRUE(group.setObject("g", "one"));
     ASSERT_TRUE(app.synchronize());
     ASSERT_TRUE(group.synchronize());
-    app.setObject("pending", "three");
+    EXPECT_TRUE(app.setObject("pending", "three"));
 
     UserDefaults::removePersistentDomainForName(app.domainName());
     EXPECT_TRUE(app.dictionaryRepresentation().empty());
@@ -177,7 +178,7 @@ TEST_F(UserDefaultsTest, RemovingADomainClearsMemoryAndDisk) {
     EXPECT_FALSE(files::exists(fileOf(app.domainName())));
 
     // Written back after the removal, as a device-data clear does.
-    app.setObject("restored", "one");
+    EXPECT_TRUE(app.setObject("restored", "one"));
     ASSERT_TRUE(app.synchronize());
     UserDefaults::simulateRestartForTesting();
     EXPECT_EQ(app.dictionaryRepresentation(), (Value::Dictionary{{"one", Value("restored")}}));
@@ -215,7 +216,7 @@ TEST_F(UserDefaultsTest, UnusableFileReadsAsEmptyAndStaysUntilNewContentIsWritte
         EXPECT_TRUE(d.synchronize()) << c.name;
         EXPECT_EQ(files::readFile(file), c.bytes) << c.name;
 
-        d.setObject("fresh", "new");
+        EXPECT_TRUE(d.setObject("fresh", "new"));
         ASSERT_TRUE(d.synchronize()) << c.name;
         auto reread = Value::fromPlist(*files::readFile(file));
         ASSERT_TRUE(reread) << c.name;

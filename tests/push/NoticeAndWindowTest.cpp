@@ -324,7 +324,7 @@ protected:
     std::shared_ptr<ui::TextField> field(std::size_t i) { return presentedAlert()->textFields().at(i); }
     bool confirmEnabled() { return presentedAlert()->actions().front()->isEnabled(); }
     void setVpnURL(const std::string& url) {
-        foundation::UserDefaults::standardUserDefaults().setObject(Value(url), "vpnURL");
+        EXPECT_TRUE(foundation::UserDefaults::standardUserDefaults().setObject(Value(url), "vpnURL"));
     }
     void confirm() {
         auto alert = presentedAlert();

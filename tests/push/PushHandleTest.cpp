@@ -166,7 +166,7 @@ TEST_F(PushHandleTest, DailyFetchOncePerCalendarDay) {
     EXPECT_EQ(fullFetches_, 2);
     handler()->handleNotificationUserInfo(payload("13", "4"));
     EXPECT_EQ(fullFetches_, 2);
-    foundation::setDeviceTimeZone(zone);
+    EXPECT_TRUE(foundation::setDeviceTimeZone(zone));
 }
 
 TEST_F(PushHandleTest, PolicyUpdateSendsEachPackageOnceThenTheDailyFetch) {

@@ -58,7 +58,7 @@ protected:
     }
     void TearDown() override {
         statistic_.reset();
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         RequestFixture::TearDown();
         dir_.reset();
     }

@@ -26,7 +26,7 @@ protected:
         QZLocalPersistenceUtil::setObject(foundation::Value(server_->baseUrl()), QZSettingsKey::IPTextField);
     }
     void TearDown() override {
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         foundation::SharedInstances::resetAll();  // the shared client closes its connections first
         server_.reset();
         LumenhallTest::TearDown();

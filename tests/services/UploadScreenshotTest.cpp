@@ -54,7 +54,7 @@ class UploadScreenshotTest : public services_test::ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
-        foundation::setDeviceTimeZone("UTC");
+        ASSERT_TRUE(foundation::setDeviceTimeZone("UTC"));
         auto& manager = QZDataManager::shareInstance();
         manager.groupQueueCommonInit();
         group_ = manager.screenGroup();
@@ -107,7 +107,7 @@ protected:
         group_->notify(dispatch::Queue::main(), [&] { ended = true; });
         QZUploadScreenshot::sharedInstance().requestOfUploadScreenshotWith(packages);
         ASSERT_TRUE(runUntil([&] { return ended; }));
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         dispatch::mainloop::drain();
         EXPECT_EQ(server_->requests(kUpload).size(), expectedRequests);
         lastLog_ = log.text();

@@ -463,7 +463,8 @@ TEST_F(SignInForCallerTest, AnswerUrlCarriesTheEncryptedQuery) {
     };
     std::size_t n = 0;
     for (const auto& c : cases) {
-        foundation::UserDefaults::standardUserDefaults().setObject(Value(true), QZSettingsKey::FrameworkCallupProtal);
+        EXPECT_TRUE(foundation::UserDefaults::standardUserDefaults().setObject(Value(true),
+                                                                              QZSettingsKey::FrameworkCallupProtal));
         service.backToTheUserAppWithCode(c.code, c.dictionary);
         EXPECT_FALSE(marked());
         const auto url = ui::Application::shared().openedURLs().at(n++);

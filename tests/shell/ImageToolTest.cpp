@@ -39,7 +39,8 @@ TEST_F(ImageToolTest, FontSizes) {
 
 TEST_F(ImageToolTest, EmbeddedModeLooksOnlyInTheResourceBundle) {
     ASSERT_TRUE(QZBundle::pathForPortalResource("Info", "plist"));
-    foundation::UserDefaults::standardUserDefaults().setObject(foundation::Value(true), QZBundle::kIsFrameworkKey);
+    ASSERT_TRUE(
+        foundation::UserDefaults::standardUserDefaults().setObject(foundation::Value(true), QZBundle::kIsFrameworkKey));
     EXPECT_FALSE(QZBundle::pathForPortalResource("Info", "plist"));
     auto inBundle = QZBundle::pathForPortalResource("RequestList", "plist");
     ASSERT_TRUE(inBundle);

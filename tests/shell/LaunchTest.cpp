@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override {
         delegate_.reset();
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         ui::Screen::main().usePhone();
         LumenhallTest::TearDown();
     }
@@ -65,7 +65,7 @@ protected:
     Steps launch() {
         delegate_ = std::make_shared<AppDelegate>();
         EXPECT_TRUE(delegate_->didFinishLaunchingWithOptions(Value::Dictionary{}));
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         return delegate_->launchSteps();
     }
     QZLocalPersistenceUtil& store() { return QZLocalPersistenceUtil::sharedInstance(); }
@@ -108,7 +108,7 @@ TEST_F(LaunchTest, FirstRunInThePartsOrder) {
     sys::RemoteNotifications::shared().deliverRemoteNotification(
         *Value::fromJson(R"({"aps":{"alert":{"msg":{"code":41,"des":"Mail"}}}})"));
     runUntil([] { return !sys::UserNotificationCenter::current().deliveredNotifications().empty(); });
-    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(dispatch::waitForBackgroundWork());
     auto notices = sys::UserNotificationCenter::current().deliveredNotifications();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].request.identifier, "RYNUpdateNotification");

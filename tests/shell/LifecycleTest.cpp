@@ -34,12 +34,12 @@ protected:
         shelltest::leftSecondsAgo(0);
         delegate_ = std::make_shared<AppDelegate>();
         delegate_->didFinishLaunchingWithOptions(Value::Dictionary{});
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         ASSERT_EQ(QZAppStatusStore::current(), QZAppStatus::Home);
     }
     void TearDown() override {
         delegate_.reset();
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         LumenhallTest::TearDown();
     }
     QZLocalPersistenceUtil& store() { return QZLocalPersistenceUtil::sharedInstance(); }
@@ -50,7 +50,7 @@ protected:
     void comeBack() {
         delegate_->applicationWillEnterForeground();
         delegate_->applicationDidBecomeActive();
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
     }
     bool unlockShows() { return QZGesUnLockWindow::sharedInstance()->isKeyWindow(); }
     std::string screen() {
@@ -129,7 +129,7 @@ TEST_F(LifecycleTest, ErrorCountExchange) {
     // Five wrong gestures in a managed application end the session.
     (void)veskit::QZAppUtil::setGesturesPasswordErrorCount(5);
     delegate_->applicationDidBecomeActive();
-    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(dispatch::waitForBackgroundWork());
     EXPECT_EQ(veskit::QZAppUtil::gesturesPasswordErrorCount(), 0);
     EXPECT_FALSE(store().clientPassword());
     EXPECT_FALSE(store().gestureLockOpen());
@@ -168,18 +168,18 @@ TEST_F(LifecycleTest, WithoutASignedInUserNoLockStepRuns) {
 TEST_F(LifecycleTest, ScreenshotRunIsSingleFlight) {
     auto& manager = QZDataManager::shareInstance();
     delegate_->applicationDidBecomeActive();
-    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(dispatch::waitForBackgroundWork());
     ASSERT_TRUE(manager.screenGroup());  // the first run made the group
     EXPECT_TRUE(manager.isScreenShotFinished());  // an account without applications ends its run at once
 
     manager.setIsScreenShotFinished(false);  // a run in progress
     delegate_->handleScreenshotIsPush(false);
-    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(dispatch::waitForBackgroundWork());
     EXPECT_FALSE(manager.isScreenShotFinished());  // the trigger was ignored
 
     manager.setIsScreenShotFinished(true);
     delegate_->applicationDidBecomeActive();  // the next return starts a new run, which ends
-    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(dispatch::waitForBackgroundWork());
     EXPECT_TRUE(manager.isScreenShotFinished());
 }
 
@@ -187,7 +187,7 @@ TEST_F(LifecycleTest, BecomingActiveHandsTheIntervalToTheFramework) {
     ui::Application::shared().setApplicationIconBadgeNumber(3);
     store().setRynAndSandBoxAppLockTime(std::string("600"));
     delegate_->applicationDidBecomeActive();
-    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(dispatch::waitForBackgroundWork());
     EXPECT_EQ(ui::Application::shared().applicationIconBadgeNumber(), 0);
     EXPECT_EQ(store().rynAndSandBoxAppLockTime(), "600.000000");
 }

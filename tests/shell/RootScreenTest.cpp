@@ -23,7 +23,7 @@ protected:
         shelltest::registerTopScreens();
     }
     void TearDown() override {
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         LumenhallTest::TearDown();
     }
     // Loads a fresh root screen (the first-screen rule runs).

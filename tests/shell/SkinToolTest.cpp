@@ -80,7 +80,7 @@ protected:
             [this](const foundation::Notification&) { ++finished_; });
     }
     void TearDown() override {
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         foundation::SharedInstances::resetAll();
         server_.reset();
         logs_.reset();

@@ -34,7 +34,7 @@ protected:
         delegate_ = std::make_shared<AppDelegate>();
     }
     void TearDown() override {
-        dispatch::waitForBackgroundWork();
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
         logs_.reset();
         LumenhallTest::TearDown();
     }
@@ -184,7 +184,7 @@ TEST_F(UrlEntryTest, HugeUrlTakesTheOrdinaryPath) {
 TEST_F(UrlEntryTest, VoipCredentialsAndPayloads) {
     sys::UserNotificationCenter::current().setAuthorizationAnswer(true);
     delegate_->registerNotification();
-    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(dispatch::waitForBackgroundWork());
     delegate_->voipRegistration();
     auto& registry = *delegate_->voipRegistry();
     delegate_->didUpdatePushCredentials(registry, foundation::Data{0x0a, 0xff, 0x10}, sys::kPushTypeVoIP);
@@ -201,7 +201,7 @@ TEST_F(UrlEntryTest, VoipCredentialsAndPayloads) {
         });
     auto payload = Value::fromJson(R"({"aps":{"alert":{"msg":{"code":"44","des":"Mail"}}}})");
     delegate_->didReceiveIncomingPushWithPayload(registry, *payload, sys::kPushTypeVoIP, {});
-    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(dispatch::waitForBackgroundWork());
     runUntil([] { return !sys::UserNotificationCenter::current().deliveredNotifications().empty(); });
     ASSERT_EQ(order, std::vector<std::string>{"notification:0"});
     auto notices = sys::UserNotificationCenter::current().deliveredNotifications();
@@ -215,7 +215,7 @@ TEST_F(UrlEntryTest, VoipCredentialsAndPayloads) {
     for (const char* text : {R"({"msg":{"code":44}})", R"({"aps":"x"})", R"({"aps":{"alert":{"msg":[44]}}})", "[]"}) {
         delegate_->didReceiveIncomingPushWithPayload(registry, *Value::fromJson(text), sys::kPushTypeVoIP, {});
     }
-    dispatch::waitForBackgroundWork();
+    EXPECT_TRUE(dispatch::waitForBackgroundWork());
     EXPECT_EQ(sys::UserNotificationCenter::current().deliveredNotifications().size(), 1u);
     EXPECT_EQ(order.size(), 1u);
 }

@@ -79,8 +79,10 @@ int main(int argc, char** argv) {
     foundation::sandbox::setRoot(home);
     foundation::bundle::setMainBundlePath(bundle);
     auto defaults = foundation::UserDefaults::standardUserDefaults();
-    defaults.setObject(foundation::Value(server.baseUrl()), "__IPTextField");
-    defaults.synchronize();
+    if (!defaults.setObject(foundation::Value(server.baseUrl()), "__IPTextField") || !defaults.synchronize()) {
+        std::cerr << "cannot write the server address into the device's settings under " << home << "\n";
+        return 1;
+    }
     std::filesystem::copy_file(server.caCertPath(), home / "demo-ca.pem",
                                std::filesystem::copy_options::overwrite_existing);
 

@@ -173,7 +173,7 @@ void QZDatabaseOperation::clearDeviceData() {
     QZLocalPersistenceUtil::setTeachIntroduceShow(teachIntroduceShow);
     QZLocalPersistenceUtil::setTeachRcmdIntroduceShow(teachRcmdIntroduceShow);
     QZLocalPersistenceUtil::setObject(ipTextField, QZSettingsKey::IPTextField);
-    defaults.synchronize();
+    (void)defaults.synchronize();  // a failed write is logged and stays pending for the next one
 
     QZAppStatusStore::set(QZAppStatus::Login);
     store.setIsEraseDevice(std::string("YES"));

@@ -177,8 +177,8 @@ void QZLoginMethond::requestOfLoginMethondWithCompanyCode(const std::optional<st
 
 void QZLoginMethond::requestCheckTheServer() {
     auto defaults = foundation::UserDefaults::standardUserDefaults();
-    defaults.setObject(Value(true), QZSettingsKey::FrameworkCallupProtal);
-    defaults.synchronize();
+    (void)defaults.setObject(Value(true), QZSettingsKey::FrameworkCallupProtal);
+    (void)defaults.synchronize();  // a failed write is logged and stays pending for the next one
 
     requestStyle_ = kStyleCheckServer;
     m_companyCode = withoutSpaces(m_companyCode.value_or(""));
@@ -258,8 +258,8 @@ void QZLoginMethond::requestCheckServerResponseDataProcess(QZRequest& request) {
     }
     if (present(model->serverUrl)) {
         auto defaults = foundation::UserDefaults::standardUserDefaults();
-        defaults.setObject(Value(*model->serverUrl), QZSettingsKey::IPTextField);
-        defaults.synchronize();
+        (void)defaults.setObject(Value(*model->serverUrl), QZSettingsKey::IPTextField);
+        (void)defaults.synchronize();  // a failed write is logged and stays pending for the next one
     }
     if (present(model->orgCode)) QZLocalPersistenceUtil::sharedInstance().setLoginCompanyCode(*model->orgCode);
     startCertificateCheck(model);
@@ -551,7 +551,7 @@ void QZLoginMethond::backToTheUserAppWithCode(std::int64_t code, const Value& di
     }
     auto defaults = foundation::UserDefaults::standardUserDefaults();
     defaults.removeObjectForKey(QZSettingsKey::FrameworkCallupProtal);
-    defaults.synchronize();
+    (void)defaults.synchronize();  // a failed write is logged and stays pending for the next one
 }
 
 // ---- log

@@ -83,7 +83,7 @@ void QZCertificateDownload::downloadResourceFile(std::shared_ptr<QZModelURLCloud
         [weak = weak_from_this(), download, archive](net::Response response) {
             auto self = weak.lock();
             if (!self) {
-                foundation::files::removeAll(archive);
+                (void)foundation::files::removeAll(archive);
                 return;
             }
             self->completeDownload(download, archive, response);

@@ -234,6 +234,8 @@ Value QZLocalPersistenceUtil::readRow(const Row& row) const {
     }
 }
 
+// Settings writes here ignore the defaults' answers: the defaults log a refused value or a
+// failed write themselves, and a failed write stays pending for the next synchronize.
 void QZLocalPersistenceUtil::writeRow(const Row& row, Value value) {
     if (value.isNull()) value = Value();  // a null object is written like a missing value
     switch (row.form) {
@@ -261,40 +263,40 @@ void QZLocalPersistenceUtil::writeRow(const Row& row, Value value) {
                 if (!text) return;
                 dict.emplace(*code, *text);
             }
-            defaults_.setObject(Value(std::move(dict)), row.key);
+            (void)defaults_.setObject(Value(std::move(dict)), row.key);
             break;
         }
         case Form::Plain:
             if (value.isNothing()) {
                 if (row.has(qzsettings::NothingStoresEmpty))
-                    defaults_.setObject(Value(Value::Dictionary{}), row.key);
+                    (void)defaults_.setObject(Value(Value::Dictionary{}), row.key);
                 else
                     defaults_.removeObjectForKey(row.key);
             } else if (row.has(qzsettings::Sealed) && value.isString() && !value.asString()->empty()) {
                 auto text = wrapText(row, *value.asString(), std::string(row.key));
                 if (!text) return;
-                defaults_.setObject(Value(*text), row.key);
+                (void)defaults_.setObject(Value(*text), row.key);
             } else {
-                defaults_.setObject(std::move(value), row.key);
+                (void)defaults_.setObject(std::move(value), row.key);
             }
             break;
         case Form::Flag: defaults_.setBool(value.boolValue(), row.key); break;
         case Form::Integer: defaults_.setInteger(value.intValue(), row.key); break;
         case Form::InvertedFlag: defaults_.setBool(!value.boolValue(), row.key); break;
-        case Form::YesNo: defaults_.setObject(Value(value.boolValue() ? "YES" : "NO"), row.key); break;
-        case Form::Decimal: defaults_.setObject(Value(std::to_string(value.intValue())), row.key); break;
+        case Form::YesNo: (void)defaults_.setObject(Value(value.boolValue() ? "YES" : "NO"), row.key); break;
+        case Form::Decimal: (void)defaults_.setObject(Value(std::to_string(value.intValue())), row.key); break;
         case Form::Wrapped:
             if (value.isNothing()) {
                 defaults_.removeObjectForKey(row.key);
             } else {
                 std::string plain = value.stringValue();
                 if (plain.empty()) {
-                    defaults_.setObject(Value(std::string()), row.key);
+                    (void)defaults_.setObject(Value(std::string()), row.key);
                 } else {
                     auto text = wrapText(row, plain, std::string(row.key));
                     security::secureWipe(plain.data(), plain.size());
                     if (!text) return;
-                    defaults_.setObject(Value(*text), row.key);
+                    (void)defaults_.setObject(Value(*text), row.key);
                 }
             }
             break;
@@ -306,7 +308,7 @@ void QZLocalPersistenceUtil::writeRow(const Row& row, Value value) {
 }
 
 void QZLocalPersistenceUtil::synchronizeUnless(const Row& row) {
-    if (!row.has(qzsettings::NoSync)) defaults_.synchronize();
+    if (!row.has(qzsettings::NoSync)) (void)defaults_.synchronize();
 }
 
 std::optional<std::string> QZLocalPersistenceUtil::currentUserId() const {
@@ -464,7 +466,7 @@ Value QZLocalPersistenceUtil::readPerUser(const Row& row) const {
 void QZLocalPersistenceUtil::writePerUser(const Row& row, const Value& value) {
     if (value.isNothing() && row.has(qzsettings::ClearAllOnNothing)) {
         defaults_.removeObjectForKey(row.key);
-        defaults_.setObject(Value(Value::Dictionary{}), row.key);
+        (void)defaults_.setObject(Value(Value::Dictionary{}), row.key);
         synchronizeUnless(row);
         return;
     }
@@ -516,7 +518,7 @@ void QZLocalPersistenceUtil::writePerUser(const Row& row, const Value& value) {
         }
         dict.insert_or_assign(*uid, std::move(entry));
     }
-    defaults_.setObject(Value(std::move(dict)), row.key);
+    (void)defaults_.setObject(Value(std::move(dict)), row.key);
     synchronizeUnless(row);
 }
 
@@ -533,13 +535,13 @@ void QZLocalPersistenceUtil::splitSharedSpringBoardKey(const std::string& userId
     if (shared.isBool()) {
         if (defaults_.objectForKey(flagKey).isNothing()) defaults_.setBool(shared.boolValue(), flagKey);
     } else if (shared.isNumber()) {
-        if (defaults_.objectForKey(countKey).isNothing()) defaults_.setObject(shared, countKey);
+        if (defaults_.objectForKey(countKey).isNothing()) (void)defaults_.setObject(shared, countKey);
         if (defaults_.objectForKey(flagKey).isNothing()) defaults_.setBool(shared.intValue() != 0, flagKey);
     } else {
         logWrongType("%@", shared, "number");
     }
     defaults_.removeObjectForKey(userId);
-    defaults_.synchronize();
+    (void)defaults_.synchronize();
 }
 
 Value QZLocalPersistenceUtil::readUserIdKey(const Row& row) const {
@@ -570,7 +572,7 @@ void QZLocalPersistenceUtil::writeUserIdKey(const Row& row, const Value& value) 
     else if (row.kind == Kind::Bool)
         defaults_.setBool(value.boolValue(), key);
     else
-        defaults_.setObject(value, key);
+        (void)defaults_.setObject(value, key);
     synchronizeUnless(row);
 }
 
@@ -658,8 +660,8 @@ void QZLocalPersistenceUtil::setObject(const Value& value, std::string_view key)
     if (value.isNil())
         store.defaults_.removeObjectForKey(key);
     else
-        store.defaults_.setObject(value, key);
-    store.defaults_.synchronize();
+        (void)store.defaults_.setObject(value, key);
+    (void)store.defaults_.synchronize();
 }
 
 void QZLocalPersistenceUtil::setMyServerToken(const Value& value, std::string_view key) { setObject(value, key); }
@@ -669,7 +671,7 @@ Value QZLocalPersistenceUtil::objectForKey(std::string_view key) { return shared
 void QZLocalPersistenceUtil::setBool(bool value, std::string_view key) {
     auto& store = sharedInstance();
     store.defaults_.setBool(value, key);
-    store.defaults_.synchronize();
+    (void)store.defaults_.synchronize();
 }
 
 bool QZLocalPersistenceUtil::boolForKey(std::string_view key) {
@@ -700,9 +702,9 @@ void QZLocalPersistenceUtil::setGroupAppInfoBackupWithPkgName(const Value& pkgNa
         QZLOG("settings: an application-information backup that is no dictionary is not stored");
         return;
     } else {
-        defaults_.setObject(info, *key);
+        (void)defaults_.setObject(info, *key);
     }
-    defaults_.synchronize();
+    (void)defaults_.synchronize();
 }
 
 std::optional<Value::Dictionary> QZLocalPersistenceUtil::getGroupAppInfoBackupWithPkgName(const Value& pkgName) const {
@@ -730,7 +732,7 @@ void QZLocalPersistenceUtil::removeGroupAppInfoBackupWithPkgName(const Value& pk
     auto key = backupKey(pkgName);
     if (!key) return;
     defaults_.removeObjectForKey(*key);
-    defaults_.synchronize();
+    (void)defaults_.synchronize();
 }
 
 // ---- Clearing ------------------------------------------------------------------------------------------

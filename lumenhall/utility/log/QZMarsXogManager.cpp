@@ -142,6 +142,6 @@ void QZMarsXogManager::whetherDeleteLogFileBySize() {
         total += foundation::files::fileSize(dir + "/" + name).value_or(0);  // folders have no file size
     if (total > kMaxLogBytes) {
         QZLOGF("log directory holds %ju bytes, removing it", total);
-        foundation::files::removeAll(dir);
+        (void)foundation::files::removeAll(dir);
     }
 }

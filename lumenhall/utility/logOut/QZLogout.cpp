@@ -225,7 +225,7 @@ void QZLogout::runStep(QZEraseStep step, const std::optional<std::string>& timeS
             store.setSessionToken(std::nullopt);
             auto defaults = foundation::UserDefaults::standardUserDefaults();
             defaults.removeObjectForKey(QZSettingsKey::IPTextField);
-            defaults.synchronize();
+            (void)defaults.synchronize();  // a failed write is logged and stays pending for the next one
             return;
         }
         case Step::PostLogOut:

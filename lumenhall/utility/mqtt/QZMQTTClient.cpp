@@ -91,7 +91,8 @@ void QZMQTTClient::connectToPushServer() {
         else
             QZLOG("MQTT: connected");
     });
-    session->waitForConnection(std::chrono::seconds(2));
+    // A bounded wait: the connect handler logs the outcome; a subscription without a connection logs its failure.
+    (void)session->waitForConnection(std::chrono::seconds(2));
 
     auto logSubscription = [](std::shared_ptr<foundation::Error> error, std::vector<int> granted) {
         if (error) {

@@ -71,7 +71,9 @@ void QZSsoManager::saveItem(const std::string& itemName, const std::string& text
 }
 
 void QZSsoManager::deleteSDKInfo(const std::string& itemName) {
-    security::Keychain::deleteItem(sharedKey(itemName));
+    auto status = security::Keychain::deleteItem(sharedKey(itemName));
+    if (status != security::KeychainStatus::Success && status != security::KeychainStatus::ItemNotFound)
+        QZLOGF("QZSsoManager: keychain delete of %s failed: status %d", itemName.c_str(), static_cast<int>(status));
     QZKeychainManager::deleteItem(itemName);
 }
 

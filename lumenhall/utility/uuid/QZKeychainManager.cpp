@@ -22,7 +22,7 @@ foundation::Value QZKeychainManager::getKeychainQuery(const std::string& name) {
 
 void QZKeychainManager::save(const std::string& name, const foundation::Value& data) {
     auto key = itemKey(getKeychainQuery(name));
-    security::Keychain::deleteItem(key);
+    (void)security::Keychain::deleteItem(key);  // any old item goes first; addItem below reports a failure
     auto archive = data.toBinaryPlist();
     if (!archive) {
         QZLOGF("Archive of %s failed: the object has no archive form", name.c_str());
@@ -46,5 +46,7 @@ foundation::Value QZKeychainManager::load(const std::string& name) {
 }
 
 void QZKeychainManager::deleteItem(const std::string& name) {
-    security::Keychain::deleteItem(itemKey(getKeychainQuery(name)));
+    auto status = security::Keychain::deleteItem(itemKey(getKeychainQuery(name)));
+    if (status != security::KeychainStatus::Success && status != security::KeychainStatus::ItemNotFound)
+        QZLOGF("Keychain delete of %s failed: status %d", name.c_str(), static_cast<int>(status));
 }
