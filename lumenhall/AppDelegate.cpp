@@ -16,6 +16,8 @@
 #include "platform/system/Workspace.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TabBarController.h"
@@ -36,6 +38,7 @@
 #include "utility/uuid/QZKeychainManager.h"
 #include "utility/uuid/QZPasswordTool.h"
 #include "utility/uuid/UUID.h"
+#include "view/widgets/UIColor+QZ.h"
 #include "veskit/QZSandboxSDK.h"
 
 namespace {
@@ -216,19 +219,21 @@ void AppDelegate::loadIOC() {
     step("loadIOC");
 }
 
-AppDelegate::NavigationBarAppearance& AppDelegate::navigationBarAppearance() {
-    static NavigationBarAppearance appearance;
-    return appearance;
-}
-
 void AppDelegate::setNavigationBarColor() {
-    auto& a = navigationBarAppearance();
-    a.backIndicatorImage = "nav_back";
-    a.barTintColor = QZShellServices::skinColorString("navBarBackGroundColor2010");
-    a.titleColor = QZShellServices::skinColorString("navBarTitleColor");
-    a.titleFontSize = QZShellServices::skinFontSize("navBarTitleFont");
-    a.leftButtonColor = QZShellServices::skinColorString("navBarLeftButtonColor");
-    a.leftButtonFontSize = QZShellServices::skinFontSize("navBarLeftButtonFont");
+    // A key the skin and the defaults both lack leaves that part of the look unset.
+    const auto colour = [](const char* key) -> std::optional<ui::Color> {
+        auto text = QZShellServices::skinColorString(key);
+        if (!text) return std::nullopt;
+        return qzcolor::colorWithHexString(*text);
+    };
+    ui::NavigationBar::Appearance appearance;
+    appearance.backIndicatorImage = ui::Image::named("nav_back");
+    appearance.barTintColor = colour("navBarBackGroundColor2010");
+    appearance.tintColor = colour("navBarLeftButtonColor");
+    appearance.titleTextAttributes.foregroundColor = colour("navBarTitleColor");
+    if (auto size = QZShellServices::skinFontSize("navBarTitleFont"))
+        appearance.titleTextAttributes.font = ui::Font::systemFont(*size);
+    ui::NavigationBar::setAppearance(std::move(appearance));
 }
 
 void AppDelegate::refreshTheStateBar() {

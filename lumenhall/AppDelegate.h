@@ -54,13 +54,6 @@ public:
     std::shared_ptr<ui::ViewController> topViewController();
     std::shared_ptr<ui::ViewController> _topViewController(const std::shared_ptr<ui::ViewController>& screen);
 
-    // The global navigation-bar look that setNavigationBarColor sets from the skin.
-    struct NavigationBarAppearance {
-        std::string backIndicatorImage;
-        std::optional<std::string> barTintColor, titleColor, leftButtonColor;
-        std::optional<double> titleFontSize, leftButtonFontSize;
-    };
-    static NavigationBarAppearance& navigationBarAppearance();
 
     std::shared_ptr<ui::Window> window() const { return window_; }
     std::shared_ptr<ViewController> rootViewController() const { return root_; }

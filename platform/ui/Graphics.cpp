@@ -18,6 +18,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/PangoText.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -318,6 +319,7 @@ void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
     double radius = layer ? layer->cornerRadius() : 0;
     auto background = view.backgroundColor();
     if (!background && layer) background = layer->backgroundColor();
+    if (auto* bar = dynamic_cast<NavigationBar*>(&view); bar && !background) background = bar->barTintColor();
     if (background && background->a > 0) {
         roundedPath(cr, b, radius);
         setColor(cr, *background);

@@ -1,13 +1,102 @@
 #include "platform/ui/NavigationBar.h"
 
+#include <algorithm>
+#include <mutex>
+
+#include "platform/foundation/SharedInstances.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
 
 namespace ui {
 
-NavigationBar::NavigationBar(const Rect& frame) : View(frame) {}
+namespace {
+// The appearance and the bars alive, under one lock. The lock is held while
+// the bars are restyled, so a bar ended on another thread meanwhile waits
+// instead of leaving a dangling entry; it is recursive because restyling may
+// create or end views on this thread.
+struct AppearanceState {
+    std::recursive_mutex lock;
+    NavigationBar::Appearance appearance;
+    std::vector<NavigationBar*> bars;
+};
+AppearanceState& state() {
+    static AppearanceState s;
+    return s;
+}
+const bool kResetHook = [] {
+    foundation::SharedInstances::addResetHook([] {
+        std::lock_guard guard(state().lock);
+        state().appearance = {};
+    });
+    return true;
+}();
+}  // namespace
+
+NavigationBar::NavigationBar(const Rect& frame) : View(frame) {
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    s.bars.push_back(this);
+    applyAppearance();
+}
+
+NavigationBar::~NavigationBar() {
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    s.bars.erase(std::remove(s.bars.begin(), s.bars.end(), this), s.bars.end());
+}
+
+NavigationBar::Appearance NavigationBar::appearance() {
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    return s.appearance;
+}
+
+void NavigationBar::setAppearance(Appearance appearance) {
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    s.appearance = std::move(appearance);
+    const auto bars = s.bars;  // restyling may end a bar on this thread
+    for (auto* bar : bars) {
+        if (std::find(s.bars.begin(), s.bars.end(), bar) == s.bars.end()) continue;
+        bar->applyAppearance();
+        if (bar->topItem()) bar->rebuild();
+    }
+}
+
+void NavigationBar::applyAppearance() {
+    View::setTintColor(tint_ ? tint_ : appearance().tintColor);
+    setNeedsDisplay();
+}
+
+std::optional<Color> NavigationBar::barTintColor() const { return barTint_ ? barTint_ : appearance().barTintColor; }
+
+void NavigationBar::setBarTintColor(std::optional<Color> c) {
+    barTint_ = c;
+    setNeedsDisplay();
+}
+
+TextAttributes NavigationBar::titleTextAttributes() const {
+    auto attributes = appearance().titleTextAttributes;
+    attributes.merge(titleAttributes_);
+    return attributes;
+}
+
+std::shared_ptr<Image> NavigationBar::backIndicatorImage() const {
+    return backIndicator_ ? backIndicator_ : appearance().backIndicatorImage;
+}
+
+void NavigationBar::setBackIndicatorImage(std::shared_ptr<Image> i) {
+    backIndicator_ = std::move(i);
+    if (topItem()) rebuild();
+}
+
+void NavigationBar::setTintColor(std::optional<Color> c) {
+    tint_ = c;
+    applyAppearance();
+}
 
 void NavigationBar::setItems(std::vector<std::shared_ptr<NavigationItem>> items) {
     for (auto& i : items_) i->onChange = nullptr;
@@ -60,6 +149,7 @@ void NavigationBar::rebuild() {
         if (title.empty() && !back->backBarButtonItem()) title = "Back";
         backButton_ = std::make_shared<Button>(ButtonType::System);
         backButton_->setTitle(title, ControlStateNormal);
+        if (auto image = backIndicatorImage()) backButton_->setImage(image, ControlStateNormal);
         backButton_->setAccessibilityIdentifier("Back");
         backButton_->addTarget(nullptr, [weak](Control&) {
             if (auto self = weak.lock(); self && self->onBack) self->onBack();
@@ -78,8 +168,9 @@ void NavigationBar::rebuild() {
     } else if (!top->title().empty()) {
         titleLabel_ = std::make_shared<Label>();
         titleLabel_->setText(top->title());
-        titleLabel_->setFont(titleAttributes_.font.value_or(Font::boldSystemFont(17)));
-        if (titleAttributes_.foregroundColor) titleLabel_->setTextColor(*titleAttributes_.foregroundColor);
+        const auto attributes = titleTextAttributes();
+        titleLabel_->setFont(attributes.font.value_or(Font::boldSystemFont(17)));
+        if (attributes.foregroundColor) titleLabel_->setTextColor(*attributes.foregroundColor);
         titleLabel_->setTextAlignment(TextAlignment::Center);
         titleLabel_->sizeToFit();
         addSubview(titleLabel_);
@@ -129,6 +220,10 @@ void NavigationBar::layoutSubviews() {
 
 void NavigationBar::describe(std::vector<std::string>& out) const {
     if (auto top = topItem(); top && !top->title().empty()) out.push_back("title=" + quoteForDump(top->title()));
+    if (auto bar = barTintColor()) out.push_back("barTint=" + bar->hexString());
+    const auto attributes = titleTextAttributes();
+    if (attributes.font) out.push_back("titleFont=" + quoteForDump(attributes.font->description()));
+    if (attributes.foregroundColor) out.push_back("titleColor=" + attributes.foregroundColor->hexString());
     View::describe(out);
 }
 

@@ -14,9 +14,10 @@
 #include "platform/net/Reachability.h"
 #include "platform/system/RemoteNotifications.h"
 #include "platform/system/UserNotificationCenter.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiTestHelpers.h"
-#include "utility/skin/QZHandleSkinTool.h"
 #include "view/hud/ProgressHUD.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
@@ -94,14 +95,15 @@ TEST_F(LaunchTest, FirstRunInThePartsOrder) {
     EXPECT_EQ(shelltest::shownScreen(*home), "QZAuthorizationViewController");
     EXPECT_TRUE(delegate_->window()->isKeyWindow());
     EXPECT_TRUE(delegate_->voipRegistry());
-    // The navigation bar takes the skin's colours and sizes.
-    const auto& bar = AppDelegate::navigationBarAppearance();
-    auto& skin = QZHandleSkinTool::sharedInstance();
-    ASSERT_TRUE(bar.barTintColor);
-    EXPECT_EQ(bar.barTintColor, skin.colorFromConfigFileWithKey("navBarBackGroundColor2010"));
-    EXPECT_EQ(bar.titleColor, skin.colorFromConfigFileWithKey("navBarTitleColor"));
-    EXPECT_EQ(bar.titleFontSize, skin.fontFromConfigFileWithKey("navBarTitleFont"));
-    EXPECT_EQ(bar.backIndicatorImage, "nav_back");
+    // Every navigation bar takes the look of the bundle's default skin
+    // ("skinConfig": bar 4EA1FF, title and buttons FFFFFF at 18 points).
+    const auto bar = ui::NavigationBar::appearance();
+    EXPECT_EQ(bar.barTintColor, ui::Color::fromHex(0x4EA1FF));
+    EXPECT_EQ(bar.tintColor, ui::Color::white());
+    EXPECT_EQ(bar.titleTextAttributes.foregroundColor, ui::Color::white());
+    EXPECT_EQ(bar.titleTextAttributes.font, ui::Font::systemFont(18));
+    ASSERT_TRUE(bar.backIndicatorImage);
+    EXPECT_EQ(bar.backIndicatorImage->name(), "nav_back");
 
     // A remote push of a published application becomes a local notice.
     sys::UserNotificationCenter::current().setAuthorizationAnswer(true);

@@ -1,13 +1,16 @@
 // The skin tool against a loopback server: lookups over the skin and the
 // bundle's defaults, the skin request, the signed download with its progress
-// window, refused packages that leave the skin in use and its timestamp, and
-// transfers that break and start over.
+// window, refused packages that leave the skin in use and its timestamp,
+// transfers that break and start over, and an applied skin restyling the
+// navigation bars of a launched application.
 
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
+#include "AppDelegate.h"
+#include "ShellProgramSupport.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/dispatch/Queue.h"
@@ -17,8 +20,12 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Dump.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/ProgressView.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/LogCapture.h"
@@ -57,7 +64,9 @@ Value skinConfig(const std::string& titleColor, const std::string& imagePath = "
     return Value::dict({
         {"version", Value("2.1")},
         {"imgSource", Value::dict({{"logInTitle", Value(imagePath)}})},
-        {"colors", Value::dict({{"navBarTitleColor", Value(titleColor)}, {"navBarBackGroundColor", Value("0x102030")}})},
+        {"colors", Value::dict({{"navBarTitleColor", Value(titleColor)},
+                                {"navBarBackGroundColor", Value("0x102030")},
+                                {"navBarBackGroundColor2010", Value("0x203040")}})},
         {"fonts", Value::dict({{"navBarTitleFont", Value("21.5")}})},
         {"titles", Value::dict({{"welcomeTitle", Value("Hello")}})},
     });
@@ -396,6 +405,46 @@ TEST_F(SkinToolTest, RepliesThatOfferNothingNewDownloadNothing) {
     tool().requestSkinResource();
     ASSERT_TRUE(runUntil([&] { return server_->requests(kResourcePath).size() == 2; }));
     EXPECT_EQ(Value::fromJson(server_->requests(kResourcePath).back().body), Value::dict({{"timestamp", Value(100)}}));
+}
+
+TEST_F(SkinToolTest, AnAppliedSkinRestylesEveryNavigationBar) {
+    // The bar's line of a dump.
+    const auto barLine = [](ui::NavigationController& navigation) {
+        auto text = ui::dump(*navigation.navigationBar());
+        return text.substr(0, text.find('\n'));
+    };
+    const auto titled = [](const std::string& title) {
+        auto screen = std::make_shared<ui::ViewController>();
+        screen->setTitle(title);
+        auto navigation = std::make_shared<ui::NavigationController>(screen);
+        navigation->view();
+        return navigation;
+    };
+    auto before = titled("Apps");
+    EXPECT_EQ(barLine(*before), "NavigationBar {{0, 0}, {375, 44}} title=\"Apps\"");
+
+    // The launch gives every bar the bundle's default skin.
+    shelltest::registerTopScreens();
+    auto delegate = std::make_shared<AppDelegate>();
+    ASSERT_TRUE(delegate->didFinishLaunchingWithOptions(Value::Dictionary{}));
+    dispatch::waitForBackgroundWork();
+    EXPECT_EQ(barLine(*before), "NavigationBar {{0, 0}, {375, 44}} title=\"Apps\" barTint=#4EA1FF "
+                                "titleFont=\"System 18\" titleColor=#FFFFFF");
+
+    // A refused package changes nothing; an applied one restyles the bars there are and the new ones.
+    offer("100");
+    serve(zipPackage(skinConfig("00FF00"), false));
+    runSkinRequest();
+    EXPECT_EQ(finished_, 0);
+    EXPECT_NE(barLine(*before).find("barTint=#4EA1FF"), std::string::npos);
+    offer("101");
+    serve(zipPackage(skinConfig("00FF00")));
+    runSkinRequest();
+    ASSERT_EQ(finished_, 1);
+    const std::string skinned = " barTint=#203040 titleFont=\"System 21.5\" titleColor=#00FF00";
+    EXPECT_EQ(barLine(*before), "NavigationBar {{0, 0}, {375, 44}} title=\"Apps\"" + skinned);
+    auto after = titled("Settings");
+    EXPECT_EQ(barLine(*after), "NavigationBar {{0, 0}, {375, 44}} title=\"Settings\"" + skinned);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Dump.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationItem.h"
@@ -312,6 +315,76 @@ TEST_F(LifecycleTest, NavigationBarShowsTitlesBackButtonAndCustomItems) {
     nav->view()->setNeedsLayout();
     settle();
     EXPECT_EQ(a->view()->frame(), (ui::Rect{0, 64, 375, 603}));
+}
+
+// The bar's line of a dump (its first line).
+std::string barLine(ui::NavigationBar& bar) {
+    auto text = ui::dump(bar);
+    return text.substr(0, text.find('\n'));
+}
+
+TEST_F(LifecycleTest, NavigationBarAppearanceReachesExistingAndNewBars) {
+    auto a = screen("A"), b = screen("B");
+    a->setTitle("Home");
+    b->setTitle("Detail");
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = showInWindow(nav);
+    nav->pushViewController(b, false);
+    settle();
+    auto bar = nav->navigationBar();
+    // Without an appearance the bar's line is the plain one.
+    EXPECT_EQ(barLine(*bar), "NavigationBar {{0, 20}, {375, 44}} title=\"Detail\"");
+
+    ui::NavigationBar::Appearance look;
+    look.barTintColor = ui::Color::fromHex(0x4EA1FF);
+    look.tintColor = ui::Color::white();
+    look.titleTextAttributes.font = ui::Font::systemFont(18);
+    look.titleTextAttributes.foregroundColor = ui::Color::white();
+    look.backIndicatorImage = ui::Image::withColor(ui::Color::white(), {13, 21});
+    ui::NavigationBar::setAppearance(look);
+    settle();
+    // The bar already on screen takes it: its line, its title, its back button, its picture.
+    EXPECT_EQ(barLine(*bar), "NavigationBar {{0, 20}, {375, 44}} title=\"Detail\" barTint=#4EA1FF "
+                             "titleFont=\"System 18\" titleColor=#FFFFFF");
+    ASSERT_TRUE(bar->titleLabel() && bar->backButton());
+    EXPECT_EQ(bar->titleLabel()->font(), ui::Font::systemFont(18));
+    EXPECT_EQ(bar->titleLabel()->textColor(), ui::Color::white());
+    EXPECT_EQ(bar->backButton()->currentImage(), look.backIndicatorImage);
+    EXPECT_EQ(bar->backButton()->currentTitle(), "Home");
+    EXPECT_EQ(bar->backButton()->tintColor(), ui::Color::white());
+    auto picture = ui::decodePng(ui::renderToPngData(*nav->view()));
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->at(360, 60), 0xFF4EA1FFu);  // inside the bar, clear of its title and buttons
+
+    // A bar made later takes it too; a bar's own values win over it, attribute by attribute.
+    auto c = screen("C");
+    c->setTitle("Other");
+    auto other = std::make_shared<ui::NavigationController>(c);
+    auto otherBar = other->navigationBar();
+    other->view();
+    EXPECT_EQ(otherBar->barTintColor(), look.barTintColor);
+    otherBar->setBarTintColor(ui::Color::red());
+    ui::TextAttributes ownTitle;
+    ownTitle.font = ui::Font::boldSystemFont(15);
+    otherBar->setTitleTextAttributes(ownTitle);
+    otherBar->setTintColor(ui::Color::green());
+    EXPECT_NE(barLine(*otherBar).find("title=\"Other\" barTint=#FF0000 titleFont=\"System-Bold 15\" titleColor=#FFFFFF"),
+              std::string::npos)
+        << barLine(*otherBar);
+
+    // A new appearance restyles every bar; an empty one gives back the plain look.
+    look.barTintColor = ui::Color::fromHex(0x102030);
+    look.titleTextAttributes.font = ui::Font::systemFont(21.5);
+    ui::NavigationBar::setAppearance(look);
+    EXPECT_NE(barLine(*bar).find("barTint=#102030 titleFont=\"System 21.5\""), std::string::npos) << barLine(*bar);
+    EXPECT_EQ(otherBar->barTintColor(), ui::Color::red());
+    EXPECT_EQ(otherBar->tintColor(), ui::Color::green());
+    ui::NavigationBar::setAppearance({});
+    EXPECT_EQ(barLine(*bar), "NavigationBar {{0, 20}, {375, 44}} title=\"Detail\"");
+    EXPECT_EQ(bar->titleLabel()->font(), ui::Font::boldSystemFont(17));
+    EXPECT_FALSE(bar->backButton()->currentImage());
+    EXPECT_EQ(bar->backButton()->tintColor(), ui::Color::systemBlue());
+    EXPECT_EQ(otherBar->titleLabel()->font(), ui::Font::boldSystemFont(15));
 }
 
 }  // namespace
