@@ -22,9 +22,10 @@ struct AppearanceState {
     NavigationBar::Appearance appearance;
     std::vector<NavigationBar*> bars;
 };
+// Never destroyed: bars held by other process-wide objects end after static destruction began.
 AppearanceState& state() {
-    static AppearanceState s;
-    return s;
+    static auto* s = new AppearanceState;
+    return *s;
 }
 const bool kResetHook = [] {
     foundation::SharedInstances::addResetHook([] {
