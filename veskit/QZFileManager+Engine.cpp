@@ -2,6 +2,8 @@
 // folder, the framework and engine versions, the copy of an older group's
 // content and the clean-out of the group container.
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cctype>
 #include <system_error>
@@ -125,6 +127,18 @@ bool copyTree(const fs::path& from, const fs::path& to, std::error_code& ec) {
     return !ec;
 }
 
+// The folder of the file this code was loaded from: libveskit.so, or the
+// program that links the framework statically.
+std::optional<fs::path> loadedLibraryFolder() {
+    static const char anchor = 0;
+    Dl_info info{};
+    if (dladdr(&anchor, &info) == 0 || !info.dli_fname || !*info.dli_fname) return std::nullopt;
+    std::error_code ec;
+    fs::path file = fs::canonical(info.dli_fname, ec);
+    if (ec) return std::nullopt;
+    return file.parent_path();
+}
+
 // The staging folder of one update in the temporary folder, removed on every exit.
 struct Staging {
     fs::path path = foundation::sandbox::tmp() / ("qzEngineUpdate-" + foundation::makeUuidString());
@@ -134,10 +148,16 @@ struct Staging {
 }  // namespace
 
 std::optional<std::string> QZFileManager::sdkVersion() {
+    // The framework's bundle is the folder of the loaded library, or else a
+    // framework folder of the application's bundle, whose Info.plist names it.
+    std::vector<fs::path> candidates;
+    if (auto folder = loadedLibraryFolder()) candidates.push_back(*folder / "Info.plist");
     fs::path frameworks = foundation::bundle::mainBundlePath() / "Frameworks";
-    for (const std::string& name : files::listDirectory(frameworks)) {
-        if (name.size() < 10 || name.compare(name.size() - 10, 10, ".framework") != 0) continue;
-        auto bytes = files::readFile(frameworks / name / "Info.plist");
+    for (const std::string& name : files::listDirectory(frameworks))
+        if (name.size() >= 10 && name.compare(name.size() - 10, 10, ".framework") == 0)
+            candidates.push_back(frameworks / name / "Info.plist");
+    for (const fs::path& plist : candidates) {
+        auto bytes = files::readFile(plist);
         auto info = bytes ? Value::fromPlist(*bytes) : std::nullopt;
         if (!info || (*info)["CFBundleIdentifier"].stringValue() != kFrameworkIdentifier) continue;
         if (const std::string* version = (*info)["CFBundleShortVersionString"].asString()) return *version;

@@ -339,7 +339,8 @@ public:
     // The error may be absent.
     using EngineFailure = std::function<void(const std::shared_ptr<foundation::Error>& error)>;
     // "CFBundleShortVersionString" of the framework bundle "com.tavrix.Veskit"
-    // (Info.plist of a "*.framework" folder in the main bundle's "Frameworks");
+    // (Info.plist beside the loaded library, else of a "*.framework" folder in
+    // the main bundle's "Frameworks");
     // nothing when that bundle lacks the key, "2.1.2" when there is no such bundle.
     std::optional<std::string> sdkVersion();
     // The engine version of one application: its record's engine suffix in the

@@ -11,6 +11,7 @@
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/WritableFile.h"
 #include "veskit/QZConsoleLog.h"
+#include "veskit/VeskitC.h"
 
 namespace veskit {
 
@@ -74,7 +75,10 @@ void qz_log_init(const std::string& directory, const std::string& fileName) {
     if (!s.file.isOpen()) VESKIT_LOG(foundation::LogLevel::Warning, "cannot create the framework log " + path);
 }
 
-void qz_log_print(int level, const char* tag, const char* format, ...) {
+namespace {
+
+// Formats one line from a format and its arguments and writes it.
+void printLine(const char* tag, const char* format, va_list args) {
     std::time_t now = std::chrono::system_clock::to_time_t(dispatch::Clock::current().wallNow());
     std::tm local{};
     localtime_r(&now, &local);
@@ -82,11 +86,8 @@ void qz_log_print(int level, const char* tag, const char* format, ...) {
                                    local.tm_min, local.tm_sec, tag);
     char message[kLineBuffer];
     std::size_t room = kLineBuffer - std::min(line.size(), kLineBuffer - 1);  // bytes left, the line feed included
-    va_list args;
-    va_start(args, format);
     message[0] = '\0';
     int n = format ? std::vsnprintf(message, room, format, args) : 0;  // at most room - 1 characters
-    va_end(args);
     std::size_t length = n < 0 ? 0 : std::min(static_cast<std::size_t>(n), room - 1);
     if (n > 0 && static_cast<std::size_t>(n) > length) length = wholeCharacters(message, length);
     line.append(message, length);
@@ -96,4 +97,40 @@ void qz_log_print(int level, const char* tag, const char* format, ...) {
     if (s.file.isOpen()) (void)s.file.append(line);
 }
 
+}  // namespace
+
+void qz_log_print(int level, const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    printLine(tag, format, args);
+    va_end(args);
+}
+
 }  // namespace veskit
+
+// The C interface: a null directory or file name leaves the log as it is, and
+// no exception crosses into a C caller.
+extern "C" {
+
+void qz_log_init(const char* directory, const char* fileName) {
+    try {
+        if (!directory || !fileName) {
+            VESKIT_LOG(foundation::LogLevel::Warning, "qz_log_init: refused a null argument");
+            return;
+        }
+        veskit::qz_log_init(directory, fileName);
+    } catch (...) {
+    }
+}
+
+void qz_log_print(int level, const char* tag, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    try {
+        veskit::printLine(tag, format, args);
+    } catch (...) {
+    }
+    va_end(args);
+}
+
+}  // extern "C"

@@ -3,7 +3,8 @@
 // The framework's own log file: one process-wide file, opened once, each line
 // "<year>-<month>-<day> <hh>:<mm>:<ss> <tag> <message>\n" in local time, the
 // hour, minute and second padded with a blank to two characters. A line is
-// written with one write call, so concurrent lines never interleave.
+// written with one write call, so concurrent lines never interleave. Engines
+// written in C call both functions through veskit/VeskitC.h.
 
 #include <string>
 

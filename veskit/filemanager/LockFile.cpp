@@ -1,15 +1,19 @@
 #include "veskit/filemanager/LockFile.h"
 
 #include <limits.h>
+#include <string.h>
 
+#include <cerrno>
 #include <list>
 #include <mutex>
+#include <utility>
 
 #include "platform/dispatch/Clock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/LockFile.h"
 #include "platform/foundation/SharedInstances.h"
 #include "veskit/QZConsoleLog.h"
+#include "veskit/VeskitC.h"
 
 namespace veskit {
 
@@ -123,3 +127,70 @@ void setLockWaiter(std::function<void(std::chrono::seconds)> waiter) {
 }
 
 }  // namespace veskit
+
+// The C interface: a null argument is refused with a console line, and no
+// exception crosses into a C caller (a failed allocation takes the failure result).
+namespace {
+
+bool refusedNull(const void* argument, const char* function) {
+    if (argument) return false;
+    VESKIT_LOG(foundation::LogLevel::Warning, std::string(function) + ": refused a null argument");
+    return true;
+}
+
+template <typename Body>
+auto guarded(decltype(std::declval<Body>()()) failure, Body body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        return failure;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int lock(const char* path) {
+    return guarded(-1, [&] { return refusedNull(path, "lock") ? -1 : veskit::lock(path); });
+}
+
+int unlock(const char* path) {
+    return guarded(-1, [&] { return refusedNull(path, "unlock") ? -1 : veskit::unlock(path); });
+}
+
+int islocked(const char* lockPath) {
+    return guarded(ENOMEM, [&] { return refusedNull(lockPath, "islocked") ? EINVAL : veskit::islocked(lockPath); });
+}
+
+char* lock_file(const char* path) {
+    return guarded(static_cast<char*>(nullptr), [&]() -> char* {
+        if (refusedNull(path, "lock_file")) return nullptr;
+        auto lockPath = veskit::lock_file(path);
+        if (!lockPath) return nullptr;
+        return strdup(lockPath->c_str());  // the caller frees it; NULL when memory is short
+    });
+}
+
+void add2list(const char* lockPath) {
+    (void)guarded(false, [&] {
+        if (!refusedNull(lockPath, "add2list")) veskit::add2list(lockPath);
+        return true;
+    });
+}
+
+int clear_locked(void) {
+    return guarded(0, [] { return veskit::clear_locked(); });
+}
+
+int clear_locked_files(char* const* paths, int count) {
+    return guarded(0, [&] {
+        if (refusedNull(paths, "clear_locked_files")) return 0;
+        std::vector<std::string> targets;
+        for (int i = 0; i < count; ++i)
+            if (!refusedNull(paths[i], "clear_locked_files")) targets.emplace_back(paths[i]);
+        return veskit::clear_locked_files(targets);
+    });
+}
+
+}  // extern "C"

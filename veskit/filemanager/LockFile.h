@@ -10,7 +10,8 @@
 //
 // The held-lock list records, newest first, the lock files this process made
 // and has not removed; nothing decides by it. Every function may be called
-// from any thread; only lock() blocks (up to five one-second waits).
+// from any thread; only lock() blocks (up to five one-second waits). Engines
+// written in C call them under the same names through veskit/VeskitC.h.
 
 #include <chrono>
 #include <functional>
