@@ -77,12 +77,12 @@ TEST_F(FailedRecordWriteTest, FailedSignInRecordKeepsTheEarlierNames) {
     const std::string before = localstate::readBytes(record);
     for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Rename}) {
         files::testing::failNext(op, [record](const fs::path& p) { return p.string().rfind(record.string(), 0) == 0; });
-        EXPECT_FALSE(QZSsoManager::saveTheInfoDicwithUserName("bob", std::nullopt, "", std::nullopt, false)) << opName(op);
-        EXPECT_EQ(files::testing::pendingFaults(), 0u) << opName(op);
-        EXPECT_EQ(localstate::readBytes(record), before) << opName(op);
+        EXPECT_FALSE(QZSsoManager::saveTheInfoDicwithUserName("bob", std::nullopt, "", std::nullopt, false)) << files::testing::opName(op);
+        EXPECT_EQ(files::testing::pendingFaults(), 0u) << files::testing::opName(op);
+        EXPECT_EQ(localstate::readBytes(record), before) << files::testing::opName(op);
         auto names = QZSsoManager::readFromAppGroupRynSDKInfoEdition();
-        EXPECT_EQ(names[QZSsoManager::kUserName], Value("alice")) << opName(op);
-        EXPECT_EQ(names[QZSsoManager::kCompanyCode], Value("ACME")) << opName(op);
+        EXPECT_EQ(names[QZSsoManager::kUserName], Value("alice")) << files::testing::opName(op);
+        EXPECT_EQ(names[QZSsoManager::kCompanyCode], Value("ACME")) << files::testing::opName(op);
     }
     ASSERT_TRUE(QZSsoManager::saveTheInfoDicwithUserName("bob", std::nullopt, "", std::nullopt, false));
     auto names = QZSsoManager::readFromAppGroupRynSDKInfoEdition();

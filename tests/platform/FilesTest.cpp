@@ -49,20 +49,6 @@ void peerWrite(const fs::path& path, const std::string& bytes) {
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-const char* opName(FileOp op) {
-    switch (op) {
-        case FileOp::Create: return "create";
-        case FileOp::Open: return "open";
-        case FileOp::Write: return "write";
-        case FileOp::Sync: return "sync";
-        case FileOp::SyncDirectory: return "sync folder";
-        case FileOp::Rename: return "rename";
-        case FileOp::Remove: return "remove";
-        case FileOp::CreateDirectory: return "create folder";
-    }
-    return "?";
-}
-
 class FilesTest : public test::LumenhallTest {
 protected:
     void TearDown() override {
@@ -99,11 +85,11 @@ TEST_F(FilesTest, FailedStepOfAWholeWriteKeepsTheOldFile) {
     ASSERT_TRUE(files::writeFileAtomic(target, "old bytes"));
     for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Sync, FileOp::Rename}) {
         files::testing::failNext(op);
-        EXPECT_FALSE(files::writeFileAtomic(target, "new bytes, longer than the old")) << opName(op);
-        EXPECT_EQ(files::testing::pendingFaults(), 0u) << opName(op) << " was never reached";
-        EXPECT_EQ(peerRead(target), "old bytes") << opName(op);
+        EXPECT_FALSE(files::writeFileAtomic(target, "new bytes, longer than the old")) << files::testing::opName(op);
+        EXPECT_EQ(files::testing::pendingFaults(), 0u) << files::testing::opName(op) << " was never reached";
+        EXPECT_EQ(peerRead(target), "old bytes") << files::testing::opName(op);
         EXPECT_EQ(files::listDirectory(target.parent_path()), std::vector<std::string>{"record.plist"})
-            << opName(op) << ": the temporary file stays behind";
+            << files::testing::opName(op) << ": the temporary file stays behind";
     }
     EXPECT_TRUE(files::writeFileAtomic(target, "new bytes"));
     EXPECT_EQ(peerRead(target), "new bytes");
@@ -155,14 +141,14 @@ TEST_F(FilesTest, UserDefaultsKeepTheWrittenDomainWhenAWriteFails) {
         ASSERT_TRUE(defaults.synchronize());
         EXPECT_TRUE(defaults.setObject("new value", "key"));
         files::testing::failNext(op);
-        EXPECT_FALSE(defaults.synchronize()) << opName(op);
-        EXPECT_EQ(files::testing::pendingFaults(), 0u) << opName(op);
+        EXPECT_FALSE(defaults.synchronize()) << files::testing::opName(op);
+        EXPECT_EQ(files::testing::pendingFaults(), 0u) << files::testing::opName(op);
         auto [status, xml] = test::runCommand("plistutil -i " + quoted(file) + " -f xml -o -");
-        EXPECT_EQ(status, 0) << opName(op);
-        EXPECT_NE(xml.find("<string>old value</string>"), std::string::npos) << opName(op) << xml;
-        EXPECT_EQ(xml.find("new value"), std::string::npos) << opName(op);
-        EXPECT_TRUE(defaults.synchronize()) << opName(op) << ": the change stays pending and is written next time";
-        EXPECT_NE(peerRead(file).find("new value"), std::string::npos) << opName(op);
+        EXPECT_EQ(status, 0) << files::testing::opName(op);
+        EXPECT_NE(xml.find("<string>old value</string>"), std::string::npos) << files::testing::opName(op) << xml;
+        EXPECT_EQ(xml.find("new value"), std::string::npos) << files::testing::opName(op);
+        EXPECT_TRUE(defaults.synchronize()) << files::testing::opName(op) << ": the change stays pending and is written next time";
+        EXPECT_NE(peerRead(file).find("new value"), std::string::npos) << files::testing::opName(op);
     }
 }
 

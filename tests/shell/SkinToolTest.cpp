@@ -427,7 +427,7 @@ TEST_F(SkinToolTest, AnAppliedSkinRestylesEveryNavigationBar) {
     shelltest::registerTopScreens();
     auto delegate = std::make_shared<AppDelegate>();
     ASSERT_TRUE(delegate->didFinishLaunchingWithOptions(Value::Dictionary{}));
-    dispatch::waitForBackgroundWork();
+    ASSERT_TRUE(dispatch::waitForBackgroundWork());
     EXPECT_EQ(barLine(*before), "NavigationBar {{0, 0}, {375, 44}} title=\"Apps\" barTint=#4EA1FF "
                                 "titleFont=\"System 18\" titleColor=#FFFFFF");
 
