@@ -211,4 +211,4 @@ void AppDelegate::showThePushMessagewith(const foundation::Value& dictionary) {
     alert->show();
 }
 
-void AppDelegate::alertViewClickedButtonAtIndex(long) { ui::Application::shared().openURL("app-settings:"); }
+void AppDelegate::alertViewClickedButtonAtIndex(long) { (void)ui::Application::shared().openURL("app-settings:"); }

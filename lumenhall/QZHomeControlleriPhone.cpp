@@ -49,7 +49,7 @@ void QZHomeControlleriPhone::showLoginView() {
     auto screen = makeScreen("QZLoginViewController2010");
     if (!screen) return;
     if (auto delegate = std::dynamic_pointer_cast<ui::Object>(loginDelegate_.lock()))
-        ui::ClassRegistry::shared().setValue(*screen, "delegate", std::any(delegate));
+        (void)ui::ClassRegistry::shared().setValue(*screen, "delegate", std::any(delegate));
     loginNavigationController_ = install(screen);
     loginViewController_ = screen;
 }
@@ -60,7 +60,7 @@ void QZHomeControlleriPhone::showGestureUnlockView() {
     auto screen = makeScreen("QZGraphUnlockViewController");
     if (!screen) return;
     if (auto delegate = std::dynamic_pointer_cast<ui::Object>(gestureUnlockDelegate_.lock()))
-        ui::ClassRegistry::shared().setValue(*screen, "gestureUnlockDelegate", std::any(delegate));
+        (void)ui::ClassRegistry::shared().setValue(*screen, "gestureUnlockDelegate", std::any(delegate));
     gesUnlockVC_ = screen;
     navigationController_ = install(screen);
 }

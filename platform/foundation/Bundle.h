@@ -26,10 +26,10 @@ std::string bundleIdentifier();  // "CFBundleIdentifier"
 // Path of "<name>.<type>" (type may be empty) in the bundle, optionally under
 // a subfolder; nullopt when the file does not exist or the name is unsafe.
 [[nodiscard]] std::optional<fs::path> pathForResource(const std::string& name, const std::string& type,
-                                        const std::string& subdirectory = {});
+                                                      const std::string& subdirectory = {});
 // The same inside "<language>.lproj".
 [[nodiscard]] std::optional<fs::path> pathForLocalizedResource(const std::string& name, const std::string& type,
-                                                 const std::string& language);
+                                                               const std::string& language);
 // A plist resource read as a value; nullopt when missing or not a plist.
 [[nodiscard]] std::optional<Value> plistResource(const std::string& name, const std::string& subdirectory = {});
 

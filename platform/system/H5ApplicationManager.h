@@ -40,18 +40,19 @@ public:
     // manifest is missing or unusable, or the files cannot be moved into place.
     // On failure an installed version stays as it was and nothing is left
     // behind. The package file itself is not removed.
-    foundation::Value unzipFileAtPath(const std::string& path, const std::string& localLanguage);
+    [[nodiscard]] foundation::Value unzipFileAtPath(const std::string& path, const std::string& localLanguage);
 
     // One element per installed application, ordered by id.
     foundation::Value::Array applicationListWithLocalLanguage(const std::string& localLanguage);
 
     // The information answer of an installed application; nothing when it is
     // not installed (or the name cannot be an application's id).
-    foundation::Value applicationInformationWithBundleID(const std::string& bundleID, const std::string& localLanguage);
+    [[nodiscard]] foundation::Value applicationInformationWithBundleID(const std::string& bundleID,
+                                                                     const std::string& localLanguage);
 
     // Removes an installed application. False when it was not installed (or
     // could not be removed); nothing else changes then.
-    bool unstallApplicationWithBundleID(const std::string& bundleID);
+    [[nodiscard]] bool unstallApplicationWithBundleID(const std::string& bundleID);
 
     // Removes every installed application and the H5 caches.
     void removeAllCache();

@@ -107,7 +107,7 @@ public:
                                    std::function<void(BackgroundFetchResult)> fetchResult = {});
     // The user opens the legacy notice at `index` of presentedLocalNotifications()
     // from outside; false when there is none.
-    bool openLocalNotification(std::size_t index);
+    [[nodiscard]] bool openLocalNotification(std::size_t index);
 
 private:
     std::weak_ptr<ApplicationPushDelegate> delegateWeak() const;

@@ -113,8 +113,8 @@ public:
     void setAuthorizationAnswer(bool grant);
     // The user opens the delivered notice with that identifier; the delegate
     // hears it on the main loop. False when no such notice was delivered.
-    bool openNotification(const std::string& identifier,
-                          const std::string& actionIdentifier = kNotificationDefaultActionIdentifier);
+    [[nodiscard]] bool openNotification(const std::string& identifier,
+                                        const std::string& actionIdentifier = kNotificationDefaultActionIdentifier);
 
 private:
     mutable std::mutex mutex_;

@@ -75,11 +75,12 @@ public:
     std::vector<PlugInKitProxy> installedPlugins() const;
     // The application's proxy; nothing when it is not installed or unreadable
     // or the identifier is not one path component.
-    std::optional<ApplicationProxy> applicationProxyForIdentifier(const std::string& bundleIdentifier) const;
+    [[nodiscard]] std::optional<ApplicationProxy> applicationProxyForIdentifier(
+        const std::string& bundleIdentifier) const;
     bool applicationIsInstalled(const std::string& bundleIdentifier) const;
     // Opens an installed application: recorded (openedApplications) and true;
     // false for one that is not installed.
-    bool openApplicationWithBundleID(const std::string& bundleIdentifier);
+    [[nodiscard]] bool openApplicationWithBundleID(const std::string& bundleIdentifier);
     std::vector<std::string> openedApplications() const;
 
     // URL schemes declared by visible applications (public) and by hidden ones
@@ -93,22 +94,24 @@ public:
 
     // The application's data container (the container manager's answer):
     // its folder when the application's folder exists, otherwise nothing.
-    std::optional<std::filesystem::path> containerWithIdentifier(const std::string& bundleIdentifier) const;
+    [[nodiscard]] std::optional<std::filesystem::path> containerWithIdentifier(
+        const std::string& bundleIdentifier) const;
 
     // The icon of an application, by its proxy or its identifier; nullptr
     // when it has none. The stand-in keeps one icon per application, so the
     // format is not used; the scale is the image's.
-    std::shared_ptr<ui::Image> iconForResourceProxy(const ApplicationProxy& proxy, int format) const;
-    std::shared_ptr<ui::Image> applicationIconImageForBundleIdentifier(const std::string& bundleIdentifier, int format,
-                                                                      double scale) const;
+    [[nodiscard]] std::shared_ptr<ui::Image> iconForResourceProxy(const ApplicationProxy& proxy, int format) const;
+    [[nodiscard]] std::shared_ptr<ui::Image> applicationIconImageForBundleIdentifier(
+        const std::string& bundleIdentifier, int format, double scale) const;
 
     // Installs or replaces an application: its folder with Info.plist, the
     // plug-ins' Info.plists and the icon. False (nothing written) when an
     // identifier is missing or not one path component.
-    bool installApplication(const foundation::Value& info, const std::vector<foundation::Value>& plugIns = {},
-                            const std::optional<foundation::Data>& icon = std::nullopt);
+    [[nodiscard]] bool installApplication(const foundation::Value& info,
+                                          const std::vector<foundation::Value>& plugIns = {},
+                                          const std::optional<foundation::Data>& icon = std::nullopt);
     // Removes the application's folder; false when it was not installed.
-    bool uninstallApplication(const std::string& bundleIdentifier);
+    [[nodiscard]] bool uninstallApplication(const std::string& bundleIdentifier);
 
     // The system version as a number: the leading number of the version text
     // ("10.3.3" reads as 10.3, "13" as 13).

@@ -47,7 +47,7 @@ void setConsoleLogOpen(bool open);
 // Returns false when the directory cannot be made or the prefix is not one
 // plain file name. Should the directory or file vanish while open, the next
 // write makes them again. The appender is closed (and drained) at exit.
-bool appenderOpen(const std::string& directory, const std::string& prefix);
+[[nodiscard]] bool appenderOpen(const std::string& directory, const std::string& prefix);
 // Writes out what is queued and closes the files. Nothing when not open.
 void appenderClose();
 // Waits until everything written before the call is in the file.

@@ -39,7 +39,7 @@ public:
     // Records the URL. A URL whose scheme has a handler goes to it on the next
     // run-loop turn; then the completion (if any) hears whether it was taken.
     // Returns canOpenURL(url).
-    bool openURL(const std::string& url, std::function<void(bool)> completion = {});
+    [[nodiscard]] bool openURL(const std::string& url, std::function<void(bool)> completion = {});
     // True for schemes with a handler and schemes marked as installed.
     bool canOpenURL(const std::string& url) const;
     void registerURLHandler(const std::string& scheme, URLHandler handler);

@@ -51,7 +51,8 @@ public:
     static std::shared_ptr<ApplicationDelegate> delegate();
     // Another application opens a URL of ours: the delegate's openURL with the
     // source application in the options. False without a delegate.
-    static bool openURLFromApplication(const std::string& url, const std::optional<std::string>& sourceApplication);
+    [[nodiscard]] static bool openURLFromApplication(const std::string& url,
+                                                     const std::optional<std::string>& sourceApplication);
     // Tells the delegate that the application terminates, then makes run() return `code`.
     static void terminate(int code = 0);
 };

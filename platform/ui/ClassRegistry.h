@@ -34,7 +34,7 @@ struct PropertyAccess {
 // conversions), plain numbers and texts, and objects for shared pointers to a
 // subclass. An empty any gives the type's empty value.
 template <class V>
-std::optional<V> convertAny(const std::any& in);
+[[nodiscard]] std::optional<V> convertAny(const std::any& in);
 
 namespace detail {
 template <class T>
@@ -80,9 +80,9 @@ public:
 
     // Properties of a registered class; subclasses inherit them.
     void registerProperty(const std::string& className, const std::string& key, PropertyAccess access);
-    bool setValue(Object& object, const std::string& key, const std::any& value) const;
+    [[nodiscard]] bool setValue(Object& object, const std::string& key, const std::any& value) const;
     std::any valueForKey(const Object& object, const std::string& key) const;
-    bool appendValue(Object& object, const std::string& key, const std::any& value) const;
+    [[nodiscard]] bool appendValue(Object& object, const std::string& key, const std::any& value) const;
     bool hasProperty(const Object& object, const std::string& key) const;
 
     // Helpers that turn member functions into PropertyAccess parts.
@@ -188,7 +188,7 @@ template <class T>
 const T* anyAs(const std::any& a) {
     return std::any_cast<T>(&a);
 }
-std::optional<foundation::Value> plainValue(const std::any& in);
+[[nodiscard]] std::optional<foundation::Value> plainValue(const std::any& in);
 }  // namespace detail
 
 template <class V>

@@ -21,7 +21,7 @@ struct Color {
     // 0xRRGGBBAA.
     static Color fromRGBA32(std::uint32_t rgba);
     // "#RRGGBB", "RRGGBB", "0xRRGGBB" or the same with AA appended; nullopt when unreadable.
-    static std::optional<Color> fromHexString(const std::string& text);
+    [[nodiscard]] static std::optional<Color> fromHexString(const std::string& text);
 
     static Color clear() { return {0, 0, 0, 0}; }
     static Color black() { return {0, 0, 0, 1}; }

@@ -55,10 +55,10 @@ GraphicsContext* currentGraphicsContext();
 // An image of `size` points at `scale`, drawn by `draw` on a clear bitmap (PNG data inside).
 std::shared_ptr<Image> drawImage(Size size, double scale, const std::function<void(GraphicsContext&)>& draw);
 // PNG bytes of an image: PNG images as they are, colour images filled, others drawn; empty when it cannot be drawn.
-foundation::Data pngData(const Image& image);
+[[nodiscard]] foundation::Data pngData(const Image& image);
 
 // JPEG bytes of an image at quality 0 to 1 (transparent parts on white); empty when it cannot be drawn.
-foundation::Data jpegData(const Image& image, double quality);
+[[nodiscard]] foundation::Data jpegData(const Image& image, double quality);
 
 // Pixels of a PNG (or JPEG), unpremultiplied, for checks of what was drawn.
 struct Bitmap {
@@ -68,14 +68,14 @@ struct Bitmap {
     // Pixels inside [x0, x1) x [y0, y1) that differ from `background`.
     int countDifferent(int x0, int y0, int x1, int y1, std::uint32_t background) const;
 };
-std::optional<Bitmap> decodePng(const foundation::Data& png);
-std::optional<Bitmap> readPng(const std::filesystem::path& path);
+[[nodiscard]] std::optional<Bitmap> decodePng(const foundation::Data& png);
+[[nodiscard]] std::optional<Bitmap> readPng(const std::filesystem::path& path);
 
 // Draws the view and its subtree at `scale` and writes a PNG of the view's size; false on failure.
-bool renderToPng(View& view, const std::filesystem::path& path, double scale = 1);
+[[nodiscard]] bool renderToPng(View& view, const std::filesystem::path& path, double scale = 1);
 // PNG bytes of the view's picture (empty on failure).
-foundation::Data renderToPngData(View& view, double scale = 1);
+[[nodiscard]] foundation::Data renderToPngData(View& view, double scale = 1);
 // Writes the key window's picture; false when there is no key window or writing fails.
-bool writeKeyWindowPicture(const std::filesystem::path& path, double scale = 1);
+[[nodiscard]] bool writeKeyWindowPicture(const std::filesystem::path& path, double scale = 1);
 
 }  // namespace ui

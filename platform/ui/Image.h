@@ -22,12 +22,12 @@ public:
     // "@2x" variant first, then "@3x", then the plain file, at the scale of the
     // variant found; nullptr when there is none, the name is no single file
     // name, or the file found cannot be read.
-    static std::shared_ptr<Image> named(const std::string& name);
+    [[nodiscard]] static std::shared_ptr<Image> named(const std::string& name);
     // The same in `folder`.
-    static std::shared_ptr<Image> named(const std::string& name, const std::filesystem::path& folder);
+    [[nodiscard]] static std::shared_ptr<Image> named(const std::string& name, const std::filesystem::path& folder);
     // nullptr when the file is missing or is no PNG or JPEG.
-    static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1);
-    static std::shared_ptr<Image> fromData(const foundation::Data& data, double scale = 1);
+    [[nodiscard]] static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1);
+    [[nodiscard]] static std::shared_ptr<Image> fromData(const foundation::Data& data, double scale = 1);
     // A solid image of the colour.
     static std::shared_ptr<Image> withColor(const Color& color, Size size = {1, 1});
 

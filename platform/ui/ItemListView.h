@@ -70,7 +70,7 @@ protected:
     // of its reuse identifier (a cell without one is let go).
     void enqueueCell(const std::shared_ptr<View>& cell);
     // An object of a registered class (for makers of registered cell classes).
-    static std::shared_ptr<Object> createRegisteredObject(const std::string& className);
+    [[nodiscard]] static std::shared_ptr<Object> createRegisteredObject(const std::string& className);
 
     // ---- loading and cells in view
     // Loads (and tiles) now if the items are stale or a reload was asked for.

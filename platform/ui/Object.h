@@ -31,11 +31,11 @@ public:
 
     // Properties by name (see ClassRegistry). false, with a log line, when the
     // class has no such property or the value cannot be converted.
-    bool setValue(const std::any& value, const std::string& key);
+    [[nodiscard]] bool setValue(const std::any& value, const std::string& key);
     // An empty any when there is no readable property of that name.
     std::any valueForKey(const std::string& key) const;
     // Appends to an array property (the property is created empty first when needed).
-    bool appendValue(const std::any& value, const std::string& key);
+    [[nodiscard]] bool appendValue(const std::any& value, const std::string& key);
 
     // Observers of a property run after every assignment through its setter,
     // whether the value changed or not, in the order they were added. An

@@ -63,7 +63,7 @@ TEST_F(ApplicationMainTest, LaunchesTheDelegateAndPassesOnTheStates) {
     app.setApplicationState(ui::ApplicationState::Background);
     app.setApplicationState(ui::ApplicationState::Active);
     EXPECT_TRUE(ui::ApplicationMain::openURLFromApplication("demoapp://a=1", std::string("com.other")));
-    app.openURL("demoapp://b=2");
+    EXPECT_TRUE(app.openURL("demoapp://b=2"));
     dispatch::mainloop::drain();
     ui::ApplicationMain::terminate(3);
     EXPECT_EQ(RecordingDelegate::events(),

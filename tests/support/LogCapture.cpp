@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "platform/system/Xlog.h"
 
 namespace test {
@@ -10,7 +12,7 @@ namespace test {
 LogCapture::LogCapture(const std::filesystem::path& directory) : directory_(directory) {
     sys::xlog::setLevel(sys::xlog::kInfo);
     sys::xlog::setConsoleLogOpen(false);
-    sys::xlog::appenderOpen(directory_.string(), "capture");
+    EXPECT_TRUE(sys::xlog::appenderOpen(directory_.string(), "capture")) << "no log appender in " << directory_;
 }
 
 LogCapture::~LogCapture() { sys::xlog::appenderClose(); }

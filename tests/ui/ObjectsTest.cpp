@@ -114,7 +114,7 @@ TEST_F(ObjectsTest, ObserversHearEveryAssignmentUntilTheirOwnerGoes) {
     });
     screen->setCount(3);
     screen->setCount(3);
-    screen->setValue(4, "count");
+    EXPECT_TRUE(screen->setValue(4, "count"));
     EXPECT_EQ(seen, (std::vector<long>{3, 3, 4}));
     owner.reset();
     screen->setCount(5);

@@ -342,9 +342,9 @@ void QZDatabaseOperation::backToTheUserAppWithCode(const std::string& code, cons
     const std::string url = urlSchemes + "://type=LogIn&code=" + code;
     auto& application = ui::Application::shared();
     if (!ui::Device::current().systemVersionAtLeast("10")) {
-        application.openURL(url);
+        (void)application.openURL(url);
     } else {
-        application.openURL(url, [](bool) { QZLOG("YES"); });
+        (void)application.openURL(url, [](bool) { QZLOG("YES"); });
     }
     removeSDKVisitRemark();
 }

@@ -13,7 +13,7 @@ std::shared_ptr<ui::ViewController> IOCAction::targetViewController() {
     auto owner = viewController();
     if (const auto* protocol = targetInfo_["delegateProtocol"].asString(); protocol && owner) {
         if (registry.hasProtocol(*protocol) && registry.conformsTo(*owner, *protocol))
-            registry.setValue(*screen, "delegate", std::any(std::static_pointer_cast<ui::Object>(owner)));
+            (void)registry.setValue(*screen, "delegate", std::any(std::static_pointer_cast<ui::Object>(owner)));
     }
     if (const auto* navName = targetInfo_["navName"].asString()) {
         auto nav = registry.hasClass(*navName)

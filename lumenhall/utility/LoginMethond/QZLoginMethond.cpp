@@ -540,9 +540,9 @@ void QZLoginMethond::backToTheUserAppWithCode(std::int64_t code, const Value& di
         const std::string url = *m_urlSchemes + "://" + *cipher;
         QZLOGF("backToTheUserAppWithCode: code %lld to %s", static_cast<long long>(code), m_urlSchemes->c_str());
         if (sys::Workspace::systemVersionNumber() < 10) {
-            ui::Application::shared().openURL(url);
+            (void)ui::Application::shared().openURL(url);
         } else {
-            ui::Application::shared().openURL(url, [](bool opened) {
+            (void)ui::Application::shared().openURL(url, [](bool opened) {
                 QZLOGF("backToTheUserAppWithCode: opened %d", opened ? 1 : 0);
             });
         }
