@@ -24,9 +24,9 @@ public:
     static foundation::Value appGroups();
     // The chosen group: with two or more groups the second in ascending order,
     // with one that one; nothing without groups.
-    static std::optional<std::string> appGroupIdentifier();
+    [[nodiscard]] static std::optional<std::string> appGroupIdentifier();
     // "Entitlements" -> "com.apple.developer.team-identifier" of the profile.
-    static std::optional<std::string> teamIdentifier();
+    [[nodiscard]] static std::optional<std::string> teamIdentifier();
 };
 
 }  // namespace veskit

@@ -29,29 +29,29 @@ public:
     // Lock settings mirrored for the managed applications' engines; each
     // forwards to the file store's operation of the same name (see
     // QZFileManager) and gives its result. A nil passcode removes it.
-    static bool setAppLockPasscode(const std::optional<std::string>& passcode);
-    static std::optional<std::string> appLockPasscode();
-    static bool setAppLockTimestamp(double seconds);
+    [[nodiscard]] static bool setAppLockPasscode(const std::optional<std::string>& passcode);
+    [[nodiscard]] static std::optional<std::string> appLockPasscode();
+    [[nodiscard]] static bool setAppLockTimestamp(double seconds);
     static double appLockTimestamp();
-    static bool setSanboxAppLockTimestamp(double seconds);
+    [[nodiscard]] static bool setSanboxAppLockTimestamp(double seconds);
     static double getSanboxAppLockTimestamp();
-    static bool setTouchIDEnable(bool enable);
+    [[nodiscard]] static bool setTouchIDEnable(bool enable);
     static bool touchIDEnable();
-    static bool setGesturesPasswordErrorCount(std::int32_t count);
+    [[nodiscard]] static bool setGesturesPasswordErrorCount(std::int32_t count);
     static std::int32_t gesturesPasswordErrorCount();
-    static bool setAppLockTimeOut(std::int64_t timeOut);
+    [[nodiscard]] static bool setAppLockTimeOut(std::int64_t timeOut);
     // The managing application's identifier ("managerAppId"); false for nil.
-    static bool setManagerAppId(const std::optional<std::string>& appId);
+    [[nodiscard]] static bool setManagerAppId(const std::optional<std::string>& appId);
 
     // The engine's analyses of one application (see QZFileManager): the
     // dictionaries of its "analyes" folder, that folder packed as
     // "analyes.zip", and clearing it; the network-flow entries use the
     // "netanalyes1" folder.
     static foundation::Value appAliveAnalyses(const std::string& bundleIdentifier);
-    static std::optional<std::filesystem::path> appAliveAnalysesCompressedFile(const std::string& bundleIdentifier);
+    [[nodiscard]] static std::optional<std::filesystem::path> appAliveAnalysesCompressedFile(const std::string& bundleIdentifier);
     static void clearAppAliveAnalyses(const std::string& bundleIdentifier);
     static foundation::Value appNetworkFlow(const std::string& bundleIdentifier);
-    static std::optional<std::filesystem::path> appNetworkFlowCompressedFile(const std::string& bundleIdentifier);
+    [[nodiscard]] static std::optional<std::filesystem::path> appNetworkFlowCompressedFile(const std::string& bundleIdentifier);
     static void clearNetworkFlowAnalyses(const std::string& bundleIdentifier);
     // The application's foreground times ({"content": {"column", "schema"}});
     // the rows handed out leave the monitor database. Nothing without it.
@@ -84,23 +84,27 @@ public:
     // Writes the record (locked write: ciphered when in container form, else a
     // plain property list) and the flag ("YES"/"NO"); both are attempted, true
     // only when both were written.
-    static bool storeWithInfo(const foundation::Value& info, const std::string& bundleIdentifier, bool isNeedUpdate);
+    [[nodiscard]] static bool storeWithInfo(const foundation::Value& info, const std::string& bundleIdentifier,
+                                            bool isNeedUpdate);
     // The same through the temporary-file writes; the stamp goes to the flag
     // (refused when the stored flag carries a stamp that is not older).
-    static bool storeWithInfo(const foundation::Value& info, const std::string& bundleIdentifier, bool isNeedUpdate,
-                              std::int64_t timeStamp);
+    [[nodiscard]] static bool storeWithInfo(const foundation::Value& info, const std::string& bundleIdentifier,
+                                            bool isNeedUpdate,
+                                            std::int64_t timeStamp);
     // Deletes the record and writes the flag whether or not a record existed;
     // true only when a record was deleted and the flag written.
-    static bool removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate);
-    static bool removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate, std::int64_t timeStamp);
+    [[nodiscard]] static bool removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate);
+    [[nodiscard]] static bool removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate,
+                                                     std::int64_t timeStamp);
     // Replaces the application version (the part before "#qze", at every place
     // it occurs in the version text) in a record that reads as a container
     // dictionary with a tagged version, and writes it back in container form:
     // with the locked write (WithBundleID) or the temporary-file write
     // (BundleID). False, nothing written, for a missing or unusable record.
-    static bool iOS11UpdateAppInfoForVersionWithBundleID(const std::string& version,
-                                                         const std::string& bundleIdentifier);
-    static bool iOS11UpdateAppInfoForVersionBundleID(const std::string& version, const std::string& bundleIdentifier);
+    [[nodiscard]] static bool iOS11UpdateAppInfoForVersionWithBundleID(const std::string& version,
+                                                                       const std::string& bundleIdentifier);
+    [[nodiscard]] static bool iOS11UpdateAppInfoForVersionBundleID(const std::string& version,
+                                                                   const std::string& bundleIdentifier);
 
     // Chat and VPN switches of the application's "config.json": chat when
     // content.permission.config.dbim is 2, VPN when content.permission.vpn.ctl
@@ -110,7 +114,7 @@ public:
     // nothing when the text is not JSON or a step is missing.
     static foundation::Value configValueWithKeyPath(const std::string& keyPath, const std::string& config);
     // The team identifier of the embedded provisioning profile.
-    static std::optional<std::string> teamID();
+    [[nodiscard]] static std::optional<std::string> teamID();
     // Opens the application through the workspace.
     static void startApp(const std::string& bundleIdentifier);
 

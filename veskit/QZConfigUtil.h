@@ -34,19 +34,20 @@ public:
 
     // Always the file store's container path (nothing without one); the
     // setter keeps its value but locations never use it.
-    std::optional<std::string> rootGroupPath() const;
+    [[nodiscard]] std::optional<std::string> rootGroupPath() const;
     void setRootGroupPath(const std::string& path);
 
-    std::int32_t pushToGlobal(const foundation::Value& dictionary);
+    [[nodiscard]] std::int32_t pushToGlobal(const foundation::Value& dictionary);
     // The value under the key; nothing when the file, its dictionary or the key is missing.
     foundation::Value pullFromGlobalForKey(const std::string& key);
     // 2 without dictionary (tested first), -1 without bundle identifier.
-    std::int32_t pushToApp(const foundation::Value& dictionary, const std::optional<std::string>& bundleID);
+    [[nodiscard]] std::int32_t pushToApp(const foundation::Value& dictionary,
+                                         const std::optional<std::string>& bundleID);
     foundation::Value pullFromApp(const std::optional<std::string>& bundleID, const std::string& key);
 
     // True when something is at the path or was made there: a folder with its
     // parents when `isFloder`, else an empty file.
-    bool createFilePath(const std::filesystem::path& path, bool isFloder);
+    [[nodiscard]] bool createFilePath(const std::filesystem::path& path, bool isFloder);
     // A new dictionary with the entries of `first`, then those of `second`
     // (which win on equal keys); either may be nothing.
     foundation::Value objectFromDictionary(const foundation::Value& first, const foundation::Value& second);
@@ -54,8 +55,8 @@ public:
     foundation::Value objectFromEncryptData(const std::optional<foundation::Data>& data);
 
 private:
-    std::optional<std::filesystem::path> configFolder() const;
-    std::int32_t push(const foundation::Value& dictionary, const std::string& fileName);
+    [[nodiscard]] std::optional<std::filesystem::path> configFolder() const;
+    [[nodiscard]] std::int32_t push(const foundation::Value& dictionary, const std::string& fileName);
     foundation::Value pull(const std::string& fileName, const std::string& key);
 
     std::string rootGroupPath_;

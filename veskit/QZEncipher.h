@@ -16,14 +16,14 @@ namespace veskit {
 class QZEncipher {
 public:
     // The transformed bytes read as UTF-8 text; nothing when they are not UTF-8.
-    static std::optional<std::string> encipherData(const foundation::Data& data);
-    static std::optional<std::string> encipherString(const std::string& string);
+    [[nodiscard]] static std::optional<std::string> encipherData(const foundation::Data& data);
+    [[nodiscard]] static std::optional<std::string> encipherString(const std::string& string);
     // The dictionary's pretty-printed JSON, transformed, as UTF-8 text.
-    static std::optional<std::string> encipherDict(const foundation::Value& dictionary);
+    [[nodiscard]] static std::optional<std::string> encipherDict(const foundation::Value& dictionary);
     static foundation::Data encipherForData(const foundation::Data& data);
     // The dictionary's pretty-printed JSON bytes transformed; nothing when it
     // is no dictionary or cannot be written as JSON.
-    static std::optional<foundation::Data> encipherForDict(const foundation::Value& dictionary);
+    [[nodiscard]] static std::optional<foundation::Data> encipherForDict(const foundation::Value& dictionary);
 };
 
 }  // namespace veskit

@@ -36,47 +36,48 @@ public:
     void setAppGroupIdentifier(const Id& identifier);
     std::string groupKey() const;
     // L, found on first use and then kept; nothing without group container.
-    std::optional<Path> appGroupPath();
+    [[nodiscard]] std::optional<Path> appGroupPath();
     // Derives, makes and keeps the H5 root of the host; nothing (and nothing
     // kept) when there is no host, no L or the folder cannot be made.
-    std::optional<Path> tavrixH5GetAppGroupPathWithAppID(const Id& appId);
+    [[nodiscard]] std::optional<Path> tavrixH5GetAppGroupPathWithAppID(const Id& appId);
     // The root kept last; without one, that of the main bundle's identifier.
-    std::optional<Path> containerURL();
+    [[nodiscard]] std::optional<Path> containerURL();
 
     // The H5 application's policy folder under containerURL(), made when missing.
-    std::optional<Path> policyDirURLWithAppId(const Id& h5BundleID);
-    std::optional<Path> configDirURLWithAppId(const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] std::optional<Path> policyDirURLWithAppId(const Id& h5BundleID);
+    [[nodiscard]] std::optional<Path> configDirURLWithAppId(const Id& appId, const Id& h5BundleID);
     // "policy.json" (ciphered, locked write, engine notification).
-    bool savePolicy(const std::string& policy, const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] bool savePolicy(const std::string& policy, const Id& appId, const Id& h5BundleID);
     // Copies "policy.json" into "config.json" and renews the time stamp.
-    bool reloadConfig(const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] bool reloadConfig(const Id& appId, const Id& h5BundleID);
     // "config.json", then, only when written, "last_update_time_stamp" ("%f").
-    bool saveConfig(const std::string& config, const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] bool saveConfig(const std::string& config, const Id& appId, const Id& h5BundleID);
     void updateConfigTimestamp(const Id& appId, const Id& h5BundleID);
     // The empty string as "policy.json", copied into "config.json".
     void clearPolicy(const Id& appId, const Id& h5BundleID);
     // Deciphered "policy.json"; nothing when missing.
-    std::optional<std::string> getPolicyWithAppId(const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] std::optional<std::string> getPolicyWithAppId(const Id& appId, const Id& h5BundleID);
     // Removes the host's "group" folder below its H5 root (its root stays).
     void clearAllAppPolicyAppId(const Id& appId);
     // The "screenfile" folder (not made); nothing only without root.
-    std::optional<std::string> screenshotFilePath(const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] std::optional<std::string> screenshotFilePath(const Id& appId, const Id& h5BundleID);
     // Empties that folder; always true.
-    bool cleanScreenFile(const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] bool cleanScreenFile(const Id& appId, const Id& h5BundleID);
 
-    bool writeStr(const std::string& text, const Path& url);
-    std::optional<Path> createURLIfNotExists(const Path& url);
+    [[nodiscard]] bool writeStr(const std::string& text, const Path& url);
+    [[nodiscard]] std::optional<Path> createURLIfNotExists(const Path& url);
     // Makes the folder with its parents when nothing is at the path; false when something is.
-    bool createDirectoryAtURL(const Path& url);
+    [[nodiscard]] bool createDirectoryAtURL(const Path& url);
     bool isDirectoryExists(const Path& path);
 
 private:
     // The root for an appId (derived and kept) and the H5 application's folders in it.
-    std::optional<Path> h5Folder(const std::optional<Path>& root, const Id& h5BundleID, const char* below, bool make);
-    std::optional<Path> policyDirIn(const std::optional<Path>& root, const Id& h5BundleID);
-    std::optional<Path> configDirIn(const std::optional<Path>& root, const Id& h5BundleID);
-    bool reloadIn(const std::optional<Path>& root, const Id& h5BundleID);
-    bool saveConfigIn(const std::optional<Path>& root, const std::string& config, const Id& h5BundleID);
+    [[nodiscard]] std::optional<Path> h5Folder(const std::optional<Path>& root, const Id& h5BundleID,
+                                               const char* below, bool make);
+    [[nodiscard]] std::optional<Path> policyDirIn(const std::optional<Path>& root, const Id& h5BundleID);
+    [[nodiscard]] std::optional<Path> configDirIn(const std::optional<Path>& root, const Id& h5BundleID);
+    [[nodiscard]] bool reloadIn(const std::optional<Path>& root, const Id& h5BundleID);
+    [[nodiscard]] bool saveConfigIn(const std::optional<Path>& root, const std::string& config, const Id& h5BundleID);
 
     mutable std::mutex mutex_;
     std::string groupKey_;              // guarded by mutex_

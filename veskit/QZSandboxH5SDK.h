@@ -20,14 +20,16 @@ public:
     // Writes the policy as the H5 application's "policy.json" and copies it
     // into "config.json"; false for no policy or no h5BundleID, or when
     // either write fails.
-    static bool tavrixUpdateH5Policy(const Id& policy, const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] static bool tavrixUpdateH5Policy(const Id& policy, const Id& appId, const Id& h5BundleID);
     static void tavrixClearH5PolicyWithAppId(const Id& appId, const Id& h5BundleID);
-    static std::optional<std::string> tavrixH5GetPolicyWithAppId(const Id& appId, const Id& h5BundleID);
-    static std::optional<std::filesystem::path> tavrixH5ConfigDirURLWithAppId(const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] static std::optional<std::string> tavrixH5GetPolicyWithAppId(const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] static std::optional<std::filesystem::path> tavrixH5ConfigDirURLWithAppId(const Id& appId,
+                                                                                            const Id& h5BundleID);
     // Removes every H5 application of one host.
     static void tavrixH5clearAllAppPolicyWithAppId(const Id& appId);
-    static std::optional<std::string> tavrixH5ScreenshotFilePathAppId(const Id& appId, const Id& h5BundleID);
-    static bool tavrixH5CleanScreenshotFileAppId(const Id& appId, const Id& h5BundleID);
+    [[nodiscard]] static std::optional<std::string> tavrixH5ScreenshotFilePathAppId(const Id& appId,
+                                                                                    const Id& h5BundleID);
+    [[nodiscard]] static bool tavrixH5CleanScreenshotFileAppId(const Id& appId, const Id& h5BundleID);
 };
 
 }  // namespace veskit

@@ -31,7 +31,7 @@ class JsonDBHelper {
 public:
     // A store on the database file (see JsonDBer for a file that cannot be opened).
     explicit JsonDBHelper(const std::filesystem::path& databaseName);
-    static std::shared_ptr<JsonDBHelper> initWithDatabaseName(const std::filesystem::path& databaseName);
+    [[nodiscard]] static std::shared_ptr<JsonDBHelper> initWithDatabaseName(const std::filesystem::path& databaseName);
 
     // The store on "group/dir/common/policy/keyword/keyword.sqlite" below the
     // container root, made on first use (with the "keyword" folder). Without
@@ -44,16 +44,16 @@ public:
     // Imports the document file only when its version is greater than the
     // stored one (the "ver" of the last "info" row, 0 when none). False when
     // not newer (no log), or unreadable, not UTF-8, or refused.
-    bool jsonFile2DB(const std::filesystem::path& path);
+    [[nodiscard]] bool jsonFile2DB(const std::filesystem::path& path);
     // Imports a document: tables made when missing, rows added after the
     // stored ones. False for text that is not a JSON object with members, or
     // a document that is refused or fails (nothing of it then stays).
-    bool jsonString2DB(const std::string& text);
+    [[nodiscard]] bool jsonString2DB(const std::string& text);
     // The stored keywords as a pretty-printed document with the fixed schemas
     // "ver integer, bw integer, count integer, desc text" and "key text".
     std::string db2JsonString();
     // Writes db2JsonString() over the file (atomically, UTF-8).
-    bool db2JsonFile(const std::filesystem::path& path);
+    [[nodiscard]] bool db2JsonFile(const std::filesystem::path& path);
 
     // The keyword hits, {"content": {"column": [[p_i, k_h, t, t_s], ...],
     // "schema": "p_i TEXT,k_h TEXT,t TEXT,t_s INTEGER"}}; a NULL text ends its
@@ -63,15 +63,15 @@ public:
     // over all the same.
     foundation::Value keywordPhraes();
     // Drops "KeywordContent"; true when the statement succeeded.
-    bool cleanKeywordPhraes();
+    [[nodiscard]] bool cleanKeywordPhraes();
     // Drops "info" and, only when that succeeded, "content".
-    bool removeAllFilterKeywords();
+    [[nodiscard]] bool removeAllFilterKeywords();
     // Deletes all rows of "info" and, only when that succeeded, of "content".
-    bool deleteAllDatasFromTable();
+    [[nodiscard]] bool deleteAllDatasFromTable();
     // Replaces the stored keywords with the document in one transaction:
     // removeAllFilterKeywords() then jsonString2DB(text). When the document is
     // refused or fails, the earlier keywords stay unchanged and it gives false.
-    bool replaceFilterKeywords(const std::string& text);
+    [[nodiscard]] bool replaceFilterKeywords(const std::string& text);
 
     std::shared_ptr<JsonDBer> dbManager() const;
     void setDbManager(std::shared_ptr<JsonDBer> dbManager);

@@ -29,49 +29,52 @@ class JsonDBer {
 public:
     // Opens its queue on the file through createDatabase (no queue when it cannot).
     explicit JsonDBer(const std::filesystem::path& databasePath);
-    static std::shared_ptr<JsonDBer> initWithDatabase(const std::filesystem::path& databasePath);
+    [[nodiscard]] static std::shared_ptr<JsonDBer> initWithDatabase(const std::filesystem::path& databasePath);
 
     // 0 when a queue could be made on the path (it replaces the object's
     // queue), -1 when not (the old queue stays).
-    int createDatabase(const std::filesystem::path& databasePath);
+    [[nodiscard]] int createDatabase(const std::filesystem::path& databasePath);
 
     // "create table if not exists <table> (id integer primary key
     // autoincrement,<columns>)"; `sqlString` is a column list "name type, ...".
-    bool createTable(const std::string& table, const std::string& sqlString);
+    [[nodiscard]] bool createTable(const std::string& table, const std::string& sqlString);
     // The same from a dictionary of column name to type (in key order).
-    bool createTableName(const std::string& table, const foundation::Value& keyField);
+    [[nodiscard]] bool createTableName(const std::string& table, const foundation::Value& keyField);
     // As above; `primaryKey` is accepted and not used (the id column is the key).
-    bool createTableName(const std::string& table, const foundation::Value& keyField, const std::string& primaryKey);
+    [[nodiscard]] bool createTableName(const std::string& table, const foundation::Value& keyField,
+                                       const std::string& primaryKey);
     // "insert into <table> (<names>) values (<values>)" in key order; false
     // for an empty dictionary.
-    bool insertIntoTableName(const std::string& table, const foundation::Value& values);
+    [[nodiscard]] bool insertIntoTableName(const std::string& table, const foundation::Value& values);
     // "update <table> set <new key> = <new value> where <old key> = <old
     // value>", each from the last pair of its dictionary; false when either is empty.
-    bool updateTableName(const std::string& table, const foundation::Value& aOldDict,
-                         const foundation::Value& aNewDict);
+    [[nodiscard]] bool updateTableName(const std::string& table, const foundation::Value& aOldDict,
+                                       const foundation::Value& aNewDict);
     // One complete statement, with values bound to its "?" parameters.
-    bool updateWithSql(const std::string& sql, const QZDatabase::Arguments& arguments = {});
+    [[nodiscard]] bool updateWithSql(const std::string& sql, const QZDatabase::Arguments& arguments = {});
     // All rows of "select * from <table>", or nothing.
-    std::optional<QZResultSet> selectAllFromTableName(const std::string& table);
+    [[nodiscard]] std::optional<QZResultSet> selectAllFromTableName(const std::string& table);
     // "drop table if exists <table>".
-    bool dropTable(const std::string& table);
+    [[nodiscard]] bool dropTable(const std::string& table);
     // "delete from <table>".
-    bool deleAllDatasFromTable(const std::string& table);
+    [[nodiscard]] bool deleAllDatasFromTable(const std::string& table);
 
     // Runs the operations that `body` calls as one transaction on this
     // object's queue: all of their changes stay when `body` gives true, none
     // otherwise. Nested calls nest. False without a queue.
-    bool inTransaction(const std::function<bool()>& body);
+    [[nodiscard]] bool inTransaction(const std::function<bool()>& body);
 
     std::shared_ptr<QZDatabaseQueue> queue() const;
     void setQueue(std::shared_ptr<QZDatabaseQueue> queue);
 
 private:
     // Runs one statement; on failure logs `failureLine` + the last error.
-    bool update(const std::string& sql, const QZDatabase::Arguments& arguments, const std::string& failureLine);
+    [[nodiscard]] bool update(const std::string& sql, const QZDatabase::Arguments& arguments,
+                              const std::string& failureLine);
     bool refuseName(const std::string& name, const char* what) const;
     // The create statement of a dictionary of column name to type; nothing when refused.
-    std::optional<std::string> createStatement(const std::string& table, const foundation::Value& keyField) const;
+    [[nodiscard]] std::optional<std::string> createStatement(const std::string& table,
+                                                             const foundation::Value& keyField) const;
 
     mutable std::mutex mutex_;
     std::shared_ptr<QZDatabaseQueue> queue_;  // guarded by mutex_

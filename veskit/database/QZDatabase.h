@@ -37,15 +37,15 @@ public:
     // it cannot be opened. A file that is no SQLite database opens, and its
     // statements then fail. Waits up to `busyTimeoutMs` for a lock that
     // another connection holds.
-    bool open(const std::filesystem::path& path, int busyTimeoutMs);
+    [[nodiscard]] bool open(const std::filesystem::path& path, int busyTimeoutMs);
     bool isOpen() const;
 
     // Binds integer, bool, real, text, data (no bytes as null), null (and
     // nothing as null); arrays, dictionaries and dates are refused. True when
     // the statement ran to its end.
-    bool executeUpdate(std::string_view sql, const Arguments& arguments = {});
+    [[nodiscard]] bool executeUpdate(std::string_view sql, const Arguments& arguments = {});
     // All rows of a query, or nothing when it fails.
-    std::optional<QZResultSet> executeQuery(std::string_view sql, const Arguments& arguments = {});
+    [[nodiscard]] std::optional<QZResultSet> executeQuery(std::string_view sql, const Arguments& arguments = {});
 
     // The message of the last failure ("not an error" after a success).
     const std::string& lastErrorMessage() const { return lastError_; }
@@ -56,7 +56,7 @@ public:
     bool inTransaction() const;
 
 private:
-    std::optional<db::Statement> prepare(std::string_view sql, const Arguments& arguments);
+    [[nodiscard]] std::optional<db::Statement> prepare(std::string_view sql, const Arguments& arguments);
     void fail(int code, std::string message);
     void fail(const db::Error& error);
     void succeed();

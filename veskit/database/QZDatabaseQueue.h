@@ -19,7 +19,7 @@ class QZDatabaseQueue {
 public:
     // A queue on the file (created when missing, mode 0600), or null when it
     // cannot be opened; the failure is logged.
-    static std::shared_ptr<QZDatabaseQueue> databaseQueueWithPath(const std::filesystem::path& path);
+    [[nodiscard]] static std::shared_ptr<QZDatabaseQueue> databaseQueueWithPath(const std::filesystem::path& path);
 
     // Runs the block with the connection and waits for it.
     void inDatabase(const std::function<void(QZDatabase&)>& block);
@@ -28,7 +28,7 @@ public:
     // also when the commit fails. The outermost transaction takes the write
     // lock at once, so no other writer comes between its reads and writes.
     // Gives true when the block gave true and its changes were kept.
-    bool inTransaction(const std::function<bool(QZDatabase&)>& block);
+    [[nodiscard]] bool inTransaction(const std::function<bool(QZDatabase&)>& block);
 
     const std::filesystem::path& path() const { return path_; }
 

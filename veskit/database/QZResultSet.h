@@ -27,7 +27,7 @@ public:
     QZResultSet(std::vector<std::string> columns, std::vector<std::vector<foundation::Value>> rows);
 
     // Moves to the next row; false when there is none.
-    bool next();
+    [[nodiscard]] bool next();
     std::size_t rowCount() const { return rows_.size(); }
 
     int columnCount() const { return static_cast<int>(columns_.size()); }
@@ -48,7 +48,7 @@ public:
     std::int64_t longLongIntForColumn(std::string_view name) const;
     double doubleForColumn(std::string_view name) const;
     // Text as stored, a number as its decimal text, a blob's bytes; nothing for null.
-    std::optional<std::string> stringForColumn(std::string_view name) const;
+    [[nodiscard]] std::optional<std::string> stringForColumn(std::string_view name) const;
 
 private:
     std::vector<std::string> columns_;

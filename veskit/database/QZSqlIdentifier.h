@@ -25,7 +25,7 @@ bool qzIsAllowedColumnType(std::string_view type);
 // A column list "name type, name type" (blanks around the parts ignored):
 // every entry exactly one safe name and one allowed type. Nothing otherwise,
 // including for an empty list.
-std::optional<std::vector<QZSqlColumn>> qzParseColumnList(std::string_view schema);
+[[nodiscard]] std::optional<std::vector<QZSqlColumn>> qzParseColumnList(std::string_view schema);
 // "name type,name type".
 std::string qzColumnListText(const std::vector<QZSqlColumn>& columns);
 

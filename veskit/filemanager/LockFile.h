@@ -30,15 +30,15 @@ inline constexpr std::chrono::seconds kStaleLockAge{10};
 // Takes the lock of `path`: 0 when taken; kLockBusy (-3) when it stayed locked
 // through five one-second waits; -1 when the lock path cannot be formed or the
 // lock file cannot be created (for example a missing folder).
-VESKIT_EXPORT int lock(const std::string& path);
+[[nodiscard]] VESKIT_EXPORT int lock(const std::string& path);
 // Removes the lock of `path` and its held-list entry: 0, or -1 when the lock
 // file could not be removed or its path not formed.
-VESKIT_EXPORT int unlock(const std::string& path);
+[[nodiscard]] VESKIT_EXPORT int unlock(const std::string& path);
 // State of a lock file (its own path): 1 when it exists and opens for reading,
 // 0 when it does not exist, otherwise the system error number (also locked).
 VESKIT_EXPORT int islocked(const std::string& lockPath);
 // `path` followed by ".lock"; nothing for an empty path or one too long for the system.
-VESKIT_EXPORT std::optional<std::string> lock_file(const std::string& path);
+[[nodiscard]] VESKIT_EXPORT std::optional<std::string> lock_file(const std::string& path);
 // Puts a lock-file path at the head of the held-lock list.
 VESKIT_EXPORT void add2list(const std::string& lockPath);
 // Empties the held-lock list (no file is touched); 0.

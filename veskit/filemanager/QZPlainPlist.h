@@ -12,9 +12,9 @@ namespace veskit {
 
 // Writes the dictionary as an XML property list over the file. False, and the
 // old file kept, when the dictionary cannot be written as a plist or the write fails.
-bool qzReplacePlist(const std::filesystem::path& file, const foundation::Value& dictionary);
+[[nodiscard]] bool qzReplacePlist(const std::filesystem::path& file, const foundation::Value& dictionary);
 // The same, then hands the path to the sandbox engine (notification).
-bool qzWritePlainPlist(const std::filesystem::path& file, const foundation::Value& dictionary);
+[[nodiscard]] bool qzWritePlainPlist(const std::filesystem::path& file, const foundation::Value& dictionary);
 
 // The file's root dictionary (XML or binary plist); nothing when the file is
 // missing, and nothing with a log line when it is no plist or its root is no

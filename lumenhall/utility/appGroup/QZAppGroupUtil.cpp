@@ -205,7 +205,7 @@ void QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(bool flag) {
             (void)appgroup::writeDictionary(*container / kCommonPolicy / kLaunchedForApps,
                                             foundation::Value::dict({{kLaunchedFlag, flag}}));
     }
-    veskit::QZSandboxSDK::setAppLaunchedForPotral(flag);
+    (void)veskit::QZSandboxSDK::setAppLaunchedForPotral(flag);  // logs its own failure
 }
 
 void QZAppGroupUtil::setValidTimeForPotralWithLowerRYNWithBundleID(const std::string& bundleID) {

@@ -159,7 +159,8 @@ void QZMQTTClient::handleNotificationUserInfo(const foundation::Value& userInfo)
                     foundation::Value account;
                     account.set(veskit::qzKeyVPNAccount, foundation::Value(*username));
                     account.set(veskit::qzKeyVPNPasscode, foundation::Value(*password));
-                    veskit::QZSandboxSDK::setVPNAccount(account);
+                    if (!veskit::QZSandboxSDK::setVPNAccount(account))
+                        QZLOG("MQTT: the VPN account could not be stored");
                 } else {
                     QZLOG("MQTT: VPN account without password ignored");
                 }

@@ -12,9 +12,11 @@ namespace veskit {
 class NSDatacipher {
 public:
     // The ciphertext (zero-padded to a multiple of 16), or nothing on a key error.
-    static std::optional<foundation::Data> EncryptWithKey(std::string_view key, const foundation::Data& data);
+    [[nodiscard]] static std::optional<foundation::Data> EncryptWithKey(std::string_view key,
+                                                                        const foundation::Data& data);
     // The plaintext, or nothing when the length is not a multiple of 16 or the key is unusable.
-    static std::optional<foundation::Data> DecryptWithKey(std::string_view key, const foundation::Data& data);
+    [[nodiscard]] static std::optional<foundation::Data> DecryptWithKey(std::string_view key,
+                                                                        const foundation::Data& data);
 };
 
 }  // namespace veskit

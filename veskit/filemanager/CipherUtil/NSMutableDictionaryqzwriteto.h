@@ -40,19 +40,23 @@ public:
     // The locked write: enciphers, takes the lock of `path` (false when it
     // stays busy or cannot be made; nothing written), writes the plist
     // atomically, releases the lock. True when written.
-    static bool writeToFileWithDictionary(const std::filesystem::path& path, const foundation::Value& dictionary);
+    [[nodiscard]] static bool writeToFileWithDictionary(const std::filesystem::path& path,
+                                                        const foundation::Value& dictionary);
     // The write through "<path>_<seconds>" and a rename, without lock. True when
     // the rename succeeded; on failure the target is untouched and the
     // temporary file removed.
-    static bool writeToFileDictionary(const std::filesystem::path& path, const foundation::Value& dictionary);
+    [[nodiscard]] static bool writeToFileDictionary(const std::filesystem::path& path,
+                                                    const foundation::Value& dictionary);
     // The same two writes, then the engine notification for the path.
-    static bool writeToURLWithDictionary(const std::filesystem::path& url, const foundation::Value& dictionary);
-    static bool writeToURLDictionary(const std::filesystem::path& url, const foundation::Value& dictionary);
+    [[nodiscard]] static bool writeToURLWithDictionary(const std::filesystem::path& url,
+                                                       const foundation::Value& dictionary);
+    [[nodiscard]] static bool writeToURLDictionary(const std::filesystem::path& url,
+                                                   const foundation::Value& dictionary);
 
     // Wraps a plain property-list dictionary or a UTF-8 text file into a
     // container with the locked write. True when converted. A container file
     // is itself a dictionary and would be wrapped once more.
-    static bool upgrade021(const std::filesystem::path& path);
+    [[nodiscard]] static bool upgrade021(const std::filesystem::path& path);
 
     // Framework-internal helpers of the string writer.
     // The file's root dictionary as stored (not deciphered), or nothing.

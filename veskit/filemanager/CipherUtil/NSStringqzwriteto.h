@@ -14,16 +14,18 @@ namespace veskit {
 class NSStringqzwriteto {
 public:
     // Container of the string, locked write, then the engine notification.
-    static bool writeToFile(const std::filesystem::path& path, const std::string& string);
-    static bool writeToURL(const std::filesystem::path& url, const std::string& string);
+    [[nodiscard]] static bool writeToFile(const std::filesystem::path& path, const std::string& string);
+    [[nodiscard]] static bool writeToURL(const std::filesystem::path& url, const std::string& string);
 
     // The timestamped write, through a temporary file, without lock and without
     // notification. Refuses (false, nothing written) when the stored file
     // carries a stamp greater than or equal to `timeStamp`: the root
     // "timeStamp" entry these writes store, or a "timeStamp" member of a stored
     // JSON object. Otherwise writes the string with the root entry "timeStamp".
-    static bool writeToFile(const std::filesystem::path& path, const std::string& string, std::int64_t timeStamp);
-    static bool writeToURL(const std::filesystem::path& url, const std::string& string, std::int64_t timeStamp);
+    [[nodiscard]] static bool writeToFile(const std::filesystem::path& path, const std::string& string,
+                                          std::int64_t timeStamp);
+    [[nodiscard]] static bool writeToURL(const std::filesystem::path& url, const std::string& string,
+                                         std::int64_t timeStamp);
 
     // What the container holds: a string, or the stored dictionary, or nothing.
     static foundation::Value stringWithContentOfFile(const std::filesystem::path& path);

@@ -37,22 +37,27 @@ public:
 
     // AES-128-CBC of `data` zero-padded to a multiple of 16. `iv` is updated in
     // place to the last ciphertext block. Nothing for a key that is not 16 bytes.
-    std::optional<foundation::Data> AES128EncryptWithKey(std::string_view key, IV& iv, const foundation::Data& data);
+    [[nodiscard]] std::optional<foundation::Data> AES128EncryptWithKey(std::string_view key, IV& iv,
+                                                                       const foundation::Data& data);
     // CBC decryption; the length must be a multiple of 16, and no padding is
     // removed. `iv` is updated in place. Nothing on a length or key error.
-    std::optional<foundation::Data> AES128DecryptWithKey(std::string_view key, IV& iv, const foundation::Data& data);
+    [[nodiscard]] std::optional<foundation::Data> AES128DecryptWithKey(std::string_view key, IV& iv,
+                                                                       const foundation::Data& data);
 
     // Streams `source` through `block` into `destination` in 1024-byte chunks.
     // Nothing on success, else the error ("Create dest file failed." -1 when the
     // destination cannot be made, "crypt failed." 0 when a chunk fails).
-    std::optional<QZCryptError> crypt(const std::filesystem::path& source, const std::filesystem::path& destination,
-                                      std::string_view key, const Transform& block);
+    [[nodiscard]] std::optional<QZCryptError> crypt(const std::filesystem::path& source,
+                                                    const std::filesystem::path& destination,
+                                                    std::string_view key, const Transform& block);
     // One continuous CBC stream from the fixed IV: encryption zero-pads the last
     // chunk; decryption keeps that padding. Streamed operations take turns.
-    std::optional<QZCryptError> encrypt(const std::filesystem::path& source, const std::filesystem::path& destination,
-                                        std::string_view key);
-    std::optional<QZCryptError> decrypt(const std::filesystem::path& source, const std::filesystem::path& destination,
-                                        std::string_view key);
+    [[nodiscard]] std::optional<QZCryptError> encrypt(const std::filesystem::path& source,
+                                                      const std::filesystem::path& destination,
+                                                      std::string_view key);
+    [[nodiscard]] std::optional<QZCryptError> decrypt(const std::filesystem::path& source,
+                                                      const std::filesystem::path& destination,
+                                                      std::string_view key);
 
     // The running IV of the streamed mode; meaningful only during one stream.
     IV& iv() { return iv_; }
