@@ -48,10 +48,12 @@ public:
     // "analyes.zip", and clearing it; the network-flow entries use the
     // "netanalyes1" folder.
     static foundation::Value appAliveAnalyses(const std::string& bundleIdentifier);
-    [[nodiscard]] static std::optional<std::filesystem::path> appAliveAnalysesCompressedFile(const std::string& bundleIdentifier);
+    [[nodiscard]] static std::optional<std::filesystem::path> appAliveAnalysesCompressedFile(
+        const std::string& bundleIdentifier);
     static void clearAppAliveAnalyses(const std::string& bundleIdentifier);
     static foundation::Value appNetworkFlow(const std::string& bundleIdentifier);
-    [[nodiscard]] static std::optional<std::filesystem::path> appNetworkFlowCompressedFile(const std::string& bundleIdentifier);
+    [[nodiscard]] static std::optional<std::filesystem::path> appNetworkFlowCompressedFile(
+        const std::string& bundleIdentifier);
     static void clearNetworkFlowAnalyses(const std::string& bundleIdentifier);
     // The application's foreground times ({"content": {"column", "schema"}});
     // the rows handed out leave the monitor database. Nothing without it.
@@ -89,8 +91,7 @@ public:
     // The same through the temporary-file writes; the stamp goes to the flag
     // (refused when the stored flag carries a stamp that is not older).
     [[nodiscard]] static bool storeWithInfo(const foundation::Value& info, const std::string& bundleIdentifier,
-                                            bool isNeedUpdate,
-                                            std::int64_t timeStamp);
+                                            bool isNeedUpdate, std::int64_t timeStamp);
     // Deletes the record and writes the flag whether or not a record existed;
     // true only when a record was deleted and the flag written.
     [[nodiscard]] static bool removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate);

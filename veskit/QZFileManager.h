@@ -191,8 +191,10 @@ public:
     // "rgb.r", "rgb.g", "rgb.b", "alpha", "update_date": now}. Each write
     // replaces the other's form.
     [[nodiscard]] bool tavrixWatermark(const std::optional<std::string>& text, const std::optional<std::string>& fsize,
-                                       const std::optional<std::string>& fesize, const std::optional<std::string>& fcolor,
-                                       const std::optional<std::string>& fecolor, const std::optional<std::string>& rd,
+                                       const std::optional<std::string>& fesize,
+                                       const std::optional<std::string>& fcolor,
+                                       const std::optional<std::string>& fecolor,
+                                       const std::optional<std::string>& rd,
                                        const std::optional<std::string>& showtime);
     [[nodiscard]] bool setWatermark(const std::optional<std::string>& text, float colorR, float colorG, float colorB,
                                     float alpha);
@@ -330,7 +332,8 @@ public:
     // "<crash folder>/qzcrash_<id>.log", made with "crashMessage:" when no file
     // is there (an existing log is never overwritten); nothing for no or an
     // empty identifier or no crash folder.
-    [[nodiscard]] std::optional<std::string> getGroupPathTavrixCrashFilePathWithBundleID(const std::optional<std::string>& appId);
+    [[nodiscard]] std::optional<std::string> getGroupPathTavrixCrashFilePathWithBundleID(
+        const std::optional<std::string>& appId);
     // "group/dir/qzGateWayVersion" and "<common policy>/appControledList",
     // made empty when missing; nothing when they cannot be.
     [[nodiscard]] std::optional<std::string> getGateWayVersionFile();

@@ -89,12 +89,13 @@ public:
     // "launchedforApps.plist" under "__qzEnableLaunchedForPotral__"; false when missing.
     static bool getPotralLaunchedInfo();
     [[nodiscard]] static bool setWatermark(const std::optional<std::string>& text, float colorR, float colorG,
-                                           float colorB,
-                                           float alpha);
+                                           float colorB, float alpha);
     [[nodiscard]] static bool tavrixWatermark(const std::optional<std::string>& text,
                                               const std::optional<std::string>& fsize,
-                                              const std::optional<std::string>& fesize, const std::optional<std::string>& fcolor,
-                                              const std::optional<std::string>& fecolor, const std::optional<std::string>& rd,
+                                              const std::optional<std::string>& fesize,
+                                              const std::optional<std::string>& fcolor,
+                                              const std::optional<std::string>& fecolor,
+                                              const std::optional<std::string>& rd,
                                               const std::optional<std::string>& showtime);
     [[nodiscard]] static bool setEncryptKey(const std::string& key, const std::string& type);
     [[nodiscard]] static bool cleanEncryptionConfig();
@@ -173,7 +174,8 @@ public:
     [[nodiscard]] static std::optional<std::string> getPolicyWithAppId(const std::string& bundleIdentifier);
     [[nodiscard]] static std::optional<std::string> getPolicyConfigWithAppId(const std::string& bundleIdentifier);
     // The application's configuration folder, made when missing.
-    [[nodiscard]] static std::optional<std::filesystem::path> configDirURLWithAppId(const std::string& bundleIdentifier);
+    [[nodiscard]] static std::optional<std::filesystem::path> configDirURLWithAppId(
+        const std::string& bundleIdentifier);
     // Removes the sub-folders of the application's folder; for a managed
     // application then writes the built-in open policy.
     static void clearQZEData(const std::string& bundleIdentifier);
