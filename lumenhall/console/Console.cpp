@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -14,6 +17,8 @@
 #include "AppDelegate.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
 #include "platform/system/PushRegistry.h"
@@ -22,9 +27,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Dump.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TabBarController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -141,6 +149,45 @@ std::optional<Parsed> parse(const std::string& raw) {
     return parsed;
 }
 
+// The class of the screen on top of the window: the presented one, a
+// navigation controller's visible one, a tab controller's selected one, else
+// the topmost child screen that shows.
+std::string screenClassName(const ui::Window& window) {
+    auto screen = window.rootViewController();
+    if (!screen) return window.className();
+    for (int depth = 0; depth < 32; ++depth) {
+        std::shared_ptr<ui::ViewController> next = screen->presentedViewController();
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen); !next && nav)
+            next = nav->visibleViewController();
+        if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(screen); !next && tabs)
+            next = tabs->selectedViewController();
+        const auto& children = screen->childViewControllers();
+        for (auto it = children.rbegin(); !next && it != children.rend(); ++it) {
+            auto view = (*it)->viewIfLoaded();
+            if (view && view->window() && view->isVisibleInHierarchy()) next = *it;
+        }
+        if (!next || next == screen) break;
+        screen = next;
+    }
+    return screen->className();
+}
+
+// The next free picture in the device's pictures folder: NNN-<screen class>.png, numbered on
+// from the highest number there.
+std::filesystem::path nextPicturePath(const std::filesystem::path& folder, const std::string& screen) {
+    unsigned long highest = 0;
+    for (const auto& name : foundation::files::listDirectory(folder)) {
+        const auto dash = name.find('-');
+        if (dash == 0 || dash == std::string::npos || name.find_first_not_of("0123456789") != dash) continue;
+        highest = std::max(highest, std::strtoul(name.substr(0, dash).c_str(), nullptr, 10));
+    }
+    std::string safe;
+    for (unsigned char c : screen) safe += std::isalnum(c) || c == '_' || c == '+' ? char(c) : '_';
+    char number[24];
+    std::snprintf(number, sizeof number, "%03lu", highest + 1);
+    return folder / (std::string(number) + "-" + safe + ".png");
+}
+
 const Console::Command* commandNamed(std::string_view name) {
     for (const auto& command : Console::commands())
         if (command.name == name) return &command;
@@ -172,6 +219,8 @@ std::span<const Console::Command> Console::commands() {
         {"network", "on|off", "the device's network", &Console::network},
         {"status", "", "the application status", &Console::status},
         {"dump", "", "the screen again", &Console::dump},
+        {"picture", "[file]|on|off", "writes the screen as a PNG (no file: into pictures/ in the device folder); "
+         "on: after every change", &Console::picture},
         {"help", "", "this list", &Console::help},
         {"quit", "", "the end", &Console::quit},
     };
@@ -213,7 +262,25 @@ bool Console::print(bool always) {
     lastScreen_ = screen;
     out_ << "---- screen (application status " << QZLocalPersistenceUtil::sharedInstance().appStatus() << ") ----\n"
          << screen << std::flush;
+    if (pictures_ && screen != lastPictured_) takePicture({});
     return true;
+}
+
+void Console::takePicture(const std::string& path) {
+    settle();
+    auto window = ui::Window::keyWindow();
+    lastPictured_ = window ? ui::dump(std::static_pointer_cast<ui::View>(window)) : std::string();
+    std::filesystem::path file = path;
+    if (file.empty()) {
+        const auto folder = foundation::sandbox::root() / "pictures";
+        if (!foundation::files::isDirectory(folder) && !foundation::files::createDirectories(folder)) {
+            say("no picture: the folder " + folder.string() + " could not be made");
+            return;
+        }
+        file = nextPicturePath(folder, window ? screenClassName(*window) : "Screen");
+    }
+    const auto why = ui::writeScreenPicture(file, 2);
+    say(why.empty() ? "picture: " + file.string() : "no picture: " + why);
 }
 
 bool Console::execute(const std::string& rawLine) {
@@ -365,6 +432,23 @@ Console::Outcome Console::status(const std::string&) {
 
 Console::Outcome Console::dump(const std::string&) {
     print(true);
+    return {Outcome::Kind::Shown, {}};
+}
+
+Console::Outcome Console::picture(const std::string& argument) {
+    if (argument == "off") {
+        if (!pictures_) return {Outcome::Kind::Refused, "pictures are off already"};
+        pictures_ = false;
+        say("pictures off");
+    } else if (argument == "on") {
+        if (pictures_) return {Outcome::Kind::Refused, "pictures are on already"};
+        pictures_ = true;
+        say("pictures on: each new screen goes to " + (foundation::sandbox::root() / "pictures").string());
+        takePicture({});
+    } else {
+        takePicture(argument);
+    }
+    print(false);
     return {Outcome::Kind::Shown, {}};
 }
 

@@ -6,7 +6,9 @@
 // line from the input, typed or from a script; at the end of the input the
 // application terminates. The commands are the table Console::commands(),
 // which the parser, "help" and the README's list all come from. A command that
-// changes nothing on the device says why in one line.
+// changes nothing on the device says why in one line. "picture" writes what
+// the screen shows as a PNG; while pictures are on, each new screen is
+// written to pictures/NNN-<screen class>.png in the device folder.
 //
 // A line that is empty or starts with "#" is skipped.
 
@@ -66,6 +68,8 @@ public:
 private:
     // True when it printed anything: the screen, a notice or an opened URL.
     bool print(bool always);
+    // Writes the screen's picture (to the pictures folder when `path` is empty) and says where, or why not.
+    void takePicture(const std::string& path);
     void say(const std::string& text);
     void readCommands();
     // After a wait: the screen when it changed, else a line that says so.
@@ -83,6 +87,7 @@ private:
     Outcome network(const std::string& state);
     Outcome status(const std::string&);
     Outcome dump(const std::string&);
+    Outcome picture(const std::string& argument);
     Outcome help(const std::string&);
     Outcome quit(const std::string&);
 
@@ -92,6 +97,8 @@ private:
     std::string lastScreen_;
     std::size_t noticesShown_ = 0;
     std::size_t urlsShown_ = 0;
+    bool pictures_ = false;        // "picture on": a picture of each new screen
+    std::string lastPictured_;     // the screen (as dumped) of the latest picture
     std::optional<double> pendingWait_;  // set by "wait" on the main thread, taken by the reader after it
 };
 

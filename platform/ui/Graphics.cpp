@@ -5,24 +5,42 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
+#include "platform/dispatch/Clock.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BezierPath.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationBar.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/PangoText.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TabBar.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Utf16.h"
 #include "platform/ui/View.h"
+#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 namespace ui {
@@ -204,6 +222,13 @@ PangoLayout* textLayout(cairo_t* cr, const std::string& text, const Font& font, 
     auto* layout = pango_cairo_create_layout(cr);
     auto* ctx = pango_layout_get_context(layout);
     pango_cairo_context_set_resolution(ctx, 72);
+    // Unhinted metrics, as text is measured, so that measured text fits where it is drawn.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(ctx, options);
+    cairo_font_options_destroy(options);
+    pango_layout_context_changed(layout);
     auto* desc = pango_font_description_from_string(pangoFontDescription(font).c_str());
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
@@ -227,46 +252,229 @@ PangoAlignment pangoAlignment(TextAlignment a) {
     }
 }
 
-// Text placed in the rectangle, vertically centred when `centerVertically`.
-void drawTextIn(cairo_t* cr, const std::string& text, const Rect& rect, const Font& font, const Color& color,
-                TextAlignment alignment, int maxLines, bool centerVertically) {
-    if (text.empty() || rect.width() <= 0) return;
-    auto* layout = textLayout(cr, text, font, rect.width(), maxLines);
-    pango_layout_set_alignment(layout, pangoAlignment(alignment));
+guint16 channel(double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
+
+// Pango attributes for the runs of an attributed text: fonts, colours, underline, kerning.
+PangoAttrList* attributesOf(const AttributedString& text) {
+    auto* list = pango_attr_list_new();
+    const auto& s = text.string();
+    for (const auto& run : text.runs()) {
+        const auto start = guint(utf16::byteOffset(s, run.range.location));
+        const auto end = guint(utf16::byteOffset(s, run.range.end()));
+        auto add = [&](PangoAttribute* a) {
+            a->start_index = start;
+            a->end_index = end;
+            pango_attr_list_insert(list, a);
+        };
+        const auto& at = run.attributes;
+        if (at.font) {
+            auto* desc = pango_font_description_from_string(pangoFontDescription(*at.font).c_str());
+            add(pango_attr_font_desc_new(desc));
+            pango_font_description_free(desc);
+        }
+        if (const auto& c = at.foregroundColor) {
+            add(pango_attr_foreground_new(channel(c->r), channel(c->g), channel(c->b)));
+            add(pango_attr_foreground_alpha_new(channel(c->a)));
+        }
+        if (const auto& c = at.backgroundColor) {
+            add(pango_attr_background_new(channel(c->r), channel(c->g), channel(c->b)));
+            add(pango_attr_background_alpha_new(channel(c->a)));
+        }
+        if (at.underline.value_or(false)) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (at.kern) add(pango_attr_letter_spacing_new(int(*at.kern * PANGO_SCALE)));
+    }
+    return list;
+}
+
+// How a run of text is set: its font and colour (runs of `attributes` over them), alignment,
+// lines (0: any) and whether it sits in the middle of its rectangle or at the top.
+struct TextStyle {
+    Font font;
+    Color color;
+    TextAlignment alignment = TextAlignment::Left;
+    int maxLines = 0;
+    bool centerVertically = false;
+    const AttributedString* attributes = nullptr;
+};
+
+// Text placed in the rectangle; answers where its lines went (logical extents). Views are
+// laid out with the toolkit's text measure, which may run narrower than the real fonts: text
+// that would not fit its rectangle is drawn smaller, down to 60 %, before it is cut.
+Rect drawTextIn(cairo_t* cr, const std::string& text, const Rect& rect, const TextStyle& style) {
+    if (text.empty() || rect.width() <= 0) return {rect.x(), rect.y(), 0, 0};
+    PangoLayout* layout = nullptr;
     PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    double h = double(logical.height) / PANGO_SCALE;
-    double y = centerVertically ? rect.y() + (rect.height() - h) / 2 : rect.y();
+    for (int step = 0;; ++step) {
+        if (layout) g_object_unref(layout);
+        layout = textLayout(cr, text, style.font, rect.width(), style.maxLines);
+        pango_layout_set_alignment(layout, pangoAlignment(style.alignment));
+        auto* list = style.attributes ? attributesOf(*style.attributes) : pango_attr_list_new();
+        const double factor = 1 - 0.05 * step;
+        if (step > 0) pango_attr_list_insert_before(list, pango_attr_scale_new(factor));
+        pango_layout_set_attributes(layout, list);
+        pango_attr_list_unref(list);
+        pango_layout_get_extents(layout, nullptr, &logical);
+        const bool fits = !pango_layout_is_ellipsized(layout) &&
+                          double(logical.height) / PANGO_SCALE <= std::max(rect.height(), 0.0) + 0.5;
+        if (fits || factor <= 0.6 + 1e-9) break;
+    }
+    const double h = double(logical.height) / PANGO_SCALE;
+    const double y = style.centerVertically ? rect.y() + (rect.height() - h) / 2 : rect.y();
     cairo_save(cr);
     cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
     cairo_clip(cr);
-    setColor(cr, color);
+    setColor(cr, style.color);
     cairo_move_to(cr, rect.x(), y);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
     g_object_unref(layout);
+    return {rect.x() + double(logical.x) / PANGO_SCALE, y, double(logical.width) / PANGO_SCALE, h};
 }
 
-void drawImageIn(cairo_t* cr, const Image& image, const Rect& rect) {
-    if (rect.width() <= 0 || rect.height() <= 0) return;
+void drawTextIn(cairo_t* cr, const std::string& text, const Rect& rect, const Font& font, const Color& color,
+                TextAlignment alignment, int maxLines, bool centerVertically) {
+    drawTextIn(cr, text, rect, TextStyle{font, color, alignment, maxLines, centerVertically});
+}
+
+// Template images take the tint; a control's image darkens while highlighted and fades while disabled.
+enum class ImageLook { Plain, Darkened, Faded };
+
+// False when the image holds nothing that can be drawn.
+bool drawImageIn(cairo_t* cr, const Image& image, const Rect& rect, std::optional<Color> tint = std::nullopt,
+                 ImageLook look = ImageLook::Plain) {
+    if (rect.width() <= 0 || rect.height() <= 0) return true;
+    const double alpha = look == ImageLook::Faded ? 0.45 : 1;
     if (image.color()) {
-        setColor(cr, *image.color());
+        auto c = tint && image.renderingMode() == Image::RenderingMode::AlwaysTemplate ? *tint : *image.color();
+        setColor(cr, c.withAlpha(c.a * alpha));
         cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgba(cr, 0, 0, 0, look == ImageLook::Darkened ? 0.3 : 0);
         cairo_fill(cr);
-        return;
+        return true;
     }
     auto* surface = decodePngSurface(image.data());
     if (!surface) surface = decodeJpegSurface(image.data());
-    if (!surface) return;
+    if (!surface) return false;
     double pw = cairo_image_surface_get_width(surface), ph = cairo_image_surface_get_height(surface);
     cairo_save(cr);
     cairo_translate(cr, rect.x(), rect.y());
     cairo_scale(cr, rect.width() / pw, rect.height() / ph);
-    cairo_set_source_surface(cr, surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
+    auto* pattern = cairo_pattern_create_for_surface(surface);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    if (tint && image.renderingMode() == Image::RenderingMode::AlwaysTemplate) {
+        setColor(cr, tint->withAlpha(tint->a * alpha));
+        cairo_mask(cr, pattern);
+    } else {
+        cairo_set_source(cr, pattern);
+        cairo_paint_with_alpha(cr, alpha);
+    }
+    if (look == ImageLook::Darkened) {
+        cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+        cairo_mask(cr, pattern);
+    }
+    cairo_pattern_destroy(pattern);
     cairo_restore(cr);
     cairo_surface_destroy(surface);
+    return true;
+}
+
+// What the toolkit cannot draw: a light, dashed, crossed box with its name in the corner.
+void drawOutline(cairo_t* cr, const Rect& b, const std::string& name) {
+    if (b.width() <= 0 || b.height() <= 0) return;
+    cairo_save(cr);
+    cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+    cairo_clip(cr);
+    cairo_set_source_rgba(cr, 0.94, 0.94, 0.96, 0.9);
+    cairo_paint(cr);
+    cairo_set_line_width(cr, 1);
+    cairo_set_source_rgba(cr, 0.55, 0.55, 0.6, 0.4);
+    cairo_move_to(cr, b.minX(), b.minY());
+    cairo_line_to(cr, b.maxX(), b.maxY());
+    cairo_move_to(cr, b.maxX(), b.minY());
+    cairo_line_to(cr, b.minX(), b.maxY());
+    cairo_stroke(cr);
+    const double dash[] = {4, 3};
+    cairo_set_dash(cr, dash, 2, 0);
+    cairo_set_source_rgba(cr, 0.4, 0.4, 0.45, 1);
+    cairo_rectangle(cr, b.x() + 0.5, b.y() + 0.5, b.width() - 1, b.height() - 1);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    drawTextIn(cr, name, b.insetBy({3, 4, 3, 4}), Font::systemFont(11), Color::white(0.25), TextAlignment::Left, 3,
+               false);
+}
+
+void addPath(cairo_t* cr, const BezierPath& path) {
+    cairo_new_path(cr);
+    for (const auto& e : path.elements()) {
+        switch (e.type) {
+        case BezierPath::ElementType::MoveTo: cairo_move_to(cr, e.point.x, e.point.y); break;
+        case BezierPath::ElementType::LineTo: cairo_line_to(cr, e.point.x, e.point.y); break;
+        case BezierPath::ElementType::CurveTo:
+            cairo_curve_to(cr, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.point.x, e.point.y);
+            break;
+        case BezierPath::ElementType::Close: cairo_close_path(cr); break;
+        }
+    }
+}
+
+// Standalone layers added to a view's layer: fill, contents, shape layers' paths, borders, their own sublayers.
+void drawLayer(cairo_t* cr, const Layer& layer) {
+    if (layer.isHidden() || layer.opacity() <= 0.01) return;
+    const auto frame = layer.frame();
+    const Rect b{0, 0, frame.width(), frame.height()};
+    cairo_save(cr);
+    cairo_translate(cr, frame.x(), frame.y());
+    const bool group = layer.opacity() < 1;
+    if (group) cairo_push_group(cr);
+    if (auto bg = layer.backgroundColor(); bg && bg->a > 0) {
+        roundedPath(cr, b, layer.cornerRadius());
+        setColor(cr, *bg);
+        cairo_fill(cr);
+    }
+    if (layer.contents()) drawImageIn(cr, *layer.contents(), b);
+    if (auto* shape = dynamic_cast<const ShapeLayer*>(&layer); shape && !shape->path().isEmpty()) {
+        if (auto fill = shape->fillColor(); fill && fill->a > 0) {
+            addPath(cr, shape->path());
+            setColor(cr, *fill);
+            cairo_fill(cr);
+        }
+        if (auto stroke = shape->strokeColor(); stroke && stroke->a > 0 && shape->lineWidth() > 0) {
+            addPath(cr, shape->path());
+            const auto& dash = shape->lineDashPattern();
+            if (!dash.empty()) cairo_set_dash(cr, dash.data(), int(dash.size()), shape->lineDashPhase());
+            cairo_set_line_width(cr, shape->lineWidth());
+            setColor(cr, *stroke);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+        }
+    }
+    for (const auto& sub : layer.sublayers()) drawLayer(cr, *sub);
+    if (layer.borderWidth() > 0 && layer.borderColor()) {
+        const double w = layer.borderWidth();
+        roundedPath(cr, b.insetBy({w / 2, w / 2, w / 2, w / 2}), std::max(0.0, layer.cornerRadius() - w / 2));
+        cairo_set_line_width(cr, w);
+        setColor(cr, *layer.borderColor());
+        cairo_stroke(cr);
+    }
+    if (group) {
+        cairo_pop_group_to_source(cr);
+        cairo_paint_with_alpha(cr, layer.opacity());
+    }
+    cairo_restore(cr);
+}
+
+// A mask layer cuts what shows to its shape (a shape layer's path, else its rounded frame).
+void clipToMask(cairo_t* cr, const Layer& mask) {
+    const auto frame = mask.frame();
+    cairo_save(cr);
+    cairo_translate(cr, frame.x(), frame.y());
+    if (auto* shape = dynamic_cast<const ShapeLayer*>(&mask); shape && !shape->path().isEmpty())
+        addPath(cr, shape->path());
+    else
+        roundedPath(cr, {0, 0, frame.width(), frame.height()}, mask.cornerRadius());
+    cairo_restore(cr);
+    cairo_clip(cr);
 }
 
 // Where an image view puts its image.
@@ -288,22 +496,374 @@ Rect imageRect(const ImageView& view, Size image) {
     }
 }
 
-// The content the toolkit's own views show: images and text.
+// The button a view is the title label or image view of, if any.
+const Button* owningButton(const View& view) {
+    auto* button = dynamic_cast<const Button*>(view.superview().get());
+    return button && button->isPartOfButton(&view) ? button : nullptr;
+}
+
+ImageLook lookOf(const Button& button) {
+    if (!button.isEnabled() && button.adjustsImageWhenDisabled()) return ImageLook::Faded;
+    if (button.isHighlighted() && button.adjustsImageWhenHighlighted()) return ImageLook::Darkened;
+    return ImageLook::Plain;
+}
+
+// A button's background image, unless the state has one of its own.
+ImageLook backgroundLookOf(const Button& button) {
+    if (!button.isEnabled()) return button.backgroundImage(ControlStateDisabled) ? ImageLook::Plain : lookOf(button);
+    if (button.isHighlighted())
+        return button.backgroundImage(button.state()) || button.backgroundImage(ControlStateHighlighted)
+                   ? ImageLook::Plain
+                   : lookOf(button);
+    return ImageLook::Plain;
+}
+
+std::size_t characterCount(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+bool showsInMode(TextFieldViewMode mode, bool editing) {
+    return mode == TextFieldViewMode::Always || (mode == TextFieldViewMode::WhileEditing && editing) ||
+           (mode == TextFieldViewMode::UnlessEditing && !editing);
+}
+
+void drawTextField(cairo_t* cr, const TextField& field, const Rect& b) {
+    const bool editing = field.isEditing();
+    auto background = !field.isEnabled() && field.disabledBackground() ? field.disabledBackground() : field.background();
+    if (background) drawImageIn(cr, *background, b);
+    double inset = 0;
+    switch (field.borderStyle()) {
+    case TextBorderStyle::RoundedRect:
+        if (!background) {
+            roundedPath(cr, b.insetBy({0.5, 0.5, 0.5, 0.5}), 5);
+            setColor(cr, Color::white());
+            cairo_fill_preserve(cr);
+            setColor(cr, Color::rgb(204, 204, 204));
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+        }
+        inset = 7;
+        break;
+    case TextBorderStyle::Line:
+    case TextBorderStyle::Bezel:
+        cairo_rectangle(cr, 0.5, 0.5, b.width() - 1, b.height() - 1);
+        setColor(cr, field.borderStyle() == TextBorderStyle::Line ? Color::black() : Color::gray());
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        inset = 4;
+        break;
+    case TextBorderStyle::None: break;
+    }
+    Rect text = b.insetBy({0, inset, 0, inset});
+    if (auto left = field.leftView(); left && !left->isHidden())
+        text = {left->frame().maxX(), text.y(), std::max(0.0, text.maxX() - left->frame().maxX()), text.height()};
+    if (auto right = field.rightView(); right && !right->isHidden())
+        text = {text.x(), text.y(), std::max(0.0, right->frame().minX() - text.x()), text.height()};
+    if (!field.text().empty() && showsInMode(field.clearButtonMode(), editing)) {
+        // The clear button: a grey disc with a cross.
+        const double d = 16, cx = text.maxX() - d / 2 - 2, cy = b.midY();
+        cairo_arc(cr, cx, cy, d / 2, 0, 2 * M_PI);
+        setColor(cr, Color::rgb(178, 178, 178));
+        cairo_fill(cr);
+        cairo_move_to(cr, cx - 3.5, cy - 3.5);
+        cairo_line_to(cr, cx + 3.5, cy + 3.5);
+        cairo_move_to(cr, cx + 3.5, cy - 3.5);
+        cairo_line_to(cr, cx - 3.5, cy + 3.5);
+        setColor(cr, Color::white());
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+        text = {text.x(), text.y(), std::max(0.0, text.width() - d - 6), text.height()};
+    }
+    const bool empty = field.text().empty();
+    std::string shown = field.text();
+    if (!empty && field.isSecureTextEntry()) {
+        shown.clear();
+        for (std::size_t i = characterCount(field.text()); i > 0; --i) shown += "\u2022";
+    }
+    TextStyle style{field.font(), field.textColor(), field.textAlignment(), 1, true};
+    std::optional<AttributedString> placeholder;
+    if (empty) {
+        placeholder = field.attributedPlaceholder();
+        shown = placeholder ? placeholder->string() : field.placeholder();
+        style.color = Color::white(0.7);
+        style.attributes = placeholder ? &*placeholder : nullptr;
+    }
+    const Rect drawn = drawTextIn(cr, shown, text, style);
+    if (editing) {
+        // The caret after the text (before the placeholder).
+        const double h = std::min(text.height(), PangoTextMeasure::lineHeight(field.font()));
+        double x = empty ? text.minX() : drawn.maxX();
+        if (empty && style.alignment == TextAlignment::Center) x = text.midX();
+        if (empty && style.alignment == TextAlignment::Right) x = text.maxX() - 2;
+        setColor(cr, field.tintColor());
+        cairo_rectangle(cr, std::min(x, text.maxX() - 2), text.midY() - h / 2, 2, h);
+        cairo_fill(cr);
+    }
+}
+
+void drawChevron(cairo_t* cr, double x, double midY, const Color& color) {
+    cairo_move_to(cr, x, midY - 6.5);
+    cairo_line_to(cr, x + 6.5, midY);
+    cairo_line_to(cr, x, midY + 6.5);
+    setColor(cr, color);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+}
+
+void drawTableViewCell(cairo_t* cr, const TableViewCell& cell, const Rect& b) {
+    if ((cell.isSelected() || cell.isHighlighted()) && cell.selectionStyle() != TableViewCellSelectionStyle::None) {
+        auto selected = cell.selectedBackgroundView();
+        setColor(cr, selected && selected->backgroundColor() ? *selected->backgroundColor() : Color::rgb(217, 217, 217));
+        cairo_paint(cr);
+    }
+    if (cell.accessoryView()) return;
+    const double midY = b.midY();
+    const Color tint = cell.tintColor();
+    switch (cell.accessoryType()) {
+    case TableViewCellAccessoryType::DisclosureIndicator:
+        drawChevron(cr, b.maxX() - 15 - 7, midY, Color::rgb(199, 199, 204));
+        break;
+    case TableViewCellAccessoryType::Checkmark:
+        cairo_move_to(cr, b.maxX() - 15 - 14, midY);
+        cairo_line_to(cr, b.maxX() - 15 - 9, midY + 5);
+        cairo_line_to(cr, b.maxX() - 15, midY - 6);
+        setColor(cr, tint);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        break;
+    case TableViewCellAccessoryType::DetailButton:
+    case TableViewCellAccessoryType::DetailDisclosureButton: {
+        const bool chevron = cell.accessoryType() == TableViewCellAccessoryType::DetailDisclosureButton;
+        const double cx = b.maxX() - 15 - 11 - (chevron ? 20 : 0);
+        cairo_arc(cr, cx, midY, 10, 0, 2 * M_PI);
+        setColor(cr, tint);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        drawTextIn(cr, "i", {cx - 10, midY - 10, 20, 20}, Font::boldSystemFont(13), tint, TextAlignment::Center, 1,
+                   true);
+        if (chevron) drawChevron(cr, b.maxX() - 15 - 7, midY, Color::rgb(199, 199, 204));
+        break;
+    }
+    case TableViewCellAccessoryType::None: break;
+    }
+}
+
+// The line under a table's row, from the cell's separator inset.
+void drawSeparator(cairo_t* cr, const TableViewCell& cell, const Rect& b) {
+    auto* table = dynamic_cast<const TableView*>(cell.superview().get());
+    if (!table || table->separatorStyle() != TableViewCellSeparatorStyle::SingleLine) return;
+    const auto inset = cell.separatorInset();
+    cairo_rectangle(cr, inset.left, b.height() - 0.5, std::max(0.0, b.width() - inset.left - inset.right), 0.5);
+    setColor(cr, table->separatorColor().value_or(Color::rgb(200, 199, 204)));
+    cairo_fill(cr);
+}
+
+void drawSwitch(cairo_t* cr, const Switch& s) {
+    const Rect track{0, 0, 51, 31};
+    roundedPath(cr, track.insetBy({0.75, 0.75, 0.75, 0.75}), 15);
+    if (s.isOn()) {
+        setColor(cr, s.onTintColor().value_or(Color::rgb(76, 217, 100)));
+        cairo_fill(cr);
+    } else {
+        setColor(cr, Color::white());
+        cairo_fill_preserve(cr);
+        setColor(cr, Color::rgb(229, 229, 229));
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+    }
+    const double x = s.isOn() ? 51 - 2 - 27 : 2;
+    cairo_arc(cr, x + 13.5, 15.5, 13.5, 0, 2 * M_PI);
+    setColor(cr, s.thumbTintColor().value_or(Color::white()));
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.15);
+    cairo_set_line_width(cr, 0.5);
+    cairo_stroke(cr);
+}
+
+void drawSegments(cairo_t* cr, const SegmentedControl& control, const Rect& b) {
+    const auto n = control.numberOfSegments();
+    if (n == 0 || b.width() <= 0) return;
+    const Color tint = control.isEnabled() ? control.tintColor() : Color::gray();
+    const double w = b.width() / double(n);
+    const Rect box = b.insetBy({0.5, 0.5, 0.5, 0.5});
+    for (std::size_t i = 0; i < n; ++i) {
+        const Rect segment{w * double(i), 0, w, b.height()};
+        const bool selected = long(i) == control.selectedSegmentIndex();
+        const Color ink = !control.isEnabledForSegment(i) ? tint.withAlpha(0.4) : selected ? Color::white() : tint;
+        if (selected) {
+            cairo_save(cr);
+            roundedPath(cr, box, 4);
+            cairo_clip(cr);
+            setColor(cr, tint);
+            cairo_rectangle(cr, segment.x(), segment.y(), segment.width(), segment.height());
+            cairo_fill(cr);
+            cairo_restore(cr);
+        }
+        if (auto image = control.imageForSegment(i)) {
+            auto s = image->size();
+            drawImageIn(cr, *image, {segment.midX() - s.width / 2, segment.midY() - s.height / 2, s.width, s.height},
+                        ink);
+        } else {
+            drawTextIn(cr, control.titleForSegment(i), segment.insetBy({0, 4, 0, 4}),
+                       TextStyle{Font::systemFont(13), ink, TextAlignment::Center, 1, true});
+        }
+        if (i > 0) {
+            cairo_rectangle(cr, segment.x() - 0.5, 0, 1, b.height());
+            setColor(cr, tint);
+            cairo_fill(cr);
+        }
+    }
+    roundedPath(cr, box, 4);
+    setColor(cr, tint);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+}
+
+void drawPageDots(cairo_t* cr, const PageControl& control, const Rect& b) {
+    const long pages = control.numberOfPages();
+    if (pages <= 0 || (pages == 1 && control.hidesForSinglePage())) return;
+    const double total = 16.0 * double(pages) - 9, x0 = (b.width() - total) / 2;
+    for (long i = 0; i < pages; ++i) {
+        cairo_arc(cr, x0 + 16.0 * double(i) + 3.5, b.midY(), 3.5, 0, 2 * M_PI);
+        setColor(cr, i == control.currentPage() ? control.currentPageIndicatorTintColor().value_or(Color::white())
+                                                : control.pageIndicatorTintColor().value_or(Color::white(1, 0.35)));
+        cairo_fill(cr);
+    }
+}
+
+void drawSpinner(cairo_t* cr, const ActivityIndicatorView& spinner, const Rect& b) {
+    const Color color = spinner.color().value_or(
+        spinner.style() == ActivityIndicatorViewStyle::Gray ? Color::gray() : Color::white());
+    const double r = std::min(b.width(), b.height()) / 2;
+    if (r <= 0) return;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, r * 0.18);
+    for (int i = 0; i < 12; ++i) {
+        const double angle = i * M_PI / 6 - M_PI / 2;
+        cairo_move_to(cr, b.midX() + std::cos(angle) * r * 0.5, b.midY() + std::sin(angle) * r * 0.5);
+        cairo_line_to(cr, b.midX() + std::cos(angle) * r * 0.9, b.midY() + std::sin(angle) * r * 0.9);
+        setColor(cr, color.withAlpha(color.a * (0.25 + 0.75 * i / 11.0)));
+        cairo_stroke(cr);
+    }
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+void fillBar(cairo_t* cr, const Rect& r, const std::optional<Color>& color) {
+    setColor(cr, color.value_or(Color::rgb(247, 247, 247)));
+    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+    cairo_fill(cr);
+}
+
+// A line along a bar's edge: its shadow image, else a thin grey line.
+void drawHairline(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& line) {
+    if (image && drawImageIn(cr, *image, line)) return;
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
+    cairo_rectangle(cr, line.x(), line.y(), line.width(), line.height());
+    cairo_fill(cr);
+}
+
+// The background a view of the toolkit shows without one of its own (bars), and what
+// reaches beyond it: a navigation bar just below the status bar colours the status bar too.
+void drawBarBackground(cairo_t* cr, View& view, const Rect& b) {
+    if (auto* bar = dynamic_cast<NavigationBar*>(&view)) {
+        const double top = view.convertPointTo({0, 0}, nullptr).y;
+        const auto statusBar = Application::shared().statusBarFrame().height();
+        Rect area = b;
+        if (statusBar > 0 && std::abs(top - statusBar) < 0.5) area = {0, -statusBar, b.width(), b.height() + statusBar};
+        if (!view.backgroundColor()) fillBar(cr, area, bar->barTintColor());
+        if (bar->backgroundImage()) drawImageIn(cr, *bar->backgroundImage(), area);
+        drawHairline(cr, bar->shadowImage(), {0, b.height() - 0.5, b.width(), 0.5});
+    } else if (auto* tabs = dynamic_cast<TabBar*>(&view)) {
+        if (!view.backgroundColor()) fillBar(cr, b, tabs->barTintColor());
+        if (tabs->backgroundImage()) drawImageIn(cr, *tabs->backgroundImage(), b);
+        drawHairline(cr, tabs->shadowImage(), {0, 0, b.width(), 0.5});
+    } else if (auto* effect = dynamic_cast<VisualEffectView*>(&view)) {
+        // The blur itself is not drawn; its tint stands in for it.
+        switch (effect->effect().style) {
+        case BlurEffectStyle::ExtraLight: setColor(cr, Color::white(0.97, 0.85)); break;
+        case BlurEffectStyle::Light: setColor(cr, Color::white(1, 0.75)); break;
+        case BlurEffectStyle::Dark: setColor(cr, Color::white(0.11, 0.75)); break;
+        }
+        cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
+        cairo_fill(cr);
+    }
+}
+
+// The content the toolkit's own views show, drawn under their subviews.
 void drawBuiltInContent(cairo_t* cr, View& view) {
     Rect b{0, 0, view.bounds().width(), view.bounds().height()};
     if (auto* iv = dynamic_cast<ImageView*>(&view)) {
-        if (auto image = iv->image()) drawImageIn(cr, *image, imageRect(*iv, image->size()));
+        auto image = iv->isHighlighted() && iv->highlightedImage() ? iv->highlightedImage() : iv->image();
+        if (!image) return;
+        const auto* button = owningButton(view);
+        const bool tinted = image->renderingMode() == Image::RenderingMode::AlwaysTemplate ||
+                            (button && button->buttonType() == ButtonType::System &&
+                             image->renderingMode() == Image::RenderingMode::Automatic);
+        auto shown = tinted ? image->withRenderingMode(Image::RenderingMode::AlwaysTemplate) : image;
+        if (!drawImageIn(cr, *shown, imageRect(*iv, image->size()), view.tintColor(),
+                         button ? lookOf(*button) : ImageLook::Plain))
+            drawOutline(cr, b, view.className() + " " + image->description());
     } else if (auto* label = dynamic_cast<Label*>(&view)) {
-        drawTextIn(cr, label->text(), b, label->font(), label->textColor(), label->textAlignment(),
-                   label->numberOfLines(), true);
+        Color color = label->isHighlighted() && label->highlightedTextColor() ? *label->highlightedTextColor()
+                                                                             : label->textColor();
+        if (auto* button = owningButton(view); button && button->buttonType() == ButtonType::System &&
+                                               button->isHighlighted())
+            color = color.withAlpha(color.a * 0.3);
+        std::optional<AttributedString> attributed;
+        if (label->hasAttributedText()) attributed = label->attributedText();
+        const TextStyle style{label->font(), color, label->textAlignment(), label->numberOfLines(), true,
+                              attributed ? &*attributed : nullptr};
+        if (auto shadow = label->shadowColor(); shadow && shadow->a > 0) {
+            const auto offset = label->shadowOffset();
+            drawTextIn(cr, label->text(), {offset.width, offset.height, b.width(), b.height()},
+                       TextStyle{label->font(), *shadow, label->textAlignment(), label->numberOfLines(), true});
+        }
+        drawTextIn(cr, label->text(), b, style);
     } else if (auto* field = dynamic_cast<TextField*>(&view)) {
-        bool empty = field->text().empty();
-        drawTextIn(cr, empty ? field->placeholder() : field->text(), b, field->font(),
-                   empty ? Color::white(0.7) : field->textColor(), TextAlignment::Left, 1, true);
+        drawTextField(cr, *field, b);
     } else if (auto* tv = dynamic_cast<TextView*>(&view)) {
         auto inset = tv->textContainerInset();
         drawTextIn(cr, tv->text(), b.insetBy({inset.top, inset.left + 5, inset.bottom, inset.right + 5}), tv->font(),
                    tv->textColor(), TextAlignment::Left, 0, false);
+    } else if (auto* button = dynamic_cast<Button*>(&view)) {
+        if (auto bg = button->currentBackgroundImage()) {
+            if (!drawImageIn(cr, *bg, b, std::nullopt, backgroundLookOf(*button)))
+                drawOutline(cr, b, view.className() + " " + bg->description());
+        }
+    } else if (auto* cell = dynamic_cast<TableViewCell*>(&view)) {
+        drawTableViewCell(cr, *cell, b);
+    } else if (auto* s = dynamic_cast<Switch*>(&view)) {
+        drawSwitch(cr, *s);
+    } else if (auto* segments = dynamic_cast<SegmentedControl*>(&view)) {
+        drawSegments(cr, *segments, b);
+    } else if (auto* dots = dynamic_cast<PageControl*>(&view)) {
+        drawPageDots(cr, *dots, b);
+    } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
+        drawSpinner(cr, *spinner, b);
+    } else if (auto* web = dynamic_cast<WebView*>(&view)) {
+        drawOutline(cr, b, view.className() + (web->url().empty() ? "" : " " + web->url()));
+    }
+}
+
+// What lies over a view's subviews: a table row's separator.
+void drawOverSubviews(cairo_t* cr, View& view) {
+    if (auto* cell = dynamic_cast<TableViewCell*>(&view))
+        drawSeparator(cr, *cell, {0, 0, view.bounds().width(), view.bounds().height()});
+}
+
+// A soft shadow under a view with a background: a few widening, faint copies of its shape.
+void drawShadow(cairo_t* cr, const Layer& layer, const Rect& b, double radius) {
+    const auto color = layer.shadowColor().value_or(Color::black());
+    const auto offset = layer.shadowOffset();
+    const double spread = std::max(1.0, layer.shadowRadius());
+    for (int step = 4; step >= 1; --step) {
+        const double grow = spread * step / 4;
+        roundedPath(cr, {b.x() + offset.width - grow, b.y() + offset.height - grow, b.width() + 2 * grow,
+                         b.height() + 2 * grow}, radius + grow);
+        setColor(cr, color.withAlpha(color.a * layer.shadowOpacity() * 0.15));
+        cairo_fill(cr);
     }
 }
 
@@ -313,18 +873,28 @@ void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
     Rect b{0, 0, frame.width(), frame.height()};
     cairo_save(cr);
     cairo_translate(cr, frame.x(), frame.y());
+    if (const auto& t = view.transform(); t.a != 1 || t.b != 0 || t.c != 0 || t.d != 1 || t.tx != 0 || t.ty != 0) {
+        // About the view's centre.
+        cairo_matrix_t m{t.a, t.b, t.c, t.d, t.tx, t.ty};
+        cairo_translate(cr, b.width() / 2, b.height() / 2);
+        cairo_transform(cr, &m);
+        cairo_translate(cr, -b.width() / 2, -b.height() / 2);
+    }
     bool group = view.alpha() < 1;
     if (group) cairo_push_group(cr);
     const auto& layer = view.layer();
     double radius = layer ? layer->cornerRadius() : 0;
     auto background = view.backgroundColor();
     if (!background && layer) background = layer->backgroundColor();
-    if (auto* bar = dynamic_cast<NavigationBar*>(&view); bar && !background) background = bar->barTintColor();
+    if (layer && layer->shadowOpacity() > 0 && background && background->a > 0) drawShadow(cr, *layer, b, radius);
+    cairo_save(cr);
+    if (layer && layer->mask()) clipToMask(cr, *layer->mask());
     if (background && background->a > 0) {
         roundedPath(cr, b, radius);
         setColor(cr, *background);
         cairo_fill(cr);
     }
+    drawBarBackground(cr, view, b);
     if (layer && layer->contents()) drawImageIn(cr, *layer->contents(), b);
     bool clip = view.clipsToBounds() || (layer && layer->masksToBounds());
     cairo_save(cr);
@@ -338,10 +908,17 @@ void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
         view.draw(b);
         cairo_restore(cr);
     }
+    cairo_save(cr);
     drawBuiltInContent(cr, view);
+    cairo_restore(cr);
+    if (layer)
+        for (const auto& sub : layer->sublayers()) drawLayer(cr, *sub);
+    cairo_save(cr);
     auto origin = view.bounds().origin;
     cairo_translate(cr, -origin.x, -origin.y);
     for (const auto& sub : view.subviews()) drawView(cr, context, *sub);
+    cairo_restore(cr);
+    drawOverSubviews(cr, view);
     cairo_restore(cr);
     if (layer && layer->borderWidth() > 0 && layer->borderColor()) {
         double w = layer->borderWidth();
@@ -350,12 +927,60 @@ void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
         setColor(cr, *layer->borderColor());
         cairo_stroke(cr);
     }
+    cairo_restore(cr);
     if (group) {
         cairo_pop_group_to_source(cr);
         cairo_paint_with_alpha(cr, view.alpha());
     }
     cairo_restore(cr);
 }
+
+// The keyboard while it shows: a panel with its name (its keys are not drawn).
+void drawKeyboard(cairo_t* cr) {
+    const auto& keyboard = Keyboard::shared();
+    if (!keyboard.isVisible()) return;
+    const auto f = keyboard.frame();
+    cairo_rectangle(cr, f.x(), f.y(), f.width(), f.height());
+    setColor(cr, Color::rgb(209, 212, 217));
+    cairo_fill(cr);
+    drawOutline(cr, f.insetBy({6, 6, 6, 6}), "keyboard");
+}
+
+// The status bar over the top of the screen: network, the device's time, the battery.
+void drawStatusBar(cairo_t* cr) {
+    const auto bar = Application::shared().statusBarFrame();
+    if (bar.height() <= 0 || bar.width() <= 0) return;
+    const Color ink =
+        Application::shared().statusBarStyle() == StatusBarStyle::LightContent ? Color::white() : Color::black();
+    const auto now = std::chrono::system_clock::to_time_t(dispatch::Clock::current().wallNow());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char time[8];
+    std::strftime(time, sizeof time, "%H:%M", &local);
+    drawTextIn(cr, time, bar, TextStyle{Font::boldSystemFont(12), ink, TextAlignment::Center, 1, true});
+    const auto network = net::Reachability::shared().status();
+    const bool online = network != net::ReachabilityStatus::NotReachable;
+    for (int i = 0; i < 4; ++i) {
+        const double h = 3 + 2 * i;
+        cairo_rectangle(cr, 6 + 4.5 * i, bar.midY() + 4.5 - h, 3, h);
+        setColor(cr, online ? ink : ink.withAlpha(0.3));
+        cairo_fill(cr);
+    }
+    const char* name = !online ? "No Service" : network == net::ReachabilityStatus::ReachableViaWWAN ? "4G" : "Wi-Fi";
+    drawTextIn(cr, name, {26, bar.y(), 100, bar.height()}, TextStyle{Font::systemFont(12), ink, TextAlignment::Left, 1,
+                                                                     true});
+    const Rect battery{bar.maxX() - 8 - 24, bar.midY() - 5.5, 22, 11};
+    roundedPath(cr, battery.insetBy({0.5, 0.5, 0.5, 0.5}), 2.5);
+    setColor(cr, ink.withAlpha(0.5));
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    roundedPath(cr, battery.insetBy({2, 2, 2, 2}), 1);
+    setColor(cr, ink);
+    cairo_fill(cr);
+    cairo_rectangle(cr, battery.maxX() + 0.5, battery.midY() - 2, 1.5, 4);
+    cairo_fill(cr);
+}
+
 }  // namespace
 
 void GraphicsContext::fillRect(const Rect& rect, const Color& color) { fillRoundedRect(rect, 0, color); }
@@ -386,20 +1011,22 @@ void GraphicsContext::strokeRoundedRect(const Rect& rect, double radius, double 
 }
 
 void GraphicsContext::fillPath(const BezierPath& path, const Color& color) {
+    addPath(impl_->cr, path);
+    setColor(impl_->cr, color);
+    cairo_fill(impl_->cr);
+}
+
+void GraphicsContext::strokePath(const BezierPath& path, const Color& color) {
     auto* cr = impl_->cr;
-    cairo_new_path(cr);
-    for (const auto& e : path.elements()) {
-        switch (e.type) {
-        case BezierPath::ElementType::MoveTo: cairo_move_to(cr, e.point.x, e.point.y); break;
-        case BezierPath::ElementType::LineTo: cairo_line_to(cr, e.point.x, e.point.y); break;
-        case BezierPath::ElementType::CurveTo:
-            cairo_curve_to(cr, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.point.x, e.point.y);
-            break;
-        case BezierPath::ElementType::Close: cairo_close_path(cr); break;
-        }
-    }
+    if (path.lineWidth <= 0) return;
+    addPath(cr, path);
+    cairo_save(cr);
+    cairo_set_line_width(cr, path.lineWidth);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     setColor(cr, color);
-    cairo_fill(cr);
+    cairo_stroke(cr);
+    cairo_restore(cr);
 }
 
 void GraphicsContext::drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
@@ -536,6 +1163,66 @@ bool renderToPng(View& view, const std::filesystem::path& path, double scale) {
 bool writeKeyWindowPicture(const std::filesystem::path& path, double scale) {
     auto window = Application::shared().keyWindow();
     return window && renderToPng(*window, path, scale);
+}
+
+}  // namespace ui
+
+namespace ui {
+
+namespace {
+// Larger pictures than this (in pixels a side) are refused.
+constexpr double kLargestPictureSide = 16384;
+}  // namespace
+
+foundation::Data renderScreenPngData(double scale, std::string& why) {
+    const auto screen = Screen::main().bounds().size;
+    auto window = Window::keyWindow();
+    if (!std::isfinite(scale) || scale <= 0) why = "the scale is no number above 0";
+    else if (!(screen.width > 0 && screen.height > 0))
+        why = "the screen has no size (" + formatNumber(screen.width) + " x " + formatNumber(screen.height) + ")";
+    else if (screen.width * scale > kLargestPictureSide || screen.height * scale > kLargestPictureSide)
+        why = "the screen is too large for a picture (" + formatNumber(screen.width) + " x " +
+              formatNumber(screen.height) + ")";
+    else if (!window) why = "there is no key window";
+    else if (!(window->bounds().width() > 0 && window->bounds().height() > 0))
+        why = "the key window has no size (" + formatNumber(window->bounds().width()) + " x " +
+              formatNumber(window->bounds().height()) + ")";
+    if (!why.empty()) return {};
+    auto* surface = makeSurface(screen, scale);
+    auto* cr = cairo_create(surface);
+    cairo_scale(cr, scale, scale);
+    // Where no window covers the screen it is black, as the device's is.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    GraphicsContext::Impl impl{cr};
+    GraphicsContext context(&impl);
+    for (const auto& shown : Window::visibleWindows()) {
+        shown->layoutIfNeeded();
+        drawView(cr, context, *shown);
+    }
+    drawKeyboard(cr);
+    drawStatusBar(cr);
+    const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    auto png = drawn ? encodePng(surface) : foundation::Data{};
+    cairo_surface_destroy(surface);
+    if (png.empty()) why = "the picture could not be drawn";
+    return png;
+}
+
+std::string writeScreenPicture(const std::filesystem::path& path, double scale) {
+    std::string why;
+    const auto folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    if (path.filename().empty() || foundation::files::isDirectory(path)) why = path.string() + " is a folder, not a file";
+    else if (!foundation::files::exists(folder)) why = "the folder " + folder.string() + " does not exist";
+    else if (!foundation::files::isDirectory(folder)) why = folder.string() + " is not a folder";
+    auto png = why.empty() ? renderScreenPngData(scale, why) : foundation::Data{};
+    if (why.empty() &&
+        !foundation::files::writeFileAtomic(
+            path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), 0600))
+        why = path.string() + " could not be written";
+    if (!why.empty()) PLATFORM_LOG(foundation::LogLevel::Warning, "no picture of the screen: " + why);
+    return why;
 }
 
 }  // namespace ui

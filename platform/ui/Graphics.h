@@ -3,7 +3,16 @@
 // Drawing with real pixels (cairo and Pango underneath): a graphics context
 // that views draw into from draw(rect) while a picture is made, images drawn
 // into a bitmap, the PNG data of an image, and whole view trees written as
-// PNG files (backgrounds, corner radii, borders, images and text).
+// PNG files, and the picture of the whole screen.
+//
+// A view tree draws its backgrounds, corner radii, borders, shadows, masks and
+// sublayers (shape layers' paths), and what the toolkit's views show: labels
+// (fonts, colours, attributed runs), buttons in each state (background image,
+// image, title), text fields (borders, placeholder, secure entry as dots, the
+// caret while editing), images, table rows (selection, accessories,
+// separators), bars, switches, segments, page dots and spinners. What cannot
+// be drawn (a web page, an image that is no PNG or JPEG, the keyboard's keys)
+// shows as a crossed outline labelled with its class name.
 
 #include <filesystem>
 #include <functional>
@@ -36,6 +45,8 @@ public:
     void strokeRoundedRect(const Rect& rect, double radius, double lineWidth, const Color& color);
     // Fills the closed figures of the path (pie sectors, outlines).
     void fillPath(const BezierPath& path, const Color& color);
+    // Strokes the path at its lineWidth with round ends and joins (lines between pattern dots).
+    void strokePath(const BezierPath& path, const Color& color);
     // Text wrapped in the rectangle's width (maxLines 0: any), placed at its top.
     void drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
                   TextAlignment alignment = TextAlignment::Left, int maxLines = 0);
@@ -77,5 +88,14 @@ struct Bitmap {
 [[nodiscard]] foundation::Data renderToPngData(View& view, double scale = 1);
 // Writes the key window's picture; false when there is no key window or writing fails.
 [[nodiscard]] bool writeKeyWindowPicture(const std::filesystem::path& path, double scale = 1);
+
+// What the device shows, at the screen's size times `scale`: the visible windows from the lowest
+// level up (the key window among them, with its alerts and HUDs), the keyboard while it shows and
+// the status bar on top. Empty, with `why` set to one line, when there is no key window or the
+// screen or the key window has no size.
+[[nodiscard]] foundation::Data renderScreenPngData(double scale, std::string& why);
+// Writes that picture as a PNG file into a folder that exists. Answers empty when written,
+// else why not in one line (also logged).
+[[nodiscard]] std::string writeScreenPicture(const std::filesystem::path& path, double scale = 2);
 
 }  // namespace ui

@@ -6,8 +6,14 @@
 #include <sstream>
 
 #include "console/Console.h"
+#include "platform/foundation/Files.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/UiTestHelpers.h"
 
 namespace {
 
@@ -118,6 +124,81 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
         return n;
     }();
     EXPECT_EQ(screens, 1u) << output;
+}
+
+// The journey script as a new user runs it: one picture per screen, each a
+// PNG of the screen at scale 2, named by number and screen class in the
+// device folder; and pictures into places that cannot take them say why.
+TEST_F(ConsoleProgramTest, PicturesOfEachScreenAndOfBadPlaces) {
+    const auto script = root() / "script.txt";
+    const auto notFolder = root() / "file";
+    {
+        std::ifstream journey(LUMENHALL_SOURCE_DIR "/tools/demo-server/journey-screens.txt");
+        ASSERT_TRUE(journey);
+        std::ofstream out(script);
+        std::string line;
+        while (std::getline(journey, line) && line != "quit") out << line << "\n";
+        out << "picture on\n"
+            << "picture " << (root() / "missing" / "a.png").string() << "\n"
+            << "picture " << (notFolder / "a.png").string() << "\n"
+            << "picture " << (root() / "named.png").string() << "\n"
+            << "picture off\n"
+            << "picture off\n"
+            << "post push_to_main_vc\n";
+        std::ofstream(notFolder) << "a file";
+    }
+    const auto home = root() / "device";
+    const std::string command = "LUMENHALL_HOME='" + home.string() + "' '" LUMENHALL_SOURCE_DIR
+                                "/tools/demo-server/run-demo' '" LUMENHALL_BUILD_DIR "' < '" + script.string() +
+                                "' 2>&1";
+    auto [status, output] = test::runCommand(command);
+    EXPECT_EQ(status, 0) << output;
+    const auto pictures = home / "pictures";
+    const std::vector<std::string> expected = {
+        "001-QZAuthorizationViewController.png", "002-QZLoginViewController2010.png", "003-QZHomeViewController.png",
+        "004-QZGraphUnlockViewController.png", "005-QZLoginViewController2010.png"};
+    auto listed = foundation::files::listDirectory(pictures);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, expected) << output;
+    for (const auto& name : expected) {
+        EXPECT_NE(output.find("picture: " + (pictures / name).string() + "\n"), std::string::npos) << name;
+        auto picture = ui::readPng(pictures / name);
+        ASSERT_TRUE(picture) << name;
+        EXPECT_EQ(picture->width, 750);
+        EXPECT_EQ(picture->height, 1334);
+        EXPECT_GT(picture->countDifferent(40, 360, 700, 420, 0xFFFFFFFF), 500) << name;  // the heading
+    }
+    for (const std::string& says : std::vector<std::string>{
+             "> picture on\npictures are on already\n",
+             "no picture: the folder " + (root() / "missing").string() + " does not exist\n",
+             "no picture: " + notFolder.string() + " is not a folder\n",
+             "> picture off\npictures off\n> picture off\npictures are off already\n",
+         })
+        EXPECT_NE(output.find(says), std::string::npos) << says << "\n" << output;
+    EXPECT_TRUE(ui::readPng(root() / "named.png"));
+    // After the bad places the program went on: the last screen was printed, with no picture.
+    EXPECT_NE(output.find("> post push_to_main_vc\n---- screen"), std::string::npos) << output;
+    EXPECT_EQ(foundation::files::listDirectory(pictures).size(), expected.size());
+}
+
+class ConsolePicture : public test::LumenhallTest {};
+
+// A screen of width 0 has no picture: one line says so and the console goes on.
+TEST_F(ConsolePicture, ScreenWithoutWidthSaysSoAndGoesOn) {
+    auto window = test::uitest::showInWindow(std::make_shared<ui::ViewController>());
+    ui::Screen::main().setSize({0, 667});
+    std::istringstream in;
+    std::ostringstream out;
+    console::Console console(in, out);
+    const auto file = root() / "zero.png";
+    EXPECT_TRUE(console.execute("picture " + file.string()));
+    EXPECT_TRUE(console.execute("picture on"));
+    EXPECT_NE(out.str().find("no picture: the screen has no size (0 x 667)\n"), std::string::npos) << out.str();
+    EXPECT_FALSE(foundation::files::exists(file));
+    ui::Screen::main().setSize({375, 667});
+    EXPECT_TRUE(console.execute("picture " + file.string()));
+    EXPECT_NE(out.str().find("picture: " + file.string() + "\n"), std::string::npos) << out.str();
+    EXPECT_TRUE(ui::readPng(file));
 }
 
 }  // namespace
