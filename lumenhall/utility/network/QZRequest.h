@@ -90,6 +90,7 @@ enum class QZRequestErrorCode : std::int64_t {
     UnacceptableContentType = -1016,
     CannotParseResponse = -1017,  // the reply is not JSON (an empty reply included)
     SecureConnectionFailed = -1200,
+    ServerCertificateUntrusted = -1202,  // the server's certificate failed verification
     UnexpectedReply = -2001,      // JSON, but not an object, or a "code" that is not an integer
     BodyNotSerializable = -2002,  // the JSON body holds bytes or dates
     TestTargetNotLocal = -2003,   // echo mode without a loopback echo address
