@@ -161,6 +161,8 @@ public:
     bool isCompanyCodeHidden() const { return isCompanyCodeHidden_; }
     bool isTurnToScanQR() const { return isTurnToScanQR_; }
     std::uint64_t requestStyle() const { return requestStyle_; }
+    // Requests sent from here whose answer has not come yet.
+    std::size_t requestsAwaited() const { return sentStyles_.size(); }
     long requestWrongTime() const { return requestWrongTime_; }
     void setRequestWrongTime(long v) { requestWrongTime_ = v; }
     long secondsCountDown() const { return secondsCountDown_; }
