@@ -16,7 +16,10 @@ TEST_F(LoginJourneyTest, AWrongPasswordShowsTheAttemptsLeftAndTheRightOneSignsIn
                                 "/tools/demo-server/journeys/login.txt' 2>&1";
     auto [status, output] = test::runCommand(command);
     EXPECT_EQ(status, 0) << output;
-    const auto wrong = output.find("Attempts left: 4(31)");
+    const auto revealed = output.find("> tap #loginIcon x5");
+    ASSERT_NE(revealed, std::string::npos) << output;
+    EXPECT_NE(output.find("text=\"ryn_dorlo\"", revealed), std::string::npos) << output;
+    const auto wrong = output.find("Incorrect password: 4 attempts left(31)");
     ASSERT_NE(wrong, std::string::npos) << output;
     // The second login lands on the next screen (the gesture set-up) at status 4.
     const auto signedIn = output.find("---- screen (application status 4) ----", wrong);
