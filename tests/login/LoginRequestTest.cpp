@@ -70,7 +70,7 @@ TEST_F(LoginRequestTest, SendsTheTenMembersAndTheDeviceRecordAndLogsNoSecret) {
     test::LogCapture log(root() / "log");
     show();
     fill("demo", "s3cret-pass");
-    answer(R"({"code":"33"})");
+    answer(R"({"code":"33","token":"reply-t0ken"})");
     auto seen = server_->requests(kLoginPath);
     ASSERT_EQ(seen.size(), 1u);
     auto body = Value::fromJson(seen.front().body).value_or(Value());
@@ -98,7 +98,7 @@ TEST_F(LoginRequestTest, SendsTheTenMembersAndTheDeviceRecordAndLogsNoSecret) {
     EXPECT_TRUE(device["ip"].isString());
 
     const auto text = log.text();
-    for (const char* secret : {"s3cret-pass", "a1b2c3", "d4e5f6"})
+    for (const char* secret : {"s3cret-pass", "a1b2c3", "d4e5f6", "reply-t0ken"})
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
 }
 
@@ -259,6 +259,20 @@ TEST_F(LoginRequestTest, Code10StoresTheSessionAndMovesOnAtStatus4) {
         EXPECT_EQ(store().clientPassword(), std::optional<std::string>("pw"));
         EXPECT_EQ(store().clientUserName(), std::optional<std::string>("demo"));
     }
+}
+
+// A reply is handled as the request it answers: one the screen did not send
+// as a login (a late answer of another request) never signs anybody in.
+TEST_F(LoginRequestTest, AReplyToARequestNotSentAsALoginIsNeverHandledAsOne) {
+    show();
+    fill();
+    auto foreign = std::make_shared<QZRequest>();
+    foreign->setResult(*Value::fromJson(R"({"code":"10","token":"late","userID":"5"})"));
+    screen_->requestSucceedMethond(*foreign);
+    test::uitest::settle();
+    EXPECT_TRUE(shows(QZLocalizedString("QZRequest_server_connect_error") + "(0,10003)"));
+    EXPECT_EQ(store().sessionToken(), "");
+    EXPECT_EQ(root_->toMain + root_->toGesture, 0);
 }
 
 // The request layer's registry takes code 93 in every state, so the screen's
