@@ -282,7 +282,8 @@ TEST_F(LoginRequestTest, Code93ErasesOnlyForANewerOrder) {
         std::optional<std::string> stored;
         const char* stamp;
         bool erases;
-    } cases[] = {{std::nullopt, "1700", true}, {"1700", "1700", false}, {"1700", "1800", true}, {"1800", "1700", false}};
+    } cases[] = {
+        {std::nullopt, "1700", true}, {"1700", "1700", false}, {"1700", "1800", true}, {"1800", "1700", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stamp);
         store().setEraseTimestamp(c.stored);

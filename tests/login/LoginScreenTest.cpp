@@ -154,7 +154,8 @@ TEST_F(LoginScreenTest, TheFormRisesByTheKeyboardsOverlapAndComesBack) {
     keyboard.setHeight(420);
     window_->layoutIfNeeded();
     auto root = screen_->view();
-    const auto modeBottom = screen_->contentView()->convertRectTo(screen_->loginModeButton()->frame(), root.get()).maxY();
+    const auto modeBottom =
+        screen_->contentView()->convertRectTo(screen_->loginModeButton()->frame(), root.get()).maxY();
     const double top = root->bounds().height() - 420;
     ASSERT_GT(modeBottom - top, 0);
     const double restingY = screen_->contentView()->frame().minY();
@@ -180,7 +181,8 @@ TEST_F(LoginScreenTest, TheEraseNoticeShowsOnceAndLeadsToTheLoginScreen) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(shows(QZLocalizedString("QZErrorHandler_erase_device")));
     EXPECT_EQ(store().isEraseDevice(), std::optional<std::string>("NO"));
-    ASSERT_TRUE(test::uitest::tap(test::uitest::findByText(alerts.front(), QZLocalizedString("alertView_sure_button_title"))));
+    ASSERT_TRUE(test::uitest::tap(
+        test::uitest::findByText(alerts.front(), QZLocalizedString("alertView_sure_button_title"))));
     EXPECT_EQ(loginPosts, 1);
 
     show();

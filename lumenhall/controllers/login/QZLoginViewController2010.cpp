@@ -536,12 +536,14 @@ void QZLoginViewController2010::requestSMGCode(ui::Control&) {
 void QZLoginViewController2010::registerForKeyboardNotifications() {
     auto& center = foundation::NotificationCenter::defaultCenter();
     std::weak_ptr<QZLoginViewController2010> weak = sharedAs<QZLoginViewController2010>();
-    center.addObserver(shared_from_this(), ui::Keyboard::WillShowNotification, [weak](const foundation::Notification& n) {
-        if (auto self = weak.lock()) self->keyboardWillShowNotification(n);
-    });
-    center.addObserver(shared_from_this(), ui::Keyboard::WillHideNotification, [weak](const foundation::Notification& n) {
-        if (auto self = weak.lock()) self->keyboardWillHideNotification(n);
-    });
+    center.addObserver(shared_from_this(), ui::Keyboard::WillShowNotification,
+                       [weak](const foundation::Notification& n) {
+                           if (auto self = weak.lock()) self->keyboardWillShowNotification(n);
+                       });
+    center.addObserver(shared_from_this(), ui::Keyboard::WillHideNotification,
+                       [weak](const foundation::Notification& n) {
+                           if (auto self = weak.lock()) self->keyboardWillHideNotification(n);
+                       });
 }
 
 void QZLoginViewController2010::keyboardWillShowNotification(const foundation::Notification& notification) {
@@ -628,7 +630,8 @@ long QZLoginViewController2010::numberOfRowsInSection(ui::TableView&, long) { re
 std::shared_ptr<ui::TableViewCell> QZLoginViewController2010::cellForRowAtIndexPath(ui::TableView& table,
                                                                                     const ui::IndexPath& indexPath) {
     auto cell = QZLoginTableViewCell::cellWithTableView(table);
-    cell->textField()->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(sharedAs<QZLoginViewController2010>()));
+    cell->textField()->setDelegate(
+        std::static_pointer_cast<ui::TextFieldDelegate>(sharedAs<QZLoginViewController2010>()));
     configureCell(*cell, indexPath);
     return cell;
 }
@@ -636,8 +639,9 @@ std::shared_ptr<ui::TableViewCell> QZLoginViewController2010::cellForRowAtIndexP
 void QZLoginViewController2010::configureCell(QZLoginTableViewCell& cell, const ui::IndexPath& indexPath) {
     auto field = cell.textField();
     auto button = cell.accBtn();
-    button->removeTarget(nullptr, ui::ControlEventAllEvents);
     auto self = sharedAs<QZLoginViewController2010>();
+    // A reused row drops its old actions; the cell's own one stays.
+    button->removeTarget(static_cast<const void*>(self.get()), ui::ControlEventAllEvents);
     cell.contentView()->setHidden(false);
     switch (indexPath.row) {
         case 0:
