@@ -3,6 +3,7 @@
 // code, the SMS-login counter and bad replies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "LoginFixture.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "tests/support/LogCapture.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/device/SSHardwareInfo.h"
@@ -22,6 +24,7 @@
 #include "utility/uuid/QZGlobalValue.h"
 #include "veskit/QZSandboxSDK.h"
 #include "view/alert/QZAlertView.h"
+#include "view/hud/ProgressHUD.h"
 
 namespace {
 
@@ -174,35 +177,38 @@ TEST_F(LoginRequestTest, AnUntrustedCertificateIsRefusedAndShownWith1202) {
     EXPECT_EQ(store().sessionToken(), "");
 }
 
+// Where a login answer shows its message.
+enum class Where { Hud, Notice, Alert };
+
 TEST_F(LoginRequestTest, EveryResultCodeHasItsAnswerAndLeavesTheSessionAlone) {
     const struct {
         const char* reply;
         std::string shown;
-        bool alert;  // a plain system alert rather than a HUD or notice
+        Where where;
     } cases[] = {
-        {R"({"code":"31","count":"0"})", withCode("QZLoginViewController_count_locked", 31), true},
-        {R"({"code":"31","count":"2"})", withCode("QZLoginViewController_input_wrong_passord", 31), true},
+        {R"({"code":"31","count":"0"})", withCode("QZLoginViewController_count_locked", 31), Where::Alert},
+        {R"({"code":"31","count":"2"})", withCode("QZLoginViewController_input_wrong_passord", 31), Where::Alert},
         {R"({"code":"31","count":"3"})",
          QZLocalizedString("QZLoginViewController_password_error_header") + "3" +
              QZLocalizedString("QZLoginViewController_password_error_footer") + "(31)",
-         false},
-        {R"({"code":"32"})", withCode("QZLoginViewController_account_not_allow", 32), false},
-        {R"({"code":"100010"})", withCode("QZLoginViewController_account_not_allow", 100010), false},
-        {R"({"code":"100011"})", withCode("QZLoginViewController_account_not_allow", 100011), false},
-        {R"({"code":"33"})", withCode("QZLoginViewController_input_wrong_username", 33), false},
-        {R"({"code":"34"})", withCode("QZLoginViewController_count_locked", 34), false},
-        {R"({"code":"37"})", withCode("QZForgetPwd_Input_PhoneNumber_NotFound", 37), false},
-        {R"({"code":"40"})", withCode("QZLoginViewController_device_state_error", 40), false},
-        {R"({"code":"52"})", withCode("QZForgetPwd_VerificationCodeTimeout", 52), false},
-        {R"({"code":"55"})", withCode("QZForgetPwd_VerifyCodeIncorrect", 55), false},
-        {R"({"code":"91","msg":""})", withCode("QZLoginViewController_device_already_binding", 91), false},
-        {R"({"code":"92"})", withCode("QZLoginViewController_device_binding_much", 92), false},
-        {R"({"code":"999"})", withCode("QZLoginViewController_account_not_right", 999), false},
-        {R"({"code":"35"})", withCode("QZRequest_server_connect_error", 35), false},
-        {R"({"code":"100"})", withCode("QZRequest_server_connect_error", 100), false},
-        {R"({"code":"36"})", withCode("QZRequest_server_connect_error", 36), false},
-        {R"({"code":7})", withCode("QZRequest_server_connect_error", 7), false},
-        {R"({"code":"100012"})", withCode("QZRequest_server_connect_error", 100012), false},
+         Where::Hud},
+        {R"({"code":"32"})", withCode("QZLoginViewController_account_not_allow", 32), Where::Hud},
+        {R"({"code":"100010"})", withCode("QZLoginViewController_account_not_allow", 100010), Where::Hud},
+        {R"({"code":"100011"})", withCode("QZLoginViewController_account_not_allow", 100011), Where::Hud},
+        {R"({"code":"33"})", withCode("QZLoginViewController_input_wrong_username", 33), Where::Hud},
+        {R"({"code":"34"})", withCode("QZLoginViewController_count_locked", 34), Where::Hud},
+        {R"({"code":"37"})", withCode("QZForgetPwd_Input_PhoneNumber_NotFound", 37), Where::Notice},
+        {R"({"code":"40"})", withCode("QZLoginViewController_device_state_error", 40), Where::Hud},
+        {R"({"code":"52"})", withCode("QZForgetPwd_VerificationCodeTimeout", 52), Where::Notice},
+        {R"({"code":"55"})", withCode("QZForgetPwd_VerifyCodeIncorrect", 55), Where::Notice},
+        {R"({"code":"91","msg":""})", withCode("QZLoginViewController_device_already_binding", 91), Where::Hud},
+        {R"({"code":"92"})", withCode("QZLoginViewController_device_binding_much", 92), Where::Hud},
+        {R"({"code":"999"})", withCode("QZLoginViewController_account_not_right", 999), Where::Hud},
+        {R"({"code":"35"})", withCode("QZRequest_server_connect_error", 35), Where::Hud},
+        {R"({"code":"100"})", withCode("QZRequest_server_connect_error", 100), Where::Hud},
+        {R"({"code":"36"})", withCode("QZRequest_server_connect_error", 36), Where::Hud},
+        {R"({"code":7})", withCode("QZRequest_server_connect_error", 7), Where::Hud},
+        {R"({"code":"100012"})", withCode("QZRequest_server_connect_error", 100012), Where::Hud},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.reply);
@@ -210,7 +216,14 @@ TEST_F(LoginRequestTest, EveryResultCodeHasItsAnswerAndLeavesTheSessionAlone) {
         fill();
         answer(c.reply);
         EXPECT_TRUE(shows(c.shown));
-        EXPECT_EQ(test::uitest::findAll<ui::AlertView>(ui::Window::keyWindow()).empty(), !c.alert);
+        const auto window = ui::Window::keyWindow();
+        EXPECT_EQ(test::uitest::findAll<ui::AlertView>(window).size(), c.where == Where::Alert ? 1u : 0u);
+        EXPECT_EQ(test::uitest::findAll<ProgressHUD>(window).size(), c.where == Where::Hud ? 1u : 0u);
+        // The notice sits on the window; the login's busy box, on the screen's view, is going.
+        const auto notices = std::count_if(window->subviews().begin(), window->subviews().end(), [](const auto& v) {
+            return std::dynamic_pointer_cast<ui::ProgressOverlay>(v) != nullptr;
+        });
+        EXPECT_EQ(notices, c.where == Where::Notice ? 1 : 0);
         for (const auto& alert : test::uitest::findAll<ui::AlertView>(ui::Window::keyWindow()))
             alert->removeFromSuperview();
         EXPECT_EQ(store().sessionToken(), "");
