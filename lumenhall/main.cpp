@@ -1,5 +1,6 @@
 // The program entry: the stand-in device (its trust store from
-// LUMENHALL_SYSTEM_CA when set), the application's classes, and the
+// LUMENHALL_SYSTEM_CA when set), the portal's address (LUMENHALL_PORTAL_URL
+// when set, else the build's), the application's classes, and the
 // application with AppDelegate as its delegate, driven by the console.
 
 #include <cstdlib>
@@ -11,9 +12,12 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ClassRegistry.h"
 #include "shell/QZPlaceholderScreens.h"
+#include "utility/projectInfo/QZProjectInfo.h"
 
 int main() {
     if (const char* ca = std::getenv("LUMENHALL_SYSTEM_CA"); ca && *ca) net::HttpClient::shared().setSystemCaFile(ca);
+    if (const char* portal = std::getenv("LUMENHALL_PORTAL_URL"); portal && *portal)
+        QZProjectInfo::sharedInstance().setDefaultAppServerURL(std::string(portal));
     ioc::registerClasses();
     shell::registerPlaceholderScreens();
     ui::ClassRegistry::shared().registerClass<AppDelegate>("AppDelegate", "Responder");

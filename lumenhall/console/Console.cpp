@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <iostream>
 #include <mutex>
@@ -66,16 +67,35 @@ std::string textOf(const ui::View& view) {
     return {};
 }
 
-// Topmost first; a button's own title label counts as the button.
-std::shared_ptr<ui::View> findByText(const std::shared_ptr<ui::View>& v, const std::string& text) {
-    if (!v || v->isHidden() || v->alpha() <= 0.01) return nullptr;
+// Every shown view that matches, in the order the screen is printed (each
+// view before its subviews); a button's own title label counts as the button.
+void collect(const std::shared_ptr<ui::View>& v, const std::function<bool(const ui::View&)>& matches,
+             std::vector<std::shared_ptr<ui::View>>& out) {
+    if (!v || v->isHidden() || v->alpha() <= 0.01) return;
+    if (matches(*v)) out.push_back(v);
     auto* button = dynamic_cast<const ui::Button*>(v.get());
-    const auto& subs = v->subviews();
-    for (auto it = subs.rbegin(); it != subs.rend(); ++it) {
-        if (button && button->isPartOfButton(it->get())) continue;
-        if (auto found = findByText(*it, text)) return found;
+    for (const auto& sub : v->subviews())
+        if (!button || !button->isPartOfButton(sub.get())) collect(sub, matches, out);
+}
+
+// The first view, topmost window first, that matches and that a touch at its
+// centre reaches (itself, a view inside it, or a view around it that takes
+// the touch); nullptr with `covered` set when each match lies under another view.
+std::shared_ptr<ui::View> firstReachable(const std::function<bool(const ui::View&)>& matches, bool& covered) {
+    covered = false;
+    auto windows = ui::Window::visibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        std::vector<std::shared_ptr<ui::View>> found;
+        collect(*it, matches, found);
+        for (const auto& view : found) {
+            (*it)->layoutIfNeeded();
+            auto b = view->bounds();
+            auto hit = (*it)->hitTest(view->convertPointTo({b.midX(), b.midY()}, it->get()), nullptr);
+            if (hit && (hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()))) return view;
+            covered = true;
+        }
     }
-    return textOf(*v) == text ? v : nullptr;
+    return nullptr;
 }
 
 std::vector<std::string> characters(const std::string& text) {
@@ -96,16 +116,19 @@ void settle() {
     }
 }
 
-// Taps the middle of the view; false when its window takes no touch there.
-bool touch(const std::shared_ptr<ui::View>& view) {
+// Taps the middle of the view `times` times in a row (tap counts 1, 2, ...);
+// false when its window takes no touch there.
+bool touch(const std::shared_ptr<ui::View>& view, int times = 1) {
     auto window = view ? view->window() : nullptr;
     if (!window) return false;
     window->layoutIfNeeded();
     auto b = view->bounds();
     auto at = view->convertPointTo({b.midX(), b.midY()}, window.get());
-    auto touch = window->touchBegan(at);
-    if (!touch) return false;
-    window->touchEnded(touch);
+    for (int count = 1; count <= times; ++count) {
+        auto touch = window->touchBegan(at, count);
+        if (!touch) return false;
+        window->touchEnded(touch);
+    }
     return true;
 }
 
@@ -204,8 +227,10 @@ void Console::say(const std::string& text) { out_ << text << std::endl; }
 
 std::span<const Console::Command> Console::commands() {
     static const Command table[] = {
-        {"tap", "<text>", "taps the view that shows the text", &Console::tap},
+        {"tap", "<text>|#<id> [x<n>]",
+         "taps the first view that shows the text (or has the accessibility id), n times in a row", &Console::tap},
         {"type", "<text>", "types into the field being edited (tap it first)", &Console::type},
+        {"key", "delete [n]|return", "presses delete (n times) or return in the field being edited", &Console::key},
         {"open", "<url> [from <app id>]", "another application, named by bundle identifier, opens a URL of ours",
          &Console::open},
         {"push", "<json>", "a VoIP push with that payload arrives", &Console::push},
@@ -319,14 +344,26 @@ void Console::finishWait(double seconds) {
 
 // ---- the commands ----------------------------------------------------------
 
-Console::Outcome Console::tap(const std::string& text) {
-    if (text.empty()) return {Outcome::Kind::Refused, "tap needs the text of a view"};
-    std::shared_ptr<ui::View> view;
-    auto windows = ui::Window::visibleWindows();
-    for (auto it = windows.rbegin(); it != windows.rend() && !view; ++it) view = findByText(*it, text);
-    if (!view) return {Outcome::Kind::Refused, "nothing shows \"" + text + "\""};
-    if (!touch(view)) return {Outcome::Kind::Refused, "\"" + text + "\" shows but takes no touch"};
-    return {Outcome::Kind::Done, "\"" + text + "\" took the tap and nothing changed"};
+Console::Outcome Console::tap(const std::string& arguments) {
+    std::string text = arguments;
+    int times = 1;
+    if (auto x = text.rfind(" x"); x != std::string::npos && x + 2 < text.size() &&
+                                   text.find_first_not_of("0123456789", x + 2) == std::string::npos) {
+        times = std::atoi(text.c_str() + x + 2);
+        text.erase(x);
+        if (times < 1 || times > 20) return {Outcome::Kind::Refused, "tap takes x1 to x20"};
+    }
+    if (text.empty() || text == "#") return {Outcome::Kind::Refused, "tap needs the text of a view"};
+    const bool byId = text.front() == '#';
+    const std::string wanted = byId ? text.substr(1) : text;
+    bool covered = false;
+    auto view = firstReachable(
+        [&](const ui::View& v) { return byId ? v.accessibilityIdentifier() == wanted : textOf(v) == wanted; }, covered);
+    const std::string what = byId ? "the view #" + wanted : "\"" + text + "\"";
+    if (!view && !covered)
+        return {Outcome::Kind::Refused, byId ? "no view shows as #" + wanted : "nothing shows \"" + text + "\""};
+    if (!view || !touch(view, times)) return {Outcome::Kind::Refused, what + " shows but takes no touch"};
+    return {Outcome::Kind::Done, what + " took the tap and nothing changed"};
 }
 
 Console::Outcome Console::type(const std::string& text) {
@@ -342,6 +379,24 @@ Console::Outcome Console::type(const std::string& text) {
     }
     return {Outcome::Kind::Done, refused ? "the field refused " + std::to_string(refused) + " of the characters"
                                          : "the field took the text and nothing changed"};
+}
+
+Console::Outcome Console::key(const std::string& arguments) {
+    auto responder = ui::Responder::currentFirstResponder();
+    auto field = std::dynamic_pointer_cast<ui::TextField>(responder);
+    auto view = std::dynamic_pointer_cast<ui::TextView>(responder);
+    if (!field && !view) return {Outcome::Kind::Refused, "no field is being edited; tap one first"};
+    if (arguments == "return") {
+        if (field) field->pressReturn();
+        else view->insertText("\n");
+        return {Outcome::Kind::Done, "the field took the return and nothing changed"};
+    }
+    auto count = arguments.rfind("delete", 0) == 0 ? secondsIn(arguments.substr(6), 1, 1000) : std::nullopt;
+    if (arguments == "delete") count = 1;
+    if (!count || *count != std::floor(*count))
+        return {Outcome::Kind::Refused, "key needs \"delete [n]\" (n from 1 to 1000) or \"return\""};
+    for (int i = 0; i < static_cast<int>(*count); ++i) (void)(field ? field->deleteBackward() : view->deleteBackward());
+    return {Outcome::Kind::Done, "the field took the deletes and nothing changed"};
 }
 
 Console::Outcome Console::open(const std::string& arguments) {

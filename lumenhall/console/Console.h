@@ -77,6 +77,7 @@ private:
 
     Outcome tap(const std::string& text);
     Outcome type(const std::string& text);
+    Outcome key(const std::string& arguments);
     Outcome open(const std::string& arguments);
     Outcome push(const std::string& json);
     Outcome post(const std::string& name);

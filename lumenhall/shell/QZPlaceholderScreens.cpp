@@ -4,6 +4,7 @@
 #include <string>
 
 #include "controllers/base/QZViewController.h"
+#include "controllers/login/QZLoginViewController2010.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
@@ -42,10 +43,11 @@ class Placeholder : public QZPlaceholderScreen {
 public:
     Placeholder();
 };
-template <> Placeholder<0>::Placeholder() : QZPlaceholderScreen("Login") {}
+template <> Placeholder<0>::Placeholder() : QZPlaceholderScreen("Language") {}
 template <> Placeholder<1>::Placeholder() : QZPlaceholderScreen("Home") {}
 template <> Placeholder<2>::Placeholder() : QZPlaceholderScreen("Gesture unlock") {}
 template <> Placeholder<3>::Placeholder() : QZPlaceholderScreen("Privacy consent") {}
+template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
 
 template <int N>
 void registerIfFree(const std::string& name) {
@@ -61,7 +63,9 @@ void registerIfFree(const std::string& name) {
 namespace shell {
 
 void registerPlaceholderScreens() {
-    registerIfFree<0>("QZLoginViewController2010");
+    if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
+    registerIfFree<0>("QZSetLanguageSwitchViewController");
+    registerIfFree<4>("QZAboutViewController");
     registerIfFree<1>("QZHomeViewController");
     registerIfFree<2>("QZGraphUnlockViewController");
     registerIfFree<3>("QZAuthorizationViewController");

@@ -581,6 +581,8 @@ void Engine::finish(const std::shared_ptr<Transfer>& transfer, CURLcode code) {
         response.errorMessage = "cannot write the downloaded file";
     } else if (code != CURLE_OK) {
         response.error = mapCurlError(code);
+        response.certificateRejected = code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR ||
+                                       code == CURLE_SSL_PINNEDPUBKEYNOTMATCH || code == CURLE_SSL_INVALIDCERTSTATUS;
         response.errorMessage = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(code);
     } else if (transfer->kind == Kind::Download && !response.isSuccessStatus()) {
         response.error = Error::HttpStatus;

@@ -29,6 +29,9 @@ struct Response {
     std::string url;      // the address finally answered (after redirects)
     Error error = Error::None;
     std::string errorMessage;
+    // With Error::Tls: the server's certificate failed verification (chain,
+    // host name or pin), as opposed to a handshake that failed otherwise.
+    bool certificateRejected = false;
 
     bool ok() const { return error == Error::None; }
     bool isSuccessStatus() const { return status >= 200 && status < 300; }

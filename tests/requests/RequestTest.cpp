@@ -457,7 +457,7 @@ TEST_F(RequestTest, ServerTrust) {
 
     auto refused = run(named("AppCenterAppList"));
     ASSERT_EQ(refused->failed, 1);
-    EXPECT_EQ(refused->error->code(), static_cast<std::int64_t>(QZRequestErrorCode::SecureConnectionFailed));
+    EXPECT_EQ(refused->error->code(), static_cast<std::int64_t>(QZRequestErrorCode::ServerCertificateUntrusted));
     EXPECT_TRUE(server_->requests().empty());
 
     // Pinning on, with the verified downloaded certificate being the server's CA.

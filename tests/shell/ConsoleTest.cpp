@@ -82,6 +82,9 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
         {"bogus", "unknown command \"bogus\"; \"help\" lists the commands"},
         {"tap Nowhere", "nothing shows \"Nowhere\""},
         {"tap", "tap needs the text of a view"},
+        {"tap #nowhere", "no view shows as #nowhere"},
+        {"tap Nowhere x99", "tap takes x1 to x20"},
+        {"key return", "no field is being edited; tap one first"},
         {"type abc", "no field is being edited; tap one first"},
         {"open", "open needs a URL"},
         {"open tavrixportal://appLockOption=1 from com.unknown",
@@ -133,7 +136,7 @@ TEST_F(ConsoleProgramTest, PicturesOfEachScreenAndOfBadPlaces) {
     const auto script = root() / "script.txt";
     const auto notFolder = root() / "file";
     {
-        std::ifstream journey(LUMENHALL_SOURCE_DIR "/tools/demo-server/journey-screens.txt");
+        std::ifstream journey(LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/screens.txt");
         ASSERT_TRUE(journey);
         std::ofstream out(script);
         std::string line;

@@ -26,6 +26,7 @@
 #include "platform/foundation/SharedInstances.h"
 #include "platform/ui/Screen.h"
 #include "utility/uuid/QZKeychainManager.h"
+#include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/uuid/QZPasswordTool.h"
 #include "veskit/QZAppUtil.h"
 
@@ -125,8 +126,12 @@ TEST_F(LaunchTest, StoredCompanyIsNeverReplacedAndConsentGivenKeepsTheStatus) {
     auto steps = launch();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "seedCompanyCode"), 0);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "consentDue"), 0);
-    EXPECT_EQ(store().loginCompanyCode(), "acme");
-    EXPECT_EQ(QZLocalPersistenceUtil::objectForKey(QZSettingsKey::IPTextField).stringValue(), "https://acme.example");
+    // The launch leaves the stored company alone; the login screen it shows for
+    // status 1 then puts in this build's fixed company and portal, never the
+    // custom properties' ones.
+    EXPECT_EQ(store().loginCompanyCode(), "ryn_dorlo");
+    EXPECT_EQ(QZLocalPersistenceUtil::objectForKey(QZSettingsKey::IPTextField).stringValue(),
+              QZProjectInfo::sharedInstance().defaultAppServerURL());
     EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
 }
 

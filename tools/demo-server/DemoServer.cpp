@@ -1,7 +1,8 @@
 // The server stand-in for trying the program: HTTPS on loopback with a CA of
 // its own and canned JSON replies for a demo company, read from a file.
 //
-//   lumenhall-demo-server --replies <file> --home <device folder> --bundle <resources> [--ready <file>]
+//   lumenhall-demo-server --replies <file> --directory <file> --home <device folder> --bundle <resources>
+//                         [--ready <file>]
 //
 // It provisions the device for the demo: the server's address becomes the
 // user default "__IPTextField" of the device folder, and its CA is written to
@@ -11,8 +12,17 @@
 //
 // The replies file is one JSON object: "<METHOD> <path>" -> the reply body,
 // e.g. {"POST /tavrix/ryn/base/rest/client/sign": {"code": 10}}.
+//
+// The login ("POST /tavrix/ryn/base/rest/login") is answered from the demo
+// directory file: company code -> user name -> {"password", "userID",
+// "userRealName", "attempts"}. The right password answers 10 with the
+// session; a wrong one 31 with the attempts left in "count" (the count starts
+// again after a sign-in); an unknown company or user 33.
 
+#include <atomic>
 #include <csignal>
+#include <map>
+#include <mutex>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,20 +49,73 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+// The demo directory and the attempts left per user; the server's threads share it.
+class DemoDirectory {
+public:
+    explicit DemoDirectory(foundation::Value users) : users_(std::move(users)) {}
+
+    test::ScriptedReply login(const test::RecordedRequest& request) {
+        using foundation::Value;
+        test::ScriptedReply reply;
+        auto body = Value::fromJson(request.body);
+        const std::string company = body ? (*body)["orgCode"].stringValue() : std::string();
+        const std::string name = body ? (*body)["loginName"].stringValue() : std::string();
+        const std::string password = body ? (*body)["loginPass"].stringValue() : std::string();
+        const Value& user = users_[company][name];
+        if (!user.isDictionary()) {
+            reply.body = R"({"code":33,"msg":"unknown user"})";
+            return reply;
+        }
+        std::lock_guard lock(mutex_);
+        const std::string key = company + "/" + name;
+        const std::int64_t allowed = user["attempts"].isNumber() ? user["attempts"].intValue() : 5;
+        auto left = attemptsLeft_.try_emplace(key, allowed).first;
+        if (password != user["password"].stringValue()) {
+            if (left->second > 0) --left->second;
+            reply.body = Value(Value::Dictionary{{"code", Value(31)},
+                                                 {"msg", Value("wrong password")},
+                                                 {"count", Value(std::to_string(left->second))}})
+                             .toJson()
+                             .value_or("{}");
+            return reply;
+        }
+        left->second = allowed;
+        reply.body = Value(Value::Dictionary{
+                               {"code", Value(10)},
+                               {"msg", Value("ok")},
+                               {"token", Value("demo-session-" + std::to_string(++sessions_))},
+                               {"userID", user["userID"]},
+                               {"userName", Value(name)},
+                               {"userRealName", user["userRealName"]},
+                               {"secParam", Value(Value::Dictionary{{"appLock", Value("300")}})},
+                           })
+                         .toJson()
+                         .value_or("{}");
+        return reply;
+    }
+
+private:
+    foundation::Value users_;
+    std::mutex mutex_;
+    std::map<std::string, std::int64_t> attemptsLeft_;  // guarded by mutex_
+    std::atomic<int> sessions_{0};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path replies, home, bundle, ready;
+    std::filesystem::path replies, directory, home, bundle, ready;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--replies") replies = argv[i + 1];
+        else if (flag == "--directory") directory = argv[i + 1];
         else if (flag == "--home") home = argv[i + 1];
         else if (flag == "--bundle") bundle = argv[i + 1];
         else if (flag == "--ready") ready = argv[i + 1];
     }
-    if (replies.empty() || home.empty() || bundle.empty()) {
-        std::cerr << "usage: lumenhall-demo-server --replies <file> --home <device folder> --bundle <resources>"
-                     " [--ready <file>]\n";
+    if (replies.empty() || directory.empty() || home.empty() || bundle.empty()) {
+        std::cerr << "usage: lumenhall-demo-server --replies <file> --directory <file> --home <device folder>"
+                     " --bundle <resources> [--ready <file>]\n";
         return 2;
     }
     auto table = foundation::Value::fromJson(readFile(replies));
@@ -61,7 +124,16 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    auto users = foundation::Value::fromJson(readFile(directory));
+    if (!users || !users->isDictionary()) {
+        std::cerr << "the directory file " << directory << " is no JSON object\n";
+        return 2;
+    }
+    auto demoDirectory = std::make_shared<DemoDirectory>(std::move(*users));
+
     test::HttpsTestServer server;
+    server.on("POST", "/tavrix/ryn/base/rest/login",
+              [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); });
     for (const auto& [route, body] : *table->asDict()) {
         auto space = route.find(' ');
         auto json = body.toJson();

@@ -1,6 +1,7 @@
 #include "common/DataManager/QZDataManager.h"
 
 #include "platform/foundation/SharedInstances.h"
+#include "utility/log/LogHelper.h"
 #include "veskit/QZAppUtil.h"
 
 QZDataManager& QZDataManager::shareInstance() { return foundation::SharedInstances::get<QZDataManager>(); }
@@ -50,3 +51,5 @@ void QZDataManager::groupQueueCommonInit() {
     screenQueue_ = dispatch::Queue::serial("com.tavrix.screenshot");
     isScreenShotFinished_ = true;
 }
+
+void QZDataManager::handleLogout() { QZLOG("data manager: the in-memory application lists are emptied"); }

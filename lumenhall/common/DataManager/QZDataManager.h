@@ -25,6 +25,10 @@ public:
     // the default. Reset with the shared instances.
     void setAppBundleIdsSource(std::function<std::vector<std::string>()> source);
 
+    // Empties every in-memory application list; the database tables are not
+    // touched. The manager holds no application lists yet, so this only logs.
+    void handleLogout();
+
     // The screenshot step's group and serial queue ("com.tavrix.screenshot");
     // null until groupQueueCommonInit().
     std::shared_ptr<dispatch::Group> screenGroup() const;

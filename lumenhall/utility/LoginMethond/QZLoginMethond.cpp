@@ -321,8 +321,10 @@ std::optional<Value::Dictionary> QZLoginMethond::deviceRecord(const std::optiona
     if (!jail || jail->empty()) store.setIsJailBreak(std::string(CheckoutJailBreak::jailbroken() ? "YES" : "NO"));
     const bool isRoot = store.isJailBreak() == std::optional<std::string>("YES");
 
-    const std::string deviceType = SSHardwareInfo::systemDeviceTypeFormatted(true);
-    const std::string name = deviceType.empty() ? std::string("iPhone_") : userName.value_or("") + "_" + deviceType;
+    std::string deviceType = SSHardwareInfo::systemDeviceTypeFormatted(true);
+    if (deviceType.empty()) deviceType = "iPhoneDevice";
+    // The user name, "_" and the model (with its default); "iPhone_" without a user name.
+    const std::string name = userName ? *userName + "_" + deviceType : std::string("iPhone_");
     std::string osVersion = ui::Device::current().systemVersion();
     if (osVersion.empty()) osVersion = "iOS_";
     const auto sandboxVersion = QZSandboxSDK::sdkVersion();
@@ -338,7 +340,7 @@ std::optional<Value::Dictionary> QZLoginMethond::deviceRecord(const std::optiona
         {"clientVersion", Value(QZGlobalValue::appVersion())},
         {"sandboxVersion", Value(*sandboxVersion)},
         {"ip", Value(QZDatabaseOperation::sharedInstance().getIPAdressInWifiOrMobileNet())},
-        {"deviceType", Value(deviceType.empty() ? std::string("iPhoneDevice") : deviceType)},
+        {"deviceType", Value(deviceType)},
     };
 }
 

@@ -168,6 +168,9 @@ std::shared_ptr<foundation::Error> transportError(const net::Response& response)
         case net::Error::CannotConnect:
             return makeError(QZRequestErrorCode::CannotConnectToHost, "Could not connect to the server.");
         case net::Error::Tls:
+            if (response.certificateRejected)
+                return makeError(QZRequestErrorCode::ServerCertificateUntrusted,
+                                 "The certificate for this server is invalid: " + response.errorMessage);
             return makeError(QZRequestErrorCode::SecureConnectionFailed,
                              "A secure connection to the server cannot be made: " + response.errorMessage);
         case net::Error::Cancelled:

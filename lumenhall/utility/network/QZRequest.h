@@ -49,7 +49,9 @@
 // without "code" reaches the success callback too, but resultCode() is then
 // nullopt: it is never a success, and callers must treat it as a failure.
 // Failure callback: error() says why: transport errors, time-outs,
-// cancellation, TLS refusals, HTTP statuses outside 200-299, unacceptable
+// cancellation, TLS refusals (-1202 when the server's certificate fails
+// verification, -1200 for other handshake failures; an unverified
+// certificate is never accepted), HTTP statuses outside 200-299, unacceptable
 // content types, and replies that are not JSON or not a JSON object. Bad
 // replies never crash.
 //
@@ -90,6 +92,7 @@ enum class QZRequestErrorCode : std::int64_t {
     UnacceptableContentType = -1016,
     CannotParseResponse = -1017,  // the reply is not JSON (an empty reply included)
     SecureConnectionFailed = -1200,
+    ServerCertificateUntrusted = -1202,  // the server's certificate failed verification
     UnexpectedReply = -2001,      // JSON, but not an object, or a "code" that is not an integer
     BodyNotSerializable = -2002,  // the JSON body holds bytes or dates
     TestTargetNotLocal = -2003,   // echo mode without a loopback echo address

@@ -92,7 +92,17 @@ void QZProjectInfo::setServerURL(std::optional<std::string> url) {
 
 std::string QZProjectInfo::serverAppURL() const {
     if (auto stored = storedServerAddress()) return stored->stringValue();
-    return std::string(kDefaultAppServerURL);
+    return defaultAppServerURL();
+}
+
+std::string QZProjectInfo::defaultAppServerURL() const {
+    std::lock_guard lock(mutex_);
+    return defaultAppServerURL_.value_or(std::string(kDefaultAppServerURL));
+}
+
+void QZProjectInfo::setDefaultAppServerURL(std::optional<std::string> url) {
+    std::lock_guard lock(mutex_);
+    defaultAppServerURL_ = std::move(url);
 }
 
 std::string QZProjectInfo::serverPushURL() const { return std::string(kPushServerURL); }

@@ -42,6 +42,12 @@ public:
     // stored (taken as it is, the empty text included), else the default
     // application server base address.
     std::string serverAppURL() const;
+    // The build's fixed application server base address (the customer's
+    // portal, https on port 9070), which the login screen writes into
+    // "__IPTextField" on every load. A deployment may set another (the
+    // program takes LUMENHALL_PORTAL_URL); nothing restores the build's.
+    std::string defaultAppServerURL() const;
+    void setDefaultAppServerURL(std::optional<std::string> url);
     // The push server base address.
     std::string serverPushURL() const;
     // The profile-install address template, with "%@" left for the device
@@ -79,4 +85,5 @@ private:
     std::atomic<bool> sslReleased_{false};
     mutable std::mutex mutex_;
     std::optional<std::string> serverURL_;  // guarded by mutex_
+    std::optional<std::string> defaultAppServerURL_;  // guarded by mutex_
 };

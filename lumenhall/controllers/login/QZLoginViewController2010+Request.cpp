@@ -1,0 +1,364 @@
+// The login request of the live login screen: the checks before sending, the
+// body, the shared callbacks and the answer to every result code.
+#include <cstdlib>
+
+#include "AppDelegate.h"
+#include "common/QZAppStatus.h"
+#include "common/QZResultCode.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/login/QZLoginButton.h"
+#include "controllers/login/QZLoginViewController2010.h"
+#include "model/reply/QZReplyModels.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ApplicationMain.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "utility/LoginMethond/QZLoginMethond.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/logOut/QZEraseTimeStamp.h"
+#include "utility/logOut/QZLogout.h"
+#include "utility/device/SSHardwareInfo.h"
+#include "utility/settings/QZKeySettings.h"
+#include "utility/string/QZPhoneValidateObject.h"
+#include "utility/time/QZTimeCalculate.h"
+#include "utility/uuid/QZGlobalValue.h"
+#include "view/dialog/UIUtils.h"
+#include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
+
+namespace {
+
+using foundation::Value;
+
+// The code of a reply that does not fit the model (the model's invalid-data error).
+constexpr long kReplyUnreadable = 1;
+
+bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+std::string withCode(const std::string& key, std::int64_t code) {
+    return QZLocalizedString(key) + "(" + std::to_string(code) + ")";
+}
+
+// The integer value of a text, as the server's numbers in texts are read: the
+// leading decimal digits (with a sign); 0 for none.
+long long integerOf(const std::optional<std::string>& text) {
+    return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
+}
+
+// Codes whose message goes to the overlay notice instead of the error HUD.
+struct CodeMessage {
+    std::int64_t code;
+    const char* key;
+    bool notice;
+};
+constexpr CodeMessage kCodeMessages[] = {
+    {32, "QZLoginViewController_account_not_allow", false},
+    {100010, "QZLoginViewController_account_not_allow", false},
+    {100011, "QZLoginViewController_account_not_allow", false},
+    {33, "QZLoginViewController_input_wrong_username", false},
+    {34, "QZLoginViewController_count_locked", false},
+    {37, "QZForgetPwd_Input_PhoneNumber_NotFound", true},
+    {40, "QZLoginViewController_device_state_error", false},
+    {90, "QZLoginViewController_device_state_error", false},
+    {51, "QZForgetPwd_InputWrongVerifyCodeTooManyTimes", true},
+    {52, "QZForgetPwd_VerificationCodeTimeout", true},
+    {53, "QZForgetPwd_MessageFailedToSend", true},
+    {54, "QZForgetPwd_TooManyTimesToGetVerificationcode", true},
+    {55, "QZForgetPwd_VerifyCodeIncorrect", true},
+    {92, "QZLoginViewController_device_binding_much", false},
+    {999, "QZLoginViewController_account_not_right", false},
+};
+
+// A plain one-button system alert.
+void plainAlert(const std::string& message) {
+    auto alert = std::make_shared<ui::AlertView>(QZLocalizedString("alertView_remind_top_title"), message,
+                                                 std::weak_ptr<ui::AlertViewDelegate>(),
+                                                 QZLocalizedString("alertView_sure_button_title"));
+    alert->show();
+}
+
+}  // namespace
+
+void QZLoginViewController2010::hideOverlays() {
+    if (!isViewLoaded()) return;
+    for (const auto& sub : view()->subviews())
+        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) overlay->hide(true);
+}
+
+void QZLoginViewController2010::startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style) {
+    sentStyles_[request.get()] = style;
+    request->setDelegate(sharedAs<QZLoginViewController2010>(), &QZLoginViewController2010::requestSucceedMethond,
+                         &QZLoginViewController2010::requestFail);
+    request->start();
+}
+
+void QZLoginViewController2010::requestLogin() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    auto& time = QZTimeCalculate::sharedInstance();
+    QZLOGF("点击登录开始处理----------------------%s", time.getCurrentTime().c_str());
+    if (userNameTextField_) userName_ = userNameTextField_->text();
+    if (passwdTextField_) password_ = passwdTextField_->text();
+
+    if (QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus() == 0) {
+        if (auto app = std::dynamic_pointer_cast<AppDelegate>(ui::ApplicationMain::delegate()))
+            app->checkNetworkStatus();
+        ProgressHUD::displayHudError(withCode("QZRequest_no_net", 1001));
+        return;
+    }
+    if (!present(companyCode_)) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_isnull"));
+        return;
+    }
+    if (isLoginByPhone_) {
+        if (requestWrongTime_ > 5) {
+            qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_InputWrongVerifyCodeTooManyTimes"));
+            return;
+        }
+        if (!QZPhoneValidateObject::validateMobileNoStrict(userNameTextField_ ? userNameTextField_->text() : "")) {
+            qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_Input_Correct_PhoneNumber"));
+            return;
+        }
+    } else if (!isRightCompanyCode_) {
+        requestReCheckTheServer();
+        return;
+    }
+    if (!present(userName_) || !present(password_)) return;
+
+    // The device record runs the jailbreak probe once when nothing is cached.
+    if (present(companyCode_)) store.setLoginCompanyCode(*companyCode_);
+    const auto pushToken = store.pushToken();
+    const auto voipToken = store.voipToken();
+    std::string missing;
+    const auto device = QZLoginMethond::deviceRecord(userName_, &missing);
+    requestStyle_ = kStyleLogin;
+    if (!present(pushToken)) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_no_net") + ",(push)");
+        return;
+    }
+    if (!present(voipToken)) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_no_net") + ",(voip)");
+        return;
+    }
+    auto request = QZRequest::requestWithName(isLoginByPhone_ ? "loginByPhone" : "login");
+    if (!device || !request) {
+        QZLOGF("login screen: the login cannot be built (%s)", device ? "no request" : missing.c_str());
+        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_server_connect_error"));
+        return;
+    }
+    Value::Dictionary body{
+        {"loginName", Value(*userName_)},
+        {"orgCode", Value(*companyCode_)},
+        {"securityID", Value(QZGlobalValue::uuid())},
+        {"loginPass", Value(*password_)},
+        {"device", Value(*device)},
+        {"platform", Value("iOS")},
+        {"terminalType", Value("1")},
+        {"topic", Value(*voipToken)},
+        {"vendor", Value("APPLE")},
+        {"topic2", Value(*pushToken)},
+    };
+    request->setHttpBody(std::move(body));
+    startRequest(request, kStyleLogin);
+
+    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
+    overlay->setRemoveFromSuperViewOnHide(true);
+    view()->addSubview(overlay);
+    overlay->show(true);
+    QZLOGF("点击登录请求发出----------------------%s", time.getCurrentTime().c_str());
+}
+
+void QZLoginViewController2010::requestSucceedMethond(QZRequest& request) {
+    QZLOGF("body %s reply %s", QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
+           QZLoginMethond::redactedForLog(request.result()).c_str());
+    hideOverlays();
+    const auto sent = sentStyles_.find(&request);
+    const std::optional<std::uint64_t> style =
+        sent == sentStyles_.end() ? std::nullopt : std::optional<std::uint64_t>(sent->second);
+    if (sent != sentStyles_.end()) sentStyles_.erase(sent);
+    if (style == kStyleCheckServer) {
+        requestCheckServerResponseDataProcess(request);
+    } else if (style == kStyleLogin) {
+        hideOverlays();
+        requestLogInResponseDataProcess(request);
+    } else {
+        const long code = request.error() ? static_cast<long>(request.error()->code()) : 0;
+        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_server_connect_error") + "(" +
+                                     std::to_string(code) + ",10003)");
+    }
+}
+
+void QZLoginViewController2010::requestFail(QZRequest& request) {
+    const auto& error = request.error();
+    QZLOGF("body %s error %s", QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
+           error ? error->description().c_str() : "(null)");
+    hideOverlays();
+    const auto sent = sentStyles_.find(&request);
+    const std::optional<std::uint64_t> style =
+        sent == sentStyles_.end() ? std::nullopt : std::optional<std::uint64_t>(sent->second);
+    if (sent != sentStyles_.end()) sentStyles_.erase(sent);
+    const long code = error ? static_cast<long>(error->code()) : 0;
+    if (style == kStyleLogin) {
+        if (error && error->description().find("Code=-1202") != std::string::npos)
+            ProgressHUD::displayHudError(QZLocalizedString("QZRequest_server_Https_error") + "(" +
+                                         std::to_string(code) + ",1202)");
+        else
+            ProgressHUD::displayHudError(withCode("QZRequest_server_connect_error", code));
+    } else if (style == kStyleCheckServer) {
+        isRightCompanyCode_ = false;
+        rightCompanyCode_.clear();
+        const int network = QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus();
+        if (network == -1 || network == 0) {
+            if (isLoginByPhone_) ++requestWrongTime_;
+        } else {
+            ProgressHUD::displayHudError(withCode("QZRequest_server_connect_error", code));
+        }
+    }
+}
+
+void QZLoginViewController2010::requestLogInResponseDataProcess(QZRequest& request) {
+    std::string parseError;
+    auto model = QZModel::modelWithDictionary<QZLogInModel>(request.result(), &parseError);
+    if (!model || !model->code) {
+        QZLOGF("login screen: unreadable login reply: %s", parseError.c_str());
+        QZAppStatusStore::set(QZAppStatus::Login);
+        UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
+                                 QZLocalizedString("model_login_dataToModel_fail") + "，" +
+                                     QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！(" +
+                                     std::to_string(kReplyUnreadable) + ")");
+        return;
+    }
+    const std::int64_t code = integerOf(model->code);
+    bool ends = false;
+    if (code == QZResultCode::Success) {
+        QZAppStatusStore::set(QZAppStatus::Home);
+        requestLogInSuccess(*model);
+    } else if (code == 31) {
+        const long long count = integerOf(model->count);
+        if (count == 0) {
+            plainAlert(withCode("QZLoginViewController_count_locked", code));
+            ends = true;
+        } else if (count == 2) {
+            plainAlert(withCode("QZLoginViewController_input_wrong_passord", code));
+            ends = true;
+        } else {
+            ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_password_error_header") +
+                                         std::to_string(count) +
+                                         QZLocalizedString("QZLoginViewController_password_error_footer") + "(" +
+                                         std::to_string(code) + ")");
+        }
+    } else if (code == 91) {
+        if (present(model->msg)) {
+            // The server's text fills the one placeholder as it is; it is never a format.
+            std::string text = withCode("QZLoginViewController_device_bound_by_unbind", code);
+            if (const auto at = text.find("%@"); at != std::string::npos) text.replace(at, 2, *model->msg);
+            auto alert = QZAlertView::alertViewWithTitle(
+                QZLocalizedString("alertView_remind_top_title"), text,
+                std::static_pointer_cast<QZAlertViewDelegate>(sharedAs<QZLoginViewController2010>()));
+            alert->setOtherButtonTitle(QZLocalizedString("alertView_sure_button_title"));
+            alert->setTag(91);
+            alert->show();
+        } else {
+            ProgressHUD::displayHudError(withCode("QZLoginViewController_device_already_binding", code));
+        }
+    } else if (code == QZResultCode::EraseOrdered) {
+        if (QZEraseTimeStamp::orderIsNew(model->timestamp)) {
+            QZLocalPersistenceUtil::sharedInstance().setSessionToken(model->token);
+            eraseDevice(model->timestamp);
+        }
+    } else {
+        const CodeMessage* known = nullptr;
+        for (const auto& row : kCodeMessages)
+            if (row.code == code) known = &row;
+        if (known && known->notice)
+            qzoverlay::displayHudError(withCode(known->key, code));
+        else
+            ProgressHUD::displayHudError(withCode(known ? known->key : "QZRequest_server_connect_error", code));
+    }
+    if (ends || !isLoginByPhone_) return;
+
+    // The SMS-login counter: at 5 the countdown stops and the code button is free again.
+    if (requestWrongTime_ == 5) {
+        secondsCountDown_ = 0;
+        if (countDownTimer_) countDownTimer_->invalidate();
+        countDownTimer_.reset();
+        if (verCodeButton_) {
+            verCodeButton_->setTitle(QZLocalizedString("QZForgetPwd_RecaptureVerifycationCode"));
+            verCodeButton_->setUserInteractionEnabled(true);
+        }
+    }
+    ++requestWrongTime_;
+}
+
+void QZLoginViewController2010::requestLogInSuccess(const QZLogInModel& model) {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    if (model.userID) store.setClientUserId(*model.userID);
+    pushNextViewController();
+    if (password_) store.setClientPassword(*password_);
+    if (companyCode_) store.setLoginCompanyCode(*companyCode_);
+    QZLoginMethond::storeReplySession(model);
+    store.setIsLoginByPhone(isLoginByPhone_);
+}
+
+void QZLoginViewController2010::pushNextViewController() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    auto delegate = std::dynamic_pointer_cast<QZLoginDelegate>(delegateObject_.lock());
+    if (store.gestureLockOpen() || store.isTemporaryNotSetClicked()) {
+        if (delegate) delegate->pushToMainViewController();
+        return;
+    }
+    store.setUnlockMarkStatus(0);
+    if (delegate) delegate->pushToGestureUnlockViewController();
+}
+
+void QZLoginViewController2010::eraseDevice(const std::optional<std::string>& timeStamp) {
+    QZLogout::sharedInstance()->eraseDevice(timeStamp, QZEraseOptions::signInForCaller());
+}
+
+void QZLoginViewController2010::requestCheckTheServer() {
+    if (isTurnToScanQR_) return;
+    QZLOG("login screen: the company-code lookup is not part of this build yet");
+}
+
+void QZLoginViewController2010::requestReCheckTheServer() {
+    isReRequestURLCloud_ = true;
+    requestCheckTheServer();
+}
+
+void QZLoginViewController2010::requestCheckServerResponseDataProcess(QZRequest& request) {
+    QZLOGF("login screen: company-code reply %s not handled in this build",
+           QZLoginMethond::redactedForLog(request.result()).c_str());
+}
+
+void QZLoginViewController2010::alertView(QZAlertView& alertView, long) {
+    if (alertView.tag() == 91) return;
+    foundation::NotificationCenter::defaultCenter().post("notigicationPushToLogin");
+}
+
+void QZLoginViewController2010::requestPushRegist() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    auto request = QZRequest::requestWithName("requestPushRegist");
+    if (!request) return;
+    request->setHttpBody({
+        {"serial", Value(QZKeySettings::text("PushSerial"))},
+        {"username", Value(store.clientUserName().value_or(""))},
+        {"serverType", Value("portal")},
+        {"token", Value(store.pushToken().value_or(""))},
+        {"voiptoken", Value(store.voipToken().value_or(""))},
+        {"deviceType", Value("iOS")},
+        {"deviceModel", Value(SSHardwareInfo::systemDeviceTypeFormatted(true))},
+    });
+    request->setDelegate(sharedAs<QZLoginViewController2010>(), &QZLoginViewController2010::requestSucceedMethondPush,
+                         &QZLoginViewController2010::requestFailPush);
+    request->setIsPush(true);
+    request->start();
+}
+
+void QZLoginViewController2010::requestFailPush(QZRequest& request) {
+    QZLOGF("push subscription failed: %s", request.error() ? request.error()->description().c_str() : "(null)");
+}
+
+void QZLoginViewController2010::requestSucceedMethondPush(QZRequest& request) {
+    QZLOGF("push subscription: %s", QZLoginMethond::redactedForLog(request.result()).c_str());
+}
