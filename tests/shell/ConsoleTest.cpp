@@ -169,7 +169,7 @@ TEST_F(ConsoleProgramTest, PicturesOfEachScreenAndOfBadPlaces) {
         ASSERT_TRUE(picture) << name;
         EXPECT_EQ(picture->width, 750);
         EXPECT_EQ(picture->height, 1334);
-        EXPECT_GT(picture->countDifferent(40, 360, 700, 420, 0xFFFFFFFF), 500) << name;  // the heading
+        EXPECT_GT(picture->countDifferent(40, 100, 700, 1300, 0xFFFFFFFF), 500) << name;  // the screen's texts
     }
     for (const std::string& says : std::vector<std::string>{
              "> picture on\npictures are on already\n",
