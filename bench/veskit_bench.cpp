@@ -31,19 +31,23 @@ namespace {
 namespace fs = std::filesystem;
 
 // A fresh sandbox root for the program in the current folder, removed at exit.
+// Never destroyed, so the exit handler still finds its path.
 const fs::path& benchRoot() {
-    static const fs::path root = [] {
+    static const fs::path* root = [] {
         std::string pattern = (fs::current_path() / "veskit-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
             std::perror("veskit_bench: cannot make its folder in the current folder");
             std::exit(1);
         }
-        fs::path made = pattern;
-        foundation::sandbox::setRoot(made);
-        std::atexit([] { fs::remove_all(benchRoot()); });
+        auto* made = new fs::path(pattern);
+        foundation::sandbox::setRoot(*made);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(benchRoot(), ec);
+        });
         return made;
     }();
-    return root;
+    return *root;
 }
 
 // "tmpfs" or "disk": where the figures were measured.
