@@ -2,11 +2,18 @@
 //  - a 4 KiB policy written and read back through the ciphered container,
 //    against raw AES-128-CBC of the same bytes with the same atomic file write
 //    (goal: within 2x);
-//  - the policies of 200 managed applications updated (goal: under 100 ms).
+//  - one policy update naming 200 managed applications, on the disk of the
+//    folder the program runs in (goal: under 100 ms). Run it from the build
+//    folder: /tmp may be a tmpfs, where no sync costs anything. The label
+//    says which kind of storage the figures come from.
 
 #include <benchmark/benchmark.h>
 #include <mbedtls/aes.h>
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/vfs.h>
+
+#include <cstdio>
 
 #include <filesystem>
 #include <string>
@@ -23,16 +30,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh sandbox root for the program, removed at exit.
+// A fresh sandbox root for the program in the current folder, removed at exit.
+// Never destroyed, so the exit handler still finds its path.
 const fs::path& benchRoot() {
-    static const fs::path root = [] {
-        std::string pattern = (fs::temp_directory_path() / "veskit-bench-XXXXXX").string();
-        fs::path made = ::mkdtemp(pattern.data());
-        foundation::sandbox::setRoot(made);
-        std::atexit([] { fs::remove_all(benchRoot()); });
+    static const fs::path* root = [] {
+        std::string pattern = (fs::current_path() / "veskit-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            std::perror("veskit_bench: cannot make its folder in the current folder");
+            std::exit(1);
+        }
+        auto* made = new fs::path(pattern);
+        foundation::sandbox::setRoot(*made);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(benchRoot(), ec);
+        });
         return made;
     }();
-    return root;
+    return *root;
+}
+
+// "tmpfs" or "disk": where the figures were measured.
+std::string storageOf(const fs::path& path) {
+    struct statfs info {};
+    if (::statfs(path.c_str(), &info) != 0) return "unknown storage";
+    return info.f_type == TMPFS_MAGIC ? "tmpfs" : "disk";
 }
 
 std::string policyOf(std::size_t size, const std::string& pkg) {
@@ -81,17 +103,19 @@ void BM_RawAesWriteRead4K(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 4096);
 }
 
+// One policy document naming 200 applications: each gets the whole document
+// as its policy and configuration, and a timestamp.
 void BM_UpdatePolicies200Apps(benchmark::State& state) {
     benchRoot();
     foundation::SharedInstances::resetAll();
     veskit::QZSandboxSDK::setAppGroupIdentifier("group.bench");
-    std::vector<std::string> policies;
-    for (int i = 0; i < 200; ++i) policies.push_back(policyOf(2048, "com.bench.app" + std::to_string(i)));
-    for (auto _ : state) {
-        for (const auto& policy : policies)
-            if (!veskit::QZSandboxSDK::updatePolicy(policy)) state.SkipWithError("update failed");
-    }
+    std::string apps;
+    for (int i = 0; i < 200; ++i) apps += (i ? "," : "") + std::string(R"({"pkg":"com.bench.app)") + std::to_string(i) + "\"}";
+    const std::string policy = R"({"content":{"desc":"app-permission","ver":1,"app":[)" + apps + "]}}";
+    for (auto _ : state)
+        if (!veskit::QZSandboxSDK::updatePolicy(policy)) state.SkipWithError("update failed");
     state.counters["apps"] = 200;
+    state.SetLabel(storageOf(benchRoot()));
 }
 
 }  // namespace

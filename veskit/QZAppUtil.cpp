@@ -124,6 +124,20 @@ std::optional<Value> recordWithVersion(const fs::path& record, const std::string
     return container;
 }
 
+// The record and its flag of one update become durable together, once,
+// before the update answers; one whose files may not be on storage answers false.
+class RecordSync {
+public:
+    bool commit() {
+        const bool synced = scope_.commit();
+        if (!synced) VESKIT_LOG(foundation::LogLevel::Warning, "app record: written, but not known to be on storage");
+        return synced;
+    }
+
+private:
+    foundation::files::SyncScope scope_;
+};
+
 // The filter bundle list of the process.
 struct FilterBundleList {
     std::mutex mutex;
@@ -174,39 +188,43 @@ bool QZAppUtil::isExistWithBundleID(const std::string& bundleIdentifier) {
 }
 
 bool QZAppUtil::storeWithInfo(const Value& info, const std::string& bundleIdentifier, bool isNeedUpdate) {
+    RecordSync durable;
     auto paths = recordPaths(bundleIdentifier);
     if (!paths) return false;
     const bool record =
         isRecordDictionary(info) && NSMutableDictionaryqzwriteto::writeToFileWithDictionary(paths->record, info);
     const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate));
-    return record && flag;
+    return durable.commit() && record && flag;
 }
 
 bool QZAppUtil::storeWithInfo(const Value& info, const std::string& bundleIdentifier, bool isNeedUpdate,
                               std::int64_t timeStamp) {
+    RecordSync durable;
     auto paths = recordPaths(bundleIdentifier);
     if (!paths) return false;
     const bool record =
         isRecordDictionary(info) && NSMutableDictionaryqzwriteto::writeToFileDictionary(paths->record, info);
     const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate), timeStamp);
-    return record && flag;
+    return durable.commit() && record && flag;
 }
 
 bool QZAppUtil::removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate) {
+    RecordSync durable;
     auto paths = recordPaths(bundleIdentifier);
     if (!paths) return false;
     const bool record = removeRecordFile(paths->record);
     const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate));
-    return record && flag;
+    return durable.commit() && record && flag;
 }
 
 bool QZAppUtil::removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate,
                                        std::int64_t timeStamp) {
+    RecordSync durable;
     auto paths = recordPaths(bundleIdentifier);
     if (!paths) return false;
     const bool record = removeRecordFile(paths->record);
     const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate), timeStamp);
-    return record && flag;
+    return durable.commit() && record && flag;
 }
 
 bool QZAppUtil::iOS11UpdateAppInfoForVersionWithBundleID(const std::string& version,

@@ -24,6 +24,7 @@ constexpr const char* kBSSIDList = "common_bssid_blackwhite.json";
 }  // namespace
 
 bool QZFileManager::setFilterKeyWords(const std::string& keywords) {
+    files::SyncScope durable;  // the list and the common timestamp, synced once
     auto dir = commonPolicyDirURL();
     if (!dir) return false;
     // One transaction in the store: a refused document leaves the earlier
@@ -35,7 +36,7 @@ bool QZFileManager::setFilterKeyWords(const std::string& keywords) {
     auto folder = createURLIfNotExists(*dir / "keyword");
     if (!folder || !writeStr(keywords, *folder / kKeywordFile)) return false;
     updateCommonPolicyTimestamp();
-    return true;
+    return durable.commit();
 }
 
 bool QZFileManager::saveKeywordFile(const Path& path) {
@@ -57,13 +58,14 @@ bool QZFileManager::saveKeywordFile(const Path& path) {
 }
 
 bool QZFileManager::removeAllFilterKeyWorkds() {
+    files::SyncScope durable;  // the list and the common timestamp, synced once
     auto dir = commonPolicyDirURL();
     if (!dir) return false;
     if (!JsonDBHelper::sharedInstance().removeAllFilterKeywords()) VESKIT_LOG(foundation::LogLevel::Warning, "keyword store not emptied");
     auto folder = createURLIfNotExists(*dir / "keyword");
     if (!folder || !writeStr("", *folder / kKeywordFile)) return false;
     updateCommonPolicyTimestamp();
-    return true;
+    return durable.commit();
 }
 
 Value QZFileManager::getKeywordPhraes() { return JsonDBHelper::sharedInstance().keywordPhraes(); }
@@ -95,31 +97,35 @@ std::string QZFileManager::additionUrls(const std::string& urls) {
 }
 
 bool QZFileManager::setBlackWhiteURLs(const std::string& urls) {
+    files::SyncScope durable;  // the list and the common timestamp, synced once
     auto dir = commonPolicyDirURL();
     if (!dir || !writeStr(additionUrls(urls), *dir / kURLList)) return false;
     updateCommonPolicyTimestamp();
-    return true;
+    return durable.commit();
 }
 
 bool QZFileManager::setBlackWhiteBSSIDs(const std::string& bssids) {
+    files::SyncScope durable;  // the list and the common timestamp, synced once
     auto dir = commonPolicyDirURL();
     if (!dir || !writeStr(bssids, *dir / kBSSIDList)) return false;
     updateCommonPolicyTimestamp();
-    return true;
+    return durable.commit();
 }
 
 bool QZFileManager::removeAllBlackWhiteURLs() {
+    files::SyncScope durable;  // the list and the common timestamp, synced once
     auto dir = commonPolicyDirURL();
     if (!dir || !writeStr("", *dir / kURLList)) return false;
     updateCommonPolicyTimestamp();
-    return true;
+    return durable.commit();
 }
 
 bool QZFileManager::removeAllBlckWhiteBSSIDs() {
+    files::SyncScope durable;  // the list and the common timestamp, synced once
     auto dir = commonPolicyDirURL();
     if (!dir || !writeStr("", *dir / kBSSIDList)) return false;
     updateCommonPolicyTimestamp();
-    return true;
+    return durable.commit();
 }
 
 }  // namespace veskit

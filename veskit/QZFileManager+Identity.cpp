@@ -164,9 +164,10 @@ bool QZFileManager::updateLocation(double latitude, double longitude) {
     if (!dir) return false;
     fs::path file = *dir / "common_location.json";
     if (latitude < 0 || longitude < 0) return files::removeAll(file);
+    files::SyncScope durable;  // the location and the common timestamp, synced once
     bool written = writeDictionaryPayload(file, Value::dict({{"lat", latitude}, {"lng", longitude}}));
     updateCommonPolicyTimestamp();
-    return written;
+    return durable.commit() && written;
 }
 
 Value QZFileManager::getPagesDocuments() {

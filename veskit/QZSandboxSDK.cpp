@@ -1,5 +1,6 @@
 #include "veskit/QZSandboxSDK.h"
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "veskit/QZAppGroupUtil.h"
@@ -40,10 +41,15 @@ bool updateEach(const std::optional<std::string>& policy, Save save, Reload relo
         VESKIT_LOG(foundation::LogLevel::Warning, "policy update: not JSON or no application named, length " + std::to_string(policy->size()));
         return false;
     }
+    // Every application's files become durable together, once, before the
+    // update answers; an update whose files may not be on storage answers NO.
+    foundation::files::SyncScope durable;
     bool refreshed = false;
     for (const std::string& id : ids)
         if (save(*policy, id) && reload(id)) refreshed = true;
-    return refreshed;
+    const bool synced = durable.commit();
+    if (!synced) VESKIT_LOG(foundation::LogLevel::Warning, "policy update: written, but not known to be on storage");
+    return refreshed && synced;
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <random>
+#include <cstdint>
+#include <utility>
 
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileFaults.h"
@@ -18,13 +19,93 @@ namespace foundation::files {
 
 namespace {
 
+// Temporary names: the process id and a per-process counter, so no two
+// writers, in this process or another, ever pick the same one.
 std::string temporarySuffix() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device rd;
-    return ".tmp." + std::to_string(::getpid()) + "." + std::to_string(counter++) + "." + std::to_string(rd() % 100000);
+    static std::atomic<std::uint64_t> counter{0};
+    return ".tmp." + std::to_string(::getpid()) + "." +
+           std::to_string(counter.fetch_add(1, std::memory_order_relaxed));
+}
+
+// How many fresh names a write tries when a stale temporary file (of an
+// earlier process that had the same id) holds the first.
+constexpr int kTemporaryAttempts = 8;
+
+// The open sync scope of this thread: how deep it is nested, whether a sync
+// it stands for failed, and one folder of each file system it touched (for
+// syncfs). Its size does not grow with the number of files written.
+struct ScopeState {
+    int depth = 0;
+    bool failed = false;
+    std::vector<std::pair<dev_t, fs::path>> fileSystems;
+    fs::path lastFolder;  // the folder noted last, to skip asking again
+};
+
+thread_local ScopeState scopeState;
+
+void noteFolder(const fs::path& folder) {
+    ScopeState& state = scopeState;
+    if (!state.lastFolder.empty() && folder == state.lastFolder) return;
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "sync scope: cannot look at the folder " + folder.string());
+        state.failed = true;
+        return;
+    }
+    state.lastFolder = folder;
+    for (const auto& known : state.fileSystems)
+        if (known.first == info.st_dev) return;
+    state.fileSystems.emplace_back(info.st_dev, folder);
+}
+
+fs::path folderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
+
+// A descriptor on the file system `device`, through `folder` or, when that
+// went meanwhile, the nearest folder above it on the same file system.
+FileDescriptor openOnFileSystem(dev_t device, fs::path folder) {
+    while (true) {
+        FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat info {};
+        if (dir.valid() && ::fstat(dir.get(), &info) == 0 && info.st_dev == device) return dir;
+        if (!folder.has_parent_path() || folder.parent_path() == folder) return {};
+        folder = folder.parent_path();
+    }
+}
+
+// Syncs every file system the scope touched: one syncfs each.
+bool syncFileSystems(const ScopeState& state) {
+    bool ok = true;
+    for (const auto& [device, folder] : state.fileSystems) {
+        FileDescriptor dir = openOnFileSystem(device, folder);
+        if (!dir.valid() || ::syncfs(dir.get()) != 0) {
+            PLATFORM_LOG(foundation::LogLevel::Warning, "sync scope: the file system of " + folder.string() + " could not be synced");
+            ok = false;
+        }
+    }
+    return ok;
 }
 
 }  // namespace
+
+SyncScope::SyncScope() { ++scopeState.depth; }
+
+SyncScope::~SyncScope() {
+    if (open_ && !commit())
+        PLATFORM_LOG(foundation::LogLevel::Warning, "sync scope ended without commit and its sync failed");
+}
+
+bool SyncScope::commit() {
+    if (!open_) return true;
+    open_ = false;
+    ScopeState& state = scopeState;
+    if (--state.depth > 0) return true;  // the outer scope syncs
+    bool ok = !state.failed && syncFileSystems(state);
+    if (state.failed) PLATFORM_LOG(foundation::LogLevel::Warning, "sync scope: a sync inside it failed");
+    state = ScopeState{};
+    return ok;
+}
+
+bool SyncScope::active() { return scopeState.depth > 0; }
 
 std::optional<std::string> readFile(const fs::path& path) {
     auto file = ReadableFile::open(path);
@@ -51,21 +132,34 @@ bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode
         PLATFORM_LOG(foundation::LogLevel::Warning, "write refused, a folder is in the way: " + path.string());
         return false;
     }
-    fs::path tmp = path;
-    tmp += temporarySuffix();
-    auto file = WritableFile::open(tmp, WritableFile::Creation::Exclusive, mode);
+    fs::path tmp;
+    WritableFile file;
+    for (int attempt = 0; attempt < kTemporaryAttempts && !file.isOpen(); ++attempt) {
+        tmp = path;
+        tmp += temporarySuffix();
+        file = WritableFile::open(tmp, WritableFile::Creation::Exclusive, mode);
+        if (file.error() != EEXIST) break;
+    }
     if (!file.isOpen()) {
         PLATFORM_LOG(foundation::LogLevel::Warning, "cannot create " + tmp.string());
         return false;
     }
-    bool ok = file.append(bytes) && file.sync();
+    const bool scoped = SyncScope::active();
+    bool ok = file.append(bytes);
+    if (ok && scoped) {
+        // The sync waits for the scope's end; its data goes out now, ahead of the rename.
+        file.startWriteback();
+        if (detail::injectedFailure(FileOp::Sync, tmp)) scopeState.failed = true;
+    } else if (ok) {
+        ok = file.sync();
+    }
     ok = file.close() && ok;
     if (!ok || !renameFile(tmp, path)) {
         (void)removeFile(tmp);
         PLATFORM_LOG(foundation::LogLevel::Warning, "write failed, the old file stays: " + path.string());
         return false;
     }
-    if (!syncDirectory(path.has_parent_path() ? path.parent_path() : fs::path("."))) {
+    if (!syncDirectory(folderOf(path))) {
         PLATFORM_LOG(foundation::LogLevel::Warning, "written, but its folder could not be synced: " + path.string());
         return false;
     }
@@ -91,6 +185,7 @@ bool renameFile(const fs::path& from, const fs::path& to, std::error_code& error
         error = std::error_code(errno, std::generic_category());
         return false;
     }
+    if (SyncScope::active()) noteFolder(folderOf(to));
     return true;
 }
 
@@ -100,6 +195,11 @@ bool removeFile(const fs::path& path) {
 }
 
 bool syncDirectory(const fs::path& path) {
+    if (SyncScope::active()) {
+        if (detail::injectedFailure(FileOp::SyncDirectory, path)) scopeState.failed = true;
+        noteFolder(path);
+        return true;
+    }
     if (detail::injectedFailure(FileOp::SyncDirectory, path)) return false;
     FileDescriptor dir(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid()) return false;

@@ -24,22 +24,67 @@ namespace fs = std::filesystem;
 // Reads a whole file; nullopt when it is missing, a folder or unreadable.
 [[nodiscard]] std::optional<std::string> readFile(const fs::path& path);
 
-// Replaces `path` whole with `bytes`: a temporary file beside it, written and
+// Replaces `path` whole with `bytes`: a temporary file beside it (named
+// "<name>.tmp.<process id>.<counter>", created exclusively), written and
 // synced, renamed over the target, then the folder synced. Creates the parent
 // folders (0700). False when any step fails: a failure before the rename
 // leaves the old file whole and removes the temporary file; a failed folder
 // sync after it leaves the new file in place, not yet known to be durable.
+// Inside a SyncScope of this thread the two syncs wait for the scope's end.
 [[nodiscard]] bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode = 0600);
 
 // Moves a file or folder from `from` to `to`, replacing a file (or an empty
 // folder) there in one step; both on one file system. False, with `error`
-// set, when it did not happen.
+// set, when it did not happen. Inside a SyncScope the move is made durable at
+// the scope's end.
 [[nodiscard]] bool renameFile(const fs::path& from, const fs::path& to);
 [[nodiscard]] bool renameFile(const fs::path& from, const fs::path& to, std::error_code& error);
 // Removes one file (not a folder). False when nothing was there or it could not go.
 [[nodiscard]] bool removeFile(const fs::path& path);
 // Flushes a folder's entries to storage, so a rename into it survives a crash.
+// Inside a SyncScope: left to the scope's end (true now, the scope answers).
 [[nodiscard]] bool syncDirectory(const fs::path& path);
+
+// Durability once per operation. An operation that writes many files (a
+// policy update: three files for each application) opens a scope on its
+// thread; while it is open, writeFileAtomic, renameFile and syncDirectory on
+// that thread skip their own syncs and note the file system they touched, and
+// commit() makes everything durable with one sync of each such file system
+// (syncfs) before the operation answers.
+//
+// What a crash leaves. Every file is still replaced by rename, so a reader,
+// and a process that dies at any point, sees each file old whole or new whole.
+// Against a power loss: before the rename, the temporary file's data is sent
+// to the device (WritableFile::startWriteback), so a journalling file system
+// that orders data before metadata (ext4, the default data=ordered) cannot
+// commit the rename ahead of the data: after a power loss inside the scope each
+// file is old whole or new whole, never empty or cut short. When commit()
+// answers true, data and names are all on storage. Outside a scope each write
+// keeps its own file and folder syncs.
+//
+// commit() answers false when a sync failed (the new files are then in place
+// but not known to be durable) and the operation must answer failure. A scope
+// opened while another is open on the same thread joins it: its commit()
+// answers true and the outermost scope syncs for both. A scope that is never
+// committed commits when it goes, logging a failure. Memory stays the same
+// whatever the number of files. One thread; not movable.
+class SyncScope {
+public:
+    SyncScope();
+    ~SyncScope();
+    SyncScope(const SyncScope&) = delete;
+    SyncScope& operator=(const SyncScope&) = delete;
+
+    // Ends the scope: syncs what it holds (outermost scope only). True when
+    // every sync succeeded. A second call answers true and does nothing.
+    [[nodiscard]] bool commit();
+
+    // True when a scope is open on this thread.
+    static bool active();
+
+private:
+    bool open_ = true;
+};
 
 // Appends to `path`, creating it (mode) when missing.
 [[nodiscard]] bool appendFile(const fs::path& path, std::string_view bytes, unsigned mode = 0600);

@@ -65,6 +65,10 @@ bool WritableFile::sync() {
     return rc == 0 || fail(errno);
 }
 
+void WritableFile::startWriteback() {
+    if (fd_.valid()) (void)::sync_file_range(fd_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 bool WritableFile::close() {
     if (!fd_.valid()) return fail(EBADF);
     return fd_.close() || fail(errno);

@@ -42,6 +42,11 @@ public:
     [[nodiscard]] bool append(std::span<const std::uint8_t> bytes);
     // Flushes what was written to storage.
     [[nodiscard]] bool sync();
+    // Starts writing what was written out to the device without waiting for
+    // it (no durability promise): a later rename of this file then reaches
+    // the journal after its data (see SyncScope in Files.h). Advisory; a
+    // file system that cannot do it loses nothing.
+    void startWriteback();
     // Closes the file; false when it was not open or the close reported an error.
     [[nodiscard]] bool close();
 

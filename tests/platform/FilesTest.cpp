@@ -8,9 +8,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include "platform/dispatch/Clock.h"
 #include "platform/foundation/FileFaults.h"
@@ -106,6 +113,137 @@ TEST_F(FilesTest, FailedFolderSyncAfterTheRenameIsReported) {
     EXPECT_FALSE(files::writeFileAtomic(target, "new"));
     EXPECT_EQ(files::testing::pendingFaults(), 0u);
     EXPECT_EQ(peerRead(target), "new") << "the rename had happened; only its durability is unknown";
+}
+
+TEST_F(FilesTest, SyncScopeDefersTheSyncsAndAnswersForThemAtItsEnd) {
+    const fs::path a = root() / "one" / "a";
+    const fs::path b = root() / "two" / "b";
+    ASSERT_TRUE(files::writeFileAtomic(a, "old a"));
+    ASSERT_TRUE(files::writeFileAtomic(b, "old b"));
+
+    // Nothing fails: every write lands, the scope answers true.
+    {
+        files::SyncScope scope;
+        EXPECT_TRUE(files::SyncScope::active());
+        EXPECT_TRUE(files::writeFileAtomic(a, "new a"));
+        EXPECT_TRUE(files::writeFileAtomic(b, "new b"));
+        EXPECT_TRUE(scope.commit());
+        EXPECT_FALSE(files::SyncScope::active());
+        EXPECT_TRUE(scope.commit()) << "a second commit does nothing";
+    }
+    EXPECT_EQ(peerRead(a), "new a");
+    EXPECT_EQ(peerRead(b), "new b");
+
+    // A sync that fails inside a scope: the write is in place (the sync only
+    // follows at the end), later writes go on, and the scope answers false.
+    for (FileOp op : {FileOp::Sync, FileOp::SyncDirectory}) {
+        files::SyncScope scope;
+        if (op == FileOp::Sync)
+            files::testing::failNext(op, [&](const fs::path& p) { return p.string().rfind(a.string() + ".tmp.", 0) == 0; });
+        else
+            files::testing::failNext(op, [&](const fs::path& p) { return p == a.parent_path(); });
+        EXPECT_TRUE(files::writeFileAtomic(a, std::string("a after ") + files::testing::opName(op)));
+        EXPECT_TRUE(files::writeFileAtomic(b, std::string("b after ") + files::testing::opName(op)));
+        EXPECT_EQ(files::testing::pendingFaults(), 0u) << files::testing::opName(op);
+        EXPECT_FALSE(scope.commit()) << files::testing::opName(op);
+        EXPECT_EQ(peerRead(a), std::string("a after ") + files::testing::opName(op)) << "new whole";
+        EXPECT_EQ(peerRead(b), std::string("b after ") + files::testing::opName(op));
+        EXPECT_EQ(files::listDirectory(a.parent_path()), std::vector<std::string>{"a"}) << "no temporary file left";
+    }
+
+    // A nested scope joins the outer one, which answers for both.
+    {
+        files::SyncScope outer;
+        {
+            files::SyncScope inner;
+            files::testing::failNext(FileOp::SyncDirectory, [&](const fs::path& p) { return p == b.parent_path(); });
+            EXPECT_TRUE(files::writeFileAtomic(b, "nested"));
+            EXPECT_TRUE(inner.commit());
+        }
+        EXPECT_TRUE(files::SyncScope::active());
+        EXPECT_FALSE(outer.commit());
+    }
+
+    // After the scope, a write syncs on its own again: a failed sync fails the write.
+    files::testing::failNext(FileOp::Sync);
+    EXPECT_FALSE(files::writeFileAtomic(a, "unscoped"));
+    EXPECT_EQ(peerRead(a), "a after sync directory");
+
+    // The scope is per thread: a write on another thread keeps its own syncs.
+    {
+        files::SyncScope scope;
+        bool written = true;
+        std::thread other([&] {
+            files::testing::failNext(FileOp::Sync, [&](const fs::path& p) { return p.string().rfind(b.string(), 0) == 0; });
+            written = files::writeFileAtomic(b, "other thread");
+        });
+        other.join();
+        EXPECT_FALSE(written);
+        EXPECT_EQ(peerRead(b), "nested");
+        EXPECT_TRUE(scope.commit());
+    }
+}
+
+TEST_F(FilesTest, TemporaryNamesNeverCollideAcrossThreadsAndProcesses) {
+    const fs::path target = root() / "shared" / "file";
+    ASSERT_TRUE(files::createDirectories(target.parent_path()));
+
+    // A temporary file left behind shows the name scheme; a stale file holding
+    // the next name is stepped over and left as it was.
+    files::testing::failNext(FileOp::Rename);
+    files::testing::failNext(FileOp::Remove);
+    EXPECT_FALSE(files::writeFileAtomic(target, "lost"));
+    auto names = files::listDirectory(target.parent_path());
+    ASSERT_EQ(names.size(), 1u);
+    const std::string prefix = "file.tmp." + std::to_string(::getpid()) + ".";
+    ASSERT_EQ(names[0].rfind(prefix, 0), 0u) << names[0];
+    const unsigned long next = std::stoul(names[0].substr(prefix.size())) + 1;
+    ASSERT_TRUE(files::removeFile(target.parent_path() / names[0]));
+    const fs::path stale = target.parent_path() / (prefix + std::to_string(next));
+    peerWrite(stale, "stale");
+    EXPECT_TRUE(files::writeFileAtomic(target, "fresh"));
+    EXPECT_EQ(peerRead(target), "fresh");
+    EXPECT_EQ(peerRead(stale), "stale");
+    ASSERT_TRUE(files::removeFile(stale));
+
+    // Eight threads here and two other processes replace the same file at once:
+    // every write lands whole and nothing is left beside it.
+    auto content = [](const std::string& who, int i) { return who + " " + std::to_string(i) + std::string(4000, 'x'); };
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            bool ok = true;
+            for (int i = 0; i < 100; ++i) ok = files::writeFileAtomic(target, content("child" + std::to_string(c), i)) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            std::optional<files::SyncScope> scope;  // half of them inside a scope
+            if (t % 2 == 0) scope.emplace();
+            for (int i = 0; i < 100; ++i)
+                if (!files::writeFileAtomic(target, content("thread" + std::to_string(t), i))) ++failures;
+            if (scope && !scope->commit()) ++failures;
+        });
+    for (auto& thread : threads) thread.join();
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child's write failed";
+    }
+    EXPECT_EQ(failures.load(), 0);
+    const std::string last = peerRead(target);
+    bool whole = false;
+    for (int i = 0; i < 100 && !whole; ++i) {
+        for (int t = 0; t < 8; ++t) whole = whole || last == content("thread" + std::to_string(t), i);
+        for (int c = 0; c < 2; ++c) whole = whole || last == content("child" + std::to_string(c), i);
+    }
+    EXPECT_TRUE(whole) << "cut or mixed: " << last.substr(0, 20) << ", " << last.size() << " bytes";
+    EXPECT_EQ(files::listDirectory(target.parent_path()), std::vector<std::string>{"file"});
 }
 
 TEST_F(FilesTest, FaultPicksItsCallByPathAndCount) {

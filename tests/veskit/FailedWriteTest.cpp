@@ -3,6 +3,8 @@
 // whole, reports the failure, and stores no mark of work that did not happen.
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,8 +13,10 @@
 #include "platform/foundation/FileFaults.h"
 #include "platform/foundation/Files.h"
 #include "tests/veskit/VeskitTest.h"
+#include "veskit/QZAppUtil.h"
 #include "veskit/QZConfigUtil.h"
 #include "veskit/QZSandboxSDK.h"
+#include "veskit/QZWallClock.h"
 #include "veskit/QZWriteHelper.h"
 #include "veskit/filemanager/CipherUtil/NSMutableDictionaryqzwriteto.h"
 #include "veskit/filemanager/CipherUtil/NSStringqzwriteto.h"
@@ -29,6 +33,10 @@ using Box = NSMutableDictionaryqzwriteto;
 
 constexpr const char* kGroup = "group.failing.test";
 constexpr FileOp kSteps[] = {FileOp::Create, FileOp::Write, FileOp::Sync, FileOp::Rename};
+// The steps before a file is moved into place. Inside an operation that syncs
+// once at its end (a policy or records update) a failed sync comes after the
+// rename: the crash table below covers it.
+constexpr FileOp kStepsBeforeRename[] = {FileOp::Create, FileOp::Write, FileOp::Rename};
 
 // Arms `op` to fail on the writing of `target`: its temporary files for
 // create, write and sync (not the lock file beside it), the target itself for
@@ -111,7 +119,7 @@ TEST_F(FailedWriteTest, PolicyUpdateOfOneApplicationKeepsItsFilesAndStamp) {
     const std::string v2 = R"({"content":{"app":{"pkg":"com.a"}},"v":2})";
     ASSERT_TRUE(QZSandboxSDK::updatePolicy(v1));
     for (const fs::path& file : {policyOf("com.a"), configOf("com.a")}) {
-        for (FileOp op : kSteps) {
+        for (FileOp op : kStepsBeforeRename) {
             std::string policy = peer::readFile(policyOf("com.a"));
             std::string config = peer::readFile(configOf("com.a"));
             std::string stamp = peer::readFile(stampOf("com.a"));
@@ -156,7 +164,7 @@ TEST_F(FailedWriteTest, PolicyUpdateOfSeveralApplicationsKeepsTheFailedOneWhole)
     }
 
     // Every application failing: the update reports failure.
-    for (const char* id : ids) failWriteOf(FileOp::Sync, policyOf(id));
+    for (const char* id : ids) failWriteOf(FileOp::Write, policyOf(id));
     EXPECT_FALSE(QZSandboxSDK::updatePolicy(R"({"content":{"app":[{"pkg":"com.a"},{"pkg":"com.b"},{"pkg":"com.c"}]},"v":3})"));
     EXPECT_EQ(files::testing::pendingFaults(), 0u);
     for (const char* id : ids)
@@ -171,6 +179,134 @@ TEST_F(FailedWriteTest, StampedPolicyUpdateStoresNoStampForAFailedWrite) {
     expectFired(FileOp::Rename);
     EXPECT_TRUE(QZSandboxSDK::updatePolicy(policy, 11)) << "the failed write stored no newer stamp";
     EXPECT_FALSE(QZSandboxSDK::updatePolicy(policy, 11));
+}
+
+// The payload of a container file as an outside reader gets it: the "data" of
+// the XML property list, Base64, deciphered by OpenSSL, the padding cut by the
+// format's rule. A plain file (a timestamp) is its bytes. Nothing when the
+// file is missing or no readable container.
+std::optional<std::string> independentPayload(const fs::path& path, bool plain) {
+    if (!fs::exists(path)) return std::nullopt;
+    std::string bytes = peer::readFile(path);
+    if (plain) return bytes;
+    std::size_t key = bytes.find("<key>data</key>");
+    std::size_t open = bytes.find("<data>", key);
+    std::size_t close = bytes.find("</data>", open);
+    if (key == std::string::npos || open == std::string::npos || close == std::string::npos) return std::nullopt;
+    auto padded = peer::opensslDecrypt(peer::base64Decode(bytes.substr(open + 6, close - open - 6)));
+    if (!padded || padded->empty()) return std::nullopt;
+    unsigned char last = static_cast<unsigned char>(padded->back());
+    std::size_t cut = last == '0' ? 16 : (last >= 1 && last <= 15) ? last : padded->size() + 1;
+    if (cut > padded->size()) return std::nullopt;
+    return padded->substr(0, padded->size() - cut);
+}
+
+// Each write of a policy update (policy, configuration, timestamp) and of a
+// records update (record, flag), plain and stamped, made to fail at each step:
+// before the rename (create, write, the rename itself) and in the syncs that
+// the update makes once at its end (the file's data, its folder). Every file
+// reads old whole or new whole, through the framework's reader and through an
+// outside one; the failed file is old when the failure came before its rename
+// and new when only its sync failed; nothing is left beside the files; and the
+// update answers failure. A failed timestamp write alone leaves the old
+// timestamp and is ignored by the update, which answers YES as before.
+TEST_F(FailedWriteTest, CrashTableEveryWriteOfAnUpdateLeavesEachFileOldOrNewWhole) {
+    auto doc = [](int v) { return R"({"content":{"app":{"pkg":"com.a"}},"v":)" + std::to_string(v) + "}"; };
+    auto info = [](int v) {
+        return Value::dict({{"CFBundleIdentifier", "com.a"}, {"CFBundleShortVersionString", std::to_string(v) + ".0#qze1"}});
+    };
+    const fs::path infoDir = groupContainer(kGroup) / "group" / "info";
+    struct File {
+        const char* label;
+        fs::path path;
+        int folderSync;                     // which sync of its folder, within one update, is this file's
+        std::function<Value(int)> content;  // what it holds after version 1 or 2; nothing for a plain timestamp
+    };
+    auto text = [](std::function<std::string(int)> f) { return [f](int v) { return Value(f(v)); }; };
+    auto flag = [](int v) { return Value(v == 2 ? "YES" : "NO"); };
+    const std::vector<File> policyFiles = {
+        {"policy", policyOf("com.a"), 1, text(doc)}, {"configuration", configOf("com.a"), 1, text(doc)},
+        {"timestamp", stampOf("com.a"), 2, {}}};
+    const std::vector<File> stampedPolicyFiles = {
+        {"policy", policyOf("com.a"), 1, text(doc)}, {"configuration", configOf("com.a"), 1, text(doc)},
+        {"timestamp", stampOf("com.a"), 3, {}}};
+    const std::vector<File> recordFiles = {{"record", infoDir / "com.a.xml", 1, info},
+                                           {"flag", infoDir / "com.a_need.json", 2, flag}};
+    const std::vector<File> stampedRecordFiles = {{"record", infoDir / "com.a.xml", 1, info},
+                                                  {"flag", infoDir / "com.a_need.json", 3, flag}};
+    const struct {
+        const char* update;
+        std::function<bool(int)> run;
+        const std::vector<File>& files;
+    } updates[] = {
+        {"policy update", [&](int v) { return QZSandboxSDK::updatePolicy(doc(v)); }, policyFiles},
+        {"stamped policy update", [&](int v) { return QZSandboxSDK::updatePolicy(doc(v), 100 + v); }, stampedPolicyFiles},
+        {"records update",
+         [&](int v) { return QZAppUtil::storeWithInfo(Box::dictionaryDataWithObject(info(v)), "com.a", v == 2); },
+         recordFiles},
+        {"stamped records update",
+         [&](int v) { return QZAppUtil::storeWithInfo(Box::dictionaryDataWithObject(info(v)), "com.a", v == 2, 100 + v); },
+         stampedRecordFiles},
+    };
+    const FileOp steps[] = {FileOp::Create, FileOp::Write, FileOp::Rename, FileOp::Sync, FileOp::SyncDirectory};
+    auto stampNow = [] {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%f", qzSecondsSince1970());
+        return std::string(buffer);
+    };
+
+    int rows = 0;
+    for (const auto& u : updates) {
+        for (const File& failing : u.files) {
+            for (FileOp op : steps) {
+                const std::string row = std::string(u.update) + ", " + failing.label + ", " + files::testing::opName(op);
+                ++rows;
+                // Version 1 in place, whole.
+                ASSERT_TRUE(files::removeAll(groupContainer(kGroup) / "group")) << row;
+                const std::string stamp1 = stampNow();
+                ASSERT_TRUE(u.run(1)) << row;
+                advance(std::chrono::seconds(5));
+                const std::string stamp2 = stampNow();
+
+                const bool beforeRename = op == FileOp::Create || op == FileOp::Write || op == FileOp::Rename;
+                if (op == FileOp::SyncDirectory) {
+                    const fs::path folder = failing.path.parent_path();
+                    files::testing::failNext(op, [folder](const fs::path& p) { return p == folder; }, failing.folderSync);
+                } else {
+                    failWriteOf(op, failing.path);
+                }
+                const bool ignored = !failing.content && beforeRename;  // a timestamp that was not written
+                EXPECT_EQ(u.run(2), ignored) << row;
+                expectFired(op);
+
+                for (const File& f : u.files) {
+                    const bool plain = !f.content;
+                    auto payload = independentPayload(f.path, plain);
+                    ASSERT_TRUE(payload) << row << ": " << f.label << " unreadable";
+                    auto is = [&](int v) {
+                        if (plain) return *payload == (v == 1 ? stamp1 : stamp2);
+                        Value want = f.content(v);
+                        if (want.asString()) return *payload == *want.asString();
+                        auto parsed = Value::fromJson(*payload);
+                        return parsed && *parsed == want;
+                    };
+                    EXPECT_TRUE(is(1) || is(2)) << row << ": " << f.label << " is cut or mixed: " << *payload;
+                    if (!plain) {
+                        Value read = Box::objectWithContentOfPath(f.path);
+                        EXPECT_TRUE(read == f.content(1) || read == f.content(2)) << row << ": " << f.label;
+                    }
+                    if (&f == &failing) {
+                        EXPECT_TRUE(is(beforeRename ? 1 : 2)) << row << ": " << f.label;
+                    }
+                }
+                for (const fs::path& folder : {policyOf("com.a").parent_path(), configOf("com.a").parent_path(), infoDir})
+                    for (const auto& name : leftovers(folder, {"policy.json", "config.json", "last_update_time_stamp",
+                                                               "com.a.xml", "com.a_need.json"}))
+                        ADD_FAILURE() << row << ": left behind " << name;
+            }
+        }
+    }
+    EXPECT_EQ(rows, 50);
 }
 
 TEST_F(FailedWriteTest, ConfigurationStoreKeepsTheStoredDictionary) {

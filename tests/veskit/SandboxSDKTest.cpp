@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 
@@ -86,6 +88,50 @@ TEST_F(SandboxSDKTest, PolicyThatNamesNoApplicationWritesNothing) {
     }
     EXPECT_FALSE(fs::exists(groupContainer(kGroup) / "group" / "dir"));
     EXPECT_NE(logText().find("policy update: not JSON or no application named"), std::string::npos);
+}
+
+// A hostile document naming 10,000 applications, none of them usable: names
+// that would leave the container or are no single folder name, identifiers
+// that are no text, entries that are no objects. Nothing is written anywhere
+// and the update answers NO. With three usable names among them, exactly those
+// three receive the whole document and the update answers YES.
+TEST_F(SandboxSDKTest, PolicyNamingTenThousandApplicationsWritesOnlyUsableOnes) {
+    const char* const bad[] = {R"({"pkg":"../escape%d"})", R"({"pkg":"a/b%d"})",     R"({"pkg":""})",
+                               R"({"pkg":".."})",          R"({"pkg":"x\\%d"})",     R"({"pkg":%d})",
+                               R"({"pkg":["com.a%d"]})",   R"("com.b%d")",           R"({"pkg":"..\u0000%d"})",
+                               R"({"pkg":null,"n":%d})"};
+    auto document = [&](const std::vector<std::pair<int, std::string>>& usable) {
+        std::string apps;
+        char entry[64];
+        for (int i = 0; i < 10000; ++i) {
+            for (const auto& [at, id] : usable)
+                if (at == i) apps += R"({"pkg":")" + id + R"("},)";
+            std::snprintf(entry, sizeof entry, bad[i % 10], i);
+            apps += entry;
+            if (i + 1 < 10000) apps += ",";
+        }
+        return R"({"content":{"desc":"app-permission","app":[)" + apps + "]}}";
+    };
+    const fs::path dir = groupContainer(kGroup) / "group" / "dir";
+
+    const std::string hostile = document({});
+    EXPECT_FALSE(QZSandboxSDK::updatePolicy(hostile));
+    EXPECT_FALSE(QZSandboxSDK::updatePolicy(hostile, 9));
+    EXPECT_TRUE(!fs::exists(dir) || fs::is_empty(dir)) << "nothing written for a refused name";
+    for (const auto& entry : fs::recursive_directory_iterator(root()))
+        EXPECT_EQ(entry.path().filename().string().find("escape"), std::string::npos) << entry.path();
+
+    const std::string mixed = document({{0, "com.first"}, {5000, "com.middle"}, {9999, "com.last"}});
+    EXPECT_TRUE(QZSandboxSDK::updatePolicy(mixed));
+    std::vector<std::string> written;
+    for (const auto& entry : fs::directory_iterator(dir)) written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"com.first", "com.last", "com.middle"}));
+    for (const std::string& id : written) {
+        EXPECT_EQ(read(app(id) / "policy" / "policy.json"), Value(mixed)) << id;
+        EXPECT_EQ(read(app(id) / "config" / "config.json"), Value(mixed)) << id;
+    }
+    EXPECT_NE(logText().find("refused bundle identifier"), std::string::npos);
 }
 
 TEST_F(SandboxSDKTest, FailedPolicyWriteKeepsTheEarlierFiles) {
