@@ -28,17 +28,22 @@ namespace {
 
 using foundation::Value;
 
+// A closed port on loopback: requests fail at once.
+constexpr const char* kServer = "https://127.0.0.1:9";
+
 std::shared_ptr<AppDelegate> delegate;
 std::shared_ptr<sys::PushRegistry> registry;
 
 // The state a push finds on a device in use; an erase may have cleared it.
 void signIn() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    store.setClientUserId("u1");
-    store.setClientUserName("alice");
-    store.setClientPassword("secret");
-    store.setLoginCompanyCode("acme");
-    QZLocalPersistenceUtil::setObject(Value("https://127.0.0.1:9"), QZSettingsKey::IPTextField);
+    // Each write reaches the disk: only what a push changed is written again.
+    if (store.clientUserId() != "u1") store.setClientUserId("u1");
+    if (store.clientUserName() != "alice") store.setClientUserName("alice");
+    if (store.clientPassword() != "secret") store.setClientPassword("secret");
+    if (store.loginCompanyCode() != "acme") store.setLoginCompanyCode("acme");
+    if (QZLocalPersistenceUtil::objectForKey(QZSettingsKey::IPTextField) != Value(kServer))
+        QZLocalPersistenceUtil::setObject(Value(kServer), QZSettingsKey::IPTextField);
     auto db = Rowbase::shareDatabase();
     auto table = store.clientUserFileName();
     if (!db || !table || db->vt_isExistTable(*table)) return;
