@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Text.h"
 
 namespace foundation {
 
@@ -478,6 +479,8 @@ std::optional<Value> fromPlistNode(plist_t node, std::size_t depth = 0) {
             const char* s = plist_get_string_ptr(node, &length);
             if (!s) return Value(std::string());
             if (std::strlen(s) != length) return std::nullopt;  // holds NUL
+            // Text that is not UTF-8 could not be written back (binary plists keep text as UTF-16).
+            if (!text::isValidUtf8(std::string_view(s, length))) return std::nullopt;
             return Value(std::string(s, length));
         }
         case PLIST_DATA: {
@@ -517,6 +520,7 @@ std::optional<Value> fromPlistNode(plist_t node, std::size_t depth = 0) {
                 plist_dict_next_item(node, it, &key, &item);
                 if (!key) break;
                 std::unique_ptr<char, decltype(&std::free)> keyOwner(key, &std::free);
+                if (!text::isValidUtf8(key)) return std::nullopt;
                 auto value = fromPlistNode(item, depth + 1);
                 if (!value) return std::nullopt;
                 d.emplace(key, std::move(*value));
@@ -534,13 +538,16 @@ std::optional<Value> fromPlistNode(plist_t node, std::size_t depth = 0) {
 
 bool holdsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
+// Text a plist carries and reads back unchanged: UTF-8 without NUL.
+bool plistText(const std::string& s) { return !holdsNul(s) && text::isValidUtf8(s); }
+
 plist_t toPlistNode(const Value& v, std::size_t depth = 0) {
     switch (v.type()) {
         case Value::Type::Bool: return plist_new_bool(v.boolValue() ? 1 : 0);
         case Value::Type::Integer: return plist_new_uint(static_cast<std::uint64_t>(v.intValue()));
         case Value::Type::Real: return plist_new_real(v.doubleValue());
         case Value::Type::String:
-            if (holdsNul(*v.asString())) return nullptr;
+            if (!plistText(*v.asString())) return nullptr;
             return plist_new_string(v.asString()->c_str());
         case Value::Type::Data: {
             const auto& d = *v.asData();
@@ -568,7 +575,7 @@ plist_t toPlistNode(const Value& v, std::size_t depth = 0) {
             if (depth >= kMaxNestingDepth) return nullptr;
             plist_t d = plist_new_dict();
             for (const auto& [key, item] : *v.asDict()) {
-                plist_t child = holdsNul(key) ? nullptr : toPlistNode(item, depth + 1);
+                plist_t child = !plistText(key) ? nullptr : toPlistNode(item, depth + 1);
                 if (!child) {
                     plist_free(d);
                     return nullptr;

@@ -136,11 +136,11 @@ public:
 
     // Property lists, XML or binary (detected). nullopt for bytes that are no
     // plist, and for plists this platform cannot carry whole: a text or key
-    // holding NUL, a date outside the years 1000-9999, nesting deeper than
-    // kMaxNestingDepth.
+    // holding NUL or not UTF-8, a date outside the years 1000-9999, nesting
+    // deeper than kMaxNestingDepth.
     static std::optional<Value> fromPlist(std::string_view bytes);
     // nullopt when the value holds null or nothing (plists cannot carry them),
-    // a text or key holding NUL, a date that is not finite or outside the
+    // a text or key holding NUL or not UTF-8, a date that is not finite or outside the
     // years 1000-9999, or nesting deeper than kMaxNestingDepth.
     std::optional<std::string> toXmlPlist() const;
     std::optional<std::string> toBinaryPlist() const;

@@ -91,6 +91,26 @@ TEST(ValueHostile, PlistTextOrKeyHoldingNulIsRefused) {
     }
 }
 
+TEST(ValueHostile, PlistTextThatIsNotUtf8IsRefused) {
+    // Read from XML such text could not be written back: the binary form keeps
+    // text as UTF-16 and wrote a file that no longer read.
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"XML text", xmlPlist("<string>\x8a" "ext</string>")},
+        {"XML key", xmlPlist("<dict><key>k\xff</key><string>v</string></dict>")},
+        {"XML text cut in a character", xmlPlist("<array><string>\xe4\xb8</string></array>")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Value::fromPlist(c.bytes), std::nullopt) << c.what;
+    EXPECT_EQ(Value::fromPlist(xmlPlist("<string>\xe4\xb8\xad</string>")), Value("\xe4\xb8\xad"));
+
+    for (const Value& v : {Value("\x8a" "ext"), Value::dict({{"k\xff", 1}}), Value::array({Value("\xed\xa0\x80")})}) {
+        EXPECT_EQ(v.toXmlPlist(), std::nullopt) << describe(v);
+        EXPECT_EQ(v.toBinaryPlist(), std::nullopt) << describe(v);
+    }
+}
+
 TEST(ValueHostile, DatesKeepTheirYearInBothForms) {
     const struct {
         const char* what;
