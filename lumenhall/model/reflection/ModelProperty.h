@@ -265,8 +265,11 @@ bool fromValue(M& m, foundation::Value&& v) {
 // Members whose kind has a column type.
 template <class M>
 constexpr bool hasColumnKind() {
-    using E = typename std::conditional_t<IsOptional<M>::value, IsOptional<M>, std::type_identity<M>>::type;
-    return std::is_same_v<E, std::string> || std::is_same_v<E, foundation::Data> || std::is_arithmetic_v<E>;
+    if constexpr (IsOptional<M>::value) {
+        return hasColumnKind<typename IsOptional<M>::element>();
+    } else {
+        return std::is_same_v<M, std::string> || std::is_same_v<M, foundation::Data> || std::is_arithmetic_v<M>;
+    }
 }
 
 template <class M>
