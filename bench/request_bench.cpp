@@ -1,7 +1,9 @@
 // 1,000 small JSON POSTs to the loopback HTTPS server, one after another:
 // through QZRequest (signed headers, routing, callbacks on the main loop)
 // against the same requests sent with plain libcurl. The test server takes one
-// request per connection, so every request opens a TLS connection.
+// request per connection, so every request opens a TLS connection; the shared
+// HTTP client resumes its TLS session there, as one reused libcurl handle does.
+// The goal is 1.2x the reused handle.
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>

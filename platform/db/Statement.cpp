@@ -78,6 +78,12 @@ Result<void> Statement::bindBlob(int index, const foundation::Data& value) {
     return checked(sqlite3_bind_blob64(core_->stmt, index, value.data(), value.size(), SQLITE_TRANSIENT), index);
 }
 
+Result<void> Statement::bindBlob(int index, std::string_view bytes) {
+    if (!core_) return Error(Status::Misuse, "no statement");
+    if (bytes.empty()) return checked(sqlite3_bind_zeroblob(core_->stmt, index, 0), index);
+    return checked(sqlite3_bind_blob64(core_->stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT), index);
+}
+
 Result<void> Statement::bind(int index, const SqlValue& value) {
     switch (value.type()) {
         case SqlValue::Type::Null:
@@ -219,6 +225,22 @@ std::optional<foundation::Data> Statement::columnBlob(int index) const {
     int size = sqlite3_column_bytes(core_->stmt, index);
     if (!bytes || size <= 0) return foundation::Data();
     return foundation::Data(bytes, bytes + size);
+}
+
+std::optional<std::string_view> Statement::columnTextView(int index) const {
+    if (columnIsNull(index)) return std::nullopt;
+    const auto* text = sqlite3_column_text(core_->stmt, index);
+    int size = sqlite3_column_bytes(core_->stmt, index);
+    if (!text || size <= 0) return std::string_view();
+    return std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+
+std::optional<std::string_view> Statement::columnBlobView(int index) const {
+    if (columnIsNull(index)) return std::nullopt;
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(core_->stmt, index));
+    int size = sqlite3_column_bytes(core_->stmt, index);
+    if (!bytes || size <= 0) return std::string_view();
+    return std::string_view(bytes, static_cast<std::size_t>(size));
 }
 
 std::int64_t Statement::columnInt64(int index) const {

@@ -9,6 +9,10 @@
 // cache never holds a lock or an old value). Stepping again after the end
 // runs it anew with the same bindings.
 //
+// A statement kept in the cache is prepared again at its first step when the
+// database's schema changed since (a table dropped and made anew, a column
+// added): read column names and positions after the first step, not before.
+//
 // Parameters are numbered from 1, columns from 0. Reading a column that does
 // not exist, or reading when there is no current row, gives null (and 0 from
 // the number readers). Number readers use SQLite's conversions (a text gives
@@ -50,6 +54,7 @@ public:
     [[nodiscard]] Result<void> bindText(int index, std::string_view value);
     // Bytes are copied; no bytes bind as an empty blob, never as null.
     [[nodiscard]] Result<void> bindBlob(int index, const foundation::Data& value);
+    [[nodiscard]] Result<void> bindBlob(int index, std::string_view bytes);
     [[nodiscard]] Result<void> bind(int index, const SqlValue& value);
     // Binds the values in order to parameters 1..n. A Range error, with
     // nothing bound, when n differs from parameterCount().
@@ -81,6 +86,10 @@ public:
     std::optional<std::string> columnText(int index) const;
     // Bytes (text as its bytes); nullopt for null.
     std::optional<foundation::Data> columnBlob(int index) const;
+    // As columnText and columnBlob, without a copy: the bytes stay valid
+    // until the next step or reset, or another read of the same column.
+    std::optional<std::string_view> columnTextView(int index) const;
+    std::optional<std::string_view> columnBlobView(int index) const;
     std::int64_t columnInt64(int index) const;
     int columnInt(int index) const;
     double columnDouble(int index) const;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -47,6 +48,7 @@ struct Transfer : std::enable_shared_from_this<Transfer> {
     Response response;
     bool headPosted = false;
     bool writeFailed = false;
+    bool tooLarge = false;
     std::int64_t received = 0;
     fs::path tempPath;
     std::FILE* file = nullptr;
@@ -71,6 +73,9 @@ public:
     void shutdown();
     void setSystemCaFile(std::optional<fs::path> path);
 
+    // Guards one kind of data of the share; libcurl takes it through the lock callbacks.
+    std::mutex& shareLock(curl_lock_data data) { return shareLocks_[static_cast<std::size_t>(data)]; }
+
 private:
     void run();
     // Prepares the easy handle; an error text when the request cannot be sent.
@@ -86,7 +91,11 @@ private:
     std::optional<fs::path> systemCaFile_;             // guarded by mutex_
     std::thread thread_;                               // guarded by mutex_
 
+    // The connection cache is the multi handle's; the share adds one TLS
+    // session cache and one DNS cache for every transfer of this client.
     CURLM* multi_ = nullptr;
+    CURLSH* share_ = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks_;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // worker thread only
 };
 
@@ -99,6 +108,9 @@ using detail::Transfer;
 namespace {
 
 std::atomic<std::uint64_t> gNextId{1};
+
+// A reply body collected in memory (send() without onData) stops at this size.
+constexpr std::int64_t kMaxCollectedBody = 32LL * 1024 * 1024;
 
 void ensureCurlGlobal() {
     static std::once_flag once;
@@ -315,6 +327,10 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         }
         if (post) dispatch::mainloop::post([transfer] { deliverData(transfer); });
     } else {
+        if (transfer->received > kMaxCollectedBody) {
+            transfer->tooLarge = true;
+            return 0;
+        }
         transfer->response.body.append(data, length);
     }
     return length;
@@ -331,14 +347,42 @@ int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl
 
 namespace detail {
 
+namespace {
+
+void lockShare(CURL*, curl_lock_data data, curl_lock_access, void* engine) {
+    static_cast<Engine*>(engine)->shareLock(data).lock();
+}
+
+void unlockShare(CURL*, curl_lock_data data, void* engine) { static_cast<Engine*>(engine)->shareLock(data).unlock(); }
+
+}  // namespace
+
 Engine::Engine() {
     ensureCurlGlobal();
     multi_ = curl_multi_init();
+    share_ = curl_share_init();
+    if (share_) {
+        // A session is resumed only by a transfer to the same host and port
+        // whose TLS settings (CA file or pinned blob, verify options) match
+        // those it was verified under; libcurl matches connections the same way.
+        bool ok = curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lockShare) == CURLSHE_OK &&
+                  curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlockShare) == CURLSHE_OK &&
+                  curl_share_setopt(share_, CURLSHOPT_USERDATA, this) == CURLSHE_OK &&
+                  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION) == CURLSHE_OK &&
+                  curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) == CURLSHE_OK;
+        if (!ok) {
+            log(foundation::LogLevel::Warning, "net: no shared TLS session cache; each transfer negotiates its own");
+            curl_share_cleanup(share_);
+            share_ = nullptr;
+        }
+    }
 }
 
 Engine::~Engine() {
     shutdown();
     if (multi_) curl_multi_cleanup(multi_);
+    // Every transfer's easy handle is gone by now, so the share is free.
+    if (share_) curl_share_cleanup(share_);
 }
 
 void Engine::setSystemCaFile(std::optional<fs::path> path) {
@@ -469,6 +513,7 @@ std::optional<std::string> Engine::start(Transfer& transfer) {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (share_) curl_easy_setopt(easy, CURLOPT_SHARE, share_);
 
     for (const auto& [name, value] : request.headers) {
         // "Name;" is curl's way of sending a header with an empty value.
@@ -576,6 +621,11 @@ void Engine::finish(const std::shared_ptr<Transfer>& transfer, CURLcode code) {
     if (transfer->cancelled || code == CURLE_ABORTED_BY_CALLBACK) {
         response.error = Error::Cancelled;
         response.errorMessage = "cancelled";
+    } else if (transfer->tooLarge) {
+        response.error = Error::Other;
+        response.errorMessage = "the reply is larger than " + std::to_string(kMaxCollectedBody / (1024 * 1024)) + " MB";
+        response.body.clear();
+        response.body.shrink_to_fit();
     } else if (transfer->writeFailed) {
         response.error = Error::Other;
         response.errorMessage = "cannot write the downloaded file";

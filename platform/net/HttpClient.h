@@ -6,6 +6,12 @@
 // completion runs exactly once, on the main run loop (dispatch::mainloop),
 // also on failure and after cancel(). All members are safe from any thread.
 //
+// Transfers of one client share its connections (kept open for further
+// requests to the same host) and its TLS sessions. A connection or session
+// serves only a request to the same host and port with the same certificate
+// checks (trusted CA file or pinned certificates, verify options), and the
+// server's certificate is checked on every connection.
+//
 // Header values and bodies are never logged: a log line names the method,
 // the address without its query, the header names and the body length.
 
@@ -59,7 +65,8 @@ public:
     static HttpClient& shared();
 
     // Sends the request; the reply body is collected into Response::body
-    // (unless the request streams it through onData). Any HTTP status counts
+    // (unless the request streams it through onData). A collected body larger
+    // than 32 MB ends the transfer with Error::Other. Any HTTP status counts
     // as a reply (Error::None); transport failures set `error`. A malformed
     // request (bad address, header with a line break, unreadable file part,
     // certificate checks off without allowInsecureForTests) fails with

@@ -12,6 +12,7 @@
 
 #include "library/Rowbase/Rowbase.h"
 #include "model/reflection/ModelRegistry.h"
+#include "platform/db/Connection.h"
 #include "platform/db/Queue.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
@@ -271,6 +272,54 @@ TEST_F(RowbaseTest, BatchInsertKeepsGoingAndReportsFailedPositions) {
     EXPECT_EQ(db_->vt_insertTable("missingTable", items), (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(db_->vt_insertTable("missingTable", *record("x", 1)));
     EXPECT_FALSE(db_->vt_insertTable("clicked", Rowbase::Dictionary{{"nothing", "here"}}));
+}
+
+// Statements are kept per text on the connection; what they read and write
+// must follow the table as it is now, not as it was when they were prepared.
+TEST_F(RowbaseTest, KeptStatementsFollowTheTableAsItIsNow) {
+    // The same texts before and after the table is dropped and made again with its columns in another order.
+    const Rowbase::Dictionary columns = {{"pkgName", "TEXT"}, {"appName", "TEXT"}, {"appId", "INTEGER"}};
+    auto execute = [&](const char* sql) {
+        bool ok = false;
+        db_->vt_inDatabase([&] { ok = db_->db().execute(sql).ok(); });
+        return ok;
+    };
+    ASSERT_TRUE(execute("CREATE TABLE kept (pkid INTEGER PRIMARY KEY, pkgName TEXT, appName TEXT, appId INTEGER)"));
+    ASSERT_TRUE(db_->vt_insertTable("kept", *record("first", 1)));
+    ASSERT_EQ(db_->vt_lookupTable("kept", "RowRecord").size(), 1u);
+    ASSERT_EQ(db_->vt_lookupTable("kept", columns).size(), 1u);
+    ASSERT_TRUE(db_->vt_deleteTable("kept"));
+    ASSERT_TRUE(execute("CREATE TABLE kept (pkid INTEGER PRIMARY KEY, appId INTEGER, appName TEXT, pkgName TEXT)"));
+    ASSERT_TRUE(db_->vt_insertTable("kept", *record("second", 2)));
+    auto models = db_->vt_lookupTable("kept", "RowRecord");
+    ASSERT_EQ(models.size(), 1u);
+    const auto& row = static_cast<const RowRecord&>(*models[0]);
+    EXPECT_EQ(row.pkgName, "second");
+    EXPECT_EQ(row.appName, "App 2");
+    EXPECT_EQ(row.appId, 2);
+    EXPECT_EQ(db_->vt_lookupTable("kept", columns),
+              Value::Array{Value::dict({{"pkgName", "second"}, {"appName", "App 2"}, {"appId", 2}})});
+    EXPECT_EQ(sqliteTool(db_->dbPath(), "SELECT appId, appName, pkgName FROM kept"), "2|App 2|second\n");
+
+    // Two shapes of insert in turn (with and without a name), and a row that fails between them.
+    ASSERT_TRUE(execute("CREATE UNIQUE INDEX keptApp ON kept (appId)"));
+    auto nameless = record("third", 3);
+    nameless->appName.reset();
+    std::vector batch = {record("fourth", 4), nameless, record("duplicate", 2), record("fifth", 5), nameless};
+    nameless = record("sixth", 6);
+    nameless->appName.reset();
+    batch.push_back(nameless);
+    EXPECT_EQ(db_->vt_insertTable("kept", batch), (std::vector<int>{2, 4}));
+    EXPECT_FALSE(db_->vt_insertTable("kept", *record("duplicate", 4)));
+    EXPECT_TRUE(db_->vt_insertTable("kept", *record("seventh", 7)));
+    EXPECT_EQ(sqliteTool(db_->dbPath(), "SELECT appId, ifnull(appName, '-'), pkgName FROM kept ORDER BY appId"),
+              "2|App 2|second\n3|-|third\n4|App 4|fourth\n5|App 5|fifth\n6|-|sixth\n7|App 7|seventh\n");
+    std::vector<std::string> names;
+    for (const auto& m : db_->vt_lookupTable("kept", "RowRecord", "WHERE appId > ? ORDER BY appId", {2})) {
+        const auto& r = static_cast<const RowRecord&>(*m);
+        names.push_back(r.pkgName.value_or("?") + ":" + r.appName.value_or("-"));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"third:-", "fourth:App 4", "fifth:App 5", "sixth:-", "seventh:App 7"}));
 }
 
 TEST_F(RowbaseTest, UpdateWritesOnlyPresentValues) {

@@ -284,6 +284,151 @@ TEST_F(HttpClientTest, CertificateChecks) {
     EXPECT_EQ(sendAndWait(otherPin).error, Error::Tls);
 }
 
+// A request's reply, and which connection of the server carried it.
+struct Carried {
+    Response response;
+    int remotePort = 0;
+    bool tlsResumed = false;
+};
+
+TEST_F(HttpClientTest, ReusesConnectionsAndTlsSessionsToTheSameHost) {
+    HttpsTestServer keepAlive(HttpsTestServer::Options{.keepAlive = true});
+    for (auto* server : {server_.get(), &keepAlive}) server->on("GET", "/ping", reply("pong"));
+    auto carried = [&](HttpsTestServer& server) {
+        Request request = Request::get(server.baseUrl() + "/ping");
+        request.trust.pinnedCaPath = server.caCertPath();
+        Carried out{sendAndWait(request)};
+        EXPECT_EQ(out.response.body, "pong") << out.response.errorMessage;
+        auto seen = server.requests();
+        if (!seen.empty()) out = {out.response, seen.back().remotePort, seen.back().tlsResumed};
+        return out;
+    };
+
+    // A server that keeps connections open serves every request on the first one.
+    const Carried first = carried(keepAlive);
+    EXPECT_FALSE(first.tlsResumed);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(carried(keepAlive).remotePort, first.remotePort) << "request " << i;
+
+    // A server that closes each connection gets new ones, each resuming the session.
+    std::set<int> ports{carried(*server_).remotePort};
+    for (int i = 0; i < 3; ++i) {
+        const Carried next = carried(*server_);
+        EXPECT_TRUE(next.tlsResumed) << "request " << i;
+        ports.insert(next.remotePort);
+    }
+    EXPECT_EQ(ports.size(), 4u);
+}
+
+// Other trust rules than those a connection or session was verified under
+// never reuse it: the server's certificate is checked again, on a server that
+// keeps connections open and on one that closes them.
+TEST_F(HttpClientTest, OtherTrustNeverRidesAnEarlierConnectionOrSession) {
+    HttpsTestServer otherCa;  // its CA did not sign the servers below
+    for (bool keepAlive : {true, false}) {
+        SCOPED_TRACE(keepAlive ? "kept-alive connections" : "one request per connection");
+        auto client = std::make_unique<net::HttpClient>();
+        HttpsTestServer server(HttpsTestServer::Options{.keepAlive = keepAlive});
+        server.on("GET", "/ping", reply("pong"));
+        auto send = [&](auto setTrust) {
+            Request request = Request::get(server.baseUrl() + "/ping");
+            setTrust(request.trust);
+            return wait([&](auto done) { return client->send(std::move(request), done); });
+        };
+        const auto pinServerCa = [&](net::Trust& t) { t.pinnedCaPath = server.caCertPath(); };
+        const auto pinServerCaDer = [&](net::Trust& t) { t.pinnedCertificates = {server.caCertDer()}; };
+        const auto pinOtherCa = [&](net::Trust& t) { t.pinnedCaPath = otherCa.caCertPath(); };
+        const auto pinOtherCaDer = [&](net::Trust& t) { t.pinnedCertificates = {otherCa.caCertDer()}; };
+        const auto systemStore = [](net::Trust&) {};
+
+        ASSERT_TRUE(send(pinServerCa).ok());
+        EXPECT_EQ(send(pinOtherCa).error, Error::Tls);
+        EXPECT_EQ(send(pinOtherCaDer).error, Error::Tls);
+        EXPECT_EQ(send(systemStore).error, Error::Tls);  // the system store does not know the test CA
+        EXPECT_TRUE(send(pinServerCaDer).ok());
+
+        // The trusted CA file changes under requests that pin nothing.
+        client->setSystemCaFile(server.caCertPath());
+        EXPECT_TRUE(send(systemStore).ok());
+        client->setSystemCaFile(otherCa.caCertPath());
+        EXPECT_EQ(send(systemStore).error, Error::Tls);
+        EXPECT_EQ(server.requests().size(), 3u);
+        client.reset();  // its connections close before the server stops
+    }
+}
+
+TEST_F(HttpClientTest, ServerWithANewCertificateIsVerifiedAgain) {
+    auto first = std::make_unique<HttpsTestServer>(HttpsTestServer::Options{.keepAlive = true});
+    first->on("GET", "/ping", reply("first"));
+    const int port = first->port();
+    Request trustFirst = Request::get(first->baseUrl() + "/ping");
+    trustFirst.trust.pinnedCertificates = {first->caCertDer()};  // outlives the server's files
+    ASSERT_EQ(sendAndWait(trustFirst).body, "first");
+
+    // Same address, a new certificate from a CA the request does not trust.
+    first.reset();
+    HttpsTestServer second(HttpsTestServer::Options{.port = port, .keepAlive = true});
+    second.on("GET", "/ping", reply("second"));
+    ASSERT_EQ(second.port(), port);
+    Response refused = sendAndWait(trustFirst);
+    EXPECT_EQ(refused.error, Error::Tls) << refused.errorMessage;
+    EXPECT_TRUE(second.requests().empty());
+
+    Request trustSecond = trustFirst;
+    trustSecond.trust.pinnedCertificates = {second.caCertDer()};
+    EXPECT_EQ(sendAndWait(trustSecond).body, "second");
+    ASSERT_EQ(second.requests().size(), 1u);
+    EXPECT_FALSE(second.requests()[0].tlsResumed);
+}
+
+TEST_F(HttpClientTest, AnotherHostNeverRidesTheFirstHostsConnectionOrSession) {
+    for (bool keepAlive : {true, false}) {
+        SCOPED_TRACE(keepAlive ? "kept-alive connections" : "one request per connection");
+        auto client = std::make_unique<net::HttpClient>();
+        HttpsTestServer both(HttpsTestServer::Options{.keepAlive = keepAlive});
+        HttpsTestServer addressOnly(
+            HttpsTestServer::Options{.certificate = HttpsTestServer::Certificate::AddressOnly, .keepAlive = keepAlive});
+        auto send = [&](HttpsTestServer& server, const std::string& host) {
+            server.on("GET", "/ping", reply("pong"));
+            Request request = Request::get("https://" + host + ":" + std::to_string(server.port()) + "/ping");
+            request.trust.pinnedCaPath = server.caCertPath();
+            return wait([&](auto done) { return client->send(std::move(request), done); });
+        };
+
+        // A certificate for both names: the second name gets a connection and a handshake of its own.
+        ASSERT_TRUE(send(both, "127.0.0.1").ok());
+        ASSERT_TRUE(send(both, "localhost").ok());
+        auto seen = both.requests();
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_NE(seen[1].remotePort, seen[0].remotePort);
+        EXPECT_FALSE(seen[1].tlsResumed);
+
+        // A certificate for the address only: the name is refused after the address succeeded.
+        ASSERT_TRUE(send(addressOnly, "127.0.0.1").ok());
+        EXPECT_EQ(send(addressOnly, "localhost").error, Error::Tls);
+        EXPECT_EQ(send(addressOnly, "localhost").error, Error::Tls);
+        EXPECT_TRUE(send(addressOnly, "127.0.0.1").ok());
+        EXPECT_EQ(addressOnly.requests().size(), 2u);
+        client.reset();
+    }
+}
+
+TEST_F(HttpClientTest, ReplyAboveTheSizeLimitFailsAndTheClientGoesOn) {
+    server_->on("GET", "/huge", reply(std::string(50u * 1024 * 1024, 'x')));
+    server_->on("GET", "/ping", reply("pong"));
+    Response huge = sendAndWait(pinned(Request::get(url("/huge"))));
+    EXPECT_EQ(huge.error, Error::Other);
+    EXPECT_NE(huge.errorMessage.find("larger than 32 MB"), std::string::npos) << huge.errorMessage;
+    EXPECT_TRUE(huge.body.empty());
+    EXPECT_EQ(sendAndWait(pinned(Request::get(url("/ping")))).body, "pong");
+
+    // Streamed and downloaded replies are not held in memory: no limit.
+    const std::string big = patternBytes(40u * 1024 * 1024);
+    server_->on("GET", "/big", reply(big));
+    const fs::path target = root() / "big.bin";
+    ASSERT_TRUE(downloadAndWait(pinned(Request::get(url("/big"))), target).ok());
+    EXPECT_EQ(fs::file_size(target), big.size());
+}
+
 TEST_F(HttpClientTest, DownloadWritesFileWithProgressAndHonoursRange) {
     const std::string package = patternBytes(300000);
     server_->on("GET", "/skin.zip", reply(package));

@@ -559,6 +559,13 @@ TEST_F(RequestTest, BadRepliesFail) {
         EXPECT_EQ(recorder->error->code(), static_cast<std::int64_t>(c.expected)) << recorder->error->description();
     }
 
+    // A 50 MB reply: the transfer stops at the client's limit and the request fails once.
+    server_->on("POST", kListPath, json(R"({"code":0,"data":")" + std::string(50u << 20, 'x') + R"("})"));
+    auto huge = run(named("AppCenterAppList"));
+    EXPECT_EQ(huge->failed, 1);
+    ASSERT_TRUE(huge->error);
+    EXPECT_NE(huge->error->description().find("larger than 32 MB"), std::string::npos) << huge->error->description();
+
     // A server that closes the connection without answering.
     ClosingListener closing;
     QZLocalPersistenceUtil::setObject(Value(closing.baseUrl()), QZSettingsKey::IPTextField);

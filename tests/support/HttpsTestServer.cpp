@@ -116,7 +116,9 @@ const RecordedPart* RecordedRequest::part(const std::string& name) const {
     return nullptr;
 }
 
-HttpsTestServer::HttpsTestServer(Certificate certificate) : dir_("lumenhall-https") {
+HttpsTestServer::HttpsTestServer(Certificate certificate) : HttpsTestServer(Options{.certificate = certificate}) {}
+
+HttpsTestServer::HttpsTestServer(const Options& options) : dir_("lumenhall-https") {
     KeyPtr caKey = makeKey();
     CertPtr ca = makeCertificate(caKey.get(), "Lumenhall test CA", nullptr, nullptr, true, nullptr, 1);
     caCertPath_ = dir_.path() / "ca.pem";
@@ -126,7 +128,7 @@ HttpsTestServer::HttpsTestServer(Certificate certificate) : dir_("lumenhall-http
     KeyPtr serverKey = makeKey();
     CertPtr serverCert;
     const char* loopbackNames = "DNS:localhost,IP:127.0.0.1";
-    switch (certificate) {
+    switch (options.certificate) {
         case Certificate::Trusted:
             serverCert = makeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), false, loopbackNames, 2);
             break;
@@ -137,14 +139,22 @@ HttpsTestServer::HttpsTestServer(Certificate certificate) : dir_("lumenhall-http
             serverCert = makeCertificate(serverKey.get(), "wrong.invalid", ca.get(), caKey.get(), false,
                                          "DNS:wrong.invalid", 4);
             break;
+        case Certificate::AddressOnly:
+            serverCert = makeCertificate(serverKey.get(), "127.0.0.1", ca.get(), caKey.get(), false, "IP:127.0.0.1", 5);
+            break;
     }
 
     server_ = std::make_unique<httplib::SSLServer>(serverCert.get(), serverKey.get());
     if (!server_->is_valid()) throw std::runtime_error("test server: TLS set-up failed");
-    // One request per connection: no idle keep-alive connection ties up a
-    // worker or delays stop(); enough workers for many requests at once.
+    // By default one request per connection: no idle keep-alive connection
+    // ties up a worker or delays stop(); enough workers for many requests at once.
     server_->new_task_queue = [] { return new httplib::ThreadPool(48); };
-    server_->set_keep_alive_max_count(1);
+    if (options.keepAlive) {
+        server_->set_keep_alive_max_count(1000);
+        server_->set_keep_alive_timeout(1);  // an idle connection holds up stop() no longer than this
+    } else {
+        server_->set_keep_alive_max_count(1);
+    }
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, &response); };
     server_->Get(".*", handler);
     server_->Post(".*", handler);
@@ -156,7 +166,11 @@ HttpsTestServer::HttpsTestServer(Certificate certificate) : dir_("lumenhall-http
         httplib::default_socket_options(sock);
         listening = sock;
     });
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (options.port > 0) {
+        port_ = server_->bind_to_port("127.0.0.1", options.port) ? options.port : 0;
+    } else {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    }
     if (port_ <= 0) throw std::runtime_error("test server: no free port");
     // httplib listens with a backlog of 5; many clients connecting at once
     // would then wait for SYN retries. Listening again raises the backlog.
@@ -219,6 +233,8 @@ void HttpsTestServer::handle(const httplib::Request& request, void* out) {
         record.headers.emplace_back(name, value);
     }
     record.body = request.body;
+    record.remotePort = request.remote_port;
+    record.tlsResumed = request.ssl && SSL_session_reused(const_cast<SSL*>(request.ssl)) == 1;
     for (const auto& [name, file] : request.files) {
         record.parts.push_back({file.name, file.filename, file.content_type, file.content});
     }

@@ -43,6 +43,8 @@ struct RecordedRequest {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;                  // raw body (also for multipart)
     std::vector<RecordedPart> parts;   // multipart/form-data parts
+    int remotePort = 0;                // the client's port: one per connection
+    bool tlsResumed = false;           // the connection resumed an earlier TLS session
 
     // First header of that name (without case); nullopt when absent.
     std::optional<std::string> header(const std::string& name) const;
@@ -68,10 +70,17 @@ public:
         Trusted,     // signed by the generated CA, for 127.0.0.1 and localhost
         SelfSigned,  // self-signed for 127.0.0.1 and localhost: trusted by nobody
         WrongHost,   // signed by the generated CA, but for "wrong.invalid" only
+        AddressOnly, // signed by the generated CA, for 127.0.0.1 only (not localhost)
+    };
+    struct Options {
+        Certificate certificate = Certificate::Trusted;
+        int port = 0;            // 0: any free port
+        bool keepAlive = false;  // keep a connection open for further requests
     };
     using Handler = std::function<ScriptedReply(const RecordedRequest&)>;
 
     explicit HttpsTestServer(Certificate certificate = Certificate::Trusted);
+    explicit HttpsTestServer(const Options& options);
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;

@@ -129,6 +129,22 @@ foundation::Value readColumn(const db::Statement& rs, int index, ColumnKind kind
     return {};
 }
 
+// As readColumn, as a cell borrowing the row's bytes; nothing where readColumn gives nothing.
+std::optional<ModelCell> readCell(const db::Statement& rs, int index, ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Text:
+        if (auto text = rs.columnTextView(index)) return ModelCell{ModelCell::Kind::Text, 0, 0, *text};
+        return std::nullopt;
+    case ColumnKind::Integer: return ModelCell{ModelCell::Kind::Integer, rs.columnInt64(index), 0, {}};
+    case ColumnKind::Real: return ModelCell{ModelCell::Kind::Real, 0, rs.columnDouble(index), {}};
+    case ColumnKind::Blob:
+        if (auto bytes = rs.columnBlobView(index)) return ModelCell{ModelCell::Kind::Blob, 0, 0, *bytes};
+        return std::nullopt;
+    case ColumnKind::None: break;
+    }
+    return std::nullopt;
+}
+
 std::string withWhere(std::string sql, std::string_view whereFormat) {
     if (!whereFormat.empty()) sql.append(" ").append(whereFormat);
     return sql;
@@ -417,24 +433,88 @@ using ColumnSet = std::unordered_set<std::string_view>;
 
 ColumnSet columnSet(const std::vector<std::string>& columns) { return ColumnSet(columns.begin(), columns.end()); }
 
+// "INSERT INTO <t> (<a>,<b>) values (?,?)"
+std::string insertStatement(std::string_view table, const std::vector<std::string_view>& names) {
+    std::string sql = "INSERT INTO ";
+    sql.append(table).append(" (");
+    for (auto name : names) sql.append(name).append(",");
+    sql.pop_back();
+    sql.append(") values (");
+    for (std::size_t i = 0; i < names.size(); ++i) sql.append("?,");
+    sql.pop_back();
+    sql.append(")");
+    return sql;
+}
+
+bool sameNames(const std::vector<std::string_view>& names, const std::vector<std::string>& kept) {
+    return std::equal(names.begin(), names.end(), kept.begin(), kept.end());
+}
+
 bool insertValues(db::Connection& db, std::string_view table, RowValues& list) {
     if (list.names.empty()) {
         QZLOGF("Rowbase: nothing to insert into %s", printable(table).c_str());
         return false;
     }
-    if (!std::equal(list.names.begin(), list.names.end(), list.statementNames.begin(), list.statementNames.end())) {
-        std::string& sql = list.statement;
-        sql = "INSERT INTO ";
-        sql.append(table).append(" (");
-        for (auto name : list.names) sql.append(name).append(",");
-        sql.pop_back();
-        sql.append(") values (");
-        for (std::size_t i = 0; i < list.names.size(); ++i) sql.append("?,");
-        sql.pop_back();
-        sql.append(")");
+    if (!sameNames(list.names, list.statementNames)) {
+        list.statement = insertStatement(table, list.names);
         list.statementNames.assign(list.names.begin(), list.names.end());
     }
     return executeUpdate(db, list.statement, list.values);
+}
+
+// The cells of one model row, written through a prepared insert that is kept
+// from row to row while the written columns stay the same.
+struct CellRow {
+    std::vector<std::string_view> names;
+    std::vector<ModelCell> cells;
+    std::vector<std::string> statementNames;  // the names `statement` was prepared for
+    std::string sql;
+    std::optional<db::Statement> statement;
+
+    void clear() {
+        names.clear();
+        cells.clear();
+    }
+};
+
+bool insertCells(db::Connection& db, std::string_view table, CellRow& row) {
+    if (row.names.empty()) {
+        QZLOGF("Rowbase: nothing to insert into %s", printable(table).c_str());
+        return false;
+    }
+    if (!row.statement || !sameNames(row.names, row.statementNames)) {
+        row.statement.reset();
+        row.statementNames.clear();
+        row.sql = insertStatement(table, row.names);
+        auto prepared = db.prepare(row.sql);
+        if (!prepared) {
+            logError(prepared.error(), "execute", row.sql);
+            return false;
+        }
+        row.statement.emplace(std::move(*prepared));
+        row.statementNames.assign(row.names.begin(), row.names.end());
+    }
+    db::Statement& statement = *row.statement;
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        const ModelCell& cell = row.cells[i];
+        const int index = static_cast<int>(i) + 1;
+        db::Result<void> bound;
+        switch (cell.kind) {
+        case ModelCell::Kind::Integer: bound = statement.bindInt64(index, cell.integer); break;
+        case ModelCell::Kind::Real: bound = statement.bindDouble(index, cell.real); break;
+        case ModelCell::Kind::Text: bound = statement.bindText(index, cell.bytes); break;
+        case ModelCell::Kind::Blob: bound = statement.bindBlob(index, cell.bytes); break;
+        case ModelCell::Kind::None: bound = statement.bindNull(index); break;
+        }
+        if (!bound) {
+            statement.reset();
+            logError(bound.error(), "execute", row.sql);
+            return false;
+        }
+    }
+    auto done = statement.run();  // resets the statement on every path
+    if (!done) logError(done.error(), "execute", row.sql);
+    return done.ok();
 }
 
 bool updateValues(db::Connection& db, std::string_view table, RowValues& list, std::string_view whereFormat,
@@ -468,17 +548,24 @@ public:
         if (&cls != cls_) {
             cls_ = &cls;
             properties_.clear();
+            allCells_ = true;
             for (const auto& p : cls.ownProperties()) {
-                if (p.name != kPrimaryKey && columns_.count(p.name)) properties_.push_back(&p);
+                if (p.name != kPrimaryKey && columns_.count(p.name)) {
+                    properties_.push_back(&p);
+                    allCells_ = allCells_ && p.getCell;
+                }
             }
         }
         return properties_;
     }
+    // True when every property of the class last asked for reads as cells.
+    bool allCells() const { return allCells_; }
 
 private:
     const ColumnSet& columns_;
     const ModelClass* cls_ = nullptr;
     std::vector<const ModelProperty*> properties_;
+    bool allCells_ = true;
 };
 
 // The writable properties of a model whose value is not none.
@@ -487,6 +574,26 @@ void collect(const ReflectiveObject& model, WritableProperties& writable, RowVal
         auto v = p->get(model);
         if (!v.isNothing()) out.add(p->name, std::move(v));
     }
+}
+
+// Inserts a model: as cells when every writable property reads as one (no
+// foundation::Value per column), else through its values.
+bool insertModel(db::Connection& db, std::string_view table, const ReflectiveObject& model,
+                 WritableProperties& writable, CellRow& cells, RowValues& values) {
+    const auto& properties = writable.of(model.modelClass());
+    if (!writable.allCells()) {
+        values.clear();
+        collect(model, writable, values);
+        return insertValues(db, table, values);
+    }
+    cells.clear();
+    for (const auto* p : properties) {
+        ModelCell cell = p->getCell(model);
+        if (cell.kind == ModelCell::Kind::None) continue;
+        cells.names.push_back(p->name);
+        cells.cells.push_back(cell);
+    }
+    return insertCells(db, table, cells);
 }
 
 }  // namespace
@@ -510,9 +617,9 @@ bool Rowbase::vt_insertTable(std::string_view table, const ReflectiveObject& mod
         auto columnNames = getColumnArr(table, db);
         auto columns = columnSet(columnNames);
         WritableProperties writable(columns);
-        RowValues list;
-        collect(model, writable, list);
-        ok = insertValues(db, table, list);
+        CellRow cells;
+        RowValues values;
+        ok = insertModel(db, table, model, writable, cells, values);
     });
     return ok;
 }
@@ -548,11 +655,11 @@ std::vector<int> Rowbase::vt_insertTable(std::string_view table, const Models& m
         auto columnNames = getColumnArr(table, db);
         auto columns = columnSet(columnNames);
         WritableProperties writable(columns);
-        RowValues list;
+        CellRow cells;
+        RowValues values;
         for (std::size_t i = 0; i < models.size(); ++i) {
-            list.clear();
-            if (models[i]) collect(*models[i], writable, list);
-            if (!models[i] || !insertValues(db, table, list)) failed.push_back(static_cast<int>(i));
+            if (!models[i] || !insertModel(db, table, *models[i], writable, cells, values))
+                failed.push_back(static_cast<int>(i));
         }
     });
     return failed;
@@ -616,12 +723,16 @@ foundation::Value::Array Rowbase::vt_lookupTable(std::string_view table, const D
             ColumnKind kind;
         };
         std::vector<Wanted> wanted;
-        for (const auto& [name, type] : columnTypes) {
-            const auto* text = type.asString();
-            ColumnKind kind = text ? columnKind(*text) : ColumnKind::None;
-            if (kind != ColumnKind::None) wanted.push_back({name, rs->columnIndex(name), kind});
-        }
+        bool mapped = false;
         while (nextRow(*rs)) {
+            if (!mapped) {  // the columns are known for sure once the statement stepped
+                mapped = true;
+                for (const auto& [name, type] : columnTypes) {
+                    const auto* text = type.asString();
+                    ColumnKind kind = text ? columnKind(*text) : ColumnKind::None;
+                    if (kind != ColumnKind::None) wanted.push_back({name, rs->columnIndex(name), kind});
+                }
+            }
             foundation::Value::Dictionary row;
             for (const auto& w : wanted) {
                 auto v = readColumn(*rs, w.index, w.kind);
@@ -651,12 +762,16 @@ Rowbase::Models Rowbase::vt_lookupTable(std::string_view table, ModelClassRef mo
             ColumnKind kind;
         };
         std::vector<Target> targets;
-        for (int i = 0, n = rs->columnCount(); i < n; ++i) {
-            const auto* p = cls->ownProperty(rs->columnName(i));
-            if (!p) continue;
-            if (auto type = propertTypeConvert(p->type)) targets.push_back({i, p, columnKind(*type)});
-        }
+        bool mapped = false;
         while (nextRow(*rs)) {
+            if (!mapped) {  // the columns are known for sure once the statement stepped
+                mapped = true;
+                for (int i = 0, n = rs->columnCount(); i < n; ++i) {
+                    const auto* p = cls->ownProperty(rs->columnName(i));
+                    if (!p) continue;
+                    if (auto type = propertTypeConvert(p->type)) targets.push_back({i, p, columnKind(*type)});
+                }
+            }
             auto object = cls->create();
             if (!object) {
                 QZLOGF("Rowbase: the class %s cannot be made", cls->name().c_str());
@@ -664,8 +779,11 @@ Rowbase::Models Rowbase::vt_lookupTable(std::string_view table, ModelClassRef mo
                 return;
             }
             for (const auto& t : targets) {
-                auto v = readColumn(*rs, t.index, t.kind);
-                if (!v.isNothing()) t.property->set(*object, std::move(v));
+                if (t.property->setCell) {
+                    if (auto cell = readCell(*rs, t.index, t.kind)) t.property->setCell(*object, *cell);
+                } else if (auto v = readColumn(*rs, t.index, t.kind); !v.isNothing()) {
+                    t.property->set(*object, std::move(v));
+                }
             }
             rows.push_back(std::move(object));
         }

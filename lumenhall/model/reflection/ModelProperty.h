@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -58,6 +59,17 @@ enum class PropertyType {
     Any,
 };
 
+// One value of a table column as the database layer reads or writes it,
+// without a foundation::Value in between. Text and blob bytes are borrowed:
+// from the model while a row is written, from the row while it is read.
+struct ModelCell {
+    enum class Kind { None, Integer, Real, Text, Blob };
+    Kind kind = Kind::None;  // None: the property is none (nothing to write, or a NULL read)
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view bytes;
+};
+
 struct ModelProperty {
     using Getter = std::function<foundation::Value(const ReflectiveObject&)>;
     // False (and the property unchanged) when the value cannot be taken: a
@@ -71,6 +83,13 @@ struct ModelProperty {
     Setter set;
     // The element or nested class of Model and ModelArray properties.
     const ModelClass* (*modelClass)() = nullptr;
+    // Set for members whose kind has a column type (Text, Data and the
+    // numbers): the value as `get` gives it, as a cell (Kind::None where get
+    // gives nothing; bool as 0/1); and a cell of the property's own column
+    // type (Text, Blob, Integer or Real; never None) into the property,
+    // converted as `set` converts the same value.
+    std::function<ModelCell(const ReflectiveObject&)> getCell;
+    std::function<void(ReflectiveObject&, const ModelCell&)> setCell;
 };
 
 namespace reflection_detail {
@@ -243,6 +262,48 @@ bool fromValue(M& m, foundation::Value&& v) {
     }
 }
 
+// Members whose kind has a column type.
+template <class M>
+constexpr bool hasColumnKind() {
+    if constexpr (IsOptional<M>::value) {
+        return hasColumnKind<typename IsOptional<M>::element>();
+    } else {
+        return std::is_same_v<M, std::string> || std::is_same_v<M, foundation::Data> || std::is_arithmetic_v<M>;
+    }
+}
+
+template <class M>
+ModelCell toCell(const M& m) {
+    if constexpr (IsOptional<M>::value) {
+        return m ? toCell(*m) : ModelCell{};
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        return {ModelCell::Kind::Text, 0, 0, m};
+    } else if constexpr (std::is_same_v<M, foundation::Data>) {
+        return {ModelCell::Kind::Blob, 0, 0, std::string_view(reinterpret_cast<const char*>(m.data()), m.size())};
+    } else if constexpr (std::is_floating_point_v<M>) {
+        return {ModelCell::Kind::Real, 0, static_cast<double>(m), {}};
+    } else {
+        return {ModelCell::Kind::Integer, static_cast<std::int64_t>(m), 0, {}};
+    }
+}
+
+template <class M>
+void fromCell(M& m, const ModelCell& c) {
+    if constexpr (IsOptional<M>::value) {
+        typename IsOptional<M>::element e{};
+        fromCell(e, c);
+        m = std::move(e);
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        m.assign(c.bytes);
+    } else if constexpr (std::is_same_v<M, foundation::Data>) {
+        m.assign(c.bytes.begin(), c.bytes.end());
+    } else if constexpr (std::is_same_v<M, bool>) {
+        m = c.kind == ModelCell::Kind::Real ? c.real != 0 : c.integer != 0;
+    } else {
+        m = c.kind == ModelCell::Kind::Real ? static_cast<M>(c.real) : static_cast<M>(c.integer);
+    }
+}
+
 template <class M>
 const ModelClass* nestedClass() {
     if constexpr (IsOptional<M>::value) {
@@ -273,6 +334,12 @@ ModelProperty modelProperty(std::string name, M T::*member) {
     };
     if constexpr (reflection_detail::IsSharedPtr<M>::value || reflection_detail::isModelVector<M>)
         p.modelClass = &reflection_detail::nestedClass<M>;
+    if constexpr (reflection_detail::hasColumnKind<M>()) {
+        p.getCell = [member](const ReflectiveObject& o) { return reflection_detail::toCell(static_cast<const T&>(o).*member); };
+        p.setCell = [member](ReflectiveObject& o, const ModelCell& c) {
+            reflection_detail::fromCell(static_cast<T&>(o).*member, c);
+        };
+    }
     return p;
 }
 
