@@ -1,11 +1,20 @@
 // One usage-statistics upload of 10,000 monitor records end to end against
 // the loopback HTTPS server: reading the framework's monitor store, the
 // pending-rows file, the JSON document, RSA encryption, the zip, the signed
-// multipart upload and the report. Peak memory (VmHWM) is reported as a
-// counter.
+// multipart upload and the report.
+//
+// Peak memory: before each upload the freed heap is given back to the system
+// (malloc_trim) and the process's high-water mark is reset to what it holds
+// then (writing 5 to /proc/self/clear_refs), so that VmHWM after the upload
+// less VmRSS before it is the upload's own peak; "peak_upload_mb" is the
+// largest of the iterations. The loopback server runs in this process: what
+// it keeps of the received upload counts too.
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,16 +95,28 @@ bool fillMonitorStore() {
     return ok;
 }
 
-long peakResidentKb() {
+// A "VmHWM:" or "VmRSS:" line of /proc/self/status, in kB; -1 when missing.
+long statusKb(const std::string& field) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
     return -1;
+}
+
+// Starts a peak measurement: the resident size it starts from, in kB, or -1
+// when the high-water mark cannot be reset.
+long startPeakMeasurement() {
+    malloc_trim(0);
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5" << std::flush;
+    if (!clear) return -1;
+    return statusKb("VmRSS:");
 }
 
 void BM_StatisticsUpload10k(benchmark::State& state) {
     auto& w = world();
+    long peakKb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!fillMonitorStore()) {
@@ -104,6 +125,11 @@ void BM_StatisticsUpload10k(benchmark::State& state) {
         }
         auto statistic = std::make_shared<QZStatisticRequest>();
         const std::size_t reportsBefore = w.server->requests("/tavrix/ryn/base/rest/home/clientUpload").size();
+        const long startKb = startPeakMeasurement();
+        if (startKb < 0) {
+            state.SkipWithError("the peak memory cannot be measured (/proc/self/clear_refs)");
+            break;
+        }
         state.ResumeTiming();
 
         statistic->requestUploadStatisticFile({foundation::Value("com.acme.mail")});
@@ -111,6 +137,7 @@ void BM_StatisticsUpload10k(benchmark::State& state) {
         (void)dispatch::mainloop::runUntil([&] { return !statistic->isUploading(); }, std::chrono::seconds(120));
 
         state.PauseTiming();
+        peakKb = std::max(peakKb, statusKb("VmHWM:") - startKb);
         if (w.server->requests("/tavrix/ryn/base/rest/home/clientUpload").size() != reportsBefore + 1 ||
             std::filesystem::exists(QZStatisticRequest::pendingRowsPath().value_or("/")))
             state.SkipWithError("the upload did not complete");
@@ -119,7 +146,7 @@ void BM_StatisticsUpload10k(benchmark::State& state) {
     }
     state.counters["records"] = kRecords;
     state.counters["archive_bytes"] = static_cast<double>(std::filesystem::file_size(QZStatisticRequest::archivePath()));
-    state.counters["peak_rss_kb"] = static_cast<double>(peakResidentKb());
+    state.counters["peak_upload_mb"] = static_cast<double>(peakKb) / 1024.0;
 }
 BENCHMARK(BM_StatisticsUpload10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 

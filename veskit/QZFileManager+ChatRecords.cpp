@@ -63,7 +63,13 @@ bool makeEmptyFile(const fs::path& path) {
 void createOnce(const fs::path& path, const std::string& text) {
     if (files::exists(path)) return;
     fs::path temporary = path;
+// GCC 12 false positive at -O2 and above: a literal prepended to a temporary
+// std::string warns inside its insert; the sizes are small and valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     temporary += "." + std::to_string(qzWholeSecondsSince1970()) + ".tmp";
+#pragma GCC diagnostic pop
     if (files::writeFileAtomic(temporary, text)) {
         std::error_code ec;
         fs::create_hard_link(temporary, path, ec);

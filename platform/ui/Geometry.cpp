@@ -15,8 +15,14 @@ std::string formatNumber(double v) {
     return s;
 }
 
+// GCC 12 false positive at -O2 and above: a literal prepended to a temporary
+// std::string warns inside its insert; the sizes are small and valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 std::string toString(Point p) { return "{" + formatNumber(p.x) + ", " + formatNumber(p.y) + "}"; }
 std::string toString(Size s) { return "{" + formatNumber(s.width) + ", " + formatNumber(s.height) + "}"; }
 std::string toString(const Rect& r) { return "{" + toString(r.origin) + ", " + toString(r.size) + "}"; }
+#pragma GCC diagnostic pop
 
 }  // namespace ui

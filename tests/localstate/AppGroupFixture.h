@@ -34,7 +34,13 @@ inline void writeBytes(const fs::path& path, const std::string& bytes) {
 // Exit status and standard output of a shell command.
 inline std::pair<int, std::string> run(const std::string& command) { return ::test::runCommand(command); }
 
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 inline std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+#pragma GCC diagnostic pop
 
 // A bundle under `root` with the application's Info.plist and Keys.plist and a
 // signed-looking profile whose entitlements grant `groups`.

@@ -45,7 +45,13 @@ unsigned fileMode(const fs::path& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+#pragma GCC diagnostic pop
 
 // The sqlite3 tool, an independent reader of the file.
 std::string peer(const fs::path& database, const std::string& sql) {

@@ -54,7 +54,13 @@ void peerWrite(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+#pragma GCC diagnostic pop
 
 class FilesTest : public test::LumenhallTest {
 protected:

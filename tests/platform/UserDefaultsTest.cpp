@@ -41,8 +41,14 @@ TEST_F(UserDefaultsTest, SynchronisedValuesSurviveARestartOthersAreLost) {
         Value(foundation::Data{0, 1, 2, 255}),
         Value::dict({{"u1", Value("YES")}, {"u2", Value::array({1, "two"})}}),
     };
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     for (std::size_t i = 0; i < std::size(stored); ++i)
         EXPECT_TRUE(defaults.setObject(stored[i], "k" + std::to_string(i)));
+#pragma GCC diagnostic pop
     ASSERT_TRUE(defaults.synchronize());
 
     EXPECT_TRUE(defaults.setObject("lost", "unsynchronised"));
@@ -51,7 +57,13 @@ TEST_F(UserDefaultsTest, SynchronisedValuesSurviveARestartOthersAreLost) {
 
     // The same handle reads the domain again from disk.
     for (std::size_t i = 0; i < std::size(stored); ++i) {
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
         EXPECT_EQ(defaults.objectForKey("k" + std::to_string(i)), stored[i]) << i;
+#pragma GCC diagnostic pop
     }
     EXPECT_TRUE(defaults.objectForKey("unsynchronised").isNothing());
 
@@ -233,7 +245,13 @@ TEST_F(UserDefaultsTest, ConcurrentWritersAndReaders) {
             // Each thread takes its own handles, as code on a global queue would.
             for (int k = 0; k < kKeys; ++k) {
                 auto d = UserDefaults::standardUserDefaults();
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
                 d.setInteger(t * 1000 + k, "t" + std::to_string(t) + "-" + std::to_string(k));
+#pragma GCC diagnostic pop
                 if (k % 10 == 9) {
                     EXPECT_TRUE(d.synchronize());
                 }
@@ -249,7 +267,13 @@ TEST_F(UserDefaultsTest, ConcurrentWritersAndReaders) {
     ASSERT_EQ(all.size(), static_cast<std::size_t>(kThreads * kKeys));
     for (int t = 0; t < kThreads; ++t) {
         for (int k = 0; k < kKeys; ++k) {
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
             EXPECT_EQ(all["t" + std::to_string(t) + "-" + std::to_string(k)].intValue(), t * 1000 + k);
+#pragma GCC diagnostic pop
         }
     }
 }

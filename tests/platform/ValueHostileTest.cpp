@@ -199,7 +199,13 @@ TEST(ValueHostile, PlistNestingIsBounded) {
     // A chain of arrays, each holding the next; 2-byte references.
     auto binaryArrays = [](std::size_t depth) {
         std::vector<std::string> objects;
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
         for (std::size_t i = 1; i < depth; ++i) objects.push_back("\xa1" + bigEndian(i, 2));
+#pragma GCC diagnostic pop
         objects.push_back("\xa0"_b);
         return binaryPlist(objects, 2);
     };

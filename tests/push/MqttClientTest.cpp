@@ -86,7 +86,13 @@ protected:
         return session;
     }
 
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     std::string deviceTopic() { return "/" + QZGlobalValue::uuid(); }
+#pragma GCC diagnostic pop
 
     std::unique_ptr<test::TempDir> bundle_;
     std::shared_ptr<PeerMessages> peerMessages_ = std::make_shared<PeerMessages>();

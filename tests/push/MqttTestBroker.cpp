@@ -30,7 +30,13 @@ bool run(const std::string& command) {
     return status == 0;
 }
 
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
+#pragma GCC diagnostic pop
 
 bool makeCa(const fs::path& dir, const std::string& name, const std::string& cn) {
     return run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 2 -keyout " +

@@ -42,7 +42,13 @@ void writeAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+#pragma GCC diagnostic pop
 
 int sh(const std::string& command) { return test::runCommand(command).first; }
 
@@ -101,6 +107,13 @@ protected:
     // The upload document: the zip opened by unzip, its one entry decrypted
     // block by block by openssl with the build's private key.
     Value openArchive(const std::string& zipBytes) {
+        const std::string plain = decryptArchive(zipBytes);
+        auto document = Value::fromJson(plain);
+        EXPECT_TRUE(document) << plain;
+        return document.value_or(Value());
+    }
+    // The document's text, as it went.
+    std::string decryptArchive(const std::string& zipBytes) {
         const fs::path d = dir_->path();
         writeAll(d / "upload.zip", zipBytes);
         auto [listStatus, names] = test::runCommand("unzip -Z1 " + quoted(d / "upload.zip"));
@@ -129,9 +142,7 @@ protected:
                       0);
             plain += readAll(d / "plain");
         }
-        auto document = Value::fromJson(plain);
-        EXPECT_TRUE(document) << plain;
-        return document.value_or(Value());
+        return plain;
     }
 
     std::string opensslHmacBase64(const std::string& key, const std::string& text) {
@@ -246,6 +257,61 @@ TEST_F(StatisticUploadTest, PendingRowsStayUntilTheReportSaysCodeZero) {
     const std::size_t uploads = server_->requests(kUploadPath).size();
     upload({Value("com.a.b")});
     EXPECT_EQ(server_->requests(kUploadPath).size(), uploads);
+}
+
+// The document's text is byte for byte what Value::toJsonPretty() makes of
+// {"content": {"column": rows}}: pending rows of every kind a property list
+// carries back (nested lists and dictionaries, reals, booleans, escapes,
+// Chinese) and the framework's records, over many encryption blocks.
+TEST_F(StatisticUploadTest, TheDocumentIsThePrettyJsonOfTheRowsByteForByte) {
+    const Value pending = *Value::fromJson(R"([
+        [7, "com.p", "引号\"和\\反斜杠", "1", "tab\there", "line\nbreak", "3", "3"],
+        [8, 1.5, true, false, "", {"k": [1, {"z": "y", "a": []}], "e": {}}, [], "末"]
+    ])");
+    ASSERT_TRUE(foundation::files::writeFileAtomic(pendingPath(), *pending.toXmlPlist()));
+    std::string values;
+    for (int i = 1; i <= 40; ++i)
+        values += std::string(i > 1 ? ", " : "") + "(" + std::to_string(i) +
+                  ", 'com.a.b', '邮件 / slash <&>', '1', '2026-01-01 08:00:00', '2026-01-01 08:05:00', '2." +
+                  std::to_string(i) + "', '2" + std::to_string(i) + "')";
+    record("com_a_b", values);
+    scriptReplies(R"({"code":0,"fId":1,"fullPath":"/x"})", R"({"code":0})");
+
+    upload({Value("com.a.b")});
+
+    Value::Array rows = *Value::fromPlist(*pending.toXmlPlist())->asArray();
+    for (int i = 1; i <= 40; ++i)
+        rows.push_back(Value::array({Value(i), Value("com.a.b"), Value("邮件 / slash <&>"), Value("1"),
+                                     Value("2026-01-01 08:00:00"), Value("2026-01-01 08:05:00"),
+                                     Value("2." + std::to_string(i)), Value("2." + std::to_string(i))}));
+    const auto expected = Value::dict({{"content", Value::dict({{"column", Value(rows)}})}}).toJsonPretty();
+    ASSERT_TRUE(expected);
+    const auto sent = only(kUploadPath);
+    ASSERT_TRUE(sent.part("file"));
+    EXPECT_EQ(decryptArchive(sent.part("file")->content), *expected);
+    EXPECT_FALSE(fs::exists(pendingPath()));
+}
+
+// Rows added to the pending-rows file while an upload runs (another caller of
+// appInfoToUpload) stay when the report removes what the upload carried.
+TEST_F(StatisticUploadTest, RowsAddedDuringAnUploadStayAfterItsReport) {
+    record("com_a", "(1, 'com.a', 'A', '1', 's1', 'e1', '1', '')");
+    test::ScriptedReply slow = json(R"({"code":0,"fId":1,"fullPath":"/x"})");
+    slow.delay = std::chrono::milliseconds(300);
+    server_->on("POST", kUploadPath, slow);
+    server_->on("POST", kReportPath, json(R"({"code":0})"));
+
+    statistic_->requestUploadStatisticFile({Value("com.a")});
+    ASSERT_TRUE(server_->waitForRequests(1));
+    record("com_b", "(2, 'com.b', 'B', '1', 's2', 'e2', '2', '')");
+    auto other = std::make_shared<QZStatisticRequest>();
+    auto collected = other->appInfoToUpload({Value("com.b")});
+    ASSERT_TRUE(collected);
+    EXPECT_EQ(collected->size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return !statistic_->isUploading(); }));
+
+    EXPECT_EQ(server_->requests(kReportPath).size(), 1u);
+    EXPECT_EQ(pendingRows(), *Value::fromJson(R"([[2,"com.b","B","1","s2","e2","2","2"]])"));
 }
 
 // A second call while an upload runs waits for it; its rows are not lost when

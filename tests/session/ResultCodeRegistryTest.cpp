@@ -148,7 +148,13 @@ TEST_F(ResultCodeRegistryTest, ForbiddenAndLockedAlertsLeadToLogin) {
         auto alert = presentedAlert();
         ASSERT_TRUE(alert);
         EXPECT_FALSE(alert->alertTitle());
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
         EXPECT_NE(alert->message().value_or("").find("(" + std::to_string(c.code) + ")"), std::string::npos);
+#pragma GCC diagnostic pop
         ASSERT_EQ(alert->actions().size(), 1u);
         EXPECT_EQ(alert->actions()[0]->style(), ui::AlertActionStyle::Cancel);
         EXPECT_EQ(store().userNameLogInLastTime().has_value(), c.remembers);
@@ -356,7 +362,13 @@ TEST_F(ResultCodeRegistryTest, DirectCallsOfUnroutedCodes) {
         for (const auto& child : window_->subviews())
             if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(child)) notice = overlay;
         ASSERT_TRUE(notice);
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
         EXPECT_NE(notice->detailsLabelText().find("(" + std::to_string(code) + ")"), std::string::npos);
+#pragma GCC diagnostic pop
         advance(std::chrono::seconds(2));
     }
     signIn();

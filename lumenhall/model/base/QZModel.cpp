@@ -54,7 +54,12 @@ const Value& valueAtPath(const Value& json, const std::string& path) {
 
 void setAtPath(Value& out, const std::vector<std::string>& parts, std::size_t index, Value value) {
     if (index + 1 == parts.size()) {
+// GCC 12 false positive at -O2 and above: moving a Value's std::variant is
+// taken for a read of an alternative it does not hold (-Wmaybe-uninitialized).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
         out.set(parts[index], std::move(value));
+#pragma GCC diagnostic pop
         return;
     }
     Value sub = out[parts[index]];

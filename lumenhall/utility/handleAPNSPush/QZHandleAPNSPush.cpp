@@ -105,7 +105,13 @@ void QZHandleAPNSPush::handleNotificationUserInfo(const foundation::Value& paylo
     auto stored = store().pushSequenceNo();
     if (!stored || stored->empty()) {
         store().setPushSequenceNo(std::string("0"));
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
         stored = "0";
+#pragma GCC diagnostic pop
     }
     const __int128 received = integerOf(model->seqNo);
     const __int128 old = integerOf(stored);

@@ -58,7 +58,13 @@ std::pair<std::string, int> QZMQTTClient::hostAndPort(const std::optional<std::s
 void QZMQTTClient::connectToPushServer() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     const auto [host, port] = hostAndPort(store.emqPushURL());
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     const std::string deviceTopic = "/" + store.securityId().value_or("");
+#pragma GCC diagnostic pop
 
     net::MqttSessionOptions options;
     options.clientId = QZGlobalValue::uuid();
@@ -100,7 +106,13 @@ void QZMQTTClient::connectToPushServer() {
             return;
         }
         std::string qos;
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
         for (int q : granted) qos += (qos.empty() ? "" : ",") + std::to_string(q);
+#pragma GCC diagnostic pop
         QZLOGF("Subscription sucessfull! Granted Qos: %s", qos.c_str());
     };
     session->subscribe(deviceTopic, 2, logSubscription);

@@ -42,10 +42,16 @@ std::shared_ptr<Rowbase> database() {
 void redact(foundation::Value& value) {
     if (auto* dict = value.asDict()) {
         for (auto& [key, item] : *dict) {
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
             if ((key == "token" || key == "password") && !item.isNil())
                 item = foundation::Value("<" + std::to_string(item.stringValue().size()) + " characters>");
             else
                 redact(item);
+#pragma GCC diagnostic pop
         }
     } else if (auto* array = value.asArray()) {
         for (auto& item : *array) redact(item);
@@ -98,7 +104,13 @@ std::string redactedForLog(const foundation::Value& document) {
     foundation::Value copy = document;
     redact(copy);
     if (auto json = copy.toJson()) return *json;
+// GCC 12 false positive at -O2 and above: a literal put into a std::string
+// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
     return "<" + std::to_string(copy.count()) + " entries>";
+#pragma GCC diagnostic pop
 }
 
 void showDeviceStateAlert() {

@@ -30,34 +30,80 @@ constexpr const char* kStatisticsPublicKey = "RSAPublicKey";
 
 // One monitor record as a statistic row: id, package, name, type, start and
 // end time, then the version name twice. A record without a version name
-// (six values or fewer) gives no row.
-std::optional<Value> statisticRow(const Value::Array& record) {
+// (six values or fewer) gives no row. The record's values are moved.
+std::optional<Value> statisticRow(Value::Array&& record) {
     if (record.size() <= 6) return std::nullopt;
-    Value::Array row(record.begin(), record.begin() + 7);
-    row.push_back(record[6]);
-    return Value(std::move(row));
+    record.resize(7);
+    Value versionName = record[6];
+    record.push_back(std::move(versionName));
+    return Value(std::move(record));
 }
 
-// The UTF-8 bytes encrypted block by block (modulus size less 11 bytes in,
-// one modulus-size block out), blocks concatenated.
-std::optional<std::string> encryptDocument(const std::string& plain) {
+// The monitor records of the framework's answer, {"content": {"column": [...]}}.
+Value::Array* monitorRecords(Value& answer) {
+    auto* top = answer.asDict();
+    auto content = top ? top->find("content") : Value::Dictionary::iterator();
+    auto* inner = top && content != top->end() ? content->second.asDict() : nullptr;
+    auto column = inner ? inner->find("column") : Value::Dictionary::iterator();
+    return inner && column != inner->end() ? column->second.asArray() : nullptr;
+}
+
+// The upload document {"content": {"column": rows}} exactly as
+// Value::toJsonPretty() writes it, UTF-8, encrypted block by block (modulus
+// size less 11 bytes in, one modulus-size block out), blocks concatenated.
+// The text is made a row at a time and encrypted as it grows, so neither the
+// whole document as values nor its whole text is ever held.
+std::optional<std::string> encryptedDocument(const Value::Array& rows) {
     auto key = CRSA::shareInstance().openssl_publicKeyFromBase64(QZKeySettings::text(kStatisticsPublicKey));
     if (!key || key->modulusSize() <= 11) return std::nullopt;
     const std::size_t block = key->modulusSize() - 11;
-    std::string out;
-    out.reserve((plain.size() / block + 1) * key->modulusSize());
-    for (std::size_t at = 0; at < plain.size(); at += block) {
-        const auto piece = std::string_view(plain).substr(at, block);
+    std::string out, plain;
+    bool failed = false;
+    auto encrypt = [&](std::string_view piece) {
         auto cipher = key->publicEncrypt(foundation::Data(piece.begin(), piece.end()));
-        if (!cipher) return std::nullopt;
-        out.append(cipher->begin(), cipher->end());
+        if (!cipher) failed = true;
+        else out.append(cipher->begin(), cipher->end());
+    };
+    auto emit = [&](std::string_view text) {
+        plain.append(text);
+        if (plain.size() < block) return;
+        std::size_t at = 0;
+        for (; !failed && plain.size() - at >= block; at += block) encrypt(std::string_view(plain).substr(at, block));
+        plain.erase(0, at);
+    };
+
+    // Pretty JSON indents two spaces a level; a row sits three levels deep.
+    constexpr std::string_view kRowIndent = "      ";
+    emit("{\n  \"content\": {\n    \"column\": [");
+    for (std::size_t i = 0; i < rows.size() && !failed; ++i) {
+        auto json = rows[i].toJsonPretty();
+        if (!json) return std::nullopt;
+        emit(i == 0 ? "\n" : ",\n");
+        emit(kRowIndent);
+        // A JSON text has no raw line breaks inside strings: every one starts a line.
+        std::size_t from = 0;
+        for (std::size_t nl = json->find('\n'); nl != std::string::npos; nl = json->find('\n', from)) {
+            emit(std::string_view(*json).substr(from, nl + 1 - from));
+            emit(kRowIndent);
+            from = nl + 1;
+        }
+        emit(std::string_view(*json).substr(from));
     }
+    emit(rows.empty() ? "]\n  }\n}" : "\n    ]\n  }\n}");
+    if (!failed && !plain.empty()) encrypt(plain);
+    if (failed) return std::nullopt;
     return out;
 }
 
-bool writeRows(const std::filesystem::path& path, const Value::Array& rows) {
-    auto plist = Value(rows).toXmlPlist();
-    return plist && files::writeFileAtomic(path, *plist);
+// Writes the pending rows; `digest`, when given, gets the MD5 of the bytes
+// written. The rows are lent to a value for the writing (not copied) and given back.
+bool writeRows(const std::filesystem::path& path, Value::Array& rows, std::string* digest = nullptr) {
+    Value lent(std::move(rows));
+    auto plist = lent.toXmlPlist();
+    rows = std::move(*lent.asArray());
+    if (!plist || !files::writeFileAtomic(path, *plist)) return false;
+    if (digest) *digest = QZMd5Tool::getMD5WithData(*plist);
+    return true;
 }
 
 // Moves an unreadable pending-rows file aside, keeping its bytes.
@@ -163,12 +209,14 @@ std::optional<Value::Array> QZStatisticRequest::appInfoToUpload(const std::vecto
     std::vector<std::string> names;
     for (const auto& identifier : identifiers)
         if (const auto* text = identifier.asString()) names.push_back(*text);
-    return collectRows(*path, names);
+    return collectRows(*path, names, nullptr);
 }
 
 std::optional<Value::Array> QZStatisticRequest::collectRows(const std::filesystem::path& pendingPath,
-                                                            const std::vector<std::string>& identifiers) {
+                                                            const std::vector<std::string>& identifiers,
+                                                            std::string* digest) {
     Value::Array list;
+    if (digest) digest->clear();
     if (files::exists(pendingPath)) {
         auto bytes = files::readFile(pendingPath);
         if (!bytes) {
@@ -183,20 +231,21 @@ std::optional<Value::Array> QZStatisticRequest::collectRows(const std::filesyste
                 return std::nullopt;
             }
             list = std::move(*stored->asArray());
+            if (digest) *digest = QZMd5Tool::getMD5WithData(*bytes);
         }
     }
     const std::size_t pendingCount = list.size();
 
     for (const auto& identifier : identifiers) {
         Value answer = veskit::QZAppUtil::appMonitorTimeAnalyses(identifier);
-        const auto* records = answer["content"]["column"].asArray();
+        auto* records = monitorRecords(answer);
         QZLOGF("bundleId = %s ___ dicdic == %zu records", identifier.c_str(), records ? records->size() : 0);
         if (!records) continue;
-        for (const auto& record : *records) {
-            const auto* values = record.asArray();
+        for (auto& record : *records) {
+            auto* values = record.asArray();
             if (!values) {
                 QZLOGF("a monitor record of %s is no list; skipped", identifier.c_str());
-            } else if (auto row = statisticRow(*values)) {
+            } else if (auto row = statisticRow(std::move(*values))) {
                 list.push_back(std::move(*row));
             } else {
                 QZLOGF("a monitor record of %s has no version name; not uploaded", identifier.c_str());
@@ -204,11 +253,14 @@ std::optional<Value::Array> QZStatisticRequest::collectRows(const std::filesyste
         }
     }
 
-    if (list.size() > pendingCount && !writeRows(pendingPath, list)) {
-        QZLOG("cannot write the pending usage rows; trying again in one second");
-        dispatch::mainloop::after(std::chrono::seconds(1), [pendingPath, list] {
-            if (!writeRows(pendingPath, list)) QZLOG("cannot write the pending usage rows");
-        });
+    if (list.size() > pendingCount) {
+        if (digest) digest->clear();  // known again only when the rows are written
+        if (!writeRows(pendingPath, list, digest)) {
+            QZLOG("cannot write the pending usage rows; trying again in one second");
+            dispatch::mainloop::after(std::chrono::seconds(1), [pendingPath, list]() mutable {
+                if (!writeRows(pendingPath, list)) QZLOG("cannot write the pending usage rows");
+            });
+        }
     }
     return list;
 }
@@ -234,7 +286,8 @@ void QZStatisticRequest::runUpload(std::vector<std::string> identifiers) {
         finishUpload(0);
         return;
     }
-    auto rows = collectRows(*pendingPath, identifiers);
+    std::string digest;
+    auto rows = collectRows(*pendingPath, identifiers, &digest);
     if (!rows) {
         reportToSandBoxForFailAtFlag();
         finishUpload(0);
@@ -250,6 +303,7 @@ void QZStatisticRequest::runUpload(std::vector<std::string> identifiers) {
     upload->id = id;
     upload->pendingPath = *pendingPath;
     upload->rows = std::move(*rows);
+    upload->pendingDigest = std::move(digest);
     {
         std::lock_guard lock(mutex_);
         current_ = upload;
@@ -269,10 +323,8 @@ void QZStatisticRequest::runUpload(std::vector<std::string> identifiers) {
 
 bool QZStatisticRequest::sendRows(const std::shared_ptr<Upload>& upload) {
     // The document, encrypted.
-    Value document = Value::dict({{"content", Value::dict({{"column", Value(upload->rows)}})}});
     (void)files::removeAll(documentPath());
-    auto json = document.toJsonPretty();
-    auto cipher = json ? encryptDocument(*json) : std::nullopt;
+    auto cipher = encryptedDocument(upload->rows);
     if (!cipher) {
         QZLOG("the usage document cannot be encrypted; not sent");
         return false;
@@ -407,6 +459,12 @@ void QZStatisticRequest::requestReportSucceed(QZRequest& request) {
     // Exactly the rows of this upload leave the pending-rows file.
     queue_->async([self = shared_from_this(), upload] {
         auto bytes = files::readFile(upload->pendingPath);
+        if (bytes && !upload->pendingDigest.empty() && QZMd5Tool::getMD5WithData(*bytes) == upload->pendingDigest) {
+            // The file is as this upload left it: it holds this upload's rows and no others.
+            if (!files::removeAll(upload->pendingPath)) QZLOG("cannot remove the pending usage rows");
+            self->finishUpload(upload->id);
+            return;
+        }
         auto stored = bytes && !bytes->empty() ? Value::fromPlist(*bytes) : std::nullopt;
         Value::Array left = stored && stored->isArray() ? std::move(*stored->asArray()) : Value::Array();
         left = withoutRows(std::move(left), upload->rows);

@@ -86,10 +86,14 @@ private:
         std::uint64_t id = 0;
         std::filesystem::path pendingPath;
         foundation::Value::Array rows;  // what this upload carries
+        std::string pendingDigest;      // MD5 of the pending-rows file holding just these rows; empty if unknown
     };
 
+    // `digest` (when given) gets the MD5 of the pending-rows file when it holds
+    // exactly the rows answered, else is emptied.
     std::optional<foundation::Value::Array> collectRows(const std::filesystem::path& pendingPath,
-                                                        const std::vector<std::string>& identifiers);
+                                                        const std::vector<std::string>& identifiers,
+                                                        std::string* digest);
     void runUpload(std::vector<std::string> identifiers);
     bool sendRows(const std::shared_ptr<Upload>& upload);
     void finishUpload(std::uint64_t id);
