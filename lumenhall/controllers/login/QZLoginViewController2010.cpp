@@ -181,7 +181,9 @@ std::shared_ptr<ui::Button> QZLoginViewController2010::languageButton() {
 std::shared_ptr<ui::Label> QZLoginViewController2010::versionLabel() {
     if (!versionLabel_) {
         versionLabel_ = makeLabel("versionLabel", kGreyText);
-        versionLabel_->setText("V" + QZGlobalValue::appVersion());
+        std::string version = "V";
+        version += QZGlobalValue::appVersion();  // appended, not "V" + ...: GCC 12 -O3 misreads that as an overlap
+        versionLabel_->setText(version);
         versionLabel_->setUserInteractionEnabled(true);
         auto tap = std::make_shared<ui::TapGestureRecognizer>();
         tap->setNumberOfTapsRequired(5);
