@@ -168,11 +168,13 @@ struct DemoServer {
     fs::path device = root.path() / "device";      // the device the usual launches use
     fs::path log = root.path() / "programs.log";
     std::optional<Child> server;
+    std::string portal;  // the server's address, the first line of its ready file
     std::string error;
 
     DemoServer() {
         const fs::path ready = root.path() / "ready";
         server = spawn({LUMENHALL_DEMO_SERVER, "--replies", std::string(LUMENHALL_SOURCE_DIR) + "/tools/demo-server/replies.json",
+                        "--directory", std::string(LUMENHALL_SOURCE_DIR) + "/tools/demo-server/directory.json",
                         "--home", pristine.string(), "--bundle", LUMENHALL_BUNDLE, "--ready", ready.string()},
                        {}, false, log, true);
         if (!server) {
@@ -185,6 +187,7 @@ struct DemoServer {
             error = "the demo server did not get ready";
             return;
         }
+        std::ifstream(ready) >> portal;
         fs::copy(pristine, device, fs::copy_options::recursive);
     }
     ~DemoServer() {
@@ -206,7 +209,8 @@ std::optional<double> launchOnce(const fs::path& home, std::string& error, doubl
     const auto start = Clock::now();
     auto child = spawn({LUMENHALL_PROGRAM},
                        {"LUMENHALL_HOME=" + home.string(), std::string("LUMENHALL_BUNDLE=") + LUMENHALL_BUNDLE,
-                        "LUMENHALL_SYSTEM_CA=" + (home / "demo-ca.pem").string()},
+                        "LUMENHALL_SYSTEM_CA=" + (home / "demo-ca.pem").string(),
+                        "LUMENHALL_PORTAL_URL=" + demo().portal},
                        true, demo().log);
     if (!child) {
         error = "the program cannot be started";
