@@ -147,19 +147,8 @@ void QZLoginViewController2010::requestLogin() {
         ProgressHUD::displayHudError(QZLocalizedString("QZRequest_server_connect_error"));
         return;
     }
-    Value::Dictionary body{
-        {"loginName", Value(*userName_)},
-        {"orgCode", Value(*companyCode_)},
-        {"securityID", Value(QZGlobalValue::uuid())},
-        {"loginPass", Value(*password_)},
-        {"device", Value(*device)},
-        {"platform", Value("iOS")},
-        {"terminalType", Value("1")},
-        {"topic", Value(*voipToken)},
-        {"vendor", Value("APPLE")},
-        {"topic2", Value(*pushToken)},
-    };
-    request->setHttpBody(std::move(body));
+    request->setHttpBody(
+        QZLoginMethond::loginBody(*userName_, *companyCode_, *password_, *device, *voipToken, *pushToken));
     startRequest(request, kStyleLogin);
 
     auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());

@@ -314,6 +314,23 @@ void QZLoginMethond::certificateChecked(dispatch::Generation::Token check, bool 
 
 // ---- login
 
+Value::Dictionary QZLoginMethond::loginBody(const std::string& loginName, const std::string& orgCode,
+                                            const std::string& password, Value::Dictionary device,
+                                            const std::string& voipToken, const std::string& pushToken) {
+    return {
+        {"loginName", Value(loginName)},
+        {"orgCode", Value(orgCode)},
+        {"securityID", Value(QZGlobalValue::uuid())},
+        {"loginPass", Value(password)},
+        {"device", Value(std::move(device))},
+        {"platform", Value("iOS")},
+        {"terminalType", Value("1")},
+        {"topic", Value(voipToken)},
+        {"vendor", Value("APPLE")},
+        {"topic2", Value(pushToken)},
+    };
+}
+
 std::optional<Value::Dictionary> QZLoginMethond::deviceRecord(const std::optional<std::string>& userName,
                                                               std::string* missing) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
@@ -376,18 +393,7 @@ void QZLoginMethond::requestOfLogin() {
         return;
     }
     requestStyle_ = kStyleLogin;
-    Value::Dictionary body{
-        {"loginName", Value(*m_userName)},
-        {"orgCode", Value(m_companyCode.value_or(""))},
-        {"securityID", Value(QZGlobalValue::uuid())},
-        {"loginPass", Value(*m_password)},
-        {"device", Value(*device)},
-        {"platform", Value("iOS")},
-        {"terminalType", Value("1")},
-        {"topic", Value(*voipToken)},
-        {"vendor", Value("APPLE")},
-        {"topic2", Value(*pushToken)},
-    };
+    auto body = loginBody(*m_userName, m_companyCode.value_or(""), *m_password, *device, *voipToken, *pushToken);
     QZLOGF("httpBody == %s", redactedForLog(Value(body)).c_str());
     request->setHttpBody(std::move(body));
     startRequest(request, kStyleLogin);

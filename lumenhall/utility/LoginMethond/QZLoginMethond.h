@@ -135,6 +135,11 @@ public:
     // version is unknown.
     static std::optional<foundation::Value::Dictionary> deviceRecord(const std::optional<std::string>& userName,
                                                                      std::string* missing = nullptr);
+    // The ten-member body of a password login (the login screen's and the
+    // sign-in for a calling application alike).
+    static foundation::Value::Dictionary loginBody(const std::string& loginName, const std::string& orgCode,
+                                                   const std::string& password, foundation::Value::Dictionary device,
+                                                   const std::string& voipToken, const std::string& pushToken);
     // Stores the values of a login reply in the settings store and sets up the
     // current user's tables (the common part of both services' session store):
     // fileServerAddr, deviceId, clientUserName, userRealName, securityId and
