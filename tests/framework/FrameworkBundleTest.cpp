@@ -14,6 +14,15 @@
 #include "tests/support/TempDir.h"
 #include "veskit/QZSandboxSDK.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// Under AddressSanitizer: this program loads a second copy of the library on
+// purpose (RTLD_LOCAL), whose globals have the same names and sizes as the
+// first's. Globals of one name are reported only when their sizes differ.
+extern "C" const char* __asan_default_options() { return "detect_odr_violation=1"; }
+#endif
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;

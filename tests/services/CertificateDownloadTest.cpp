@@ -1,6 +1,7 @@
 // The certificate package download against the loopback directory service:
 // the check against the lookup's MD5, the failure paths, and fresh downloads.
 
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -232,7 +233,7 @@ TEST_F(CertificateDownloadTest, SecondDownloadStandsAlone) {
 TEST_F(CertificateDownloadTest, ReplacedDownloadAnswersNoOnceAndItsReplyIsDropped) {
     test::LogCapture log(root() / "log");
     const std::string bytes = package(kCaBytes);
-    int served = 0;
+    std::atomic<int> served = 0;  // counted on the server's thread
     server_->on("GET", kPackagePath, [&](const test::RecordedRequest&) {
         test::ScriptedReply reply;
         reply.body = bytes;

@@ -43,7 +43,7 @@ std::string jpeg(ui::Color color) {
 // A JPEG whose header names its size but whose image data is cut off before
 // the scan: it passes a look at the header, yet does not decode.
 std::string cutJpeg() {
-    const std::string whole = jpeg(ui::Color(0, 0, 1, 1));
+    const std::string whole = jpeg(ui::Color{0, 0, 1, 1});
     const auto scan = whole.find("\xFF\xDA");
     return whole.substr(0, scan);
 }
@@ -194,12 +194,12 @@ TEST_F(UploadScreenshotTest, SuccessSendsNamedPartsThenDeletesWhatWasSent) {
 
 TEST_F(UploadScreenshotTest, JpegAndPngArriveAsPngAndOnlyWhatWasSentIsDeleted) {
     server_->on("POST", kUpload, json(R"({"code":"10"})"));
-    const std::string green = jpeg(ui::Color(0, 1, 0, 1));
+    const std::string green = jpeg(ui::Color{0, 1, 0, 1});
     ASSERT_FALSE(isPng(green));
     const std::string cut = cutJpeg();
     ASSERT_TRUE(ui::Image::fromData(foundation::Data(cut.begin(), cut.end())));
     leave("com.a", {{"shot.jpg", 0, "1600000000", "Mail", green},
-                    {"shot.png", 0, "1600000000", "Mail", png(ui::Color(1, 0, 0, 1))},
+                    {"shot.png", 0, "1600000000", "Mail", png(ui::Color{1, 0, 0, 1})},
                     {"cut.jpg", 0, "1600000000", "Mail", cut},
                     {"text.png", 0, "1600000000", "Mail", "plain text"}});
 

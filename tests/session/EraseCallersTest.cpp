@@ -263,7 +263,7 @@ TEST(EraseOptionsPresets, MatchTheCallersTable) {
     };
     for (const auto& [name, options] : presets) {
         const auto* caller = std::find_if(std::begin(kCallers), std::end(kCallers),
-                                          [&](const EraseCaller& c) { return std::string(c.name) == name; });
+                                          [&name = name](const EraseCaller& c) { return std::string(c.name) == name; });
         ASSERT_NE(caller, std::end(kCallers)) << name;
         EXPECT_EQ(options.steps, caller->steps) << name;
         EXPECT_EQ(options.delayedSteps, caller->delayed) << name;

@@ -121,7 +121,7 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
         EXPECT_NE(output.find(std::string("> ") + c.command + "\n" + c.says + "\n"), std::string::npos)
             << c.command << "\n" << output;
     // Nothing but the launch printed a screen.
-    const auto screens = [&] {
+    const auto screens = [&output = output] {
         std::size_t n = 0;
         for (auto at = output.find("---- screen"); at != std::string::npos; at = output.find("---- screen", at + 1)) ++n;
         return n;

@@ -96,8 +96,14 @@ fs::path QZHandleSkinTool::totalLengthPath() { return foundation::sandbox::docum
 
 // ---- lookups
 
+// Reads the bundle's defaults on first use. Called with mutex_ not held: the
+// bundle lookup and the log reach other shared instances, whose locks must
+// never be taken under the skin's lock.
 void QZHandleSkinTool::ensureDefaultConfig() const {
-    if (defaultConfig_) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (defaultConfig_) return;
+    }
     Value table = Value::dict();
     const auto path = QZBundle::pathForPortalResource("skinConfig", "plist");
     if (auto document = path ? readDictionaryPlist(*path) : std::nullopt) {
@@ -105,13 +111,14 @@ void QZHandleSkinTool::ensureDefaultConfig() const {
     } else {
         QZLOG("skin: the default resource skinConfig is missing or unreadable");
     }
-    defaultConfig_ = std::move(table);
+    std::lock_guard lock(mutex_);
+    if (!defaultConfig_) defaultConfig_ = std::move(table);
 }
 
 std::optional<std::string> QZHandleSkinTool::colorFromConfigFileWithKey(const std::string& key) const {
+    ensureDefaultConfig();
     std::lock_guard lock(mutex_);
     if (isSkin_ && configDictionary_.has(key) && !configDictionary_[key].isNil()) return textOf(configDictionary_[key]);
-    ensureDefaultConfig();
     return textOf((*defaultConfig_)[key]);
 }
 
@@ -120,10 +127,10 @@ std::optional<std::string> QZHandleSkinTool::titleFromConfigFileWithKey(const st
 }
 
 double QZHandleSkinTool::fontFromConfigFileWithKey(const std::string& key) const {
+    ensureDefaultConfig();
     std::lock_guard lock(mutex_);
     if (isSkin_ && configDictionary_.has(key) && !configDictionary_[key].isNil())
         return configDictionary_[key].doubleValue();
-    ensureDefaultConfig();
     return (*defaultConfig_)[key].doubleValue();
 }
 
@@ -131,11 +138,11 @@ std::shared_ptr<ui::Image> QZHandleSkinTool::imageFromConfigFileWithKey(const st
     std::optional<std::string> skinPath;
     std::optional<std::string> defaultName;
     bool skinLoaded = false;
+    ensureDefaultConfig();
     {
         std::lock_guard lock(mutex_);
         skinLoaded = isSkin_ && configDictionary_.has(key) && !configDictionary_[key].isNil();
         skinPath = textOf(configDictionary_[key]);
-        ensureDefaultConfig();
         defaultName = textOf((*defaultConfig_)[key]);
     }
     std::shared_ptr<ui::Image> image;
@@ -156,8 +163,8 @@ Value QZHandleSkinTool::configDictionary() const {
 }
 
 Value QZHandleSkinTool::defaultConfig() const {
-    std::lock_guard lock(mutex_);
     ensureDefaultConfig();
+    std::lock_guard lock(mutex_);
     return *defaultConfig_;
 }
 

@@ -139,7 +139,7 @@ private:
         net::Task task;
     };
 
-    void ensureDefaultConfig() const;
+    void ensureDefaultConfig() const;  // called without mutex_ held
     void loadSkinConfig(const std::filesystem::path& configPath);
     void closeStream();
     void removeProgressWindowSoon();
