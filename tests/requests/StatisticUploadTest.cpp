@@ -153,6 +153,18 @@ protected:
         return out.substr(0, out.find('\n'));
     }
 
+    // An upload of com.a's one row whose file upload is answered after 300 ms;
+    // true once the server has the upload in hand.
+    bool startSlowUploadOfA() {
+        record("com_a", "(1, 'com.a', 'A', '1', 's1', 'e1', '1', '')");
+        test::ScriptedReply slow = json(R"({"code":0,"fId":1,"fullPath":"/x"})");
+        slow.delay = std::chrono::milliseconds(300);
+        server_->on("POST", kUploadPath, slow);
+        server_->on("POST", kReportPath, json(R"({"code":0})"));
+        statistic_->requestUploadStatisticFile({Value("com.a")});
+        return server_->waitForRequests(1);
+    }
+
     std::unique_ptr<test::TempDir> dir_;
     std::shared_ptr<QZStatisticRequest> statistic_;
 };
@@ -295,14 +307,7 @@ TEST_F(StatisticUploadTest, TheDocumentIsThePrettyJsonOfTheRowsByteForByte) {
 // Rows added to the pending-rows file while an upload runs (another caller of
 // appInfoToUpload) stay when the report removes what the upload carried.
 TEST_F(StatisticUploadTest, RowsAddedDuringAnUploadStayAfterItsReport) {
-    record("com_a", "(1, 'com.a', 'A', '1', 's1', 'e1', '1', '')");
-    test::ScriptedReply slow = json(R"({"code":0,"fId":1,"fullPath":"/x"})");
-    slow.delay = std::chrono::milliseconds(300);
-    server_->on("POST", kUploadPath, slow);
-    server_->on("POST", kReportPath, json(R"({"code":0})"));
-
-    statistic_->requestUploadStatisticFile({Value("com.a")});
-    ASSERT_TRUE(server_->waitForRequests(1));
+    ASSERT_TRUE(startSlowUploadOfA());
     record("com_b", "(2, 'com.b', 'B', '1', 's2', 'e2', '2', '')");
     auto other = std::make_shared<QZStatisticRequest>();
     auto collected = other->appInfoToUpload({Value("com.b")});
@@ -317,14 +322,7 @@ TEST_F(StatisticUploadTest, RowsAddedDuringAnUploadStayAfterItsReport) {
 // A second call while an upload runs waits for it; its rows are not lost when
 // the first report deletes what the first upload carried.
 TEST_F(StatisticUploadTest, UploadsNeverOverlap) {
-    record("com_a", "(1, 'com.a', 'A', '1', 's1', 'e1', '1', '')");
-    test::ScriptedReply slow = json(R"({"code":0,"fId":1,"fullPath":"/x"})");
-    slow.delay = std::chrono::milliseconds(300);
-    server_->on("POST", kUploadPath, slow);
-    server_->on("POST", kReportPath, json(R"({"code":0})"));
-
-    statistic_->requestUploadStatisticFile({Value("com.a")});
-    ASSERT_TRUE(server_->waitForRequests(1));
+    ASSERT_TRUE(startSlowUploadOfA());
     record("com_b", "(1, 'com.b', 'B', '1', 's2', 'e2', '2', '')");
     statistic_->requestUploadStatisticFile({Value("com.b")});
     statistic_->requestUploadStatisticFile({Value("com.b"), Value("com.a")});

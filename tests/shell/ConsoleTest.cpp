@@ -12,7 +12,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/LumenhallTest.h"
-#include "tests/support/RunCommand.h"
+#include "tests/shell/RunDemo.h"
 #include "tests/support/UiTestHelpers.h"
 
 namespace {
@@ -112,10 +112,7 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
         for (const auto& c : cases) out << c.command << "\n";
     }
     const auto home = root() / "device";
-    const std::string command = "LUMENHALL_HOME='" + home.string() + "' '" LUMENHALL_SOURCE_DIR
-                                "/tools/demo-server/run-demo' '" LUMENHALL_BUILD_DIR "' < '" + script.string() +
-                                "' 2>&1";
-    auto [status, output] = test::runCommand(command);
+    auto [status, output] = test::runDemo(home, script);
     EXPECT_EQ(status, 0) << output;
     for (const auto& c : cases)
         EXPECT_NE(output.find(std::string("> ") + c.command + "\n" + c.says + "\n"), std::string::npos)
@@ -151,10 +148,7 @@ TEST_F(ConsoleProgramTest, PicturesOfEachScreenAndOfBadPlaces) {
         std::ofstream(notFolder) << "a file";
     }
     const auto home = root() / "device";
-    const std::string command = "LUMENHALL_HOME='" + home.string() + "' '" LUMENHALL_SOURCE_DIR
-                                "/tools/demo-server/run-demo' '" LUMENHALL_BUILD_DIR "' < '" + script.string() +
-                                "' 2>&1";
-    auto [status, output] = test::runCommand(command);
+    auto [status, output] = test::runDemo(home, script);
     EXPECT_EQ(status, 0) << output;
     const auto pictures = home / "pictures";
     const std::vector<std::string> expected = {

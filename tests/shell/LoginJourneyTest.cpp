@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/LumenhallTest.h"
-#include "tests/support/RunCommand.h"
+#include "tests/shell/RunDemo.h"
 
 namespace {
 
@@ -11,10 +11,7 @@ class LoginJourneyTest : public test::LumenhallTest {};
 
 TEST_F(LoginJourneyTest, AWrongPasswordShowsTheAttemptsLeftAndTheRightOneSignsIn) {
     const auto home = root() / "device";
-    const std::string command = "LUMENHALL_HOME='" + home.string() + "' '" LUMENHALL_SOURCE_DIR
-                                "/tools/demo-server/run-demo' '" LUMENHALL_BUILD_DIR "' < '" LUMENHALL_SOURCE_DIR
-                                "/tools/demo-server/journeys/login.txt' 2>&1";
-    auto [status, output] = test::runCommand(command);
+    auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/login.txt");
     EXPECT_EQ(status, 0) << output;
     const auto revealed = output.find("> tap #loginIcon x5");
     ASSERT_NE(revealed, std::string::npos) << output;

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "tests/support/LumenhallTest.h"
-#include "tests/support/RunCommand.h"
+#include "tests/shell/RunDemo.h"
 
 namespace {
 
@@ -25,10 +25,7 @@ TEST_F(ProgramTest, RunsAScriptAgainstTheDemoServerAndEndsCleanly) {
                              "tap Home\n"
                              "bogus\n";
     const auto home = root() / "device";
-    const std::string command = "LUMENHALL_HOME='" + home.string() + "' '" LUMENHALL_SOURCE_DIR
-                                "/tools/demo-server/run-demo' '" LUMENHALL_BUILD_DIR "' < '" + script.string() +
-                                "' 2>&1";
-    auto [status, output] = test::runCommand(command);
+    auto [status, output] = test::runDemo(home, script);
     EXPECT_EQ(status, 0) << output;
     // The first screen of a new device: the consent screen (a placeholder so far).
     const auto first = output.find("---- screen (application status 12) ----");
