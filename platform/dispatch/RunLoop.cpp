@@ -124,6 +124,23 @@ void Timer::invalidate() {
     removed = TimerAccess::unscheduleLocked(l, *this);
 }
 
+void Timer::setFireDate(TimePoint due) {
+    if (!isValid()) return;
+    due = std::max(due, Clock::current().now());
+    auto keepAlive = weak_from_this().lock();
+    std::optional<Item> removed;
+    auto& l = loop();
+    std::lock_guard lock(l.mutex);
+    removed = TimerAccess::unscheduleLocked(l, *this);
+    auto timer = keepAlive ? keepAlive : removed ? removed->timer : nullptr;
+    if (timer) TimerAccess::scheduleLocked(l, timer, due);
+}
+
+std::chrono::steady_clock::time_point Timer::fireDate() const {
+    std::lock_guard lock(loop().mutex);
+    return due_;
+}
+
 bool Timer::isValid() const {
     std::lock_guard lock(mutex_);
     return valid_;

@@ -71,6 +71,13 @@ public:
     // Fires now (outside the schedule); a one-shot timer is then invalidated.
     // Does nothing on an invalid timer.
     void fire();
+    // Moves the next fire to `due` on `Clock::now()`'s scale; a time already
+    // past (a "distant past" included) fires on the next pass of the loop, and
+    // a repeating timer goes on every interval from then. Any thread, also
+    // from its own fire callback. Does nothing on an invalid timer.
+    void setFireDate(std::chrono::steady_clock::time_point due);
+    // When the timer fires next; meaningful only while it is valid and not firing.
+    std::chrono::steady_clock::time_point fireDate() const;
     std::chrono::nanoseconds interval() const { return interval_; }
     bool repeats() const { return repeats_; }
     const std::string& mode() const { return mode_; }

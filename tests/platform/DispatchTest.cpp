@@ -76,6 +76,30 @@ TEST_F(DispatchTest, RepeatingTimerFiresEachIntervalUntilInvalidated) {
     EXPECT_EQ(fires, 3);
 }
 
+TEST_F(DispatchTest, FireDateInThePastFiresOnTheNextPassThenKeepsTheInterval) {
+    int fires = 0;
+    auto timer = Timer::scheduled(1s, true, [&](Timer&) { ++fires; });
+    timer->setFireDate(std::chrono::steady_clock::time_point::min());  // "distant past"
+    EXPECT_EQ(timer->fireDate(), clock().now());
+    advance(0s);
+    EXPECT_EQ(fires, 1);
+    advance(999ms);
+    EXPECT_EQ(fires, 1);
+    advance(1ms);
+    EXPECT_EQ(fires, 2);
+
+    timer->setFireDate(clock().now() + 10s);  // pushed out: nothing until then
+    advance(9s);
+    EXPECT_EQ(fires, 2);
+    advance(1s);
+    EXPECT_EQ(fires, 3);
+
+    timer->invalidate();
+    timer->setFireDate(clock().now());  // an invalid timer stays out of the schedule
+    advance(5s);
+    EXPECT_EQ(fires, 3);
+}
+
 TEST_F(DispatchTest, LoopKeepsTimerAliveUntilItInvalidatesItselfFromItsFire) {
     int fires = 0;
     std::weak_ptr<Timer> weak = Timer::scheduled(1s, true, [&](Timer& t) {

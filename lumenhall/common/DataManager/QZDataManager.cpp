@@ -20,6 +20,16 @@ std::vector<std::string> QZDataManager::appBundleIdsFromApi() {
     return identifiers;
 }
 
+std::shared_ptr<const foundation::Value::Array> QZDataManager::lmappArray() const {
+    std::lock_guard lock(mutex_);
+    return lmappArray_;
+}
+
+void QZDataManager::setLmappArray(std::shared_ptr<const foundation::Value::Array> list) {
+    std::lock_guard lock(mutex_);
+    lmappArray_ = std::move(list);
+}
+
 void QZDataManager::setAppBundleIdsSource(std::function<std::vector<std::string>()> source) {
     std::lock_guard lock(mutex_);
     appBundleIdsSource_ = std::move(source);

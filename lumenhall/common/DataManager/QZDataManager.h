@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/dispatch/Queue.h"
+#include "platform/foundation/Value.h"
 
 class QZDataManager {
 public:
@@ -24,6 +25,12 @@ public:
     // Replaces where that list comes from (tests); an empty function restores
     // the default. Reset with the shared instances.
     void setAppBundleIdsSource(std::function<std::vector<std::string>()> source);
+
+    // The cached records of the managed applications found on the device; null
+    // until first filled. The list is replaced whole: a reader keeps the list it
+    // took while another thread swaps in a new one.
+    std::shared_ptr<const foundation::Value::Array> lmappArray() const;
+    void setLmappArray(std::shared_ptr<const foundation::Value::Array> list);
 
     // Empties every in-memory application list; the database tables are not
     // touched. The manager holds no application lists yet, so this only logs.
@@ -45,4 +52,5 @@ private:
     std::shared_ptr<dispatch::Queue> screenQueue_;                  // guarded by mutex_
     bool isScreenShotFinished_ = false;                             // guarded by mutex_
     std::function<std::vector<std::string>()> appBundleIdsSource_;  // guarded by mutex_
+    std::shared_ptr<const foundation::Value::Array> lmappArray_;    // guarded by mutex_
 };

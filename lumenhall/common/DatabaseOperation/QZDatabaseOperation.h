@@ -198,6 +198,9 @@ public:
     // YES when the application with that bundle identifier is installed: its
     // container is in the device's applications folder.
     bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
+    // The installed managed applications (system 11 and later), one record
+    // per application with its "bundleIdentifier".
+    Array getPlugInAppList();
 
     // ---- device security (QZDatabaseOperation+JailBreak.cpp, QZDatabaseOperation+Screenshot.cpp)
 
