@@ -7,7 +7,6 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "common/DataManager/QZDataManager.h"
 #include "common/QZAppStatus.h"
 #include "library/Rowbase/Rowbase.h"
 #include "platform/db/Connection.h"
@@ -617,13 +616,6 @@ std::optional<std::string> QZDatabaseOperation::dealWithPolicyString(const found
                                                                     const std::optional<std::string>& /*settingString*/,
                                                                     bool /*isCommon*/) {
     return controlString;
-}
-
-QZDatabaseOperation::Array QZDatabaseOperation::getPlugInAppList() {
-    Array records;
-    for (const auto& identifier : QZDataManager::shareInstance().appBundleIdsFromApi())
-        records.emplace_back(Dictionary{{"bundleIdentifier", identifier}});
-    return records;
 }
 
 bool QZDatabaseOperation::isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier) {

@@ -198,9 +198,18 @@ public:
     // YES when the application with that bundle identifier is installed: its
     // container is in the device's applications folder.
     bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
+
+    // ---- installed applications (QZDatabaseOperation+InstalledApps.cpp)
+
     // The installed managed applications (system 11 and later), one record
     // per application with its "bundleIdentifier".
     Array getPlugInAppList();
+    // Every installed application as {"bundleID", "version", "localizedName"}
+    // (below system 11).
+    Array getAllInstalledAppsMessage();
+    // The host applications of the installed engine extensions (".qzex" in
+    // the extension's identifier) as {"bundleID", "version"}; empty for none.
+    Array iOS12AllInstalledApplicationMethond();
 
     // ---- device security (QZDatabaseOperation+JailBreak.cpp, QZDatabaseOperation+Screenshot.cpp)
 

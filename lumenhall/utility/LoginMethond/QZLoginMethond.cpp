@@ -59,20 +59,6 @@ std::int64_t answerCodeOf(const std::optional<std::string>& code) {
     return Value(*code).intValue();
 }
 
-// `-[QZDatabaseOperation getAllInstalledAppsMessage]`: every installed
-// application as {"bundleID", "version", "localizedName"}.
-Value::Array allInstalledAppsMessage() {
-    Value::Array records;
-    for (const auto& app : sys::Workspace::defaultWorkspace().allInstalledApplications()) {
-        Value::Dictionary record;
-        if (app.applicationIdentifier) record["bundleID"] = Value(*app.applicationIdentifier);
-        if (app.shortVersionString) record["version"] = Value(*app.shortVersionString);
-        if (app.localizedName) record["localizedName"] = Value(*app.localizedName);
-        records.emplace_back(std::move(record));
-    }
-    return records;
-}
-
 // Wipes the engine data of each application, then puts each under no-trace.
 void clearAndHide(const std::vector<std::string>& packages) {
     for (const auto& pkg : packages) {
@@ -483,7 +469,7 @@ void QZLoginMethond::compateUserNameWithLastTimeNowUser(const std::optional<std:
             }
         }
     } else {
-        for (const auto& record : allInstalledAppsMessage()) {
+        for (const auto& record : QZDatabaseOperation::sharedInstance().getAllInstalledAppsMessage()) {
             const std::string version = record["version"].stringValue();
             if (version.find("#qze") == std::string::npos) continue;
             const auto* bundleID = record["bundleID"].asString();

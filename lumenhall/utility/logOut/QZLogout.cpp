@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/UserDefaults.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZResultCode.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/device/SSHardwareInfo.h"
@@ -193,7 +194,7 @@ void QZLogout::runStep(QZEraseStep step, const std::optional<std::string>& timeS
             return;
         case Step::ClearEngineHosts: {
             std::vector<std::string> hosts;
-            for (const auto& record : QZSessionServices::installedEngineHostApplications())
+            for (const auto& record : QZDatabaseOperation::sharedInstance().iOS12AllInstalledApplicationMethond())
                 if (const auto* id = record["bundleID"].asString()) hosts.push_back(*id);
             if (!hosts.empty()) clearAndHide(hosts);
             return;

@@ -1,7 +1,6 @@
 #include "utility/logOut/QZSessionServices.h"
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "platform/system/Workspace.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ProgressOverlay.h"
@@ -37,15 +36,3 @@ std::string QZSessionServices::ipAddressForReport() {
     return QZDatabaseOperation::sharedInstance().getIPAdressInWifiOrMobileNet();
 }
 
-foundation::Value::Array QZSessionServices::installedEngineHostApplications() {
-    // Every engine extension (".qzex" in its identifier) that an installed application carries.
-    foundation::Value::Array hosts;
-    for (const auto& plugin : sys::Workspace::defaultWorkspace().installedPlugins()) {
-        if (plugin.bundleIdentifier.find(".qzex") == std::string::npos || !plugin.containingBundle) continue;
-        const auto& host = *plugin.containingBundle;
-        if (!host.applicationIdentifier) continue;
-        hosts.push_back(foundation::Value::dict({{"bundleID", foundation::Value(*host.applicationIdentifier)},
-                                                 {"version", foundation::Value(host.shortVersionString.value_or(""))}}));
-    }
-    return hosts;
-}

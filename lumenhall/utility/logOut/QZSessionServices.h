@@ -45,5 +45,5 @@ public:
     // whose identifier contains ".qzex"), one record {"bundleID", "version"}
     // per extension, from the system workspace
     // (`iOS12AllInstalledApplicationMethond`); empty when there are none. Any thread.
-    static foundation::Value::Array installedEngineHostApplications();
+
 };
