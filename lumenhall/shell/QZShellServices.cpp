@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "AppDelegate+Notification.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/setting/gesture/QZGesUnLockWindow.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/ui/ClassRegistry.h"
@@ -23,22 +24,11 @@
 #include "view/hud/ProgressHUD.h"
 
 void QZShellServices::setSandBoxGestureLockWith(const std::optional<foundation::Value::Array>& pattern) {
-    if (!pattern) {
-        dispatch::Queue::global().async([] { (void)veskit::QZAppUtil::setAppLockPasscode(std::nullopt); });
-        return;
-    }
-    std::string joined;
-    for (const auto& point : *pattern) joined += point.stringValue();
-    dispatch::Queue::global().async([joined] {
-        QZLocalPersistenceUtil::sharedInstance().setGestureLockTimeRecord(QZTimeCalculate::sharedInstance().getCurrentTime());
-        (void)veskit::QZAppUtil::setAppLockPasscode(joined);
-    });
+    QZDatabaseOperation::sharedInstance().setSandBoxGestureLockWith(pattern);
 }
 
 void QZShellServices::setSandBoxAPPAndRYNLockTime(double seconds) {
-    if (seconds < 0) return;
-    (void)veskit::QZAppUtil::setAppLockTimeOut(static_cast<std::int64_t>(seconds / 60.0));
-    QZLocalPersistenceUtil::sharedInstance().setRynAndSandBoxAppLockTime(LogHelper::format("%f", seconds));
+    QZDatabaseOperation::sharedInstance().setSandBoxAPPAndRYNLockTime(seconds);
 }
 
 void QZShellServices::showGestureUnlockWindow() {

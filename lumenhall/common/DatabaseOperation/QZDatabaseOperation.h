@@ -199,6 +199,15 @@ public:
     // container is in the device's applications folder.
     bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
 
+    // ---- lock state for the managed applications (QZDatabaseOperation+LockState.cpp)
+
+    // Hands the lock time to the framework ("timeOut" in minutes) and keeps
+    // the "%f" copy of the seconds; a negative value is ignored.
+    void setSandBoxAPPAndRYNLockTime(double seconds);
+    // With a pattern, joins the points into the passcode the managed
+    // applications check and records when; without, removes the passcode.
+    void setSandBoxGestureLockWith(const std::optional<Array>& pattern);
+
     // ---- installed applications (QZDatabaseOperation+InstalledApps.cpp)
 
     // The installed managed applications (system 11 and later), one record

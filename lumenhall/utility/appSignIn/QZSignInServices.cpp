@@ -17,9 +17,7 @@ std::string QZSignInServices::jsonFromDictionary(const foundation::Value& dictio
 }
 
 void QZSignInServices::setSandBoxAPPAndRYNLockTime(double seconds) {
-    if (seconds < 0) return;
-    (void)veskit::QZAppUtil::setAppLockTimeOut(static_cast<std::int64_t>(seconds / 60.0));
-    QZLocalPersistenceUtil::sharedInstance().setRynAndSandBoxAppLockTime(LogHelper::format("%f", seconds));
+    QZDatabaseOperation::sharedInstance().setSandBoxAPPAndRYNLockTime(seconds);
 }
 
 std::string QZSignInServices::dataInAuthor_3(double seconds) {
