@@ -84,6 +84,18 @@ Result<void> Statement::bindBlob(int index, std::string_view bytes) {
     return checked(sqlite3_bind_blob64(core_->stmt, index, bytes.data(), bytes.size(), SQLITE_TRANSIENT), index);
 }
 
+Result<void> Statement::bindTextInPlace(int index, std::string_view value) {
+    if (!core_) return Error(Status::Misuse, "no statement");
+    const char* bytes = value.data() ? value.data() : "";
+    return checked(sqlite3_bind_text64(core_->stmt, index, bytes, value.size(), SQLITE_STATIC, SQLITE_UTF8), index);
+}
+
+Result<void> Statement::bindBlobInPlace(int index, std::string_view bytes) {
+    if (!core_) return Error(Status::Misuse, "no statement");
+    if (bytes.empty()) return checked(sqlite3_bind_zeroblob(core_->stmt, index, 0), index);
+    return checked(sqlite3_bind_blob64(core_->stmt, index, bytes.data(), bytes.size(), SQLITE_STATIC), index);
+}
+
 Result<void> Statement::bind(int index, const SqlValue& value) {
     switch (value.type()) {
         case SqlValue::Type::Null:

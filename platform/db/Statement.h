@@ -55,6 +55,11 @@ public:
     // Bytes are copied; no bytes bind as an empty blob, never as null.
     [[nodiscard]] Result<void> bindBlob(int index, const foundation::Data& value);
     [[nodiscard]] Result<void> bindBlob(int index, std::string_view bytes);
+    // As bindText and bindBlob, without the copy, for rows bound and run in
+    // one go: the bytes must stay as they are until the statement has run and
+    // reset() has cleared its bindings.
+    [[nodiscard]] Result<void> bindTextInPlace(int index, std::string_view value);
+    [[nodiscard]] Result<void> bindBlobInPlace(int index, std::string_view bytes);
     [[nodiscard]] Result<void> bind(int index, const SqlValue& value);
     // Binds the values in order to parameters 1..n. A Range error, with
     // nothing bound, when n differs from parameterCount().

@@ -502,8 +502,9 @@ bool insertCells(db::Connection& db, std::string_view table, CellRow& row) {
         switch (cell.kind) {
         case ModelCell::Kind::Integer: bound = statement.bindInt64(index, cell.integer); break;
         case ModelCell::Kind::Real: bound = statement.bindDouble(index, cell.real); break;
-        case ModelCell::Kind::Text: bound = statement.bindText(index, cell.bytes); break;
-        case ModelCell::Kind::Blob: bound = statement.bindBlob(index, cell.bytes); break;
+        // The model outlives the run below, and reset() then drops the bindings.
+        case ModelCell::Kind::Text: bound = statement.bindTextInPlace(index, cell.bytes); break;
+        case ModelCell::Kind::Blob: bound = statement.bindBlobInPlace(index, cell.bytes); break;
         case ModelCell::Kind::None: bound = statement.bindNull(index); break;
         }
         if (!bound) {
@@ -512,7 +513,8 @@ bool insertCells(db::Connection& db, std::string_view table, CellRow& row) {
             return false;
         }
     }
-    auto done = statement.run();  // resets the statement on every path
+    auto done = statement.run();
+    statement.reset();  // no binding outlives the model's bytes
     if (!done) logError(done.error(), "execute", row.sql);
     return done.ok();
 }
