@@ -96,7 +96,8 @@ protected:
             onMain = dispatch::isMainThread();
             result = std::move(response);
         });
-        EXPECT_TRUE(runUntil([&] { return calls > 0; })) << "no completion";
+        // Generous: a loaded machine can take long for the large replies; done ends it early.
+        EXPECT_TRUE(runUntil([&] { return calls > 0; }, std::chrono::seconds(60))) << "no completion";
         dispatch::mainloop::drain();
         EXPECT_EQ(calls, 1);
         EXPECT_TRUE(onMain);

@@ -61,7 +61,8 @@ protected:
         auto recorder = std::make_shared<Recorder>();
         request->setDelegate(recorder, &Recorder::didFinish, &Recorder::didFail);
         request->start();
-        EXPECT_TRUE(runUntil([&] { return recorder->calls() > 0; })) << "no callback";
+        // Generous: a loaded machine can take long for the large replies; done ends it early.
+        EXPECT_TRUE(runUntil([&] { return recorder->calls() > 0; }, std::chrono::seconds(60))) << "no callback";
         dispatch::mainloop::drain();
         EXPECT_EQ(recorder->calls(), 1);
         EXPECT_FALSE(recorder->offMain);

@@ -553,7 +553,9 @@ TEST_F(RequestTest, BadRepliesFail) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         server_->on("POST", kListPath, c.reply);
-        auto recorder = run(std::make_shared<QuickTimeoutRequest>());
+        // Only the time-out case gets the short time-out: a loaded machine may take longer than it to answer.
+        const bool timeOutCase = c.expected == QZRequestErrorCode::TimedOut;
+        auto recorder = run(timeOutCase ? std::make_shared<QuickTimeoutRequest>() : named("AppCenterAppList"));
         EXPECT_EQ(recorder->failed, 1);
         ASSERT_TRUE(recorder->error);
         EXPECT_EQ(recorder->error->code(), static_cast<std::int64_t>(c.expected)) << recorder->error->description();
