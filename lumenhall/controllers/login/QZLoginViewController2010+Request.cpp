@@ -688,12 +688,14 @@ void QZLoginViewController2010::requestSMGCode() {
     request->setHttpBody({{"phoneNum", Value(number)}, {"isRegisted", Value(true)}});
     request->setDelegate(sharedAs<QZLoginViewController2010>(), &QZLoginViewController2010::requestSucceedSMGMethond,
                          &QZLoginViewController2010::requestSMGFail);
+    ++smsRequestsAwaited_;
     request->start();
     QZLOGF("开始请求验证码接口----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
     showOverlay();
 }
 
 void QZLoginViewController2010::requestSucceedSMGMethond(QZRequest& request) {
+    if (smsRequestsAwaited_ > 0) --smsRequestsAwaited_;
     const Value& reply = request.result();
     QZLOGF("%s%s%s", request.baseURLString().c_str(),
            QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
@@ -743,6 +745,7 @@ void QZLoginViewController2010::requestSucceedSMGMethond(QZRequest& request) {
 }
 
 void QZLoginViewController2010::requestSMGFail(QZRequest& request) {
+    if (smsRequestsAwaited_ > 0) --smsRequestsAwaited_;
     QZLOGF("验证码接口-失败处理----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
     hideOverlays();
     const long code = request.error() ? static_cast<long>(request.error()->code()) : 0;

@@ -198,7 +198,7 @@ public:
     bool isTurnToScanQR() const { return isTurnToScanQR_; }
     std::uint64_t requestStyle() const { return requestStyle_; }
     // Requests sent from here whose answer has not come yet.
-    std::size_t requestsAwaited() const { return sentStyles_.size(); }
+    std::size_t requestsAwaited() const { return sentStyles_.size() + smsRequestsAwaited_; }
     long requestWrongTime() const { return requestWrongTime_; }
     void setRequestWrongTime(long v) { requestWrongTime_ = v; }
     long secondsCountDown() const { return secondsCountDown_; }
@@ -260,6 +260,8 @@ private:
     long requestWrongTime_ = 0;
     // The style each request in flight was sent as, by request.
     std::unordered_map<const QZRequest*, std::uint64_t> sentStyles_;
+    // SMS code requests sent whose answer has not come yet.
+    std::size_t smsRequestsAwaited_ = 0;
 
     std::shared_ptr<ui::TextField> companyCodeTextField_, userNameTextField_, passwdTextField_;
     std::shared_ptr<QZLoginButton> verCodeButton_;
