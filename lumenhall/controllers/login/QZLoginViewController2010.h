@@ -22,8 +22,10 @@
 //
 // Views carry their property names as accessibility identifiers
 // ("loginButton", "userNameTextField", ...). Screens opened from here (the
-// forgot-password page, language and about screens) are created by class
-// name; an unregistered one is logged and nothing opens.
+// forgot-password page, language and about screens, and after a first login
+// the reset password or bind phone screen) are created by class name; an
+// unregistered one is logged and nothing opens (after a login, the main or
+// gesture screen follows instead).
 //
 // Main thread only: the view life cycle, table and text-field callbacks,
 // notifications, gestures and the request callbacks all run there.
