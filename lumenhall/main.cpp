@@ -1,6 +1,7 @@
 // The program entry: the stand-in device (its trust store from
 // LUMENHALL_SYSTEM_CA when set), the portal's address (LUMENHALL_PORTAL_URL
-// when set, else the build's), the application's classes, and the
+// when set, else the build's), the directory service's address
+// (LUMENHALL_DIRECTORY_URL when set, else the build's), the application's classes, and the
 // application with AppDelegate as its delegate, driven by the console.
 
 #include <cstdlib>
@@ -18,6 +19,8 @@ int main() {
     if (const char* ca = std::getenv("LUMENHALL_SYSTEM_CA"); ca && *ca) net::HttpClient::shared().setSystemCaFile(ca);
     if (const char* portal = std::getenv("LUMENHALL_PORTAL_URL"); portal && *portal)
         QZProjectInfo::sharedInstance().setDefaultAppServerURL(std::string(portal));
+    if (const char* directory = std::getenv("LUMENHALL_DIRECTORY_URL"); directory && *directory)
+        QZProjectInfo::sharedInstance().setServerURL(std::string(directory));
     ioc::registerClasses();
     shell::registerPlaceholderScreens();
     ui::ClassRegistry::shared().registerClass<AppDelegate>("AppDelegate", "Responder");

@@ -54,8 +54,10 @@ protected:
         net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
         LoginFixture::TearDown();
     }
-    // A screen in SMS mode with a mobile number and a code entered.
+    // A screen in SMS mode with a mobile number and a code entered (the
+    // number a phone login remembers is forgotten first, so the row starts empty).
     void showInSmsMode(const std::string& number = "13800138000") {
+        store().setUserPhoneNumber(std::nullopt);
         show();
         if (!screen_->isLoginByPhone()) screen_->loginMethondChoose(nullptr);  // a phone login shows it already
         test::uitest::settle();

@@ -18,10 +18,19 @@
 // "userRealName", "attempts"}. The right password answers 10 with the
 // session; a wrong one 31 with the attempts left in "count" (the count starts
 // again after a sign-in); an unknown company or user 33.
+//
+// The company lookup ("POST /api/queryByOrgCode") answers 10 with the server's
+// own address as "serverUrl" for a company of the directory, else 30. The
+// SMS login code ("POST /tavrix/ryn/base/rest/sendSms") answers 10 with the
+// user's id in "data" for a user's "mobile", else 37; the phone login
+// ("POST /tavrix/ryn/base/rest/loginPhone") answers that mobile number and
+// the user's "smsCode" with the login reply, a wrong code with 55 and an
+// unknown number with 37.
 
 #include <atomic>
 #include <csignal>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <cstdio>
 #include <filesystem>
@@ -66,6 +75,83 @@ public:
             reply.body = R"({"code":33,"msg":"unknown user"})";
             return reply;
         }
+        return answerLogin(company, name, user, password);
+    }
+
+    // A company of the directory: 10 with this server's address, else 30.
+    test::ScriptedReply lookUpCompany(const test::RecordedRequest& request, const std::string& serverUrl) const {
+        using foundation::Value;
+        test::ScriptedReply reply;
+        auto body = Value::fromJson(request.body);
+        const std::string company = body ? (*body)["orgCode"].stringValue() : std::string();
+        if (company.empty() || !users_[company].isDictionary()) {
+            reply.body = R"({"code":"30","msg":"unknown company"})";
+            return reply;
+        }
+        reply.body = Value(Value::Dictionary{{"code", Value("10")},
+                                             {"msg", Value("ok")},
+                                             {"orgCode", Value(company)},
+                                             {"serverUrl", Value(serverUrl)}})
+                         .toJson()
+                         .value_or("{}");
+        return reply;
+    }
+
+    // An SMS code for a user's mobile number: 10 with the user's id, else 37.
+    test::ScriptedReply sendSms(const test::RecordedRequest& request) const {
+        using foundation::Value;
+        test::ScriptedReply reply;
+        auto body = Value::fromJson(request.body);
+        const auto found = userWithMobile(body ? (*body)["phoneNum"].stringValue() : std::string());
+        if (!found) {
+            reply.body = R"({"code":37,"msg":"unknown mobile number"})";
+            return reply;
+        }
+        reply.body = Value(Value::Dictionary{{"code", Value(10)},
+                                             {"msg", Value("ok")},
+                                             {"data", Value(Value::Dictionary{{"userId", found->user["userID"]}})}})
+                         .toJson()
+                         .value_or("{}");
+        return reply;
+    }
+
+    // The phone login: the user's mobile number and SMS code.
+    test::ScriptedReply loginPhone(const test::RecordedRequest& request) {
+        using foundation::Value;
+        test::ScriptedReply reply;
+        auto body = Value::fromJson(request.body);
+        const auto found = userWithMobile(body ? (*body)["loginName"].stringValue() : std::string());
+        if (!found) {
+            reply.body = R"({"code":37,"msg":"unknown mobile number"})";
+            return reply;
+        }
+        const std::string code = body ? (*body)["loginPass"].stringValue() : std::string();
+        if (code != found->user["smsCode"].stringValue()) {
+            reply.body = R"({"code":55,"msg":"wrong code"})";
+            return reply;
+        }
+        return answerLogin(found->company, found->name, found->user, found->user["password"].stringValue());
+    }
+
+private:
+    struct Found {
+        std::string company, name;
+        foundation::Value user;
+    };
+    std::optional<Found> userWithMobile(const std::string& mobile) const {
+        if (mobile.empty() || !users_.isDictionary()) return std::nullopt;
+        for (const auto& [company, people] : *users_.asDict()) {
+            if (!people.isDictionary()) continue;
+            for (const auto& [name, user] : *people.asDict())
+                if (user["mobile"].isString() && user["mobile"].stringValue() == mobile) return Found{company, name, user};
+        }
+        return std::nullopt;
+    }
+
+    test::ScriptedReply answerLogin(const std::string& company, const std::string& name, const foundation::Value& user,
+                                    const std::string& password) {
+        using foundation::Value;
+        test::ScriptedReply reply;
         std::lock_guard lock(mutex_);
         const std::string key = company + "/" + name;
         const std::int64_t allowed = user["attempts"].isNumber() ? user["attempts"].intValue() : 5;
@@ -94,7 +180,6 @@ public:
         return reply;
     }
 
-private:
     foundation::Value users_;
     std::mutex mutex_;
     std::map<std::string, std::int64_t> attemptsLeft_;  // guarded by mutex_
@@ -132,8 +217,16 @@ int main(int argc, char** argv) {
     auto demoDirectory = std::make_shared<DemoDirectory>(std::move(*users));
 
     test::HttpsTestServer server;
+    const std::string ownAddress = server.baseUrl();
     server.on("POST", "/tavrix/ryn/base/rest/login",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); });
+    server.on("POST", "/api/queryByOrgCode", [demoDirectory, ownAddress](const test::RecordedRequest& request) {
+        return demoDirectory->lookUpCompany(request, ownAddress);
+    });
+    server.on("POST", "/tavrix/ryn/base/rest/sendSms",
+              [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->sendSms(request); });
+    server.on("POST", "/tavrix/ryn/base/rest/loginPhone",
+              [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->loginPhone(request); });
     for (const auto& [route, body] : *table->asDict()) {
         auto space = route.find(' ');
         auto json = body.toJson();

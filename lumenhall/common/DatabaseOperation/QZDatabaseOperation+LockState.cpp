@@ -2,6 +2,7 @@
 // time and the gesture passcode.
 
 #include <cstdint>
+#include <memory>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/dispatch/Queue.h"
@@ -10,21 +11,41 @@
 #include "utility/time/QZTimeCalculate.h"
 #include "veskit/QZAppUtil.h"
 
+namespace {
+
+// The passcode writes run one at a time in the order they were asked for, so
+// "off, then a new pattern" always ends with the pattern in place.
+dispatch::Queue& passcodeQueue() {
+    static const std::shared_ptr<dispatch::Queue> queue = dispatch::Queue::serial("com.tavrix.portal.lockstate");
+    return *queue;
+}
+
+}  // namespace
+
 void QZDatabaseOperation::setSandBoxGestureLockWith(const std::optional<Array>& pattern) {
-    if (!pattern) {
-        dispatch::Queue::global().async([] { (void)veskit::QZAppUtil::setAppLockPasscode(std::nullopt); });
+    // An empty pattern is no pattern: it clears like nothing.
+    if (!pattern || pattern->empty()) {
+        passcodeQueue().async([] {
+            if (!veskit::QZAppUtil::setAppLockPasscode(std::nullopt)) QZLOG("the lock passcode could not be removed");
+        });
         return;
     }
-    std::string joined;
-    for (const auto& point : *pattern) joined += point.stringValue();
-    dispatch::Queue::global().async([joined] {
-        QZLocalPersistenceUtil::sharedInstance().setGestureLockTimeRecord(QZTimeCalculate::sharedInstance().getCurrentTime());
-        (void)veskit::QZAppUtil::setAppLockPasscode(joined);
+    std::string passcode;
+    for (const auto& point : *pattern) passcode += point.stringValue();
+    passcodeQueue().async([passcode] {
+        QZLocalPersistenceUtil::sharedInstance().setGestureLockTimeRecord(
+            QZTimeCalculate::sharedInstance().getCurrentTime());
+        if (!veskit::QZAppUtil::setAppLockPasscode(passcode)) QZLOG("the lock passcode could not be written");
     });
 }
 
 void QZDatabaseOperation::setSandBoxAPPAndRYNLockTime(double seconds) {
     if (seconds < 0) return;
-    (void)veskit::QZAppUtil::setAppLockTimeOut(static_cast<std::int64_t>(seconds / 60.0));
+    // Whole minutes: the quotient in single precision, truncated toward zero.
+    const auto minutes = static_cast<std::int64_t>(static_cast<float>(seconds / 60.0));
+    if (veskit::QZAppUtil::setAppLockTimeOut(minutes))
+        QZLOG("沙箱统一应用锁超时时间设置成功 -success");
+    else
+        QZLOG("沙箱统一应用锁超时时间设置失败 -fail");
     QZLocalPersistenceUtil::sharedInstance().setRynAndSandBoxAppLockTime(LogHelper::format("%f", seconds));
 }

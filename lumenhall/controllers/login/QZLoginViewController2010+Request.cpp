@@ -1,6 +1,11 @@
 // The login request of the live login screen: the checks before sending, the
 // body, the shared callbacks and the answer to every result code.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "AppDelegate.h"
 #include "common/QZAppStatus.h"
@@ -8,6 +13,21 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/login/QZLoginButton.h"
 #include "controllers/login/QZLoginViewController2010.h"
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/system/H5ApplicationManager.h"
+#include "platform/system/Workspace.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/appSignIn/QZAppSignIn.h"
+#include "utility/network/QZRequestEndpoints.h"
+#include "utility/projectInfo/QZProjectInfo.h"
+#include "utility/sso/QZSsoManager.h"
+#include "veskit/QZAppUtil.h"
+#include "veskit/QZSandboxSDK.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
@@ -36,6 +56,18 @@ using foundation::Value;
 constexpr long kReplyUnreadable = 1;
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+std::string withoutBlanks(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
+// Wipes each application's engine data, then, in a second pass, puts each under no-trace.
+void clearAndHide(const std::vector<std::string>& packages) {
+    for (const auto& pkg : packages) veskit::QZSandboxSDK::clearQZEData(pkg);
+    for (const auto& pkg : packages)
+        if (!veskit::QZSandboxSDK::setNoTraceControlEnable(true, pkg)) QZLOGF("no-trace not set for %s", pkg.c_str());
+}
 
 std::string withCode(const std::string& key, std::int64_t code) {
     return QZLocalizedString(key) + "(" + std::to_string(code) + ")";
@@ -221,6 +253,15 @@ void QZLoginViewController2010::requestLogInResponseDataProcess(QZRequest& reque
     const std::int64_t code = integerOf(model->code);
     bool ends = false;
     if (code == QZResultCode::Success) {
+        if (const auto refused = checkedLoginReply(*model)) {
+            QZLOGF("login screen: login reply refused: %s", refused->c_str());
+            QZAppStatusStore::set(QZAppStatus::Login);
+            UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
+                                     QZLocalizedString("model_login_dataToModel_fail") + "，" +
+                                         QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！(" +
+                                         std::to_string(kReplyUnreadable) + ")");
+            return;
+        }
         QZAppStatusStore::set(QZAppStatus::Home);
         requestLogInSuccess(*model);
     } else if (code == 31) {
@@ -280,14 +321,219 @@ void QZLoginViewController2010::requestLogInResponseDataProcess(QZRequest& reque
     ++requestWrongTime_;
 }
 
+// ---- login success ------------------------------------------------------------
+
+std::optional<std::string> QZLoginViewController2010::checkedLoginReply(const QZLogInModel& model) {
+    // The user id names the user's tables: it must be an identifier.
+    if (model.userID && !Rowbase::isSafeIdentifier(*model.userID)) return "the user id cannot name a table";
+    const Value& departments = model.deptInfo;
+    if (!departments.isNothing() && !departments.isNull()) {
+        const auto* list = departments.asArray();
+        if (!list) return "deptInfo is not a list";
+        for (const auto& department : *list) {
+            if (!department.isDictionary()) return "deptInfo holds something other than records";
+            const Value& name = department["deptName"];
+            if (!name.isNothing() && !name.isNull() && !name.isString()) return "a deptName is not text";
+        }
+    }
+    return std::nullopt;
+}
+
+void QZLoginViewController2010::compateUserNameWithLastTimeNowUser(const std::optional<std::string>&,
+                                                                   const std::optional<std::string>& lastUserId,
+                                                                   const QZLogInModel& model) {
+    if (model.msg != std::optional<std::string>("clear")) return;
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    auto& operations = QZDatabaseOperation::sharedInstance();
+    std::vector<std::string> packages;
+    if (present(lastUserId)) {
+        const std::string table = "user" + *lastUserId;
+        if (!Rowbase::isSafeIdentifier(table)) {
+            QZLOG("login wipe: the previous user's table name is no identifier; its applications are not read");
+        } else if (auto db = Rowbase::shareDatabase()) {
+            for (const auto& row : db->vt_lookupTable(table, QZModelAppCommonInfo::reflection())) {
+                const auto* record = dynamic_cast<const QZModelAppCommonInfo*>(row.get());
+                if (record && record->pkgName) packages.push_back(*record->pkgName);
+            }
+        }
+    } else if (sys::Workspace::systemVersionNumber() >= 11.0) {
+        for (const auto& record : operations.getPlugInAppList())
+            if (const auto* id = record["bundleIdentifier"].asString()) packages.push_back(*id);
+    } else {
+        for (const auto& record : operations.getAllInstalledAppsMessage())
+            if (const auto* id = record["bundleID"].asString()) packages.push_back(*id);
+    }
+    clearAndHide(packages);
+
+    store.setRynAndSandBoxAppLockTime(std::nullopt);
+    store.setAppLockTime(std::nullopt);
+    store.setWallpaperNameSelected(std::nullopt);
+    sys::H5ApplicationManager::defaultManager().removeAllCache();
+    std::vector<std::string> hosts;
+    const auto hostRecords = operations.iOS12AllInstalledApplicationMethond();
+    for (const auto& record : hostRecords)
+        if (const auto* id = record["bundleID"].asString()) hosts.push_back(*id);
+    if (!hosts.empty()) {
+        QZLOGF("iOS12InstalledArray %s --- %s", __func__, Value(hostRecords).toJson().value_or("").c_str());
+        clearAndHide(hosts);
+    }
+}
+
 void QZLoginViewController2010::requestLogInSuccess(const QZLogInModel& model) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
+    compateUserNameWithLastTimeNowUser(model.userID, store.userIdLogInLastTime(), model);
+
+    const std::string deviceIdentifier = QZGlobalValue::uuid();
+    const auto password = password_;
     if (model.userID) store.setClientUserId(*model.userID);
-    pushNextViewController();
-    if (password_) store.setClientPassword(*password_);
+    if (model.userName) store.setLoginUserName(*model.userName);
+
+    // The server's demand for a gesture lock.
+    const auto& sec = model.secParam;
+    if (sec && sec->lockCtl) {
+        const long long lockCtl = integerOf(sec->lockCtl);
+        if (lockCtl == 2) {
+            store.setForceSettingGestureLock(true);
+            const auto lockTime = store.rynAndSandBoxAppLockTime();
+            if (!store.gestureLockOpen() && present(lockTime)) {
+                store.setIsTemporaryNotSetClicked(false);
+                store.setIsSetTouchIDAndGestureInFirstLogin(false);
+                store.setIsSetTouchIDInFirstLogin(true);
+            }
+        } else if (lockCtl == 1) {
+            store.setForceSettingGestureLock(false);
+            store.setIsTemporaryNotSetClicked(true);
+        }
+    }
+    // Password level.
+    if (sec && sec->pwdOpen == std::optional<std::string>("1") && sec->pwdLevel)
+        store.setSetUserPasswordLevel(*sec->pwdLevel);
+    else
+        store.setSetUserPasswordLevel(std::string("1"));
+    // Lock time: the server's, unless the user chose one; 300 seconds when none.
+    auto& operations = QZDatabaseOperation::sharedInstance();
+    if (sec && sec->appLock && !store.appLockTime() && !present(store.rynAndSandBoxAppLockTime()))
+        operations.setSandBoxAPPAndRYNLockTime(static_cast<double>(Value(*sec->appLock).doubleValue()));
+    if (!present(store.rynAndSandBoxAppLockTime())) operations.setSandBoxAPPAndRYNLockTime(300.0);
+    if (sec && sec->iosPolicyCheck) store.setSandBoxAppValidTime(*sec->iosPolicyCheck);
+
+    // The next screen; it shows once everything below is stored.
+    const bool firstLogin = model.firstLogin == std::optional<std::string>("1") && sec &&
+                            sec->firstLoginPassword == std::optional<std::string>("3");
+    const bool bindingDue = model.phoneValid == std::optional<std::string>("0") && sec &&
+                            sec->phoneBind == std::optional<std::string>("3");
+    if (firstLogin) {
+        store.setIsFirstLoginFinishedSetPhoneForLogin(false);
+        store.setIsNeedModifyPwd(true);
+        afterLogin_ = AfterLogin::ResetPassword;
+    } else if (!isLoginByPhone_ && bindingDue) {
+        store.setIsFirstLoginFinishedSetPhoneForLogin(false);
+        afterLogin_ = AfterLogin::BindPhone;
+    } else {
+        store.setIsFirstLoginFinishedSetPhoneForLogin(true);
+        afterLogin_ = AfterLogin::Next;
+    }
+
+    // The session and the user's tables.
+    if (model.fileServer) store.setFileServerAddr(*model.fileServer);
+    if (password) store.setClientPassword(*password);
     if (companyCode_) store.setLoginCompanyCode(*companyCode_);
     QZLoginMethond::storeReplySession(model);
-    store.setIsLoginByPhone(isLoginByPhone_);
+    store.setSecurityId(deviceIdentifier);
+    if (const auto userId = store.clientUserId(); present(userId)) {
+        const std::string deleted = "allUserDeleteApps" + *userId;
+        store.setDeleteAppsName(deleted);
+        auto db = Rowbase::shareDatabase("zid.sqlite");
+        if (db && !db->vt_isExistTable(deleted))
+            (void)db->vt_createTable(deleted, QZModelAppCommonInfo::reflection());
+    }
+
+    // What the managed applications and the launch read.
+    QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(true);
+    const std::string launched = veskit::QZSandboxSDK::getPotralLaunchedInfo() ? "launchedforApps.plist文件或设置为YES"
+                                                                       : "launchedforApps.plist文件或设置为NO";
+    const auto plist = Value::dict({{"launchedforApps", Value(launched)}}).toXmlPlist();
+    if (!plist || !foundation::files::writeFileAtomic(QZDatabaseOperation::getDocumentDirectory() / "logindict.plist",
+                                                      *plist))
+        QZLOG("login: logindict.plist could not be written; the old one stays");
+    QZAppSignIn::sharedInstance().requestOfSignInToServer();
+    store.setIsFrom205To206(true);
+    if (isLoginByPhone_) {
+        if (userName_) store.setUserPhoneNumber(*userName_);
+        store.setIsLoginByPhone(true);
+    } else {
+        store.setIsLoginByPhone(false);
+    }
+    store.setCountCerRecordTime(std::nullopt);
+
+    // Lock state for the managed applications.
+    const auto pattern = store.gesturePassword();
+    if (store.gestureLockOpen() && pattern && pattern->size() >= 2)
+        operations.setSandBoxGestureLockWith(*pattern);
+    else
+        operations.setSandBoxGestureLockWith(std::nullopt);
+    if (!veskit::QZAppUtil::setTouchIDEnable(store.isSetFingerVerification()))
+        QZLOG("login: the Touch ID flag could not be handed to the framework");
+
+    // Profile: a value the reply lacks becomes the empty text.
+    auto keep = [](const std::optional<std::string>& value, const std::optional<std::string>& stored,
+                   const std::function<void(std::string)>& set) {
+        if (value)
+            set(*value);
+        else if (stored != std::optional<std::string>(""))
+            set(std::string());
+    };
+    keep(model.number, store.userCompanyNumber(), [&](std::string v) { store.setUserCompanyNumber(std::move(v)); });
+    keep(model.email, store.email(), [&](std::string v) { store.setEmail(std::move(v)); });
+    keep(model.job, store.job(), [&](std::string v) { store.setJob(std::move(v)); });
+    keep(model.companyName, store.loginCompanyName(), [&](std::string v) { store.setLoginCompanyName(std::move(v)); });
+    if (const auto* departments = model.deptInfo.asArray()) {
+        std::string joined;
+        for (std::size_t i = 0; i < departments->size(); ++i) {
+            if (i > 0) joined += "/";
+            if (const auto* name = (*departments)[i]["deptName"].asString()) joined += *name;
+        }
+        if (!joined.empty() || store.department() != std::optional<std::string>(""))
+            store.setDepartment(joined);
+    }
+
+    QZSsoManager::saveUserName(userName_, password, std::string(), std::string(), true);
+    showScreenAfterLogin(model);
+}
+
+void QZLoginViewController2010::showScreenAfterLogin(const QZLogInModel& model) {
+    const auto choice = std::exchange(afterLogin_, AfterLogin::Next);
+    if (choice == AfterLogin::Next) {
+        pushNextViewController();
+        return;
+    }
+    const bool reset = choice == AfterLogin::ResetPassword;
+    const std::string className = reset ? "QZResetPwdViewController" : "QZBindPhoneViewController";
+    auto& registry = ui::ClassRegistry::shared();
+    auto screen = std::dynamic_pointer_cast<ui::ViewController>(registry.create(className));
+    if (!screen) {
+        QZLOGF("login: no screen class %s is registered; the login goes on to the next screen", className.c_str());
+        pushNextViewController();
+        return;
+    }
+    auto set = [&](const char* key, Value value) {
+        if (!registry.setValue(*screen, key, value)) QZLOGF("login: %s takes no %s", className.c_str(), key);
+    };
+    if (reset) {
+        const Value bindingDue(model.phoneValid == std::optional<std::string>("0") && model.secParam &&
+                               model.secParam->phoneBind == std::optional<std::string>("3"));
+        set("userName", model.userName ? Value(*model.userName) : Value());
+        set("isFromLogin", Value(true));
+        set("isNeedSetPhone", Value(!isLoginByPhone_ && bindingDue.boolValue()));
+    } else {
+        set("isRegisted", Value(false));
+        set("onlyBack", Value(false));
+        set("verifyType", Value(1));
+    }
+    if (auto navigation = navigationController())
+        navigation->pushViewController(screen, true);
+    else
+        QZLOGF("login: no navigation stack for %s", className.c_str());
 }
 
 void QZLoginViewController2010::pushNextViewController() {
@@ -302,22 +548,227 @@ void QZLoginViewController2010::pushNextViewController() {
 }
 
 void QZLoginViewController2010::eraseDevice(const std::optional<std::string>& timeStamp) {
-    QZLogout::sharedInstance()->eraseDevice(timeStamp, QZEraseOptions::signInForCaller());
+    QZLogout::sharedInstance()->eraseDevice(timeStamp, QZEraseOptions::loginScreen());
+}
+
+// ---- company-code check --------------------------------------------------------
+
+void QZLoginViewController2010::showOverlay() {
+    if (!isViewLoaded()) return;
+    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
+    overlay->setRemoveFromSuperViewOnHide(true);
+    view()->addSubview(overlay);
+    overlay->show(true);
 }
 
 void QZLoginViewController2010::requestCheckTheServer() {
+    if (companyCodeTextField_) companyCode_ = companyCodeTextField_->text();
     if (isTurnToScanQR_) return;
-    QZLOG("login screen: the company-code lookup is not part of this build yet");
+    showOverlay();
+    requestStyle_ = kStyleCheckServer;
+    companyCode_ = withoutBlanks(companyCode_.value_or(""));
+    auto request = QZRequest::requestWithName("checkTheServer");
+    if (!request) {
+        QZLOG("exception---the company-code check cannot be made");
+        hideOverlays();
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_no_exit"));
+        return;
+    }
+    request->setHttpBody({{"orgCode", Value(*companyCode_)},
+                          {"secret", Value(QZKeySettings::text(QZEndpointKeys::directorySecret))},
+                          {"key", Value(QZKeySettings::text(QZEndpointKeys::directoryKey))}});
+    QZProjectInfo::sharedInstance().setIsURLCloud(true);
+    startRequest(request, kStyleCheckServer);
+    QZLOGF("开始验证客户标识的请求----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
 }
 
 void QZLoginViewController2010::requestReCheckTheServer() {
+    if (companyCodeTextField_) companyCode_ = companyCodeTextField_->text();
+    if (isTurnToScanQR_) return;
     isReRequestURLCloud_ = true;
     requestCheckTheServer();
 }
 
 void QZLoginViewController2010::requestCheckServerResponseDataProcess(QZRequest& request) {
-    QZLOGF("login screen: company-code reply %s not handled in this build",
-           QZLoginMethond::redactedForLog(request.result()).c_str());
+    const Value& reply = request.result();
+    std::string error;
+    auto model = QZModel::modelWithDictionary<QZModelURLCloud>(reply, &error);
+    // The address and the code must be texts when they are there at all.
+    for (const char* key : {"serverUrl", "orgCode"}) {
+        const Value& v = reply[key];
+        if (model && !v.isNothing() && !v.isNull() && !v.isString()) {
+            error = std::string(key) + " is not text";
+            model.reset();
+        }
+    }
+    if (!model) QZLOGF("login screen: unreadable company-code reply: %s", error.c_str());
+    if (!model || integerOf(model->code) != QZResultCode::Success) {
+        hideOverlays();
+        isRightCompanyCode_ = false;
+        rightCompanyCode_.clear();
+        QZLOGF("company-code check refused: body %s reply %s",
+               QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
+               QZLoginMethond::redactedForLog(reply).c_str());
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_no_exit"));
+        return;
+    }
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    isRightCompanyCode_ = true;
+    rightCompanyCode_ = companyCode_.value_or("");
+    if (present(model->serverUrl)) {
+        auto defaults = foundation::UserDefaults::standardUserDefaults();
+        (void)defaults.setObject(Value(withoutBlanks(*model->serverUrl)), QZSettingsKey::IPTextField);
+        (void)defaults.synchronize();  // a failed write is logged and stays pending for the next one
+    }
+    if (present(model->orgCode)) {
+        store.setLoginCompanyCode(*model->orgCode);
+        if (companyCodeTextField_) companyCodeTextField_->setText(*model->orgCode);
+    }
+    if (isReRequestURLCloud_) {
+        isReRequestURLCloud_ = false;
+        requestLogin();
+    }
+    if (isRequestVerCode_) {
+        isRequestVerCode_ = false;
+        requestSMGCode();
+    }
+    if (companyCode_) store.setLoginCompanyCode(*companyCode_);
+}
+
+// ---- SMS login code -----------------------------------------------------------
+
+std::string QZLoginViewController2010::countDownTitle(long seconds) {
+    const std::string count = std::to_string(seconds) + "S";
+    if (QZLocalPersistenceUtil::sharedInstance().userLanguageResource() == std::optional<std::string>("en"))
+        return count;
+    return count + QZLocalizedString("QZForgetPwd_Count_Down");
+}
+
+std::shared_ptr<dispatch::Timer> QZLoginViewController2010::scheduledCountDownTimer() {
+    if (!countDownTimer_) {
+        std::weak_ptr<QZLoginViewController2010> weak = sharedAs<QZLoginViewController2010>();
+        countDownTimer_ = dispatch::Timer::scheduled(std::chrono::seconds(1), true, [weak](dispatch::Timer&) {
+            if (auto self = weak.lock()) self->timeFireMethod();
+        });
+    }
+    return countDownTimer_;
+}
+
+void QZLoginViewController2010::timeFireMethod() {
+    --secondsCountDown_;
+    if (verCodeButton_) {
+        verCodeButton_->setTitle(countDownTitle(secondsCountDown_));
+        verCodeButton_->setUserInteractionEnabled(false);
+    }
+    if (secondsCountDown_ > 0) return;
+    secondsCountDown_ = 0;
+    setCountDownTimer(nullptr);
+    if (verCodeButton_) {
+        verCodeButton_->setTitle(QZLocalizedString("QZForgetPwd_RecaptureVerifycationCode"));
+        verCodeButton_->setUserInteractionEnabled(true);
+    }
+}
+
+void QZLoginViewController2010::requestSMGCode() {
+    if (!isRightCompanyCode_) {
+        requestCheckTheServer();
+        isRequestVerCode_ = true;
+        return;
+    }
+    const std::string number = userNameTextField_ ? userNameTextField_->text() : std::string();
+    if (number.empty()) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_login_phone_number_cannot_nil"));
+        return;
+    }
+    auto request = QZRequest::requestWithName("requestGetVerifyCode");
+    if (!request) {
+        QZLOG("exception---the SMS code request cannot be made");
+        return;
+    }
+    request->setHttpBody({{"phoneNum", Value(number)}, {"isRegisted", Value(true)}});
+    request->setDelegate(sharedAs<QZLoginViewController2010>(), &QZLoginViewController2010::requestSucceedSMGMethond,
+                         &QZLoginViewController2010::requestSMGFail);
+    ++smsRequestsAwaited_;
+    request->start();
+    QZLOGF("开始请求验证码接口----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
+    showOverlay();
+}
+
+void QZLoginViewController2010::requestSucceedSMGMethond(QZRequest& request) {
+    if (smsRequestsAwaited_ > 0) --smsRequestsAwaited_;
+    const Value& reply = request.result();
+    QZLOGF("%s%s%s", request.baseURLString().c_str(),
+           QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
+           QZLoginMethond::redactedForLog(reply).c_str());
+    QZLOGF("验证码接口成功返回处理----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
+    hideOverlays();
+    const std::int64_t code = reply["code"].intValue();
+    if (code == QZResultCode::Success) {
+        const Value& userId = reply["data"]["userId"];
+        const std::string id = userId.isString() || userId.isNumber() ? userId.stringValue() : std::string();
+        if (id.empty()) {
+            QZLOG("SMS code reply without a user id; nothing changes");
+            return;
+        }
+        auto& store = QZLocalPersistenceUtil::sharedInstance();
+        store.setClientUserId(id);
+        store.setCountCerRecordTime(QZTimeCalculate::sharedInstance().getCurrentTime());
+        secondsCountDown_ = 60;
+        // The first tick comes on the next pass of the loop.
+        scheduledCountDownTimer()->setFireDate(std::chrono::steady_clock::time_point::min());
+        if (verCodeButton_) {
+            verCodeButton_->setTitle(countDownTitle(secondsCountDown_));
+            verCodeButton_->setUserInteractionEnabled(false);
+        }
+        return;
+    }
+    if (code == 92) {
+        QZLOGF("SMS code 92: body %s reply %s", QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
+               QZLoginMethond::redactedForLog(reply).c_str());
+        ProgressHUD::displayHudError(withCode("QZLoginViewController_device_binding_much", code));
+        return;
+    }
+    static const std::pair<std::int64_t, const char*> kMessages[] = {
+        {30, "QZLoginViewController_companyCode_no_exit"},
+        {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
+        {33, "QZForgetPwd_User_Not_Exist"},
+        {34, "QZLoginViewController_count_locked"},
+        {37, "QZForgetPwd_Input_PhoneNumber_NotFound"},
+        {53, "QZForgetPwd_MessageFailedToSend"},
+        {54, "QZForgetPwd_TooManyTimesToGetVerificationcode"},
+        {90, "QZLoginViewController_device_state_error"},
+    };
+    std::string text = reply["msg"].isString() ? reply["msg"].stringValue() : std::string();
+    for (const auto& [known, key] : kMessages)
+        if (known == code) text = QZLocalizedString(key);
+    qzoverlay::displayHudError(text + "(" + std::to_string(code) + ")");
+}
+
+void QZLoginViewController2010::requestSMGFail(QZRequest& request) {
+    if (smsRequestsAwaited_ > 0) --smsRequestsAwaited_;
+    QZLOGF("验证码接口-失败处理----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
+    hideOverlays();
+    const long code = request.error() ? static_cast<long>(request.error()->code()) : 0;
+    ProgressHUD::displayHudError(withCode("QZRequest_server_connect_error", code));
+    QZLOGF("SMS code failed: body %s error %s", QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
+           request.error() ? request.error()->description().c_str() : "(null)");
+}
+
+void QZLoginViewController2010::getCerMethond() {
+    if (isViewLoaded()) view()->endEditing(true);
+    QZLOGF("点击开始获取验证码的请求----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
+    const std::string company = companyCodeTextField_ ? companyCodeTextField_->text() : std::string();
+    const std::string number = userNameTextField_ ? userNameTextField_->text() : std::string();
+    if (company.empty()) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_isnull"));
+    } else if (number.empty()) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_login_phone_number_cannot_nil"));
+    } else if (!QZPhoneValidateObject::validateMobileNoStrict(number)) {
+        qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_Input_Correct_PhoneNumber"));
+    } else {
+        requestSMGCode();
+        requestWrongTime_ = 1;
+    }
 }
 
 void QZLoginViewController2010::alertView(QZAlertView& alertView, long) {

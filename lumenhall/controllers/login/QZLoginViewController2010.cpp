@@ -529,9 +529,7 @@ void QZLoginViewController2010::scanQRcodeView(ui::Control&) {
     QZLOG("login screen: the QR scan screen is not part of this build yet");
 }
 
-void QZLoginViewController2010::requestSMGCode(ui::Control&) {
-    QZLOG("login screen: the SMS login code is not part of this build yet");
-}
+void QZLoginViewController2010::requestSMGCode(ui::Control&) { requestSMGCode(); }
 
 // ---- keyboard and text ----------------------------------------------------------
 
@@ -704,34 +702,18 @@ void QZLoginViewController2010::configureCell(QZLoginTableViewCell& cell, const 
             passwdTextField_ = field;
             verCodeButton_ = button;
             if (isLoginByPhone_) {
-                // Resume a countdown of a code requested less than a minute ago.
+                // Resume a countdown of a code requested less than a minute ago;
+                // a clock set back counts as no time passed.
                 auto& store = QZLocalPersistenceUtil::sharedInstance();
                 if (auto last = store.countCerRecordTime(); last && !last->empty()) {
                     auto& time = QZTimeCalculate::sharedInstance();
-                    const long elapsed = time.getDifferenceValueBeginTime(*last, time.getCurrentTime());
-                    secondsCountDown_ = elapsed < 60 ? 60 - elapsed : 0;
+                    const long elapsed =
+                        std::clamp<long>(time.getDifferenceValueBeginTime(*last, time.getCurrentTime()), 0, 60);
+                    secondsCountDown_ = 60 - elapsed;
                     if (secondsCountDown_ > 0) {
-                        const std::string seconds = std::to_string(secondsCountDown_) + "S";
-                        button->setTitle(store.userLanguageResource() == std::optional<std::string>("en")
-                                             ? seconds
-                                             : seconds + QZLocalizedString("QZForgetPwd_Count_Down"));
+                        button->setTitle(countDownTitle(secondsCountDown_));
                         button->setUserInteractionEnabled(false);
-                        if (countDownTimer_) countDownTimer_->invalidate();
-                        std::weak_ptr<QZLoginViewController2010> weak = self;
-                        countDownTimer_ = dispatch::Timer::scheduled(
-                            std::chrono::seconds(1), true, [weak](dispatch::Timer&) {
-                                auto screen = weak.lock();
-                                if (!screen || !screen->verCodeButton_) return;
-                                if (--screen->secondsCountDown_ > 0) {
-                                    screen->verCodeButton_->setTitle(std::to_string(screen->secondsCountDown_) + "S");
-                                    return;
-                                }
-                                if (screen->countDownTimer_) screen->countDownTimer_->invalidate();
-                                screen->countDownTimer_.reset();
-                                screen->verCodeButton_->setTitle(
-                                    QZLocalizedString("QZForgetPwd_RecaptureVerifycationCode"));
-                                screen->verCodeButton_->setUserInteractionEnabled(true);
-                            });
+                        (void)scheduledCountDownTimer();
                     }
                 }
             }

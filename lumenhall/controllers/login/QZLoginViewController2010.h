@@ -22,8 +22,10 @@
 //
 // Views carry their property names as accessibility identifiers
 // ("loginButton", "userNameTextField", ...). Screens opened from here (the
-// forgot-password page, language and about screens) are created by class
-// name; an unregistered one is logged and nothing opens.
+// forgot-password page, language and about screens, and after a first login
+// the reset password or bind phone screen) are created by class name; an
+// unregistered one is logged and nothing opens (after a login, the main or
+// gesture screen follows instead).
 //
 // Main thread only: the view life cycle, table and text-field callbacks,
 // notifications, gestures and the request callbacks all run there.
@@ -101,6 +103,7 @@ public:
     void tapGestureAboutAction(ui::GestureRecognizer& recognizer);
     void callAction(ui::GestureRecognizer& recognizer);
     void scanQRcodeView(ui::Control& sender);
+    // The get-code button's action: requestSMGCode().
     void requestSMGCode(ui::Control& sender);
 
     // ---- keyboard and text
@@ -130,17 +133,52 @@ public:
     void requestFail(QZRequest& request);
     // Handles a login reply by its result code.
     void requestLogInResponseDataProcess(QZRequest& request);
-    // Code 10: stores the session, sets status 4 and moves on.
+    // Code 10 (after status 4): wipes the previous user's managed data when
+    // the reply's "msg" is "clear", stores the security parameters, picks the
+    // next screen, stores the session, the user's four tables, the launch
+    // records, the lock state for the framework and the profile, starts the
+    // device sign-in and shares the credentials; then the next screen shows
+    // (the reset or bind screen pushed here, else pushNextViewController).
+    // The reply is checked first (checkedLoginReply).
     void requestLogInSuccess(const QZLogInModel& model);
     // Main screen when the gesture lock is on or its set-up was put off,
     // else the gesture screen (unlock mark 0 first), through the delegate.
     void pushNextViewController();
-    // Code 93: the erase at login (the one erase sequence, login preset).
+    // Code 93: the erase at login (the one erase sequence, this screen's preset).
     void eraseDevice(const std::optional<std::string>& timeStamp);
-    // The company-code lookup; built elsewhere, least form here.
+    // The wipe of the previous user's managed data; only for "msg" "clear".
+    void compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userId,
+                                            const std::optional<std::string>& lastUserId, const QZLogInModel& model);
+    // Why a code-10 reply cannot be taken (a user id that cannot name a
+    // table, departments that are not records); nothing when it can.
+    static std::optional<std::string> checkedLoginReply(const QZLogInModel& model);
+
+    // ---- company-code check
+    // Sends the company code (field text without blanks) to the directory
+    // service; nothing while the QR scan screen is up. The re-check also
+    // sends the login once the check succeeds.
     void requestCheckTheServer();
     void requestReCheckTheServer();
+    // Code 10 confirms the code, stores the server address and company code
+    // and resumes the waiting login, then the waiting SMS code request; any
+    // other answer, or a reply that does not read, clears the confirmation.
     void requestCheckServerResponseDataProcess(QZRequest& request);
+    bool isReRequestURLCloud() const { return isReRequestURLCloud_; }
+    bool isRequestVerCode() const { return isRequestVerCode_; }
+    void setIsTurnToScanQR(bool v) { isTurnToScanQR_ = v; }
+
+    // ---- SMS login code
+    // Asks for a code for the mobile number in the user-name row (after the
+    // company check when the code is not confirmed).
+    void requestSMGCode();
+    void requestSucceedSMGMethond(QZRequest& request);
+    void requestSMGFail(QZRequest& request);
+    // One second of the countdown on the get-code button.
+    void timeFireMethod();
+    // The button's countdown title for `seconds` ("59S" in English).
+    static std::string countDownTitle(long seconds);
+    // The get-code action with the field checks; nothing calls it.
+    void getCerMethond();
     // A push-server subscription that nothing calls.
     void requestPushRegist();
     void requestFailPush(QZRequest& request);
@@ -162,13 +200,17 @@ public:
     bool isTurnToScanQR() const { return isTurnToScanQR_; }
     std::uint64_t requestStyle() const { return requestStyle_; }
     // Requests sent from here whose answer has not come yet.
-    std::size_t requestsAwaited() const { return sentStyles_.size(); }
+    std::size_t requestsAwaited() const { return sentStyles_.size() + smsRequestsAwaited_; }
     long requestWrongTime() const { return requestWrongTime_; }
     void setRequestWrongTime(long v) { requestWrongTime_ = v; }
     long secondsCountDown() const { return secondsCountDown_; }
     void setSecondsCountDown(long v) { secondsCountDown_ = v; }
     const std::shared_ptr<dispatch::Timer>& countDownTimer() const { return countDownTimer_; }
-    void setCountDownTimer(std::shared_ptr<dispatch::Timer> t) { countDownTimer_ = std::move(t); }
+    // A held timer that is replaced is invalidated first.
+    void setCountDownTimer(std::shared_ptr<dispatch::Timer> t) {
+        if (countDownTimer_ && countDownTimer_ != t) countDownTimer_->invalidate();
+        countDownTimer_ = std::move(t);
+    }
 
     // ---- views (created on first access)
     std::shared_ptr<ui::ImageView> backgroundImageView();
@@ -195,6 +237,11 @@ private:
     void setLoginButtonEnabled(bool enabled);
     void startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style);
     void hideOverlays();
+    void showOverlay();
+    // The countdown timer, made and scheduled (1 s, repeating) when none is held.
+    std::shared_ptr<dispatch::Timer> scheduledCountDownTimer();
+    // Shows the next screen of a login chosen by requestLogInSuccess.
+    void showScreenAfterLogin(const QZLogInModel& model);
 
     std::weak_ptr<ui::Object> delegateObject_;
     std::optional<std::string> companyCode_, userName_, password_;
@@ -207,11 +254,16 @@ private:
     bool isFirstLoadView_ = false;
     bool isCompanyCodeHidden_ = true;
     std::uint64_t requestStyle_ = kStyleCheckServer;
+    // Where a successful login goes once everything is stored.
+    enum class AfterLogin { Next, ResetPassword, BindPhone };
+    AfterLogin afterLogin_ = AfterLogin::Next;
     std::shared_ptr<dispatch::Timer> countDownTimer_;
     long secondsCountDown_ = 0;
     long requestWrongTime_ = 0;
     // The style each request in flight was sent as, by request.
     std::unordered_map<const QZRequest*, std::uint64_t> sentStyles_;
+    // SMS code requests sent whose answer has not come yet.
+    std::size_t smsRequestsAwaited_ = 0;
 
     std::shared_ptr<ui::TextField> companyCodeTextField_, userNameTextField_, passwdTextField_;
     std::shared_ptr<QZLoginButton> verCodeButton_;

@@ -551,7 +551,8 @@ void QZLoginMethond::backToTheUserAppWithCode(std::int64_t code, const Value& di
 // ---- log
 
 std::string QZLoginMethond::redactedForLog(const Value& value) {
-    static const char* const kSecret[] = {"loginPass", "password", "token", "topic", "topic2", "sessionToken"};
+    static const char* const kSecret[] = {"loginPass", "password", "token",  "topic",
+                                          "topic2",    "sessionToken", "secret", "key"};
     std::function<Value(const Value&)> redact = [&](const Value& v) -> Value {
         if (const auto* dict = v.asDict()) {
             Value::Dictionary out;

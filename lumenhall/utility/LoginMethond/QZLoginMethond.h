@@ -145,8 +145,8 @@ public:
     // fileServerAddr, deviceId, clientUserName, userRealName, securityId and
     // sessionToken when present, then the per-user table names and tables.
     static void storeReplySession(const QZLogInModel& model);
-    // The JSON text of a body or reply with passwords and tokens replaced by
-    // their length, for the log.
+    // The JSON text of a body or reply with passwords, tokens and the
+    // directory service's "secret" and "key" replaced by their length, for the log.
     static std::string redactedForLog(const foundation::Value& value);
 
     // ---- state

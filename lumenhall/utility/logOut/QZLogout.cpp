@@ -106,6 +106,8 @@ QZEraseOptions QZEraseOptions::signInForCaller() {
     return options;
 }
 
+QZEraseOptions QZEraseOptions::loginScreen() { return signInForCaller(); }
+
 QZEraseOptions QZEraseOptions::relogin() { return signInForCaller(); }
 
 QZEraseOptions QZEraseOptions::pushHandler(std::int32_t callbackCode) {

@@ -116,6 +116,10 @@ struct QZEraseOptions {
     // logged: the login answers the calling application with 93 once, and
     // the report's outcome adds no second answer.
     static QZEraseOptions signInForCaller();
+    // The live login screen's reply 93: steps 1 to 12; the report saves no
+    // erase token first, its outcome is only logged ("eraseReportSuccess------"
+    // / "eraseReportFail------"), and no mark is set.
+    static QZEraseOptions loginScreen();
     // Re-login (reply 93; the service empties its waiting requests first):
     // steps 1 to 12; the report saves no erase token first and its outcome is
     // only logged.
