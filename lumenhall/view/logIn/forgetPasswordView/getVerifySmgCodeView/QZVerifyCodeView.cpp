@@ -120,9 +120,20 @@ void QZVerifyCodeView::mq_verCodeViewWithMaxLenght() {
     });
 }
 
-void QZVerifyCodeView::beginEdit() { (void)textView()->becomeFirstResponder(); }
+void QZVerifyCodeView::beginEdit() {
+    wantsKeyboard_ = true;
+    if (window()) (void)textView()->becomeFirstResponder();
+}
 
-void QZVerifyCodeView::endEdit() { (void)textView()->resignFirstResponder(); }
+void QZVerifyCodeView::endEdit() {
+    wantsKeyboard_ = false;
+    (void)textView()->resignFirstResponder();
+}
+
+void QZVerifyCodeView::didMoveToWindow() {
+    ui::View::didMoveToWindow();
+    if (wantsKeyboard_ && window() && !textView()->isFirstResponder()) (void)textView()->becomeFirstResponder();
+}
 
 void QZVerifyCodeView::textViewDidChange(ui::TextView& view) {
     std::string text = view.text();

@@ -56,7 +56,8 @@ public:
     // Builds the container, the hidden input and the boxes, takes the
     // keyboard and, 0.1 seconds later, highlights the first box.
     void mq_verCodeViewWithMaxLenght();
-    // The hidden input takes / gives up the keyboard.
+    // The hidden input takes / gives up the keyboard. Before the view is in a
+    // window, beginEdit takes effect when it arrives in one.
     void beginEdit();
     void endEdit();
     // Draws one box: border colour by highlight; the cursor hidden, or shown
@@ -74,6 +75,7 @@ public:
     void textViewDidChange(ui::TextView& view) override;
 
     void layoutSubviews() override;
+    void didMoveToWindow() override;
 
 private:
     void initDefaultValue();
@@ -89,4 +91,5 @@ private:
     std::vector<std::shared_ptr<ui::Label>> labelArr_;
     std::vector<std::shared_ptr<ui::View>> viewArr_, pointlineArr_;
     long cursorIndex_ = -1;
+    bool wantsKeyboard_ = false;
 };
