@@ -84,6 +84,7 @@ void QZResetPwdViewController::viewDidLoad() {
     setTitle(QZLocalizedString("QZForgetPwd_ResetPwd"));
     navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
         QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    setEdgesForExtendedLayout(0);  // the table starts below the navigation bar
     auto root = view();
     root->setBackgroundColor(ui::Color::white());
 
