@@ -41,7 +41,7 @@ TEST_F(LoginJourneyTest, DISABLED_ANewcomerResetsThePasswordBindsAMobileAndSigns
     const auto done = output.find("> status", code);
     ASSERT_NE(done, std::string::npos) << output;
     EXPECT_EQ(output.find("application status 4\n", done), output.find("application status", done)) << output;
-    EXPECT_NE(output.find("Gesture", code), std::string::npos) << output;
+    EXPECT_NE(output.find("QZGraphUnlockViewController", code), std::string::npos) << output;
     // Signed out, the new password signs the newcomer in without the reset screen.
     const auto again = output.find("> post logOut", done);
     ASSERT_NE(again, std::string::npos) << output;
