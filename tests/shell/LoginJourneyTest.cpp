@@ -26,4 +26,30 @@ TEST_F(LoginJourneyTest, AWrongPasswordShowsTheAttemptsLeftAndTheRightOneSignsIn
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
 }
 
+// Needs the login's first-sign-in routing to open the reset screen.
+TEST_F(LoginJourneyTest, DISABLED_ANewcomerResetsThePasswordBindsAMobileAndSignsInAgainWithTheNewPassword) {
+    const auto home = root() / "device";
+    auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/firstlogin.txt");
+    EXPECT_EQ(status, 0) << output;
+    const auto reset = output.find("QZResetPwdViewController");
+    ASSERT_NE(reset, std::string::npos) << output;
+    const auto bind = output.find("QZBindPhoneViewController", reset);
+    ASSERT_NE(bind, std::string::npos) << output;
+    const auto code = output.find("QZGetVerifyCodeViewController", bind);
+    ASSERT_NE(code, std::string::npos) << output;
+    // The demo code ends the sequence on the gesture set-up, signed in.
+    const auto done = output.find("> status", code);
+    ASSERT_NE(done, std::string::npos) << output;
+    EXPECT_EQ(output.find("application status 4\n", done), output.find("application status", done)) << output;
+    EXPECT_NE(output.find("QZGraphUnlockViewController", code), std::string::npos) << output;
+    // Signed out, the new password signs the newcomer in without the reset screen.
+    const auto again = output.find("> post logOut", done);
+    ASSERT_NE(again, std::string::npos) << output;
+    EXPECT_EQ(output.find("QZResetPwdViewController", again), std::string::npos) << output;
+    EXPECT_EQ(output.find("attempts left", again), std::string::npos) << output;
+    const auto last = output.rfind("> status");
+    ASSERT_NE(last, std::string::npos) << output;
+    EXPECT_NE(output.find("application status 4\n", last), std::string::npos) << output;
+}
+
 }  // namespace

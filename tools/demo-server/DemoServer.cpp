@@ -17,7 +17,9 @@
 // directory file: company code -> user name -> {"password", "userID",
 // "userRealName", "attempts"}. The right password answers 10 with the
 // session; a wrong one 31 with the attempts left in "count" (the count starts
-// again after a sign-in); an unknown company or user 33.
+// again after a sign-in); an unknown company or user 33. A user's "firstLogin",
+// "phoneValid" and "secParam" members go into the reply: the "newcomer" is
+// asked to reset the password and bind a mobile number until both are done.
 //
 // The company lookup ("POST /api/queryByOrgCode") answers 10 with the server's
 // own address as "serverUrl" for a company of the directory, else 30. The
@@ -25,13 +27,23 @@
 // user's id in "data" for a user's "mobile", else 37; the phone login
 // ("POST /tavrix/ryn/base/rest/loginPhone") answers that mobile number and
 // the user's "smsCode" with the login reply, a wrong code with 55 and an
-// unknown number with 37.
+// unknown number with 37. With "isRegisted" false the SMS code is for a
+// number being bound (below).
+//
+// The first-sign-in sequence ("POST /tavrix/ryn/base/rest/...") keeps the user
+// last signed in or checked:
+//   - "sendSms" with "isRegisted" false answers 10 with that user's id;
+//   - "validateSms" answers the demo SMS code "123456" with 10, "data.userId"
+//     and "loginName" (a number being bound becomes the user's mobile, which
+//     ends the binding demand), any other code with 55;
+//   - "resetPassword" gives that user the new password and ends the reset
+//     demand.
 
 #include <atomic>
 #include <csignal>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -58,10 +70,59 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
+constexpr const char* kDemoSmsCode = "123456";
+
+test::ScriptedReply jsonReply(const foundation::Value& body) {
+    test::ScriptedReply reply;
+    reply.body = body.toJson().value_or("{}");
+    return reply;
+}
+
 // The demo directory and the attempts left per user; the server's threads share it.
 class DemoDirectory {
 public:
     explicit DemoDirectory(foundation::Value users) : users_(std::move(users)) {}
+
+    // "sendSms" with "isRegisted" false: a code for the number being bound goes to the signed-in user.
+    test::ScriptedReply sendBindingSms(const test::RecordedRequest& request) {
+        using foundation::Value;
+        auto body = Value::fromJson(request.body);
+        std::lock_guard lock(mutex_);
+        if (!body || !(*body)["isRegisted"].isBool() || (*body)["isRegisted"].boolValue() || lastUser_.empty())
+            return jsonReply(Value(Value::Dictionary{{"code", Value(37)}, {"msg", Value("number not found")}}));
+        const Value& user = userAt(lastUser_);
+        return jsonReply(Value(Value::Dictionary{{"code", Value(10)},
+                                                 {"msg", Value("ok")},
+                                                 {"data", Value(Value::Dictionary{{"userId", user["userID"]}})}}));
+    }
+
+    // "validateSms": the demo code checks out for the user last signed in or checked.
+    test::ScriptedReply validateSms(const test::RecordedRequest& request) {
+        using foundation::Value;
+        auto body = Value::fromJson(request.body);
+        std::lock_guard lock(mutex_);
+        if (!body || (*body)["validateNum"].stringValue() != kDemoSmsCode || lastUser_.empty())
+            return jsonReply(Value(Value::Dictionary{{"code", Value(55)}, {"msg", Value("wrong code")}}));
+        if (!(*body)["isRegisted"].boolValue()) state_[lastUser_].mobile = (*body)["phoneNum"].stringValue();
+        const Value& user = userAt(lastUser_);
+        const std::string name = lastUser_.substr(lastUser_.find('/') + 1);
+        return jsonReply(Value(Value::Dictionary{
+            {"code", Value(10)},
+            {"msg", Value("ok")},
+            {"data", Value(Value::Dictionary{{"userId", user["userID"]}, {"loginName", Value(name)}})}}));
+    }
+
+    // "resetPassword": the new password holds for the user last signed in or checked.
+    test::ScriptedReply resetPassword(const test::RecordedRequest& request) {
+        using foundation::Value;
+        auto body = Value::fromJson(request.body);
+        const std::string password = body ? (*body)["newPass"].stringValue() : std::string();
+        std::lock_guard lock(mutex_);
+        if (password.empty() || lastUser_.empty())
+            return jsonReply(Value(Value::Dictionary{{"code", Value(33)}, {"msg", Value("unknown user")}}));
+        state_[lastUser_].password = password;
+        return jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}}));
+    }
 
     test::ScriptedReply login(const test::RecordedRequest& request) {
         using foundation::Value;
@@ -98,10 +159,11 @@ public:
     }
 
     // An SMS code for a user's mobile number: 10 with the user's id, else 37.
-    test::ScriptedReply sendSms(const test::RecordedRequest& request) const {
+    test::ScriptedReply sendSms(const test::RecordedRequest& request) {
         using foundation::Value;
         test::ScriptedReply reply;
         auto body = Value::fromJson(request.body);
+        if (body && (*body)["isRegisted"].isBool() && !(*body)["isRegisted"].boolValue()) return sendBindingSms(request);
         const auto found = userWithMobile(body ? (*body)["phoneNum"].stringValue() : std::string());
         if (!found) {
             reply.body = R"({"code":37,"msg":"unknown mobile number"})";
@@ -156,7 +218,10 @@ private:
         const std::string key = company + "/" + name;
         const std::int64_t allowed = user["attempts"].isNumber() ? user["attempts"].intValue() : 5;
         auto left = attemptsLeft_.try_emplace(key, allowed).first;
-        if (password != user["password"].stringValue()) {
+        const auto known = state_.find(key);
+        const bool reset = known != state_.end() && known->second.password;
+        const bool bound = known != state_.end() && known->second.mobile;
+        if (password != (reset ? *known->second.password : user["password"].stringValue())) {
             if (left->second > 0) --left->second;
             reply.body = Value(Value::Dictionary{{"code", Value(31)},
                                                  {"msg", Value("wrong password")},
@@ -166,23 +231,43 @@ private:
             return reply;
         }
         left->second = allowed;
-        reply.body = Value(Value::Dictionary{
-                               {"code", Value(10)},
-                               {"msg", Value("ok")},
-                               {"token", Value("demo-session-" + std::to_string(++sessions_))},
-                               {"userID", user["userID"]},
-                               {"userName", Value(name)},
-                               {"userRealName", user["userRealName"]},
-                               {"secParam", Value(Value::Dictionary{{"appLock", Value("300")}})},
-                           })
-                         .toJson()
-                         .value_or("{}");
+        lastUser_ = key;
+        Value::Dictionary secParam{{"appLock", Value("300")}};
+        if (const auto* extra = user["secParam"].asDict())
+            for (const auto& [member, value] : *extra) secParam[member] = value;
+        Value::Dictionary session{
+            {"code", Value(10)},
+            {"msg", Value("ok")},
+            {"token", Value("demo-session-" + std::to_string(++sessions_))},
+            {"userID", user["userID"]},
+            {"userName", Value(name)},
+            {"userRealName", user["userRealName"]},
+        };
+        // What the user still has to do at a first sign-in, until it is done.
+        if (user["firstLogin"].isString() && !reset) session["firstLogin"] = user["firstLogin"];
+        if (reset) secParam.erase("firstLoginPassword");
+        if (user["phoneValid"].isString()) session["phoneValid"] = bound ? Value("1") : user["phoneValid"];
+        if (bound) secParam.erase("phoneBind");
+        session["secParam"] = Value(std::move(secParam));
+        reply.body = Value(std::move(session)).toJson().value_or("{}");
         return reply;
+    }
+
+    // What the demo changed of a user: a new password, a bound mobile number.
+    struct UserState {
+        std::optional<std::string> password, mobile;
+    };
+    // The directory record of "company/name".
+    const foundation::Value& userAt(const std::string& key) const {
+        const auto slash = key.find('/');
+        return users_[key.substr(0, slash)][key.substr(slash + 1)];
     }
 
     foundation::Value users_;
     std::mutex mutex_;
     std::map<std::string, std::int64_t> attemptsLeft_;  // guarded by mutex_
+    std::map<std::string, UserState> state_;            // guarded by mutex_
+    std::string lastUser_;  // "company/name" last signed in or checked; guarded by mutex_
     std::atomic<int> sessions_{0};
 };
 
@@ -227,6 +312,10 @@ int main(int argc, char** argv) {
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->sendSms(request); });
     server.on("POST", "/tavrix/ryn/base/rest/loginPhone",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->loginPhone(request); });
+    server.on("POST", "/tavrix/ryn/base/rest/validateSms",
+              [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->validateSms(request); });
+    server.on("POST", "/tavrix/ryn/base/rest/resetPassword",
+              [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->resetPassword(request); });
     for (const auto& [route, body] : *table->asDict()) {
         auto space = route.find(' ');
         auto json = body.toJson();

@@ -3,6 +3,9 @@
 
 #include "common/IOC/IOCInstanceLoader.h"
 #include "common/QZNavigationController.h"
+#include "controllers/login/bindPhoneNumber/QZBindPhoneViewController.h"
+#include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
+#include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/base/QZViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
@@ -98,6 +101,11 @@ void registerShellClasses() {
     r.registerProperty("QZImageView", "borderColor", colorProperty(&QZImageView::setBorderColor, &QZImageView::borderColor));
 
     r.registerClass<QZProgressAlertView>("QZProgressAlertView", "View");
+
+    // The SMS code, reset password and bind phone screens.
+    QZGetVerifyCodeViewController::registerClass();
+    QZResetPwdViewController::registerClass();
+    QZBindPhoneViewController::registerClass();
 }
 
 }  // namespace ioc

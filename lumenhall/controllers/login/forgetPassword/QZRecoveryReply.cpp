@@ -1,0 +1,79 @@
+#include "controllers/login/forgetPassword/QZRecoveryReply.h"
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/network/QZRequest.h"
+#include "utility/time/QZTimeCalculate.h"
+
+namespace qzrecovery {
+
+using foundation::Value;
+
+std::optional<std::string> dataText(const Value& reply, const std::string& key) {
+    const Value& data = reply["data"];
+    if (!data.isDictionary()) {
+        if (!data.isNothing() && !data.isNull()) QZLOG("reply: \"data\" is not a dictionary; its members are taken as absent");
+        return std::nullopt;
+    }
+    const Value& member = data[key];
+    if (member.isString()) return member.stringValue();
+    if (!member.isNothing() && !member.isNull())
+        QZLOGF("reply: the member \"%s\" of \"data\" has an unexpected type; taken as absent", key.c_str());
+    return std::nullopt;
+}
+
+std::string withCode(const std::string& text, std::int64_t code, bool localise) {
+    return (localise ? QZLocalizedString(text) : text) + "(" + std::to_string(code) + ")";
+}
+
+std::string replyMessage(const Value& reply) {
+    const Value& msg = reply["msg"];
+    return msg.isString() ? msg.stringValue() : std::string();
+}
+
+std::optional<std::int32_t> secondsSinceLastCodeRequest() {
+    const auto last = QZLocalPersistenceUtil::sharedInstance().countRecordTime();
+    if (!last || last->empty()) return std::nullopt;
+    auto& time = QZTimeCalculate::sharedInstance();
+    const std::int32_t elapsed = time.getDifferenceValueBeginTime(*last, time.getCurrentTime());
+    return std::clamp<std::int32_t>(elapsed, 0, 60);
+}
+
+std::string redacted(const Value& value) {
+    static const char* const kSecret[] = {"validateNum", "newPass", "loginPass", "password", "token", "sessionToken"};
+    std::function<Value(const Value&)> redact = [&](const Value& v) -> Value {
+        if (v.isDictionary()) {
+            Value::Dictionary out;
+            for (const auto& [key, item] : *v.asDict()) {
+                const bool secret = std::find_if(std::begin(kSecret), std::end(kSecret),
+                                                 [&name = key](const char* k) { return name == k; }) != std::end(kSecret);
+                out[key] = secret ? Value("(" + std::to_string(item.stringValue().size()) + " characters)") : redact(item);
+            }
+            return Value(std::move(out));
+        }
+        if (v.isArray()) {
+            Value::Array out;
+            for (const auto& item : *v.asArray()) out.push_back(redact(item));
+            return Value(std::move(out));
+        }
+        return v;
+    };
+    return redact(value).toJson().value_or("(unprintable)");
+}
+
+void logReply(const char* what, const QZRequest& request) {
+    QZLOGF("%s %s body %s reply %s", what, request.baseURLString().c_str(), redacted(Value(request.httpBody())).c_str(),
+           redacted(request.result()).c_str());
+}
+
+void logFailure(const char* what, const QZRequest& request) {
+    QZLOGF("%s body %s error %s", what, redacted(Value(request.httpBody())).c_str(),
+           request.error() ? request.error()->description().c_str() : "(null)");
+}
+
+}  // namespace qzrecovery

@@ -1,0 +1,250 @@
+#include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
+
+#include "controllers/login/forgetPassword/QZRecoveryReply.h"
+#include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
+
+namespace {
+
+using foundation::Value;
+
+struct CodeMessage {
+    std::int64_t code;
+    const char* key;
+};
+
+// Resend replies other than 10 (92 goes to the error HUD, the rest to the overlay message).
+constexpr CodeMessage kResendMessages[] = {
+    {30, "QZLoginViewController_companyCode_no_exit"},
+    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
+    {33, "QZForgetPwd_User_Not_Exist"},
+    {34, "QZLoginViewController_count_locked"},
+    {37, "QZForgetPwd_Input_PhoneNumber_NotFound"},
+    {53, "QZForgetPwd_MessageFailedToSend"},
+    {54, "QZForgetPwd_TooManyTimesToGetVerificationcode"},
+    {90, "QZLoginViewController_device_state_error"},
+    {92, "QZLoginViewController_device_binding_much"},
+};
+
+// Code check replies other than 10.
+constexpr CodeMessage kCheckMessages[] = {
+    {30, "QZLoginViewController_companyCode_no_exit"},
+    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
+    {33, "QZForgetPwd_User_Not_Exist"},
+    {34, "QZLoginViewController_count_locked"},
+    {51, "QZForgetPwd_InputWrongVerifyCodeTooManyTimes"},
+    {52, "QZForgetPwd_VerificationCodeTimeout"},
+    {55, "QZForgetPwd_VerifyCodeIncorrect"},
+    {56, "QZBindPhoneViewController_bind_failed"},
+    {57, "QZBindPhoneViewController_bind_bound"},
+    {90, "QZLoginViewController_device_state_error"},
+    {92, "QZLoginViewController_device_binding_much"},
+};
+
+// Shows the message of a refused reply: the key's text, else the reply's "msg", with the code.
+template <std::size_t N>
+void showRefusal(const CodeMessage (&table)[N], std::int64_t code, const Value& reply) {
+    for (const auto& row : table) {
+        if (row.code != code) continue;
+        if (code == 92)
+            ProgressHUD::displayHudError(qzrecovery::withCode(row.key, code));
+        else
+            qzoverlay::displayHudError(qzrecovery::withCode(row.key, code));
+        return;
+    }
+    qzoverlay::displayHudError(qzrecovery::withCode(qzrecovery::replyMessage(reply), code, false));
+}
+
+long errorCode(const QZRequest& request) { return request.error() ? static_cast<long>(request.error()->code()) : 0; }
+
+}  // namespace
+
+QZGetVerifyCodeViewController::QZGetVerifyCodeViewController() = default;
+
+QZGetVerifyCodeViewController::~QZGetVerifyCodeViewController() {
+    if (verifyView_) verifyView_->clearTimer();
+}
+
+void QZGetVerifyCodeViewController::registerClass() {
+    auto& r = ui::ClassRegistry::shared();
+    r.registerClass<QZGetVerifyCodeViewController>("QZGetVerifyCodeViewController", "QZViewController");
+    r.property("QZGetVerifyCodeViewController", "phoneNumber", &QZGetVerifyCodeViewController::setPhoneNumber,
+               &QZGetVerifyCodeViewController::phoneNumber);
+    r.property("QZGetVerifyCodeViewController", "countNum", &QZGetVerifyCodeViewController::setCountNum,
+               &QZGetVerifyCodeViewController::countNum);
+    r.property("QZGetVerifyCodeViewController", "isRegisted", &QZGetVerifyCodeViewController::setIsRegisted,
+               &QZGetVerifyCodeViewController::isRegisted);
+    r.property("QZGetVerifyCodeViewController", "verifyType", &QZGetVerifyCodeViewController::setVerifyType,
+               &QZGetVerifyCodeViewController::verifyType);
+}
+
+std::shared_ptr<QZGetVerifyCodeView> QZGetVerifyCodeViewController::verifyView() {
+    if (!verifyView_) {
+        verifyView_ = QZGetVerifyCodeView::initWithFrame();
+        verifyView_->setAccessibilityIdentifier("verifyView");
+        verifyView_->setDelegate(
+            std::static_pointer_cast<QZGetVerifyCodeViewDelegate>(sharedAs<QZGetVerifyCodeViewController>()));
+        verifyView_->setPhoneNumber(phoneNumber_);
+        verifyView_->setCountNum(countNum_);
+    }
+    return verifyView_;
+}
+
+void QZGetVerifyCodeViewController::viewDidLoad() {
+    QZViewController::viewDidLoad();
+    setTitle(QZLocalizedString("QZForgetPwd_Authentication"));
+    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
+        QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    auto root = view();
+    auto code = verifyView();
+    root->addSubview(code);
+    code->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
+    root->setBackgroundColor(ui::Color::white());
+}
+
+void QZGetVerifyCodeViewController::viewWillAppear(bool animated) {
+    QZViewController::viewWillAppear(animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+}
+
+void QZGetVerifyCodeViewController::viewDidDisappear(bool animated) {
+    QZViewController::viewDidDisappear(animated);
+    if (verifyView_) verifyView_->clearTimer();
+}
+
+void QZGetVerifyCodeViewController::passGetSMGCodeGestureEventToVC(bool tapped) {
+    if (tapped) requestSMGCode();
+}
+
+void QZGetVerifyCodeViewController::passGetVerifyViewSMGCode(const std::string& code) { requestVerifySMGCode(code); }
+
+void QZGetVerifyCodeViewController::resetVerifyCode() {
+    if (verifyView_) {
+        verifyView_->clearTimer();
+        verifyView_->removeFromSuperview();
+        verifyView_.reset();
+    }
+    if (!isViewLoaded()) return;
+    auto root = view();
+    auto code = verifyView();
+    root->addSubview(code);
+    code->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
+}
+
+// ---- resend ----------------------------------------------------------------
+
+void QZGetVerifyCodeViewController::requestSMGCode() {
+    auto request = QZRequest::requestWithName("requestGetVerifyCode");
+    if (!request) {
+        QZLOG("code screen: no request \"requestGetVerifyCode\"; nothing is sent");
+        return;
+    }
+    request->setHttpBody({{"phoneNum", Value(phoneNumber_)}, {"isRegisted", Value(isRegisted_)}});
+    request->setDelegate(sharedAs<QZGetVerifyCodeViewController>(), &QZGetVerifyCodeViewController::requestSucceedMethond,
+                         &QZGetVerifyCodeViewController::requestFail);
+    request->start();
+}
+
+void QZGetVerifyCodeViewController::requestSucceedMethond(QZRequest& request) {
+    qzrecovery::logReply("code screen: resend", request);
+    const auto code = request.resultCode();
+    if (code == 10) {
+        if (verifyView_) verifyView_->setCountNum(QZGetVerifyCodeView::kCountDownSeconds);
+        return;
+    }
+    showRefusal(kResendMessages, code.value_or(0), request.result());
+    if (verifyView_) verifyView_->clearTimer();
+}
+
+void QZGetVerifyCodeViewController::requestFail(QZRequest& request) {
+    qzrecovery::logFailure("code screen: resend", request);
+    // The resend shows no overlay of its own; a code check's overlay stays with its check.
+    ProgressHUD::displayHudError(qzrecovery::withCode("QZRequest_server_connect_error", errorCode(request)));
+    if (verifyView_) verifyView_->clearTimer();
+}
+
+// ---- code check ----------------------------------------------------------------
+
+void QZGetVerifyCodeViewController::requestVerifySMGCode(const std::string& code) {
+    auto request = QZRequest::requestWithName("requestVerifySMGCode");
+    if (!request) {
+        QZLOG("code screen: no request \"requestVerifySMGCode\"; nothing is sent");
+        return;
+    }
+    request->setHttpBody({{"phoneNum", Value(phoneNumber_)},
+                          {"validateNum", Value(code)},
+                          {"isRegisted", Value(isRegisted_)}});
+    request->setDelegate(sharedAs<QZGetVerifyCodeViewController>(),
+                         &QZGetVerifyCodeViewController::requestSucceedMethondVS,
+                         &QZGetVerifyCodeViewController::requestFailVS);
+    std::shared_ptr<ui::ProgressOverlay> overlay;
+    if (isViewLoaded()) {
+        overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
+        overlay->setRemoveFromSuperViewOnHide(true);
+        view()->addSubview(overlay);
+    }
+    checkOverlays_[request.get()] = overlay;
+    request->start();
+    if (overlay) overlay->show(true);
+}
+
+void QZGetVerifyCodeViewController::hideOverlayOf(const QZRequest& request) {
+    const auto found = checkOverlays_.find(&request);
+    if (found == checkOverlays_.end()) return;
+    if (found->second) found->second->hide(true);
+    checkOverlays_.erase(found);
+}
+
+void QZGetVerifyCodeViewController::requestSucceedMethondVS(QZRequest& request) {
+    qzrecovery::logReply("code screen: check", request);
+    hideOverlayOf(request);
+    const auto& reply = request.result();
+    const auto code = request.resultCode();
+    if (code != 10) {
+        if (verifyView_) verifyView_->clearTheVerityCode();
+        showRefusal(kCheckMessages, code.value_or(0), reply);
+        return;
+    }
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    if (auto userId = qzrecovery::dataText(reply, "userId")) store.setClientUserId(*userId);
+    auto keepAlive = sharedAs<QZGetVerifyCodeViewController>();
+    if (verifyType_ == 0) {
+        auto reset = std::make_shared<QZResetPwdViewController>();
+        const auto loginName = qzrecovery::dataText(reply, "loginName");
+        if (loginName) reset->setUserName(*loginName);
+        if (loginName && !loginName->empty()) store.setClientUserName(*loginName);
+        if (auto navigation = navigationController()) navigation->pushViewController(reset, true);
+    } else if (verifyType_ == 1) {
+        qzoverlay::displayHudError(QZLocalizedString("QZBindPhoneViewController_bind_successful"));
+        store.setIsFirstLoginFinishedSetPhoneForLogin(true);
+        auto& center = foundation::NotificationCenter::defaultCenter();
+        if (store.gestureLockOpen() || store.isTemporaryNotSetClicked()) {
+            center.post("push_to_main_vc");
+        } else {
+            store.setUnlockMarkStatus(0);
+            center.post("openGestureLockOverTime");
+        }
+    } else {
+        qzoverlay::displayHudError(QZLocalizedString("QZBindPhoneViewController_bind_successful"));
+        if (auto navigation = navigationController()) navigation->popToRootViewControllerAnimated(true);
+    }
+    store.setUserPhoneNumber(phoneNumber_);
+}
+
+void QZGetVerifyCodeViewController::requestFailVS(QZRequest& request) {
+    qzrecovery::logFailure("code screen: check", request);
+    qzoverlay::displayHudError(qzrecovery::withCode("QZMofigyPasswordViewController_server_error", errorCode(request)));
+    hideOverlayOf(request);
+    if (verifyView_) verifyView_->clearTheVerityCode();
+}

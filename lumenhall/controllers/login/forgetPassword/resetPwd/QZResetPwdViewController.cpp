@@ -1,0 +1,312 @@
+#include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
+
+#include <cstdlib>
+
+#include "controllers/login/bindPhoneNumber/QZBindPhoneViewController.h"
+#include "controllers/login/forgetPassword/QZRecoveryReply.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/BarButtonItem.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/TextField.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/string/QZPhoneValidateObject.h"
+#include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
+
+namespace {
+
+using foundation::Value;
+
+const ui::Color kGreyBackground = ui::Color::rgb(245, 245, 245);
+const ui::Color kEnabled = ui::Color::rgb(78, 161, 255);
+const ui::Color kDisabled = ui::Color::rgb(221, 221, 221);
+
+bool english() {
+    return QZLocalPersistenceUtil::sharedInstance().userLanguageResource() == std::optional<std::string>("en");
+}
+
+// The first `n` code points of a text, and whether it holds more.
+std::string firstCharacters(const std::string& text, std::size_t n, bool* longer) {
+    std::size_t count = 0, i = 0;
+    for (; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count == n) break;
+        ++count;
+    }
+    if (longer) *longer = i < text.size();
+    return text.substr(0, i);
+}
+
+bool usable(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+struct CodeMessage {
+    std::int64_t code;
+    const char* key;
+};
+// Reset replies other than 10 that show a message (92 in the error HUD).
+constexpr CodeMessage kResetMessages[] = {
+    {2, "QZMofigyPasswordViewController_server_error"},
+    {30, "QZLoginViewController_companyCode_no_exit"},
+    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
+    {33, "QZForgetPwd_User_Not_Exist"},
+    {34, "QZLoginViewController_count_locked"},
+    {90, "QZLoginViewController_device_state_error"},
+    {92, "QZLoginViewController_device_binding_much"},
+};
+
+}  // namespace
+
+QZResetPwdViewController::QZResetPwdViewController() = default;
+
+void QZResetPwdViewController::registerClass() {
+    auto& r = ui::ClassRegistry::shared();
+    r.registerClass<QZResetPwdViewController>("QZResetPwdViewController", "ViewController");
+    r.property("QZResetPwdViewController", "userName", &QZResetPwdViewController::setUserName,
+               &QZResetPwdViewController::userName);
+    r.property("QZResetPwdViewController", "isFromLogin", &QZResetPwdViewController::setIsFromLogin,
+               &QZResetPwdViewController::isFromLogin);
+    r.property("QZResetPwdViewController", "isNeedSetPhone", &QZResetPwdViewController::setIsNeedSetPhone,
+               &QZResetPwdViewController::isNeedSetPhone);
+}
+
+void QZResetPwdViewController::viewDidLoad() {
+    ui::ViewController::viewDidLoad();
+    setTitle(QZLocalizedString("QZForgetPwd_ResetPwd"));
+    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
+        QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    setEdgesForExtendedLayout(0);  // the table starts below the navigation bar
+    auto root = view();
+    root->setBackgroundColor(ui::Color::white());
+
+    tableView_ = std::make_shared<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
+    tableView_->setBackgroundColor(kGreyBackground);
+    tableView_->setScrollEnabled(false);
+    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    tableView_->setAccessibilityIdentifier("resetTableView");
+    auto self = sharedAs<QZResetPwdViewController>();
+    tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
+    tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+    root->addSubview(tableView_);
+    tableView_->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
+
+    // Leaving this screen goes back past the screen that opened it.
+    if (auto navigation = navigationController()) {
+        auto stack = navigation->viewControllers();
+        if (stack.size() >= 3) {
+            stack.erase(stack.end() - 2);
+            navigation->setViewControllers(stack, true);
+        }
+    }
+}
+
+std::shared_ptr<ui::Button> QZResetPwdViewController::nextBtn() {
+    if (!nextBtn_) {
+        nextBtn_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+        nextBtn_->setTitle(QZLocalizedString("QZSetGestureCodeViewController_password_sure"), ui::ControlStateNormal);
+        nextBtn_->setTitleColor(ui::Color::white(), ui::ControlStateNormal);
+        nextBtn_->setBackgroundColor(kDisabled);
+        nextBtn_->setUserInteractionEnabled(false);
+        nextBtn_->setAccessibilityIdentifier("nextBtn");
+        nextBtn_->addTarget(sharedAs<QZResetPwdViewController>(), &QZResetPwdViewController::nextBtnClicked,
+                            ui::ControlEventTouchDown);
+    }
+    return nextBtn_;
+}
+
+// ---- the table -----------------------------------------------------------------
+
+long QZResetPwdViewController::numberOfRowsInSection(ui::TableView&, long) { return 3; }
+
+std::shared_ptr<ui::TableViewCell> QZResetPwdViewController::cellForRowAtIndexPath(ui::TableView& table,
+                                                                                   const ui::IndexPath& indexPath) {
+    auto cell = std::dynamic_pointer_cast<QZResetPwdTableViewCell>(
+        table.dequeueReusableCell(QZResetPwdTableViewCell::kReuseIdentifier));
+    if (!cell) cell = std::make_shared<QZResetPwdTableViewCell>();
+    cell->setDelegate(std::static_pointer_cast<QZResetPwdCellDelegate>(sharedAs<QZResetPwdViewController>()));
+    cell->cellConfigWithIndex(indexPath, userName_);
+    return cell;
+}
+
+std::optional<double> QZResetPwdViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
+    return 50;
+}
+
+std::optional<double> QZResetPwdViewController::heightForHeaderInSection(ui::TableView&, long) { return 10; }
+
+std::optional<double> QZResetPwdViewController::heightForFooterInSection(ui::TableView&, long) { return 80; }
+
+std::shared_ptr<ui::View> QZResetPwdViewController::viewForHeaderInSection(ui::TableView&, long) {
+    auto header = std::make_shared<ui::View>(ui::Rect(0, 0, ui::Screen::main().bounds().size.width, 10));
+    header->setBackgroundColor(kGreyBackground);
+    return header;
+}
+
+std::shared_ptr<ui::View> QZResetPwdViewController::viewForFooterInSection(ui::TableView&, long) {
+    if (footer_) return footer_;
+    const double width = ui::Screen::main().bounds().size.width;
+    const bool en = english();
+    footer_ = std::make_shared<ui::View>(ui::Rect(0, 0, width, 80));
+    footer_->setBackgroundColor(kGreyBackground);
+    auto rule = std::make_shared<ui::Label>(en ? ui::Rect(15, 5, width - 30, 40) : ui::Rect(15, 5, width - 30, 20));
+    rule->setText(QZLocalizedString("QZMofigyPasswordViewController_passsword_rule"));
+    rule->setFont(ui::Font::systemFont(ui::Screen::main().bounds().size.height == 568 ? 12 : 14));
+    rule->setTextColor(ui::Color::lightGray());
+    if (en) rule->setNumberOfLines(2);
+    rule->setAccessibilityIdentifier("ruleLabel");
+    footer_->addSubview(rule);
+    auto button = nextBtn();
+    button->setFrame(en ? ui::Rect(15, 51, width - 30, 44) : ui::Rect(15, 31, width - 30, 44));
+    footer_->addSubview(button);
+    return footer_;
+}
+
+// ---- entries -----------------------------------------------------------------
+
+void QZResetPwdViewController::transmitResetOldPwdAndNewPwd(ui::TextField& field) {
+    bool longer = false;
+    const std::string text = firstCharacters(field.text(), kMaxPasswordLength, &longer);
+    if (longer) {
+        // The screen sends what it shows: the cut text becomes the entry.
+        field.setText(text);
+        ProgressHUD::displayHudError(QZLocalizedString("QZMofigyPasswordViewController_password_maxWord"));
+    }
+    if (field.tag() == 1) oldPwd_ = text;
+    else if (field.tag() == 2) newPwd_ = text;
+    updateNextButton();
+}
+
+void QZResetPwdViewController::updateNextButton() {
+    const bool ready = usable(oldPwd_) && usable(newPwd_);
+    auto button = nextBtn();
+    button->setBackgroundColor(ready ? kEnabled : kDisabled);
+    button->setUserInteractionEnabled(ready);
+}
+
+bool QZResetPwdViewController::checkPassWord(const std::string& password) {
+    if (password.size() < 8 || password.size() > kMaxPasswordLength) return false;
+    for (unsigned char c : password)
+        if (c < 0x21 || c > 0x7E || c == '\\') return false;
+    return true;
+}
+
+void QZResetPwdViewController::nextBtnClicked(ui::Control&) {
+    if (isViewLoaded()) view()->endEditing(true);
+    if (!checkPassWord(oldPwd_.value_or(""))) {
+        qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_IncorrectPasswordFormat"));
+        return;
+    }
+    if (oldPwd_ != newPwd_) {
+        qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_InconsistentPasswordInputTwice"));
+        return;
+    }
+    requestResetPassword();
+}
+
+void QZResetPwdViewController::requestResetPassword() {
+    const auto stored = QZLocalPersistenceUtil::sharedInstance().setUserPasswordLevel();
+    const long long level = stored ? std::strtoll(stored->c_str(), nullptr, 10) : 0;
+    const int strength = QZPhoneValidateObject::checkIsHaveNumAndLetter(newPwd_.value_or(""));
+    if (level > strength) {
+        ProgressHUD::displayHudError(level == 3   ? QZLocalizedString("QZMofigyPasswordViewController_password_wordNumbersymbol")
+                                     : level == 2 ? QZLocalizedString("QZMofigyPasswordViewController_password_wordNumber")
+                                                  : std::string());
+        return;
+    }
+    auto request = QZRequest::requestWithName("requestResetPassword");
+    if (!request) {
+        QZLOG("reset screen: no request \"requestResetPassword\"; nothing is sent");
+        return;
+    }
+    request->setHttpBody({{"newPass", Value(newPwd_.value_or(""))}});
+    request->setDelegate(sharedAs<QZResetPwdViewController>(), &QZResetPwdViewController::requestSucceedMethondRP,
+                         &QZResetPwdViewController::requestFailRP);
+    ++awaited_;
+    request->start();
+    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
+    overlay->setRemoveFromSuperViewOnHide(true);
+    view()->addSubview(overlay);
+    overlay->show(true);
+}
+
+void QZResetPwdViewController::hideOverlays() {
+    if (awaited_ > 0) --awaited_;
+    if (!isViewLoaded()) return;
+    for (const auto& sub : view()->subviews())
+        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) {
+            overlay->hide(true);
+            break;
+        }
+}
+
+void QZResetPwdViewController::requestSucceedMethondRP(QZRequest& request) {
+    hideOverlays();
+    qzrecovery::logReply("reset screen:", request);
+    const auto code = request.resultCode();
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    if (code == 10) {
+        auto keepAlive = sharedAs<QZResetPwdViewController>();
+        if (isFromLogin_) {
+            store.setIsNeedModifyPwd(false);
+            pushNextViewController();
+            qzoverlay::displayHudError(QZLocalizedString("QZResetPassword_ResetSuccess"));
+        } else {
+            if (isViewLoaded()) view()->endEditing(true);
+            store.setIsLoginByPhone(false);
+            foundation::NotificationCenter::defaultCenter().post("logOut");
+        }
+        return;
+    }
+    if (!code) return;
+    for (const auto& row : kResetMessages) {
+        if (row.code != *code) continue;
+        if (*code == 92)
+            ProgressHUD::displayHudError(qzrecovery::withCode(row.key, *code));
+        else
+            qzoverlay::displayHudError(qzrecovery::withCode(row.key, *code));
+        return;
+    }
+}
+
+void QZResetPwdViewController::requestFailRP(QZRequest& request) {
+    hideOverlays();
+    qzrecovery::logFailure("reset screen:", request);
+}
+
+void QZResetPwdViewController::pushNextViewController() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    if (isNeedSetPhone_) {
+        auto bind = std::make_shared<QZBindPhoneViewController>();
+        bind->setIsRegisted(false);
+        bind->setOnlyBack(false);
+        bind->setVerifyType(1);
+        if (auto navigation = navigationController()) navigation->pushViewController(bind, true);
+        return;
+    }
+    store.setIsFirstLoginFinishedSetPhoneForLogin(true);
+    auto& center = foundation::NotificationCenter::defaultCenter();
+    if (store.gestureLockOpen() || store.isTemporaryNotSetClicked()) {
+        center.post("push_to_main_vc");
+        return;
+    }
+    store.setUnlockMarkStatus(0);
+    center.post("openGestureLockOverTime");
+}
+
+void QZResetPwdViewController::returnBtnClicked(ui::Control&) {
+    auto navigation = navigationController();
+    if (!navigation) return;
+    auto& registry = ui::ClassRegistry::shared();
+    const auto stack = navigation->viewControllers();
+    for (const auto& screen : stack)
+        if (screen && registry.isKindOf(*screen, "QZForgetPwdViewController")) navigation->popToViewController(screen, false);
+}

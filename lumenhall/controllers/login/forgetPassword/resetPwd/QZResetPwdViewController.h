@@ -1,0 +1,101 @@
+#pragma once
+
+// The reset password screen: the user name (read-only) and the new password
+// twice. The confirm button checks, in this order, the format (8 to 20
+// printable ASCII characters other than space and backslash), that both
+// entries are equal, and that the password's strength reaches the level the
+// server set at sign-in; then it sends "requestResetPassword" with the new
+// password only (the server knows the account from the signed headers).
+//
+// After a reset from the first sign-in (isFromLogin) the sequence goes on to
+// the bind phone screen (isNeedSetPhone) or, through "push_to_main_vc" or
+// "openGestureLockOverTime", to the main or gesture screen; after a
+// forgotten-password reset it posts "logOut", and the user signs in with the
+// new password.
+//
+// A row holds at most 20 characters: a 21st cuts the field back to 20 and the
+// stored entry becomes what the field shows. Passwords never reach the log.
+// Creation: setUserName, setIsFromLogin, setIsNeedSetPhone, then push.
+// Main thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "controllers/login/forgetPassword/resetPwd/QZResetPwdTableViewCell.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+#include "utility/network/QZRequest.h"
+
+namespace ui {
+class Button;
+class Control;
+class Label;
+class ProgressOverlay;
+}  // namespace ui
+
+class QZResetPwdViewController : public ui::ViewController,
+                                 public ui::TableViewDataSource,
+                                 public ui::TableViewDelegate,
+                                 public QZResetPwdCellDelegate,
+                                 public QZRequestDelegate {
+public:
+    static constexpr std::size_t kMaxPasswordLength = 20;
+
+    QZResetPwdViewController();
+
+    // Registers the screen under "QZResetPwdViewController" with the
+    // properties userName, isFromLogin and isNeedSetPhone.
+    static void registerClass();
+
+    const std::string& userName() const { return userName_; }
+    void setUserName(std::string v) { userName_ = std::move(v); }
+    bool isFromLogin() const { return isFromLogin_; }
+    void setIsFromLogin(bool v) { isFromLogin_ = v; }
+    bool isNeedSetPhone() const { return isNeedSetPhone_; }
+    void setIsNeedSetPhone(bool v) { isNeedSetPhone_ = v; }
+    const std::optional<std::string>& oldPwd() const { return oldPwd_; }
+    const std::optional<std::string>& NewPwd() const { return newPwd_; }
+    std::shared_ptr<ui::Button> nextBtn();
+    std::shared_ptr<ui::TableView> tableView() const { return tableView_; }
+
+    void viewDidLoad() override;
+
+    // The format rule: 8 to 20 characters, each printable ASCII other than space and backslash.
+    static bool checkPassWord(const std::string& password);
+
+    // ---- actions
+    void transmitResetOldPwdAndNewPwd(ui::TextField& field) override;
+    void nextBtnClicked(ui::Control& sender);
+    void requestResetPassword();
+    void requestSucceedMethondRP(QZRequest& request);
+    void requestFailRP(QZRequest& request);
+    void pushNextViewController();
+    void returnBtnClicked(ui::Control& sender);
+
+    // Resets sent whose answer has not come yet.
+    std::size_t requestsAwaited() const { return awaited_; }
+
+    // ---- the table
+    long numberOfRowsInSection(ui::TableView& table, long section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForHeaderInSection(ui::TableView& table, long section) override;
+    std::optional<double> heightForFooterInSection(ui::TableView& table, long section) override;
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
+    std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
+
+private:
+    void updateNextButton();
+    void hideOverlays();
+
+    std::string userName_;
+    bool isFromLogin_ = false;
+    bool isNeedSetPhone_ = false;
+    std::optional<std::string> oldPwd_, newPwd_;
+    std::shared_ptr<ui::Button> nextBtn_;
+    std::shared_ptr<ui::TableView> tableView_;
+    std::shared_ptr<ui::View> footer_;
+    std::size_t awaited_ = 0;
+};
