@@ -26,8 +26,7 @@ TEST_F(LoginJourneyTest, AWrongPasswordShowsTheAttemptsLeftAndTheRightOneSignsIn
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
 }
 
-// Needs the login's first-sign-in routing to open the reset screen.
-TEST_F(LoginJourneyTest, DISABLED_ANewcomerResetsThePasswordBindsAMobileAndSignsInAgainWithTheNewPassword) {
+TEST_F(LoginJourneyTest, ANewcomerResetsThePasswordBindsAMobileAndSignsInAgainWithTheNewPassword) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/firstlogin.txt");
     EXPECT_EQ(status, 0) << output;
