@@ -4,6 +4,7 @@
 #include "common/IOC/IOCInstanceLoader.h"
 #include "common/QZNavigationController.h"
 #include "controllers/base/QZViewController.h"
+#include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
 #include "view/base/QZRYNBaseView.h"
@@ -48,6 +49,7 @@ void registerShellClasses() {
                &QZViewController::navigationBarLeftButton);
     r.property("QZViewController", "navigationBarRightButton", &QZViewController::setNavigationBarRightButton,
                &QZViewController::navigationBarRightButton);
+    QZGraphUnlockViewController::registerClass();
     r.registerClass<QZNavigationController>("QZNavigationController", "NavigationController");
     r.registerClass<QZLogViewController>("QZLogViewController", "ViewController");
     r.registerProtocol<InteractiveTransitionDelegate>("InteractiveTransitionDelegate");
