@@ -10,6 +10,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Screen.h"
 #include "tests/gesture/GestureFixture.h"
@@ -237,6 +238,30 @@ TEST_F(PatternViewTest, TheDrawingShowsRingsDiscsAndTheLineBetweenJoinedDots) {
     EXPECT_NE(at(c7), blue);                                   // dot 7 is not joined
     EXPECT_EQ(at({c7.x + 29, c7.y}), blue);                    // its ring
     EXPECT_NE(at({(c1.x + c7.x) / 2, (c1.y + c7.y) / 2}), blue);  // no line down the left
+}
+
+}  // namespace
+
+namespace {
+
+using namespace gesturetest;
+
+class FingerPanelTest : public GestureTest {};
+
+TEST_F(FingerPanelTest, ThePanelShowsTheImageAboveItsTitle) {
+    store().setUnlockMarkStatus(1);
+    auto view = QZGULoginGestureCodeView::create();
+    host(view);
+    view->setIsShowFingerView(true);
+    test::uitest::settle();
+    window_->layoutIfNeeded();
+    auto panel = view->fingerPanelBtn();
+    ASSERT_TRUE(panel->imageView()->image());
+    const auto image = panel->imageView()->convertRectTo(panel->imageView()->bounds(), panel.get());
+    const auto title = panel->titleLabel()->convertRectTo(panel->titleLabel()->bounds(), panel.get());
+    EXPECT_LE(image.maxY(), title.minY());
+    EXPECT_NEAR(image.midX(), panel->bounds().midX(), 1);
+    EXPECT_NEAR(title.midX(), panel->bounds().midX(), 1);
 }
 
 }  // namespace
