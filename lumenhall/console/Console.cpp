@@ -16,6 +16,10 @@
 #include <utility>
 
 #include "AppDelegate.h"
+#include "controllers/setting/gesture/QZGUCircleView.h"
+#include "controllers/setting/gesture/QZGULoginGestureCodeView.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/system/LocalAuthentication.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
@@ -242,6 +246,10 @@ std::span<const Console::Command> Console::commands() {
          &Console::advance},
         {"wait", "<seconds>", "lets the program run, for replies from the server", &Console::wait},
         {"network", "on|off", "the device's network", &Console::network},
+        {"draw", "<dots>", "drags one finger through the numbered dots (1 to 9) of the gesture pattern",
+         &Console::draw},
+        {"biometry", "success|mismatch|cancel|fallback|lockout|state <available|none|notenrolled|nopasscode>",
+         "answers the waiting Touch ID prompt, or sets the device's biometry", &Console::biometry},
         {"status", "", "the application status", &Console::status},
         {"dump", "", "the screen again", &Console::dump},
         {"picture", "[file]|on|off", "writes the screen as a PNG (no file: into pictures/ in the device folder); "
@@ -281,6 +289,11 @@ bool Console::print(bool always) {
         printed = true;
     }
     urlsShown_ = std::max(urlsShown_, urls.size());
+    if (auto prompt = sys::LocalAuthentication::shared().pendingEvaluation(); prompt && prompt->id != promptShown_) {
+        say("biometric prompt: " + prompt->reason);
+        promptShown_ = prompt->id;
+        printed = true;
+    }
     auto window = ui::Window::keyWindow();
     std::string screen = window ? ui::dump(std::static_pointer_cast<ui::View>(window)) : "(no key window)\n";
     if (!always && screen == lastScreen_) return printed;
@@ -343,6 +356,84 @@ void Console::finishWait(double seconds) {
 }
 
 // ---- the commands ----------------------------------------------------------
+
+namespace {
+
+// The gesture pattern view shown on the window, topmost first.
+std::shared_ptr<QZGULoginGestureCodeView> shownPattern(const std::shared_ptr<ui::View>& view) {
+    if (!view || view->isHidden() || view->alpha() <= 0.01) return nullptr;
+    const auto& subviews = view->subviews();
+    for (auto it = subviews.rbegin(); it != subviews.rend(); ++it)
+        if (auto found = shownPattern(*it)) return found;
+    return std::dynamic_pointer_cast<QZGULoginGestureCodeView>(view);
+}
+
+}  // namespace
+
+Console::Outcome Console::draw(const std::string& text) {
+    std::vector<int> dots;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (word.size() != 1 || word[0] < '1' || word[0] > '9')
+            return {Outcome::Kind::Refused, "draw takes the numbers of dots, 1 to 9, e.g. \"draw 1 2 3 6 9\""};
+        dots.push_back(word[0] - '0');
+    }
+    if (dots.empty()) return {Outcome::Kind::Refused, "draw needs the numbers of the dots, e.g. \"draw 1 2 3 6 9\""};
+    auto window = ui::Window::keyWindow();
+    auto pattern = window ? shownPattern(window) : nullptr;
+    if (!pattern || pattern->viewGestureArea()->isHidden() || !pattern->viewGestureArea()->isVisibleInHierarchy())
+        return {Outcome::Kind::Refused, "no gesture pattern shows"};
+    window->layoutIfNeeded();
+    auto centre = [&](int dot) {
+        const auto& circle = pattern->circleViews()[static_cast<std::size_t>(dot - 1)];
+        const auto b = circle->bounds();
+        return circle->convertPointTo({b.midX(), b.midY()}, window.get());
+    };
+    auto touch = window->touchBegan(centre(dots.front()));
+    if (!touch) return {Outcome::Kind::Refused, "the gesture pattern takes no touch now"};
+    constexpr int kMovesPerSegment = 6;
+    ui::Point at = centre(dots.front());
+    for (std::size_t i = 1; i < dots.size(); ++i) {
+        const ui::Point to = centre(dots[i]);
+        for (int step = 1; step <= kMovesPerSegment; ++step) {
+            const double t = double(step) / kMovesPerSegment;
+            window->touchMoved(touch, {at.x + (to.x - at.x) * t, at.y + (to.y - at.y) * t});
+        }
+        at = to;
+    }
+    window->touchEnded(touch);
+    return {Outcome::Kind::Done, "the pattern took the drawing and nothing changed"};
+}
+
+Console::Outcome Console::biometry(const std::string& arguments) {
+    auto& device = sys::LocalAuthentication::shared();
+    if (arguments.rfind("state ", 0) == 0) {
+        const std::string state = arguments.substr(6);
+        sys::BiometryState wanted;
+        if (state == "available") wanted = sys::BiometryState::Available;
+        else if (state == "none") wanted = sys::BiometryState::NotAvailable;
+        else if (state == "notenrolled") wanted = sys::BiometryState::NotEnrolled;
+        else if (state == "nopasscode") wanted = sys::BiometryState::PasscodeNotSet;
+        else return {Outcome::Kind::Refused, "biometry state takes available, none, notenrolled or nopasscode"};
+        device.setBiometryState(wanted);
+        if (wanted == sys::BiometryState::NotAvailable) device.setBiometryType(sys::BiometryType::None);
+        else if (device.biometryType() == sys::BiometryType::None) device.setBiometryType(sys::BiometryType::TouchID);
+        return {Outcome::Kind::Done, "the device's biometry is " + state + " and nothing changed"};
+    }
+    sys::EvaluationAnswer answer;
+    if (arguments == "success") answer = sys::EvaluationAnswer::succeeded();
+    else if (arguments == "mismatch") answer = sys::EvaluationAnswer::failed(sys::laerror::AuthenticationFailed);
+    else if (arguments == "cancel") answer = sys::EvaluationAnswer::failed(sys::laerror::UserCancel);
+    else if (arguments == "fallback") answer = sys::EvaluationAnswer::failed(sys::laerror::UserFallback);
+    else if (arguments == "lockout") answer = sys::EvaluationAnswer::failed(sys::laerror::BiometryLockout);
+    else
+        return {Outcome::Kind::Refused,
+                "biometry takes success, mismatch, cancel, fallback, lockout or state <available|none|notenrolled|nopasscode>"};
+    if (!device.answerPending(answer)) return {Outcome::Kind::Refused, "no biometric prompt waits for an answer"};
+    // The reply comes on the platform's queue and hands over to the main loop.
+    (void)dispatch::waitForBackgroundWork();
+    return {Outcome::Kind::Done, "the prompt took the answer and nothing changed"};
+}
 
 Console::Outcome Console::tap(const std::string& arguments) {
     std::string text = arguments;

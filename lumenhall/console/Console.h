@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -86,6 +87,8 @@ private:
     Outcome advance(const std::string& seconds);
     Outcome wait(const std::string& seconds);
     Outcome network(const std::string& state);
+    Outcome draw(const std::string& dots);
+    Outcome biometry(const std::string& arguments);
     Outcome status(const std::string&);
     Outcome dump(const std::string&);
     Outcome picture(const std::string& argument);
@@ -98,6 +101,7 @@ private:
     std::string lastScreen_;
     std::size_t noticesShown_ = 0;
     std::size_t urlsShown_ = 0;
+    std::uint64_t promptShown_ = 0;  // the latest biometric evaluation whose prompt was said
     bool pictures_ = false;        // "picture on": a picture of each new screen
     std::string lastPictured_;     // the screen (as dumped) of the latest picture
     std::optional<double> pendingWait_;  // set by "wait" on the main thread, taken by the reader after it

@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for the screens that are not built yet: the home screen
-// "QZHomeViewController", the unlock screen "QZGraphUnlockViewController", the
+// "QZHomeViewController", the
 // consent screen "QZAuthorizationViewController", and the language and about
 // screens the login screen opens ("QZSetLanguageSwitchViewController",
 // "QZAboutViewController"). Each shows its title and the line "placeholder:

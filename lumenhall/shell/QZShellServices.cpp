@@ -31,31 +31,7 @@ void QZShellServices::setSandBoxAPPAndRYNLockTime(double seconds) {
     QZDatabaseOperation::sharedInstance().setSandBoxAPPAndRYNLockTime(seconds);
 }
 
-void QZShellServices::showGestureUnlockWindow() {
-    auto window = QZGesUnLockWindow::sharedInstance();
-    auto screen = std::dynamic_pointer_cast<ui::ViewController>(
-        ui::ClassRegistry::shared().create("QZGraphUnlockViewController"));
-    if (!screen) {
-        QZLOG("showGestureUnlockWindow: no unlock screen class is registered");
-        return;
-    }
-    auto root = window->rootViewController();
-    if (!root) {
-        root = std::make_shared<ui::ViewController>();
-        window->setRootViewController(root);
-    }
-    if (auto old = window->navigationController()) {
-        if (auto view = old->viewIfLoaded()) view->removeFromSuperview();
-        old->removeFromParentViewController();
-    }
-    auto navigation = std::make_shared<ui::NavigationController>(screen);
-    navigation->view()->setFrame(root->view()->bounds());
-    root->view()->addSubview(navigation->view());
-    root->addChildViewController(navigation);
-    window->setNavigationController(navigation);
-    window->makeKeyAndVisible();
-    QZLocalPersistenceUtil::sharedInstance().setIsInGestureLockView(true);
-}
+void QZShellServices::showGestureUnlockWindow() { QZGesUnLockWindow::sharedInstance()->show(); }
 
 void QZShellServices::removeGestureUnlockWindow() { QZGesUnLockWindow::sharedInstance()->removeWindow(); }
 

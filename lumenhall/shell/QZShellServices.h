@@ -33,10 +33,7 @@ public:
     // the framework gets the lock time-out in minutes and the seconds ("%f")
     // become the settings store's rynAndSandBoxAppLockTime. Any thread.
     static void setSandBoxAPPAndRYNLockTime(double seconds);
-    // The unlock window's `show`: a fresh unlock screen (class
-    // "QZGraphUnlockViewController") in a navigation controller over the
-    // window's root screen; the window becomes key and visible and
-    // isInGestureLockView YES.
+    // The unlock window's `show` (QZGesUnLockWindow::show).
     static void showGestureUnlockWindow();
     static void removeGestureUnlockWindow();
     static bool isGestureUnlockWindowKey();

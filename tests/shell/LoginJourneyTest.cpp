@@ -21,7 +21,7 @@ TEST_F(LoginJourneyTest, AWrongPasswordShowsTheAttemptsLeftAndTheRightOneSignsIn
     // The second login lands on the next screen (the gesture set-up) at status 4.
     const auto signedIn = output.find("---- screen (application status 4) ----", wrong);
     ASSERT_NE(signedIn, std::string::npos) << output;
-    EXPECT_NE(output.find("Gesture unlock", signedIn), std::string::npos) << output;
+    EXPECT_NE(output.find("Set gesture password", signedIn), std::string::npos) << output;
     EXPECT_NE(output.find("application status 4\n"), std::string::npos) << output;
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
 }

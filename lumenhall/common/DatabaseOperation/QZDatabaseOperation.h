@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,7 @@ class Queue;
 namespace ui {
 class AlertView;
 class AlertController;
+class AlertViewDelegate;
 enum class TextAlignment;
 }  // namespace ui
 class QZModelAppCommonInfo;
@@ -234,6 +236,36 @@ public:
 
     // ---- biometric unlock (QZDatabaseOperation+FingerLock.cpp)
 
+    using FingerCallback = std::function<void()>;
+    // Asks for Touch ID (Face ID where the device has it) and returns at once.
+    // Exactly one of the four callbacks runs later, on the main thread: success,
+    // failure, too many attempts (failure when that one is empty) or the
+    // fallback button ("enter password"). `otherTitle` titles the fallback
+    // button (empty: none); `prompt` lets a lockout, a missing passcode or
+    // missing enrolment offer the system-settings prompt first. Main thread.
+    void fingerLockMethondWith(FingerCallback success, FingerCallback fail, FingerCallback fiveEnterError,
+                               FingerCallback enterPassword, const std::string& otherTitle, bool prompt);
+    // The same with the evaluation policy first (1: biometrics).
+    void fingerLockMethondWithWithPolicy(int policy, FingerCallback success, FingerCallback fail,
+                                         FingerCallback fiveEnterError, FingerCallback enterPassword,
+                                         const std::string& otherTitle, bool prompt);
+    // A one-button prompt (kept as alertController); its button opens the
+    // Touch ID and passcode settings when `openSettings`. While the unlock
+    // window is key, a plain alert view (kept as alertView) is shown instead
+    // and its button only closes it.
+    void turnToSystemSettingViewWith(const std::string& title, const std::optional<std::string>& message,
+                                     bool openSettings);
+    // The alert-view delegate's click: button 0 of an alert tagged 10001 opens
+    // the device-management profile list, of 10002 the photo privacy page
+    // ("App-Prefs:" from system 10, "prefs:" up to 9.0, nothing between).
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex);
+    // This object as an alert view's delegate (its clicks go to the operation above).
+    std::shared_ptr<ui::AlertViewDelegate> alertViewDelegate();
+    // NO for the device models without a usable sensor and for every idiom but the phone.
+    bool judgeTheDeviceCanUseTouchID() const;
+    // Whether biometrics can be evaluated now.
+    bool judgeTheDeviceCanUseTouchIDAndSetTouchID() const;
+
     // Nothing when biometric authentication can be evaluated; otherwise
     // "NotSet" (no device passcode), "NotSupport" (no biometry) or
     // "NotEnrolled" (nothing enrolled), and nothing for any other error. Each
@@ -277,4 +309,5 @@ private:
     std::shared_ptr<ui::AlertView> alertView_;
     std::shared_ptr<ui::AlertController> alertController_;
     std::shared_ptr<QZModelBaseAppPolicy> basePolicyModel_;
+    std::shared_ptr<ui::AlertViewDelegate> alertViewDelegate_;
 };

@@ -7,6 +7,7 @@
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/base/QZViewController.h"
+#include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
 #include "view/base/QZRYNBaseView.h"
@@ -51,6 +52,7 @@ void registerShellClasses() {
                &QZViewController::navigationBarLeftButton);
     r.property("QZViewController", "navigationBarRightButton", &QZViewController::setNavigationBarRightButton,
                &QZViewController::navigationBarRightButton);
+    QZGraphUnlockViewController::registerClass();
     r.registerClass<QZNavigationController>("QZNavigationController", "NavigationController");
     r.registerClass<QZLogViewController>("QZLogViewController", "ViewController");
     r.registerProtocol<InteractiveTransitionDelegate>("InteractiveTransitionDelegate");

@@ -1,6 +1,9 @@
 #include "controllers/setting/gesture/QZGesUnLockWindow.h"
 
 #include "platform/foundation/SharedInstances.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ViewController.h"
+#include "utility/log/LogHelper.h"
 #include "platform/ui/Screen.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
@@ -30,4 +33,32 @@ void QZGesUnLockWindow::removeWindow() {
         if (!visible.empty()) visible.back()->makeKeyWindow();
     }
     QZLocalPersistenceUtil::sharedInstance().setIsInGestureLockView(false);
+}
+
+void QZGesUnLockWindow::show() {
+    auto keep = sharedAs<QZGesUnLockWindow>();
+    auto screen = std::dynamic_pointer_cast<ui::ViewController>(
+        ui::ClassRegistry::shared().create("QZGraphUnlockViewController"));
+    if (!screen) {
+        QZLOG("unlock window: no unlock screen class is registered");
+        return;
+    }
+    auto root = rootViewController();
+    if (!root) {  // the screen that presents alerts over the unlock screens
+        root = std::make_shared<ui::ViewController>();
+        setRootViewController(root);
+    }
+    // Only the newest unlock screen is reachable: the earlier one goes.
+    if (auto old = navigationController_) {
+        if (auto view = old->viewIfLoaded()) view->removeFromSuperview();
+        old->removeFromParentViewController();
+    }
+    // Key before the screen loads its view: the screen asks whether it is in the key unlock window.
+    makeKeyAndVisible();
+    auto navigation = std::make_shared<ui::NavigationController>(screen);
+    navigation->view()->setFrame(root->view()->bounds());
+    root->view()->addSubview(navigation->view());
+    root->addChildViewController(navigation);
+    navigationController_ = navigation;
+    QZLocalPersistenceUtil::sharedInstance().setIsInGestureLockView(true);
 }

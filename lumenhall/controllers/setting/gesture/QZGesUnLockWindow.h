@@ -29,6 +29,12 @@ public:
         navigationController_ = std::move(controller);
     }
 
+    // Raises a fresh unlock screen ("QZGraphUnlockViewController", configured
+    // for the unlock mark status the caller set) in a navigation controller in
+    // place of the earlier one, makes the window key and visible, and sets the
+    // settings store's isInGestureLockView.
+    void show();
+
     // Takes the window down: it stops being the key window, hides, and the
     // settings store's isInGestureLockView becomes NO. The unlock screens it
     // carries stay in it. The application's own window (the topmost other
