@@ -101,8 +101,8 @@ void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& reco
     }
 
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    auto backup = store.getGroupAppInfoBackupWithPkgName(Value(pkg));
-    const std::string* stored = backup ? Value(*backup)["CFBundleShortVersionString"].asString() : nullptr;
+    const Value backup(store.getGroupAppInfoBackupWithPkgName(Value(pkg)).value_or(Value::Dictionary{}));
+    const std::string* stored = backup["CFBundleShortVersionString"].asString();
     bool replace = !stored || stored->empty();
     if (!replace && stored->find('#') != std::string::npos) {
         const std::string first = stored->substr(0, stored->find('#'));

@@ -242,11 +242,12 @@ std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::iOS11Installing
 
 bool QZDatabaseOperation::isInstalledSortApp(const QZModelAppCommonInfo& record) {
     const std::string pkg = record.pkgName.value_or("");
-    auto host = pluginAppWithBundleID(pkg);
-    if (const std::string* version = Value(host)["version"].asString(); version && version->find("qze") != std::string::npos)
+    const Value host(pluginAppWithBundleID(pkg));
+    if (const std::string* version = host["version"].asString(); version && version->find("qze") != std::string::npos)
         return true;
     if (systemVersionFloat() < 11.0f) {
-        const std::string* version = Value(applicationWithBundleID(pkg))["version"].asString();
+        const Value found(applicationWithBundleID(pkg));
+        const std::string* version = found["version"].asString();
         return record.appSort == "1" && version && version->find("#qze") != std::string::npos;
     }
     for (const auto& app : QZTmApp::inventory())
