@@ -219,4 +219,27 @@ TEST_F(AppsTest, GroupRecordsAndTheirBackups) {
         EXPECT_EQ(entry.path().filename().string().find("x.xml"), std::string::npos) << entry.path();
 }
 
+TEST_F(AppsTest, AuditEntriesOfTheRecordsApplications) {
+    QZDatabaseOperation::Records records{record("com.b", "1.0"), record("com.a", "1.0"), record("com.a", "1.0")};
+    records[0]->appName = "";  // no name: yields nothing
+    records[2]->appName = "A";
+    EXPECT_FALSE(op().getTheSandboxAppActionAuditContentMeswith(records));  // no audit database
+    const fs::path folder = foundation::sandbox::appGroupContainer("group.com.lumenhall.apps") / "group/dir/Trendex";
+    fs::create_directories(folder);
+    auto [status, out] = test::runCommand("sqlite3 '" + (folder / "tavrix_Trendex.db").string() + R"(' "
+        create table ruletable (id integer primary key autoincrement, pkgName text, gType integer, cType integer, ts text, desc text);
+        insert into ruletable (pkgName, gType, cType, ts, desc) values ('com.a', 241, 2, '1700000000123', 'shot');
+        insert into ruletable (pkgName, gType, cType, ts, desc) values ('com.a', 243, 1, '1700000000124', 'checked');
+        insert into ruletable (pkgName, gType, cType, ts, desc) values ('com.a', 244, 2, '1700000000125', 'other group');
+        insert into ruletable (pkgName, gType, cType, ts, desc) values ('com.b', 242, 2, '1700000000126', 'unnamed');
+        insert into ruletable (pkgName, gType, cType, ts, desc) values ('com.z', 242, 2, '1700000000127', 'unknown');")");
+    ASSERT_EQ(status, 0) << out;
+    auto entries = op().getTheSandboxAppActionAuditContentMeswith(records);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0], Value::dict({{"appName", "A"}, {"bundleID", "com.a"}, {"time", Value(1700000000123LL)},
+                                          {"type", "shotcut"}}));
+    EXPECT_FALSE(op().getTheSandboxAppActionAuditContentMeswith(records));  // each row is handed out once
+}
+
 }  // namespace
