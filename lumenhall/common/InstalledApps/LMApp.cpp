@@ -2,7 +2,6 @@
 
 #include "platform/system/Workspace.h"
 #include "platform/ui/Image.h"
-#include "veskit/lib/AppPrivateAPI/QZLMApp.h"
 
 std::shared_ptr<LMApp> LMApp::appWithPrivateProxy(const sys::ApplicationProxy& proxy) {
     auto app = std::make_shared<LMApp>();
@@ -10,7 +9,9 @@ std::shared_ptr<LMApp> LMApp::appWithPrivateProxy(const sys::ApplicationProxy& p
     return app;
 }
 
-std::optional<std::string> LMApp::name() const { return veskit::QZLMApp(proxy_).name(); }
+std::optional<std::string> LMApp::name() const {
+    return proxy_.localizedName ? proxy_.localizedName : proxy_.localizedShortName;
+}
 
 std::shared_ptr<ui::Image> LMApp::icon() const {
     if (!proxy_.bundleIdentifier) return nullptr;
