@@ -1,14 +1,17 @@
 #include "platform/system/Workspace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <set>
 #include <system_error>
 
+#include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
 
@@ -23,6 +26,7 @@ constexpr const char* kInfoPlist = "Info.plist";
 constexpr const char* kIconFile = "AppIcon.png";
 constexpr const char* kPlugInsFolder = "PlugIns";
 constexpr const char* kPlugInSuffix = ".appex";
+constexpr const char* kInstallingFolder = ".installing";
 
 std::optional<std::string> text(const Value& value) {
     if (const std::string* s = value.asString()) return *s;
@@ -124,6 +128,65 @@ std::optional<fs::path> appFolder(const std::string& bundleIdentifier) {
     return foundation::sandbox::applications() / bundleIdentifier;
 }
 
+// True while an installation of the application in `folder` has begun and not ended.
+bool isInstalling(const fs::path& folder) { return foundation::files::isDirectory(folder / kInstallingFolder); }
+
+// A bundle checked and encoded, ready to be written.
+struct BundleFiles {
+    std::string identifier;
+    std::string infoPlist;
+    std::vector<std::pair<std::string, std::string>> plugIns;  // folder name, plist
+};
+
+std::optional<BundleFiles> encodeBundle(const Value& info, const std::vector<Value>& plugIns) {
+    BundleFiles bundle;
+    auto identifier = text(info["CFBundleIdentifier"]);
+    if (!identifier || !foundation::files::isSinglePathComponent(*identifier)) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: install refused, no usable CFBundleIdentifier");
+        return std::nullopt;
+    }
+    bundle.identifier = *identifier;
+    for (const auto& plugIn : plugIns) {
+        auto plugInIdentifier = text(plugIn["CFBundleIdentifier"]);
+        if (!plugInIdentifier || !foundation::files::isSinglePathComponent(*plugInIdentifier + kPlugInSuffix)) {
+            PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: install refused, a plug-in without usable CFBundleIdentifier");
+            return std::nullopt;
+        }
+        auto plist = plugIn.toXmlPlist();
+        if (!plist) return std::nullopt;
+        bundle.plugIns.emplace_back(*plugInIdentifier + kPlugInSuffix, *plist);
+    }
+    auto plist = info.toXmlPlist();
+    if (!plist) return std::nullopt;
+    bundle.infoPlist = *plist;
+    return bundle;
+}
+
+// Writes the bundle's files into `folder`, Info.plist last.
+bool writeBundle(const fs::path& folder, const BundleFiles& bundle, const std::optional<foundation::Data>& icon) {
+    bool written = foundation::files::removeAll(folder / kPlugInsFolder) && foundation::files::removeAll(folder / kIconFile);
+    for (const auto& [name, bytes] : bundle.plugIns)
+        written = written && foundation::files::writeFileAtomic(folder / kPlugInsFolder / name / kInfoPlist, bytes);
+    if (icon)
+        written = written && foundation::files::writeFileAtomic(
+                                 folder / kIconFile, std::string_view(reinterpret_cast<const char*>(icon->data()), icon->size()));
+    return written && foundation::files::writeFileAtomic(folder / kInfoPlist, bundle.infoPlist);
+}
+
+// canOpenURL of the application also answers for the schemes that installed
+// applications declare (compared in lower case, as the URL test reads them).
+bool schemeDeclaredByInstalledApplication(const std::string& scheme) {
+    for (const auto& app : Workspace::defaultWorkspace().allApplications())
+        for (std::string declared : app.urlSchemes) {
+            std::transform(declared.begin(), declared.end(), declared.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (declared == scheme) return true;
+        }
+    return false;
+}
+
+[[maybe_unused]] const bool kDeclaredSchemesAnswered = (ui::Application::setDeclaredSchemeQuery(&schemeDeclaredByInstalledApplication), true);
+
 }  // namespace
 
 Workspace& Workspace::defaultWorkspace() { return foundation::SharedInstances::get<Workspace>(); }
@@ -136,8 +199,18 @@ std::vector<ApplicationProxy> Workspace::allApplications() const {
     std::vector<ApplicationProxy> out;
     const fs::path root = foundation::sandbox::applications();
     for (const auto& name : sortedEntries(root)) {
-        if (!foundation::files::isDirectory(root / name)) continue;
+        if (!foundation::files::isDirectory(root / name) || isInstalling(root / name)) continue;
         if (auto info = readInfo(root / name, name)) out.push_back(proxyFrom(*info, root / name));
+    }
+    return out;
+}
+
+std::vector<ApplicationProxy> Workspace::placeholderApplications() const {
+    std::vector<ApplicationProxy> out;
+    const fs::path root = foundation::sandbox::applications();
+    for (const auto& name : sortedEntries(root)) {
+        if (!foundation::files::isDirectory(root / name) || !isInstalling(root / name)) continue;
+        if (auto info = readInfo(root / name / kInstallingFolder, name)) out.push_back(proxyFrom(*info, root / name));
     }
     return out;
 }
@@ -162,7 +235,7 @@ std::vector<PlugInKitProxy> Workspace::installedPlugins() const {
 
 std::optional<ApplicationProxy> Workspace::applicationProxyForIdentifier(const std::string& bundleIdentifier) const {
     auto folder = appFolder(bundleIdentifier);
-    if (!folder || !foundation::files::isDirectory(*folder)) return std::nullopt;
+    if (!folder || !foundation::files::isDirectory(*folder) || isInstalling(*folder)) return std::nullopt;
     auto info = readInfo(*folder, bundleIdentifier);
     if (!info) return std::nullopt;
     return proxyFrom(*info, *folder);
@@ -243,44 +316,80 @@ std::shared_ptr<ui::Image> Workspace::applicationIconImageForBundleIdentifier(co
 
 bool Workspace::installApplication(const Value& info, const std::vector<Value>& plugIns,
                                    const std::optional<foundation::Data>& icon) {
-    auto identifier = text(info["CFBundleIdentifier"]);
-    if (!identifier || !foundation::files::isSinglePathComponent(*identifier)) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: install refused, no usable CFBundleIdentifier");
-        return false;
-    }
-    std::vector<std::pair<std::string, std::string>> plugInFiles;  // folder name, plist
-    for (const auto& plugIn : plugIns) {
-        auto plugInIdentifier = text(plugIn["CFBundleIdentifier"]);
-        if (!plugInIdentifier || !foundation::files::isSinglePathComponent(*plugInIdentifier + kPlugInSuffix)) {
-            PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: install refused, a plug-in without usable CFBundleIdentifier");
-            return false;
-        }
-        auto plist = plugIn.toXmlPlist();
-        if (!plist) return false;
-        plugInFiles.emplace_back(*plugInIdentifier + kPlugInSuffix, *plist);
-    }
-    auto plist = info.toXmlPlist();
-    if (!plist) return false;
-
+    auto bundle = encodeBundle(info, plugIns);
+    if (!bundle) return false;
     // A replaced application keeps its folder (its data container); its
     // bundle files are written afresh.
-    const fs::path folder = foundation::sandbox::applications() / *identifier;
+    const fs::path folder = foundation::sandbox::applications() / bundle->identifier;
     const bool existed = foundation::files::isDirectory(folder);
-    bool written = foundation::files::removeAll(folder / kPlugInsFolder) && foundation::files::removeAll(folder / kIconFile);
-    for (const auto& [name, bytes] : plugInFiles)
-        written = written && foundation::files::writeFileAtomic(folder / kPlugInsFolder / name / kInfoPlist, bytes);
-    if (icon)
-        written = written && foundation::files::writeFileAtomic(
-                                 folder / kIconFile, std::string_view(reinterpret_cast<const char*>(icon->data()), icon->size()));
     // Info.plist last: the application shows up only once its bundle is complete.
-    written = written && foundation::files::writeFileAtomic(folder / kInfoPlist, *plist);
-    if (!written) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: install of " + *identifier + " failed");
+    if (!writeBundle(folder, *bundle, icon)) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: install of " + bundle->identifier + " failed");
         if (!existed) (void)foundation::files::removeAll(folder);
         return false;
     }
-    for (const auto& observer : liveObservers()) observer->applicationsDidInstall({*identifier});
+    for (const auto& observer : liveObservers()) observer->applicationsDidInstall({bundle->identifier});
     return true;
+}
+
+bool Workspace::beginInstallingApplication(const Value& info, const std::vector<Value>& plugIns,
+                                           const std::optional<foundation::Data>& icon) {
+    auto bundle = encodeBundle(info, plugIns);
+    if (!bundle) return false;
+    const fs::path folder = foundation::sandbox::applications() / bundle->identifier;
+    const bool existed = foundation::files::isDirectory(folder);
+    const fs::path staging = folder / kInstallingFolder;
+    if (!foundation::files::removeAll(staging) || !writeBundle(staging, *bundle, icon)) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: installation of " + bundle->identifier + " cannot begin");
+        (void)foundation::files::removeAll(existed ? staging : folder);
+        return false;
+    }
+    return true;
+}
+
+bool Workspace::finishInstallingApplication(const std::string& bundleIdentifier) {
+    auto folder = appFolder(bundleIdentifier);
+    if (!folder || !isInstalling(*folder)) return false;
+    const fs::path staging = *folder / kInstallingFolder;
+    auto info = readInfo(staging, bundleIdentifier);
+    if (!info) return false;
+    std::vector<Value> plugIns;
+    for (const auto& name : sortedEntries(staging / kPlugInsFolder)) {
+        auto bytes = foundation::files::readFile(staging / kPlugInsFolder / name / kInfoPlist);
+        auto plugIn = bytes ? Value::fromPlist(*bytes) : std::nullopt;
+        if (plugIn && plugIn->isDictionary()) plugIns.push_back(std::move(*plugIn));
+    }
+    std::optional<foundation::Data> icon;
+    if (auto bytes = foundation::files::readFile(staging / kIconFile))
+        icon = foundation::Data(bytes->begin(), bytes->end());
+    auto bundle = encodeBundle(*info, plugIns);
+    if (!bundle || !writeBundle(*folder, *bundle, icon) || !foundation::files::removeAll(staging)) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: installation of " + bundleIdentifier + " cannot end");
+        return false;
+    }
+    for (const auto& observer : liveObservers()) observer->applicationsDidInstall({bundleIdentifier});
+    return true;
+}
+
+bool Workspace::installApplicationOverTime(const Value& info, const std::vector<Value>& plugIns,
+                                           const std::optional<foundation::Data>& icon) {
+    if (!beginInstallingApplication(info, plugIns, icon)) return false;
+    const std::string identifier = *text(info["CFBundleIdentifier"]);
+    std::weak_ptr<Workspace> weak = defaultWorkspaceShared();
+    dispatch::mainloop::after(installingDuration(), [weak, identifier] {
+        if (auto workspace = weak.lock()) (void)workspace->finishInstallingApplication(identifier);
+    });
+    return true;
+}
+
+std::chrono::nanoseconds Workspace::installingDuration() const {
+    std::lock_guard lock(mutex_);
+    return installingDuration_;
+}
+
+void Workspace::setInstallingDuration(std::chrono::nanoseconds duration) {
+    std::lock_guard lock(mutex_);
+    installingDuration_ = duration;
 }
 
 bool Workspace::uninstallApplication(const std::string& bundleIdentifier) {

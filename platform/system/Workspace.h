@@ -25,10 +25,17 @@
 // An entry that cannot be read, has no usable CFBundleIdentifier or one that
 // differs from its folder is left out of every list with a log line.
 //
+// An installation that has begun and not ended keeps the coming bundle in
+//   Applications/<bundle identifier>/.installing/      Info.plist, PlugIns/, AppIcon.png
+// Until it ends the application is a placeholder (placeholderApplications):
+// its container exists, but it is not installed, lists no plug-ins and its
+// URL schemes open nothing.
+//
 // The system version is the device's (ui::Device::current().systemVersion(),
 // settable by tests). One shared instance (defaultWorkspace()); every
 // operation is safe from any thread.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -66,7 +73,11 @@ public:
     static std::shared_ptr<Workspace> defaultWorkspaceShared();
 
     // Every readable application, hidden ones included, ordered by identifier.
+    // Applications being installed are not among them.
     std::vector<ApplicationProxy> allApplications() const;
+    // The applications whose installation has begun and not ended, with the
+    // information of the coming bundle, ordered by identifier.
+    std::vector<ApplicationProxy> placeholderApplications() const;
     // The same: the stand-in has no system applications to leave out.
     std::vector<ApplicationProxy> allInstalledApplications() const;
     // Every readable plug-in of every readable application, by application
@@ -113,6 +124,27 @@ public:
     // Removes the application's folder; false when it was not installed.
     [[nodiscard]] bool uninstallApplication(const std::string& bundleIdentifier);
 
+    // Begins an installation: the application's folder (its container) is
+    // made and the coming bundle kept beside it; the application is a
+    // placeholder until finishInstallingApplication. An installed copy stays
+    // in place but counts as not installed meanwhile. False (nothing written)
+    // for the same refusals as installApplication.
+    [[nodiscard]] bool beginInstallingApplication(const foundation::Value& info,
+                                                  const std::vector<foundation::Value>& plugIns = {},
+                                                  const std::optional<foundation::Data>& icon = std::nullopt);
+    // Ends a begun installation: the kept bundle takes its place (as
+    // installApplication) and the placeholder ends. False when none was begun
+    // or the bundle cannot be put in place (then it stays a placeholder).
+    [[nodiscard]] bool finishInstallingApplication(const std::string& bundleIdentifier);
+    // Begins an installation and ends it installingDuration() later by
+    // dispatch::Clock, on the main run loop. Any thread.
+    [[nodiscard]] bool installApplicationOverTime(const foundation::Value& info,
+                                                  const std::vector<foundation::Value>& plugIns = {},
+                                                  const std::optional<foundation::Data>& icon = std::nullopt);
+    // How long installApplicationOverTime stays installing (10 seconds unless set).
+    std::chrono::nanoseconds installingDuration() const;
+    void setInstallingDuration(std::chrono::nanoseconds duration);
+
     // The system version as a number: the leading number of the version text
     // ("10.3.3" reads as 10.3, "13" as 13).
     static double systemVersionNumber();
@@ -123,6 +155,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::weak_ptr<WorkspaceObserver>> observers_;  // guarded by mutex_
     std::vector<std::string> opened_;                          // guarded by mutex_
+    std::chrono::nanoseconds installingDuration_ = std::chrono::seconds(10);  // guarded by mutex_
 };
 
 }  // namespace sys

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 
 #include "platform/dispatch/RunLoop.h"
@@ -13,6 +14,22 @@
 namespace ui {
 
 Application& Application::shared() { return foundation::SharedInstances::get<Application>(); }
+
+namespace {
+
+std::atomic<Application::DeclaredSchemeQuery>& declaredSchemeQuery() {
+    static std::atomic<Application::DeclaredSchemeQuery> query{nullptr};
+    return query;
+}
+
+bool declaredByAnApplication(const std::string& scheme) {
+    auto query = declaredSchemeQuery().load();
+    return query && query(scheme);
+}
+
+}  // namespace
+
+void Application::setDeclaredSchemeQuery(DeclaredSchemeQuery query) { declaredSchemeQuery().store(query); }
 
 std::string Application::schemeOf(const std::string& url) {
     auto colon = url.find(':');
@@ -27,13 +44,15 @@ std::string Application::schemeOf(const std::string& url) {
 bool Application::canOpenURL(const std::string& url) const {
     canOpenQueries_.push_back(url);
     auto scheme = schemeOf(url);
-    return !scheme.empty() && (handlers_.count(scheme) || installedSchemes_.count(scheme));
+    return !scheme.empty() &&
+           (handlers_.count(scheme) || installedSchemes_.count(scheme) || declaredByAnApplication(scheme));
 }
 
 bool Application::openURL(const std::string& url, std::function<void(bool)> completion) {
     opened_.push_back(url);
     auto scheme = schemeOf(url);
-    bool known = !scheme.empty() && (handlers_.count(scheme) || installedSchemes_.count(scheme));
+    bool known = !scheme.empty() &&
+                 (handlers_.count(scheme) || installedSchemes_.count(scheme) || declaredByAnApplication(scheme));
     URLHandler handler;
     if (auto it = handlers_.find(scheme); it != handlers_.end()) handler = it->second;
     dispatch::mainloop::post([url, known, handler, completion = std::move(completion)] {

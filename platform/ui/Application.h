@@ -40,11 +40,17 @@ public:
     // run-loop turn; then the completion (if any) hears whether it was taken.
     // Returns canOpenURL(url).
     [[nodiscard]] bool openURL(const std::string& url, std::function<void(bool)> completion = {});
-    // True for schemes with a handler and schemes marked as installed.
+    // True for schemes with a handler, schemes marked as installed and schemes
+    // that an installed application declares (see setDeclaredSchemeQuery).
     bool canOpenURL(const std::string& url) const;
     void registerURLHandler(const std::string& scheme, URLHandler handler);
     // Marks a scheme as belonging to an application on the device (tests).
     void setCanOpenScheme(const std::string& scheme, bool installed = true);
+    // Answers whether an installed application declares a scheme (lower case).
+    // The workspace, which sits above this layer, installs it once for the
+    // process; without one only handlers and marked schemes count.
+    using DeclaredSchemeQuery = bool (*)(const std::string& scheme);
+    static void setDeclaredSchemeQuery(DeclaredSchemeQuery query);
     const std::vector<std::string>& openedURLs() const { return opened_; }
     // Every canOpenURL question asked (tests).
     const std::vector<std::string>& canOpenQueries() const { return canOpenQueries_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Value.h"
 #include "platform/system/Workspace.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Graphics.h"
@@ -169,6 +171,41 @@ TEST_F(WorkspaceTest, SystemVersionReadsAsItsLeadingNumber) {
         ui::Device::current().setSystemVersion(c.text);
         EXPECT_DOUBLE_EQ(Workspace::systemVersionNumber(), c.number) << c.text;
     }
+}
+
+TEST_F(WorkspaceTest, AnInstallingApplicationIsAPlaceholderWithAContainerUntilItEnds) {
+    Value plugIn = Value::dict({{"CFBundleIdentifier", "com.n.qzex"}});
+    workspace().setInstallingDuration(std::chrono::seconds(8));
+    ASSERT_TRUE(workspace().installApplicationOverTime(info("com.n", "2.0#qze1", {Value("Tavrix101")}), {plugIn}));
+
+    auto& app = ui::Application::shared();
+    EXPECT_EQ(identifiers(workspace().placeholderApplications()), (std::vector<std::string>{"com.n"}));
+    EXPECT_EQ(workspace().placeholderApplications().at(0).shortVersionString, "2.0#qze1");
+    EXPECT_TRUE(workspace().containerWithIdentifier("com.n"));
+    EXPECT_FALSE(workspace().applicationIsInstalled("com.n"));
+    EXPECT_TRUE(workspace().allApplications().empty());
+    EXPECT_TRUE(workspace().installedPlugins().empty());
+    EXPECT_FALSE(app.canOpenURL("tavrix101://"));
+
+    advance(std::chrono::seconds(7));
+    EXPECT_FALSE(workspace().applicationIsInstalled("com.n"));
+    advance(std::chrono::seconds(1));
+    EXPECT_TRUE(workspace().placeholderApplications().empty());
+    EXPECT_TRUE(workspace().applicationIsInstalled("com.n"));
+    ASSERT_EQ(workspace().installedPlugins().size(), 1u);
+    EXPECT_TRUE(app.canOpenURL("tavrix101://"));  // declared schemes open, in any case
+    EXPECT_TRUE(app.canOpenURL("TAVRIX101://x"));
+    EXPECT_FALSE(app.canOpenURL("tavrix102://"));
+
+    // An update in progress hides the installed copy until it ends.
+    ASSERT_TRUE(workspace().beginInstallingApplication(info("com.n", "3.0#qze1")));
+    EXPECT_FALSE(workspace().applicationIsInstalled("com.n"));
+    EXPECT_FALSE(app.canOpenURL("tavrix101://"));
+    ASSERT_TRUE(workspace().finishInstallingApplication("com.n"));
+    EXPECT_EQ(workspace().applicationProxyForIdentifier("com.n")->shortVersionString, "3.0#qze1");
+    EXPECT_FALSE(workspace().finishInstallingApplication("com.n"));  // none begun
+    EXPECT_FALSE(workspace().beginInstallingApplication(info("../x", "1")));
+    EXPECT_FALSE(fs::exists(foundation::sandbox::applications().parent_path() / "x"));
 }
 
 }  // namespace

@@ -20,14 +20,34 @@ std::vector<std::string> QZDataManager::appBundleIdsFromApi() {
     return identifiers;
 }
 
-std::shared_ptr<const foundation::Value::Array> QZDataManager::lmappArray() const {
+std::shared_ptr<const QZTmApp::List> QZDataManager::lmappArray() const {
     std::lock_guard lock(mutex_);
     return lmappArray_;
 }
 
-void QZDataManager::setLmappArray(std::shared_ptr<const foundation::Value::Array> list) {
+void QZDataManager::setLmappArray(std::shared_ptr<const QZTmApp::List> list) {
     std::lock_guard lock(mutex_);
     lmappArray_ = std::move(list);
+}
+
+std::shared_ptr<const QZDataManager::Records> QZDataManager::lmPulginArray() const {
+    std::lock_guard lock(mutex_);
+    return lmPulginArray_;
+}
+
+void QZDataManager::setLmPulginArray(std::shared_ptr<const Records> list) {
+    std::lock_guard lock(mutex_);
+    lmPulginArray_ = std::move(list);
+}
+
+std::shared_ptr<const QZDataManager::Array> QZDataManager::ios12InstalledArray() const {
+    std::lock_guard lock(mutex_);
+    return ios12InstalledArray_;
+}
+
+void QZDataManager::setIos12InstalledArray(std::shared_ptr<const Array> list) {
+    std::lock_guard lock(mutex_);
+    ios12InstalledArray_ = std::move(list);
 }
 
 void QZDataManager::setAppBundleIdsSource(std::function<std::vector<std::string>()> source) {
@@ -62,4 +82,22 @@ void QZDataManager::groupQueueCommonInit() {
     isScreenShotFinished_ = true;
 }
 
-void QZDataManager::handleLogout() { QZLOG("data manager: the in-memory application lists are emptied"); }
+void QZDataManager::handleLogout() {
+    auto emptyList = [](auto& list) {
+        if (!list.empty()) list.clear();
+    };
+    emptyList(appListArray_);
+    emptyList(appDicArray_);
+    emptyList(appListInstalledArray_);
+    emptyList(appListInstallingArray_);
+    emptyList(appClickedStoreArray_);
+    emptyList(appDeleteArray_);
+    if (appFromChangedArray_) emptyList(*appFromChangedArray_);
+    if (appStatusNormalArray_) emptyList(*appStatusNormalArray_);
+    if (appStatusDeletedArray_) emptyList(*appStatusDeletedArray_);
+    emptyList(appTempInstallingArray_);
+    // Swapped whole for its readers on other threads: an empty list in its place.
+    if (auto installed = ios12InstalledArray(); installed && !installed->empty())
+        setIos12InstalledArray(std::make_shared<const Array>());
+    emptyList(appUpdateArray_);
+}

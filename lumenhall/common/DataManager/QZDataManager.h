@@ -1,22 +1,46 @@
 #pragma once
 
-// The data manager of the application lists. So far it holds what the
-// screenshot step needs: its dispatch group, its serial queue and the flag
-// that no step runs, and the list of installed managed applications.
+// The data manager of the signed-in user's application lists: the server's
+// list, the installed, clicked and off-shelf applications, the outcome of the
+// last change reply, the detected sandboxed applications and plug-in hosts,
+// the parameters of the change and new-version requests and the applications
+// with a newer version. It keeps no status but computes an application's
+// status word on demand ("安装", "处理中", "安装中", "打开", "更新"). It also
+// holds the screenshot step's group, queue and flag.
 //
-// One shared instance (shareInstance()). Safe from any thread.
+// One shared instance (shareInstance()). Threads: the record lists are the
+// main thread's (callers get the live lists, not copies). lmappArray,
+// lmPulginArray and ios12InstalledArray are replaced whole from background
+// queues: immutable lists swapped under a lock, so a reader on any thread
+// keeps the list it took. The screenshot fields are safe from any thread.
 
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/InstalledApps/QZTmApp.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/Value.h"
 
+class QZModelAppCommonInfo;
+
 class QZDataManager {
 public:
+    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+    using Records = std::vector<Record>;
+    using Array = foundation::Value::Array;
+    using Dictionary = foundation::Value::Dictionary;
+
+    // The five status words.
+    static constexpr const char* kStatusInstall = "安装";
+    static constexpr const char* kStatusProcessing = "处理中";
+    static constexpr const char* kStatusInstalling = "安装中";
+    static constexpr const char* kStatusOpen = "打开";
+    static constexpr const char* kStatusUpdate = "更新";
+
     static QZDataManager& shareInstance();
 
     // The bundle identifiers of the installed managed applications (the
@@ -26,15 +50,74 @@ public:
     // the default. Reset with the shared instances.
     void setAppBundleIdsSource(std::function<std::vector<std::string>()> source);
 
-    // The cached records of the managed applications found on the device; null
-    // until first filled. The list is replaced whole: a reader keeps the list it
-    // took while another thread swaps in a new one.
-    std::shared_ptr<const foundation::Value::Array> lmappArray() const;
-    void setLmappArray(std::shared_ptr<const foundation::Value::Array> list);
+    // ---- lists replaced whole from background queues (any thread; null = absent)
 
-    // Empties every in-memory application list; the database tables are not
-    // touched. The manager holds no application lists yet, so this only logs.
+    // The sandboxed managed applications found on the device.
+    std::shared_ptr<const QZTmApp::List> lmappArray() const;
+    void setLmappArray(std::shared_ptr<const QZTmApp::List> list);
+    // The server-list records found installed as plug-in hosts (12 and later).
+    std::shared_ptr<const Records> lmPulginArray() const;
+    void setLmPulginArray(std::shared_ptr<const Records> list);
+    // {"bundleID", "version"} of the installed plug-in hosts of the server list.
+    std::shared_ptr<const Array> ios12InstalledArray() const;
+    void setIos12InstalledArray(std::shared_ptr<const Array> list);
+
+    // ---- lists of the main thread, never absent (the getter's list is live)
+
+    Records& appListArray() { return appListArray_; }
+    void setAppListArray(Records list) { appListArray_ = std::move(list); }
+    Array& appDicArray() { return appDicArray_; }
+    void setAppDicArray(Array list) { appDicArray_ = std::move(list); }
+    Records& appListInstalledArray() { return appListInstalledArray_; }
+    void setAppListInstalledArray(Records list) { appListInstalledArray_ = std::move(list); }
+    Records& appListInstallingArray() { return appListInstallingArray_; }
+    void setAppListInstallingArray(Records list) { appListInstallingArray_ = std::move(list); }
+    Records& appClickedStoreArray() { return appClickedStoreArray_; }
+    void setAppClickedStoreArray(Records list) { appClickedStoreArray_ = std::move(list); }
+    Records& appDeleteArray() { return appDeleteArray_; }
+    void setAppDeleteArray(Records list) { appDeleteArray_ = std::move(list); }
+    Records& appTempInstallingArray() { return appTempInstallingArray_; }
+    void setAppTempInstallingArray(Records list) { appTempInstallingArray_ = std::move(list); }
+    Records& appUpdateArray() { return appUpdateArray_; }
+    void setAppUpdateArray(Records list) { appUpdateArray_ = std::move(list); }
+
+    // ---- lists of the main thread that stay absent (null) until set
+
+    std::shared_ptr<Records> appFromChangedArray() const { return appFromChangedArray_; }
+    void setAppFromChangedArray(std::shared_ptr<Records> list) { appFromChangedArray_ = std::move(list); }
+    std::shared_ptr<Records> appStatusDeletedArray() const { return appStatusDeletedArray_; }
+    void setAppStatusDeletedArray(std::shared_ptr<Records> list) { appStatusDeletedArray_ = std::move(list); }
+    std::shared_ptr<Records> appStatusNormalArray() const { return appStatusNormalArray_; }
+    void setAppStatusNormalArray(std::shared_ptr<Records> list) { appStatusNormalArray_ = std::move(list); }
+
+    // ---- status words and lookups (main thread)
+
+    // The status word of the application.
+    std::string appStatusForApp(const QZModelAppCommonInfo& app);
+    // The status word of an installed application against its local record
+    // {"bundleID", "version", "app_sort" ("Y"/"N"), ["engineVersion"]}.
+    std::string appStatusFrom(const QZModelAppCommonInfo& app, const Dictionary& local);
+    // The local record of the application by the system's band; nothing when
+    // none is found (never nothing on 11.x).
+    std::optional<Dictionary> getLocalAppInfoWays(const QZModelAppCommonInfo& app);
+    // The local record from the clicked list's entries whose scheme opens; of
+    // several, the one with the greatest positive `modifiedTime`, else the first.
+    std::optional<Dictionary> getLocalAppInfoFromClickedArray(const QZModelAppCommonInfo& app);
+    // The record under which the installed copy is known; null when none.
+    Record findInstalledAppInfoFromBundleId(const std::string& pkgName);
+    Records findInstalledAppInfoArray(const Records& records);
+    Records findServerDataAppInfoArray(const Records& records);
+    // Removes the off-shelf applications from the list in place; returns it.
+    Records& dealLocalInstalledArrayOutDeletedArray(Records& records);
+    // YES when an installed sandboxed application runs an engine older than
+    // system 13 needs (by the request parameters of appDicArray).
+    static bool isExistLowiOS13SandBoxApp();
+
+    // Empties the user's lists (each kept, not replaced); lmappArray,
+    // lmPulginArray and the screenshot fields stay. The tables are not touched.
     void handleLogout();
+
+    // ---- screenshot step
 
     // The screenshot step's group and serial queue ("com.tavrix.screenshot");
     // null until groupQueueCommonInit().
@@ -52,5 +135,19 @@ private:
     std::shared_ptr<dispatch::Queue> screenQueue_;                  // guarded by mutex_
     bool isScreenShotFinished_ = false;                             // guarded by mutex_
     std::function<std::vector<std::string>()> appBundleIdsSource_;  // guarded by mutex_
-    std::shared_ptr<const foundation::Value::Array> lmappArray_;    // guarded by mutex_
+    std::shared_ptr<const QZTmApp::List> lmappArray_;               // guarded by mutex_
+    std::shared_ptr<const Records> lmPulginArray_;                  // guarded by mutex_
+    std::shared_ptr<const Array> ios12InstalledArray_;              // guarded by mutex_
+
+    Records appListArray_;
+    Array appDicArray_;
+    Records appListInstalledArray_;
+    Records appListInstallingArray_;
+    Records appClickedStoreArray_;
+    Records appDeleteArray_;
+    Records appTempInstallingArray_;
+    Records appUpdateArray_;
+    std::shared_ptr<Records> appFromChangedArray_;
+    std::shared_ptr<Records> appStatusDeletedArray_;
+    std::shared_ptr<Records> appStatusNormalArray_;
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <system_error>
 #include <unordered_set>
@@ -28,6 +29,7 @@
 #include "platform/net/UrlEncoding.h"
 #include "platform/security/Crypto.h"
 #include "platform/system/H5ApplicationManager.h"
+#include "platform/system/Workspace.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -129,6 +131,41 @@ foundation::Value readCache(std::string_view folder, const std::string& name) {
 
 QZDatabaseOperation& QZDatabaseOperation::sharedInstance() {
     return foundation::SharedInstances::get<QZDatabaseOperation>();
+}
+
+// ---- platform handles
+
+QZPlatformHandles QZPlatformHandles::load() {
+    // The stand-in platform carries the container manager and the workspace
+    // in itself, so the library, its class and the lookup are always there.
+    QZPlatformHandles handles;
+    handles.containerLibrary = true;
+    handles.containerClass = true;
+    handles.containerLookup = true;
+    handles.workspace = sys::Workspace::defaultWorkspaceShared();
+    return handles;
+}
+
+bool QZPlatformHandles::containerExists(const std::string& bundleIdentifier) const {
+    if (!containerLibrary || !containerClass || !containerLookup) return false;
+    return sys::Workspace::defaultWorkspace().containerWithIdentifier(bundleIdentifier).has_value();
+}
+
+QZDatabaseOperation::QZDatabaseOperation() : handles_(QZPlatformHandles::load()) {}
+
+QZPlatformHandles QZDatabaseOperation::platformHandles() const {
+    std::lock_guard lock(mutex_);
+    return handles_;
+}
+
+void QZDatabaseOperation::setPlatformHandles(QZPlatformHandles handles) {
+    std::lock_guard lock(mutex_);
+    handles_ = std::move(handles);
+}
+
+float QZDatabaseOperation::systemVersionFloat() {
+    const std::string& version = ui::Device::current().systemVersion();
+    return std::strtof(version.c_str(), nullptr);
 }
 
 std::shared_ptr<dispatch::Queue> QZDatabaseOperation::pluginRefreshQueue() {
@@ -618,12 +655,6 @@ std::optional<std::string> QZDatabaseOperation::dealWithPolicyString(const found
     return controlString;
 }
 
-bool QZDatabaseOperation::isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier) {
-    if (!foundation::files::isSinglePathComponent(bundleIdentifier)) return false;
-    std::error_code ec;
-    return fs::is_directory(foundation::sandbox::applications() / bundleIdentifier, ec);
-}
-
 // ---- shared fields
 
 QZDatabaseOperation::Array QZDatabaseOperation::deviceHisArray() const {
@@ -642,11 +673,11 @@ void QZDatabaseOperation::setPluginApps(Array value) {
     std::lock_guard lock(mutex_);
     pluginApps_ = std::move(value);
 }
-QZDatabaseOperation::Array QZDatabaseOperation::lmPluginArray() const {
+std::shared_ptr<const QZDatabaseOperation::Plugins> QZDatabaseOperation::lmPluginArray() const {
     std::lock_guard lock(mutex_);
     return lmPluginArray_;
 }
-void QZDatabaseOperation::setLmPluginArray(Array value) {
+void QZDatabaseOperation::setLmPluginArray(std::shared_ptr<const Plugins> value) {
     std::lock_guard lock(mutex_);
     lmPluginArray_ = std::move(value);
 }

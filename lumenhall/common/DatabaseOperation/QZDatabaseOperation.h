@@ -12,6 +12,8 @@
 // atomic, the other shared fields are read and written under a lock.
 
 #include <atomic>
+#include <chrono>
+#include <map>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -22,7 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/InstalledApps/QZTmApp.h"
 #include "platform/foundation/Value.h"
+#include "platform/system/Workspace.h"
 
 namespace dispatch {
 class Queue;
@@ -39,10 +43,32 @@ namespace db {
 class Connection;
 }
 
+// The four platform handles that the installed-application queries read,
+// prepared once by the initialiser of QZDatabaseOperation: the container-manager
+// library, its container class "MCMAppContainer", the class's lookup
+// "containerWithIdentifier:error:" and the private workspace. A missing one
+// makes its queries answer nothing.
+struct QZPlatformHandles {
+    bool containerLibrary = false;
+    bool containerClass = false;
+    bool containerLookup = false;
+    std::shared_ptr<sys::Workspace> workspace;
+
+    // The device's handles.
+    static QZPlatformHandles load();
+    // True when the container of the application exists (the container
+    // manager's answer); false when a container handle is missing.
+    bool containerExists(const std::string& bundleIdentifier) const;
+};
+
 class QZDatabaseOperation {
 public:
     using Dictionary = foundation::Value::Dictionary;
     using Array = foundation::Value::Array;
+    using Records = std::vector<std::shared_ptr<QZModelAppCommonInfo>>;
+    using Plugins = std::vector<sys::PlugInKitProxy>;
+
+    QZDatabaseOperation();
 
     // Network types of getNetWorkStates().
     enum NetWorkType : std::uint64_t { kNetNone = 0, kNetWiFi = 1, kNet2G = 2, kNet3G = 3, kNet4G = 4 };
@@ -197,9 +223,6 @@ public:
     std::optional<std::string> dealWithPolicyString(const foundation::Value& policy,
                                                     const std::optional<std::string>& controlString,
                                                     const std::optional<std::string>& settingString, bool isCommon);
-    // YES when the application with that bundle identifier is installed: its
-    // container is in the device's applications folder.
-    bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
 
     // ---- lock state for the managed applications (QZDatabaseOperation+LockState.cpp)
 
@@ -210,17 +233,131 @@ public:
     // applications check and records when; without, removes the passcode.
     void setSandBoxGestureLockWith(const std::optional<Array>& pattern);
 
+    // ---- platform handles
+
+    // The handles the initialiser prepared; tests replace them (an empty
+    // QZPlatformHandles is a device without the private classes).
+    QZPlatformHandles platformHandles() const;
+    void setPlatformHandles(QZPlatformHandles handles);
+    // The device's system version read afresh as a 32-bit float of its
+    // leading number ("11.4.1" reads 11.4).
+    static float systemVersionFloat();
+
+    // ---- version tests (QZDatabaseOperation+Version.cpp); any thread
+
+    // YES when `newVersion` counts as newer than `oldVersion`: application
+    // parts first, then the engine parts after "#qze"; `isSort` answers for an
+    // old version without usable engine part whose application part is not lower.
+    bool checkTheUpdate(const std::optional<std::string>& newVersion, const std::optional<std::string>& oldVersion,
+                        bool isSort);
+    bool checkTheUpdate(const std::optional<std::string>& newVersion, const std::optional<std::string>& oldVersion);
+    // YES when the old text is lower than the new one by numeric comparison.
+    bool checkSelfUpdate(const std::optional<std::string>& newVersion, const std::optional<std::string>& oldVersion);
+    // YES when the server's version components are higher than the local ones.
+    bool compareLocalAndServerEditionLocalArr(const Array& local, const Array& server);
+    // YES when the new text is higher than the old, component by component.
+    bool checkTheUpdateNewVersionStr(const std::string& newVersion, const std::string& oldVersion);
+
+    // ---- extension hosts (QZDatabaseOperation+PluginHosts.cpp)
+    //
+    // The installed extensions are asked of the workspace once on the calling
+    // thread, then at most every 3 seconds in the background on the queue
+    // "com.tavrix.plugin.refresh.manager.processing"; queries answer from the
+    // kept list. Any thread.
+
+    // Asks the workspace for every installed extension and keeps the answer.
+    std::shared_ptr<const Plugins> refreshPlugins();
+    // YES when a background refresh may start now (records the time then;
+    // the first check only records it).
+    bool shouldRequestPlugin();
+    void refreshPluginInfoInQueue(bool inBackground);
+    // Refreshes as above and rebuilds lmPluginArray from the kept list.
+    void refreshPluginArrayInQueue(bool inBackground);
+    // The kept installed-extension list; null before the first refresh.
+    std::shared_ptr<const Plugins> installedPluginList() const;
+    // The host of a ".qzex" extension with that bundle identifier, or nothing.
+    std::optional<sys::ApplicationProxy> pluginLMAppWithBundleID(const std::string& bundleIdentifier);
+    // That host as {"bundleID", "version"}; empty when there is none.
+    Dictionary pluginAppWithBundleID(const std::string& bundleIdentifier);
+    // One {"bundleID", "version"} per ".qzex" extension with a host; empty
+    // when there is no such extension.
+    Array iOS12AllInstalledApplicationMethond();
+    // The records (or, "Local", the local version dictionaries) of the hosts
+    // found among `records`; the hosts leave the change request's installed
+    // list. Nothing when there is no ".qzex" extension.
+    std::optional<Records> pluginAppsIn(const Records& records);
+    std::optional<Array> pluginAppsInIsLocal(const Records& records);
+    // The last record of `records` with the package name whose version agrees
+    // with `version` on carrying "#qze"; nothing when none does.
+    std::shared_ptr<QZModelAppCommonInfo> getTheAppModelWith(const std::string& bundleIdentifier,
+                                                             const std::string& version, const Records& records);
+    std::optional<Dictionary> getTheAppModelWithLocal(const std::string& bundleIdentifier, const std::string& version,
+                                                      const Records& records);
+    // The records, by application identifier, whose host is installed, each
+    // updated from its host. Nothing when there is no ".qzex" extension.
+    std::optional<Records> pluginAppsWithAppMap(const std::map<std::string, std::shared_ptr<QZModelAppCommonInfo>>& map);
+    // The hosts whose version carries "#qze", each once; empty when none.
+    std::vector<sys::ApplicationProxy> pluginAppsForAllSandboxApp();
+    // The ".qzex" extensions of the kept list; null before the first query.
+    std::shared_ptr<const Plugins> lmPluginArray() const;
+    void setLmPluginArray(std::shared_ptr<const Plugins> value);
+
     // ---- installed applications (QZDatabaseOperation+InstalledApps.cpp)
 
-    // The installed managed applications (system 11 and later), one record
-    // per application with its "bundleIdentifier".
-    Array getPlugInAppList();
-    // Every installed application as {"bundleID", "version", "localizedName"}
-    // (below system 11).
+    // The installed sandboxed applications: the extension hosts (with, on
+    // 11.0-11.4, the cached ones they lack), else the data manager's cached
+    // inventory, refreshed in the background.
+    QZTmApp::List getPlugInAppList();
+    // Below system 11: every installed (or installing) application as
+    // {"bundleID", "version", "localizedName"}.
     Array getAllInstalledAppsMessage();
-    // The host applications of the installed engine extensions (".qzex" in
-    // the extension's identifier) as {"bundleID", "version"}; empty for none.
-    Array iOS12AllInstalledApplicationMethond();
+    Array getInstallingApplicationMessage();
+    bool applicationIsInstalled(const std::string& bundleIdentifier);
+    // {"bundleID", "version", "localizedName", "icon"} of an installed
+    // application, or for an H5 application {"app_sort": "N", "version"};
+    // empty when neither.
+    Dictionary applicationWithBundleID(const std::string& bundleIdentifier);
+    // System 11 and later: YES when the container exists.
+    bool applicationIsInstalledForiOS11(const std::string& bundleIdentifier);
+    Dictionary applicationWithBundleIDForiOS11(const std::string& bundleIdentifier);
+    Dictionary applicationWithBundleIDForiOS11(const std::string& bundleIdentifier,
+                                               const std::optional<Records>& installedArray);
+    // YES when installed by the rule of the system's band or as an extension host.
+    bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
+    // The "installedArr" list of the change request: the sandboxed records
+    // with a container, each replaced by a record made from the installed
+    // versions when an installed record has some; empty when none.
+    Records getInstlledArriOS11ForGetAppChange(const Records& records);
+    Records getInstlledArriOS11ForGetAppChange(const Records& records, const std::optional<QZTmApp::List>& installed);
+    // YES when another installed application declares the record's URL scheme.
+    bool isOtherAppHasTheSameSchemesForApp(const QZModelAppCommonInfo& record,
+                                           const std::optional<QZTmApp::List>& installed);
+    bool isAppIsInstalled(const std::string& bundleIdentifier);
+    std::optional<Records> iOS11InstallingAppsWithScope(const Records& scope,
+                                                        const std::vector<std::string>& installedBundleIDs);
+    bool isInstalledSortApp(const QZModelAppCommonInfo& record);
+
+    // ---- group records and audit content (QZDatabaseOperation+GroupRecords.cpp)
+
+    // Hands the framework the group record of an application found installed
+    // (unless `installed` already shows it in that version) and keeps its
+    // backup in the settings store. A package name that is not one path
+    // component is logged and skipped.
+    void updateAppGroupAppInfo(const QZModelAppCommonInfo& record, const QZTmApp::List& installed);
+    // The action-audit entries {"appName", "bundleID", "time", "type"} of the
+    // records' applications; nothing when the framework has no content.
+    std::optional<Array> getTheSandboxAppActionAuditContentMeswith(const Records& records);
+
+    // ---- install states on system 11 (QZDatabaseOperation+InstallStates.cpp); main thread
+
+    // The sandboxed applications of the list found installed and found being
+    // installed, each in list order (repeats are first removed in place).
+    struct InstallStates {
+        Records installedArr;
+        Records installingArr;
+    };
+    InstallStates getInstalledArriOS11(Records& records);
+    InstallStates getInstalledArriOS11(Records& records, const std::optional<QZTmApp::List>& installed);
 
     // ---- device security (QZDatabaseOperation+JailBreak.cpp, QZDatabaseOperation+Screenshot.cpp)
 
@@ -287,8 +424,6 @@ public:
     void setDeviceHisArray(Array value);
     Array pluginApps() const;
     void setPluginApps(Array value);
-    Array lmPluginArray() const;
-    void setLmPluginArray(Array value);
     std::shared_ptr<ui::AlertView> alertView() const;
     void setAlertView(std::shared_ptr<ui::AlertView> value);
     std::shared_ptr<ui::AlertController> alertController() const;
@@ -305,7 +440,12 @@ private:
     mutable std::mutex mutex_;  // guards the fields below
     Array deviceHisArray_;
     Array pluginApps_;
-    Array lmPluginArray_;
+    std::shared_ptr<const Plugins> lmPluginArray_;     // the ".qzex" extensions
+    std::shared_ptr<const Plugins> installedPlugins_;  // the workspace's last answer
+    QZPlatformHandles handles_;
+
+    std::mutex pacingMutex_;  // guards lastPluginRefresh_
+    std::optional<std::chrono::steady_clock::time_point> lastPluginRefresh_;
     std::shared_ptr<ui::AlertView> alertView_;
     std::shared_ptr<ui::AlertController> alertController_;
     std::shared_ptr<QZModelBaseAppPolicy> basePolicyModel_;

@@ -17,8 +17,10 @@
 
 #include <memory>
 #include <string>
+#include <mutex>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "utility/network/QZRequest.h"
 
 class QZGetAppChangesRequest : public QZRequestDelegate, public std::enable_shared_from_this<QZGetAppChangesRequest> {
@@ -34,4 +36,20 @@ public:
 
     void requestSucceedChanges(QZRequest& request);
     void requestFailChanges(QZRequest& request);
+
+    // The installed applications of system 11 for the next changes request
+    // (dictionaries with "pkgName"); null until set. Replaced whole, never
+    // changed in place, so a reader on another thread keeps the list it took.
+    std::shared_ptr<const foundation::Value::Array> iOS11InstalledArray() const {
+        std::lock_guard lock(installedMutex_);
+        return iOS11InstalledArray_;
+    }
+    void setIOS11InstalledArray(std::shared_ptr<const foundation::Value::Array> list) {
+        std::lock_guard lock(installedMutex_);
+        iOS11InstalledArray_ = std::move(list);
+    }
+
+private:
+    mutable std::mutex installedMutex_;
+    std::shared_ptr<const foundation::Value::Array> iOS11InstalledArray_;  // guarded by installedMutex_
 };

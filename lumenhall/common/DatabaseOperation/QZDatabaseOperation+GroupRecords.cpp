@@ -1,0 +1,139 @@
+// The group records of the installed sandboxed applications, handed to the
+// framework with a backup in the settings store, and the action-audit entries.
+
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+
+#include "common/DatabaseOperation/QZGroupRecord.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/foundation/Files.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/version/QZVersionTool.h"
+#include "veskit/QZAppUtil.h"
+#include "veskit/QZRuntime.h"
+#include "veskit/QZSandboxSDK.h"
+
+using foundation::Value;
+
+namespace {
+
+constexpr std::string_view kQze = "#qze";
+
+bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+// The text after the last "." (the whole text without one).
+std::string lastDotted(const std::string& text) {
+    auto at = text.rfind('.');
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+}  // namespace
+
+namespace grouprecord {
+
+bool acceptedPackage(const std::optional<std::string>& pkg) {
+    if (pkg && foundation::files::isSinglePathComponent(*pkg)) return true;
+    QZLOG("package name refused: not one path component; its group record is skipped");
+    return false;
+}
+
+Value::Dictionary groupRecord(const QZModelAppCommonInfo& record) {
+    Value::Dictionary group;
+    if (record.pkgName) group["CFBundleIdentifier"] = Value(*record.pkgName);
+    if (present(record.versionCode) && present(record.engineVersion))
+        group["CFBundleShortVersionString"] = Value(*record.versionCode + std::string(kQze) + *record.engineVersion);
+    if (record.appName) group["CFBundleDisplayName"] = Value(*record.appName);
+    Value::Array schemes;
+    if (present(record.urlScheme)) schemes.emplace_back(*record.urlScheme);
+    group["CFBundleURLSchemes"] = Value(std::move(schemes));
+    return group;
+}
+
+Value::Dictionary backupRecord(const QZModelAppCommonInfo& record) {
+    Value::Dictionary backup = groupRecord(record);
+    backup.erase("CFBundleURLSchemes");
+    if (present(record.urlScheme)) backup["scheme"] = Value(*record.urlScheme);
+    return backup;
+}
+
+void storeInFramework(const Value::Dictionary& record, const std::string& pkg) {
+    if (record.empty()) return;
+    dispatch::Queue::global().async([record, pkg] {
+        // The framework's container builder, found by name: the framework then
+        // writes the record ciphered and lists it among its applications.
+        auto build = veskit::QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:");
+        if (!build) {
+            QZLOG("the framework's container builder is missing; the group record is not stored");
+            return;
+        }
+        (void)veskit::QZAppUtil::storeWithInfo(build(Value(record)), pkg, true);
+    });
+}
+
+void removeFromFramework(const std::string& pkg) {
+    dispatch::Queue::global().async([pkg] { (void)veskit::QZAppUtil::removeInfoWithBundleID(pkg, true); });
+}
+
+}  // namespace grouprecord
+
+void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& record, const QZTmApp::List& installed) {
+    if (!grouprecord::acceptedPackage(record.pkgName)) return;
+    const std::string& pkg = *record.pkgName;
+    const Value::Dictionary group = grouprecord::groupRecord(record);
+
+    bool recorded = false;
+    for (const auto& app : installed) {
+        if (!app || app->bundleIdentifier != pkg || !record.versionName || app->shortVersionString != record.versionName)
+            continue;
+        const std::string version = app->shortVersionString.value_or("");
+        const std::string engine = version.find(kQze) != std::string::npos
+                                       ? version.substr(version.rfind(kQze) + kQze.size())
+                                       : QZVersionTool::qzeVersionHandle(app->qzeVersion.value_or(""));
+        if (record.engineVersion && engine == *record.engineVersion) {
+            recorded = true;
+            break;
+        }
+    }
+    if (!recorded) {
+        QZLOGF("group record %s for %s", Value(group).toJson().value_or("").c_str(), pkg.c_str());
+        grouprecord::storeInFramework(group, pkg);
+    }
+
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    const Value backup(store.getGroupAppInfoBackupWithPkgName(Value(pkg)).value_or(Value::Dictionary{}));
+    const std::string* stored = backup["CFBundleShortVersionString"].asString();
+    bool replace = !stored || stored->empty();
+    if (!replace && stored->find('#') != std::string::npos) {
+        const std::string first = stored->substr(0, stored->find('#'));
+        const std::string last = stored->substr(stored->rfind('#') + 1);
+        replace = !(record.versionCode && first == *record.versionCode && record.engineVersion &&
+                    last == lastDotted(*record.engineVersion));
+    }
+    if (replace) store.setGroupAppInfoBackupWithPkgName(Value(pkg), Value(grouprecord::backupRecord(record)));
+}
+
+std::optional<QZDatabaseOperation::Array> QZDatabaseOperation::getTheSandboxAppActionAuditContentMeswith(
+    const Records& records) {
+    const Value content = veskit::QZSandboxSDK::getAppActionAuditContent();
+    const auto* rows = content["content"]["column"].asArray();
+    if (!rows || rows->empty()) return std::nullopt;
+    Array entries;
+    for (const auto& row : *rows) {
+        const auto* cells = row.asArray();
+        if (!cells || cells->size() <= 4) continue;
+        const auto groupType = (*cells)[1].intValue(), checkType = (*cells)[2].intValue();
+        if (checkType == 1 || groupType < 241 || groupType > 243) continue;
+        const std::string* pkg = (*cells)[0].asString();
+        if (!pkg) continue;
+        for (const auto& record : records) {
+            if (!record || record->pkgName != *pkg || !present(record->appName)) continue;
+            entries.push_back(Value::dict({{"appName", Value(*record->appName)},
+                                           {"bundleID", Value(*pkg)},
+                                           {"time", (*cells)[3]},
+                                           {"type", Value("shotcut")}}));
+            break;
+        }
+    }
+    return entries;
+}

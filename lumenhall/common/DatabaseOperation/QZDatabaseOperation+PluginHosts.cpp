@@ -1,0 +1,221 @@
+// The host applications of the installed sandbox-engine extensions (".qzex"),
+// kept and refreshed at most every 3 seconds in the background.
+
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+
+#include <algorithm>
+
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/dispatch/Clock.h"
+#include "platform/dispatch/Queue.h"
+#include "utility/getAppChanges/QZGetAppChangesRequest.h"
+#include "utility/log/LogHelper.h"
+#include "utility/version/QZVersionTool.h"
+
+using foundation::Value;
+
+namespace {
+
+constexpr std::string_view kEngineExtension = ".qzex";
+constexpr auto kPluginRefreshPace = std::chrono::seconds(3);
+
+bool contains(const std::optional<std::string>& text, std::string_view part) {
+    return text && text->find(part) != std::string::npos;
+}
+
+// {"bundleID", "version"} of a host; a key without value is left out.
+Value::Dictionary localVersion(const std::optional<std::string>& bundleID, const std::optional<std::string>& version) {
+    Value::Dictionary local;
+    if (bundleID) local["bundleID"] = Value(*bundleID);
+    if (version) local["version"] = Value(*version);
+    return local;
+}
+
+}  // namespace
+
+std::shared_ptr<const QZDatabaseOperation::Plugins> QZDatabaseOperation::refreshPlugins() {
+    auto workspace = platformHandles().workspace;
+    auto plugins = std::make_shared<const Plugins>(workspace ? workspace->installedPlugins() : Plugins{});
+    std::lock_guard lock(mutex_);
+    installedPlugins_ = plugins;
+    return plugins;
+}
+
+std::shared_ptr<const QZDatabaseOperation::Plugins> QZDatabaseOperation::installedPluginList() const {
+    std::lock_guard lock(mutex_);
+    return installedPlugins_;
+}
+
+bool QZDatabaseOperation::shouldRequestPlugin() {
+    const auto now = dispatch::Clock::current().now();
+    std::lock_guard lock(pacingMutex_);
+    if (!lastPluginRefresh_) {
+        lastPluginRefresh_ = now;
+        return false;
+    }
+    if (now - *lastPluginRefresh_ > kPluginRefreshPace) {
+        lastPluginRefresh_ = now;
+        return true;
+    }
+    return false;
+}
+
+void QZDatabaseOperation::refreshPluginInfoInQueue(bool inBackground) {
+    if (!inBackground) {
+        (void)refreshPlugins();
+        return;
+    }
+    if (!shouldRequestPlugin()) return;
+    // The shared instance outlives the queue's work in the program; tests
+    // wait for background work before they reset it.
+    pluginRefreshQueue()->async([] { (void)QZDatabaseOperation::sharedInstance().refreshPlugins(); });
+}
+
+void QZDatabaseOperation::refreshPluginArrayInQueue(bool inBackground) {
+    refreshPluginInfoInQueue(inBackground);
+    // A refresh queued just now has not run: its answer serves the next call.
+    auto installed = installedPluginList();
+    auto engines = std::make_shared<Plugins>();
+    if (installed)
+        for (const auto& plugin : *installed)
+            if (plugin.bundleIdentifier.find(kEngineExtension) != std::string::npos) engines->push_back(plugin);
+    setLmPluginArray(std::move(engines));
+}
+
+namespace {
+
+// The refresh step of the queries: in the background once a list exists.
+std::shared_ptr<const QZDatabaseOperation::Plugins> engineExtensions(QZDatabaseOperation& operation) {
+    operation.refreshPluginArrayInQueue(operation.lmPluginArray() != nullptr);
+    auto engines = operation.lmPluginArray();
+    return engines ? engines : std::make_shared<const QZDatabaseOperation::Plugins>();
+}
+
+}  // namespace
+
+std::optional<sys::ApplicationProxy> QZDatabaseOperation::pluginLMAppWithBundleID(const std::string& bundleIdentifier) {
+    for (const auto& plugin : *engineExtensions(*this))
+        if (plugin.containingBundle && plugin.containingBundle->bundleIdentifier == bundleIdentifier)
+            return plugin.containingBundle;
+    return std::nullopt;
+}
+
+QZDatabaseOperation::Dictionary QZDatabaseOperation::pluginAppWithBundleID(const std::string& bundleIdentifier) {
+    auto host = pluginLMAppWithBundleID(bundleIdentifier);
+    if (!host) return {};
+    return localVersion(host->bundleIdentifier, host->shortVersionString);
+}
+
+QZDatabaseOperation::Array QZDatabaseOperation::iOS12AllInstalledApplicationMethond() {
+    Array hosts;
+    for (const auto& plugin : *engineExtensions(*this))
+        if (plugin.containingBundle)
+            hosts.emplace_back(localVersion(plugin.containingBundle->bundleIdentifier,
+                                            plugin.containingBundle->shortVersionString));
+    return hosts;
+}
+
+std::shared_ptr<QZModelAppCommonInfo> QZDatabaseOperation::getTheAppModelWith(const std::string& bundleIdentifier,
+                                                                              const std::string& version,
+                                                                              const Records& records) {
+    std::shared_ptr<QZModelAppCommonInfo> kept;
+    const bool versionTagged = version.find("#qze") != std::string::npos;
+    for (const auto& record : records) {
+        if (!record || record->pkgName != bundleIdentifier) continue;
+        std::string candidate = record->versionName.value_or("");
+        if (record->engineVersion && !record->engineVersion->empty())
+            candidate = QZVersionTool::standVersionFromVersion(candidate, *record->engineVersion);
+        if ((candidate.find("#qze") != std::string::npos) == versionTagged) kept = record;
+    }
+    return kept;
+}
+
+std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::getTheAppModelWithLocal(
+    const std::string& bundleIdentifier, const std::string& version, const Records& records) {
+    if (!getTheAppModelWith(bundleIdentifier, version, records)) return std::nullopt;
+    return localVersion(bundleIdentifier, version);
+}
+
+namespace {
+
+// Takes the host out of the change request's installed list (replaced whole).
+void leaveChangeRequestList(const std::optional<std::string>& bundleIdentifier) {
+    auto request = QZGetAppChangesRequest::sharedInstance();
+    auto current = request->iOS11InstalledArray();
+    if (!current || !bundleIdentifier) return;
+    auto copy = std::make_shared<Value::Array>(*current);
+    const auto before = copy->size();
+    std::erase_if(*copy, [&](const Value& entry) {
+        const std::string* pkg = entry["pkgName"].asString();
+        return pkg && *pkg == *bundleIdentifier;
+    });
+    if (copy->size() != before) request->setIOS11InstalledArray(std::move(copy));
+}
+
+}  // namespace
+
+std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsIn(const Records& records) {
+    auto engines = engineExtensions(*this);
+    if (engines->empty()) return std::nullopt;
+    Records found;
+    for (const auto& plugin : *engines) {
+        if (!plugin.containingBundle) continue;
+        const auto& host = *plugin.containingBundle;
+        if (auto record = getTheAppModelWith(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or(""), records))
+            found.push_back(std::move(record));
+        leaveChangeRequestList(host.bundleIdentifier);
+    }
+    return found;
+}
+
+std::optional<QZDatabaseOperation::Array> QZDatabaseOperation::pluginAppsInIsLocal(const Records& records) {
+    auto engines = engineExtensions(*this);
+    if (engines->empty()) return std::nullopt;
+    Array found;
+    for (const auto& plugin : *engines) {
+        if (!plugin.containingBundle) continue;
+        const auto& host = *plugin.containingBundle;
+        if (auto local = getTheAppModelWithLocal(host.bundleIdentifier.value_or(""),
+                                                 host.shortVersionString.value_or(""), records))
+            found.emplace_back(std::move(*local));
+        leaveChangeRequestList(host.bundleIdentifier);
+    }
+    return found;
+}
+
+std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsWithAppMap(
+    const std::map<std::string, std::shared_ptr<QZModelAppCommonInfo>>& map) {
+    auto engines = engineExtensions(*this);
+    if (engines->empty()) return std::nullopt;
+    Records found;
+    for (const auto& plugin : *engines) {
+        if (!plugin.containingBundle) continue;
+        const auto& host = *plugin.containingBundle;
+        auto it = host.applicationIdentifier ? map.find(*host.applicationIdentifier) : map.end();
+        if (it != map.end() && it->second) {
+            it->second->updateWithProxy(host);
+            found.push_back(it->second);
+        } else {
+            QZLOGF("%s 已下架", host.applicationIdentifier.value_or("(null)").c_str());
+        }
+    }
+    return found;
+}
+
+std::vector<sys::ApplicationProxy> QZDatabaseOperation::pluginAppsForAllSandboxApp() {
+    refreshPluginInfoInQueue(installedPluginList() != nullptr);
+    // The scan covers the whole installed-extension list as kept.
+    auto installed = installedPluginList();
+    std::vector<sys::ApplicationProxy> hosts;
+    if (!installed) return hosts;
+    for (const auto& plugin : *installed) {
+        if (!plugin.containingBundle) continue;
+        const auto& host = *plugin.containingBundle;
+        const bool seen = std::any_of(hosts.begin(), hosts.end(), [&](const sys::ApplicationProxy& kept) {
+            return kept.bundleIdentifier == host.bundleIdentifier;
+        });
+        if (!seen) hosts.push_back(host);
+    }
+    std::erase_if(hosts, [](const sys::ApplicationProxy& host) { return !contains(host.shortVersionString, "#qze"); });
+    return hosts;
+}

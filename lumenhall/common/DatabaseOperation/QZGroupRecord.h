@@ -1,0 +1,30 @@
+#pragma once
+
+// Helpers of the group records that the database-operation object hands to
+// the framework (shared by the group-record step and the install states).
+
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+
+class QZModelAppCommonInfo;
+
+namespace grouprecord {
+
+// True when the package name is one path component; otherwise logs and
+// answers false, and the caller skips the package.
+bool acceptedPackage(const std::optional<std::string>& pkg);
+// {"CFBundleIdentifier", "CFBundleShortVersionString" (code "#qze" engine,
+// absent when either is missing or empty), "CFBundleDisplayName",
+// "CFBundleURLSchemes" (the scheme, or empty)}.
+foundation::Value::Dictionary groupRecord(const QZModelAppCommonInfo& record);
+// The group record without the schemes, with "scheme" when there is one.
+foundation::Value::Dictionary backupRecord(const QZModelAppCommonInfo& record);
+// On a global queue: the record, in container form, as the package's group
+// record in the framework (needing update). Nothing for an empty record.
+void storeInFramework(const foundation::Value::Dictionary& record, const std::string& pkg);
+// On a global queue: the framework drops the package's group record.
+void removeFromFramework(const std::string& pkg);
+
+}  // namespace grouprecord
