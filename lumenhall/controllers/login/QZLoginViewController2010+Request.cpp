@@ -358,7 +358,7 @@ void QZLoginViewController2010::compateUserNameWithLastTimeNowUser(const std::op
         }
     } else if (sys::Workspace::systemVersionNumber() >= 11.0) {
         for (const auto& record : operations.getPlugInAppList())
-            if (const auto* id = record["bundleIdentifier"].asString()) packages.push_back(*id);
+            if (record && record->bundleIdentifier) packages.push_back(*record->bundleIdentifier);
     } else {
         for (const auto& record : operations.getAllInstalledAppsMessage())
             if (const auto* id = record["bundleID"].asString()) packages.push_back(*id);

@@ -103,7 +103,7 @@ void QZGraphUnlockViewController::viewDidLoad() {
     const double version = std::strtod(ui::Device::current().systemVersion().c_str(), nullptr);
     auto& manager = QZDataManager::shareInstance();
     if (version >= 11.0 && version < 11.4 && !manager.lmappArray())
-        manager.setLmappArray(std::make_shared<const foundation::Value::Array>(operation().getPlugInAppList()));
+        manager.setLmappArray(std::make_shared<const QZTmApp::List>(operation().getPlugInAppList()));
     gc_ = QZGULoginGestureCodeView::create();
     gestureSetAndUnlockViewLoad(gc_);
     if (auto pattern = store().gesturePassword()) gc_->setArrPassword(*pattern);
