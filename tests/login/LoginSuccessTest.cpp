@@ -270,14 +270,17 @@ TEST_F(LoginSuccessTest, ClearWipesThePreviousUsersApplicationsTheEngineHostsAnd
         std::vector<std::string> wipedApps;
     } cases[] = {
         {"previous user in its table", "u7", "13.0", {"com.acme.mail", "com.acme.host"}},
-        {"no previous user, system 11 and later", std::nullopt, "12.1", {"com.acme.plug", "com.acme.host"}},
+        {"no previous user, system 11 and later", std::nullopt, "11.2", {"com.acme.plug", "com.acme.host"}},
         {"no previous user, below 11", std::nullopt, "10.3", {"com.acme.old", "com.acme.host"}},
     };
     const std::string system = ui::Device::current().systemVersion();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ui::Device::current().setSystemVersion(c.system);
-        QZDataManager::shareInstance().setAppBundleIdsSource([] { return std::vector<std::string>{"com.acme.plug"}; });
+        // The managed applications found earlier on this system band.
+        auto plug = std::make_shared<QZTmApp>();
+        plug->bundleIdentifier = "com.acme.plug";
+        QZDataManager::shareInstance().setLmappArray(std::make_shared<const QZTmApp::List>(QZTmApp::List{plug}));
         for (const char* id : {"com.acme.mail", "com.acme.plug", "com.acme.old", "com.acme.host", "com.other.app"})
             writeAppFiles(id);
         install("com.acme.host", true);
