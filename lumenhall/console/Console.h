@@ -90,6 +90,10 @@ private:
     Outcome dump(const std::string&);
     Outcome picture(const std::string& argument);
     Outcome help(const std::string&);
+    Outcome scan(const std::string& file);
+    Outcome camera(const std::string& state);
+    Outcome link(const std::string& address);
+    Outcome screen(const std::string& className);
     Outcome quit(const std::string&);
 
     std::istream& in_;

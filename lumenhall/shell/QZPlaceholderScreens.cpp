@@ -46,7 +46,6 @@ public:
 template <> Placeholder<0>::Placeholder() : QZPlaceholderScreen("Language") {}
 template <> Placeholder<1>::Placeholder() : QZPlaceholderScreen("Home") {}
 template <> Placeholder<2>::Placeholder() : QZPlaceholderScreen("Gesture unlock") {}
-template <> Placeholder<3>::Placeholder() : QZPlaceholderScreen("Privacy consent") {}
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
 
 template <int N>
@@ -68,7 +67,6 @@ void registerPlaceholderScreens() {
     registerIfFree<4>("QZAboutViewController");
     registerIfFree<1>("QZHomeViewController");
     registerIfFree<2>("QZGraphUnlockViewController");
-    registerIfFree<3>("QZAuthorizationViewController");
 }
 
 }  // namespace shell

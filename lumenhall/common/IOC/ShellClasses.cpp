@@ -4,6 +4,10 @@
 #include "common/IOC/IOCInstanceLoader.h"
 #include "common/QZNavigationController.h"
 #include "controllers/base/QZViewController.h"
+#include "controllers/login/QZAgreementViewController.h"
+#include "controllers/login/QZAuthorizationViewController.h"
+#include "controllers/login/QZServerInfoView.h"
+#include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
 #include "view/base/QZRYNBaseView.h"
@@ -98,6 +102,12 @@ void registerShellClasses() {
     r.registerProperty("QZImageView", "borderColor", colorProperty(&QZImageView::setBorderColor, &QZImageView::borderColor));
 
     r.registerClass<QZProgressAlertView>("QZProgressAlertView", "View");
+
+    // The consent, licence and server information pages.
+    r.registerClass<QZAuthorizationViewController>("QZAuthorizationViewController", "ViewController");
+    r.registerClass<QZAgreementViewController>("QZAgreementViewController", "QZViewController");
+    r.registerClass<QZServerInformationViewController>("QZServerInformationViewController", "QZViewController");
+    r.registerClass<QZServerInfoView>("QZServerInfoView", "View");
 }
 
 }  // namespace ioc
