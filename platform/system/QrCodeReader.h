@@ -26,8 +26,8 @@ struct GrayFrame {
     std::vector<std::uint8_t> pixels;
 };
 
-// One code found in a frame: its type name and its text as zbar reports it
-// (bytes that are not UTF-8 are passed on as they are).
+// One code found in a frame: its type name and its bytes as they were encoded
+// (a QR code's bytes are not converted: UTF-8 stays UTF-8, raw bytes stay raw).
 struct DecodedSymbol {
     std::string type;
     std::string text;
