@@ -609,21 +609,29 @@ Console::Outcome Console::screen(const std::string& className) {
 void Console::readCommands() {
     std::string line;
     while (std::getline(in_, line)) {
-        std::promise<bool> done;
-        dispatch::mainloop::post([this, &done, line] { done.set_value(execute(line)); });
-        if (!done.get_future().get()) break;
+        // The promise is shared: a command posted after the application ended never runs.
+        auto done = std::make_shared<std::promise<bool>>();
+        auto answer = done->get_future();
+        dispatch::mainloop::post([this, done, line] {
+            done->set_value(execute(line) && !ui::Application::shared().exitCode());
+        });
+        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (ended_) return;
+        if (!answer.get()) break;
         // A wait lets the main run loop go on while this thread sleeps.
         if (auto seconds = std::exchange(pendingWait_, std::nullopt)) {
             std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
-            std::promise<void> printed;
-            dispatch::mainloop::post([this, &printed, seconds] {
+            auto printed = std::make_shared<std::promise<void>>();
+            auto shown = printed->get_future();
+            dispatch::mainloop::post([this, printed, seconds] {
                 finishWait(*seconds);
-                printed.set_value();
+                printed->set_value();
             });
-            printed.get_future().wait();
+            while (shown.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                if (ended_) return;
         }
     }
-    dispatch::mainloop::post([] { ui::ApplicationMain::terminate(0); });
+    if (!ended_) dispatch::mainloop::post([] { ui::ApplicationMain::terminate(0); });
 }
 
 int Console::run(const std::string& delegateClassName) {
@@ -635,6 +643,7 @@ int Console::run(const std::string& delegateClassName) {
     print(true);
     std::thread reader([this] { readCommands(); });
     dispatch::mainloop::run();
+    ended_ = true;  // the reader stops at its next line (or at once when it waits for the loop)
     reader.join();
     auto code = ui::Application::shared().exitCode();
     say("---- the application has ended ----");

@@ -12,6 +12,7 @@
 //
 // A line that is empty or starts with "#" is skipped.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <iosfwd>
@@ -105,6 +106,7 @@ private:
     bool pictures_ = false;        // "picture on": a picture of each new screen
     std::string lastPictured_;     // the screen (as dumped) of the latest picture
     std::optional<double> pendingWait_;  // set by "wait" on the main thread, taken by the reader after it
+    std::atomic<bool> ended_{false};     // the main run loop has ended (the application exited)
 };
 
 }  // namespace console
