@@ -66,7 +66,7 @@ void BM_QrFrameZbarDirect(benchmark::State& state) {
         zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 1);
         zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_QRCODE, zbar::ZBAR_CFG_BINARY, 1);
         zbar::zbar_image_t* image = zbar::zbar_image_create();
-        zbar::zbar_image_set_format(image, zbar::zbar_fourcc('Y', '8', '0', '0'));
+        zbar::zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
         zbar::zbar_image_set_size(image, f.width, f.height);
         zbar::zbar_image_set_data(image, f.pixels.data(), f.pixels.size(), nullptr);
         if (zbar::zbar_scan_image(scanner, image) > 0) {
