@@ -26,11 +26,13 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
+#include "platform/system/Camera.h"
 #include "platform/system/PushRegistry.h"
 #include "platform/system/UserNotificationCenter.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Dump.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Label.h"
@@ -40,6 +42,7 @@
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
@@ -215,6 +218,29 @@ std::filesystem::path nextPicturePath(const std::filesystem::path& folder, const
     return folder / (std::string(number) + "-" + safe + ".png");
 }
 
+// The navigation controller whose screen shows on top of the key window, if any.
+std::shared_ptr<ui::NavigationController> visibleNavigationController(const ui::Window& window) {
+    std::shared_ptr<ui::NavigationController> found;
+    auto screen = window.rootViewController();
+    for (int depth = 0; screen && depth < 32; ++depth) {
+        std::shared_ptr<ui::ViewController> next = screen->presentedViewController();
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen)) {
+            found = nav;
+            if (!next) next = nav->visibleViewController();
+        }
+        if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(screen); !next && tabs)
+            next = tabs->selectedViewController();
+        const auto& children = screen->childViewControllers();
+        for (auto it = children.rbegin(); !next && it != children.rend(); ++it) {
+            auto view = (*it)->viewIfLoaded();
+            if (view && view->window() && view->isVisibleInHierarchy()) next = *it;
+        }
+        if (!next || next == screen) break;
+        screen = next;
+    }
+    return found;
+}
+
 const Console::Command* commandNamed(std::string_view name) {
     for (const auto& command : Console::commands())
         if (command.name == name) return &command;
@@ -254,6 +280,13 @@ std::span<const Console::Command> Console::commands() {
         {"dump", "", "the screen again", &Console::dump},
         {"picture", "[file]|on|off", "writes the screen as a PNG (no file: into pictures/ in the device folder); "
          "on: after every change", &Console::picture},
+        {"scan", "<png file>", "shows the picture (a path in the device folder, or absolute) to the running camera",
+         &Console::scan},
+        {"camera", "allow|deny|none", "the device's cameras: use allowed, use refused, or no camera at all",
+         &Console::camera},
+        {"link", "<address>", "follows a link in the web page on screen, as a tap on it would", &Console::link},
+        {"screen", "<class name>", "pushes a new screen of that class on the navigation shown, as the object "
+         "factory's plists could name it", &Console::screen},
         {"help", "", "this list", &Console::help},
         {"quit", "", "the end", &Console::quit},
     };
@@ -606,26 +639,90 @@ Console::Outcome Console::help(const std::string&) {
 
 Console::Outcome Console::quit(const std::string&) { return {Outcome::Kind::Quit, {}}; }
 
+Console::Outcome Console::scan(const std::string& file) {
+    if (file.empty()) return {Outcome::Kind::Refused, "scan needs a PNG file"};
+    auto& camera = sys::Camera::shared();
+    if (!camera.hasCameras()) return {Outcome::Kind::Refused, "the device has no camera (\"camera allow\" adds one)"};
+    if (camera.runningSessions().empty())
+        return {Outcome::Kind::Refused, "no camera is running; the QR scan screen runs one"};
+    if (camera.authorizationStatus() != sys::CaptureAuthorizationStatus::Authorized)
+        return {Outcome::Kind::Refused, "camera use is not allowed, so the camera sees nothing"};
+    std::filesystem::path path = file;
+    if (path.is_relative()) path = foundation::sandbox::root() / path;  // e.g. the demo server's QR code
+    const auto shown = camera.showImage(path);
+    if (!shown.readable) return {Outcome::Kind::Refused, file + " is no PNG picture"};
+    if (shown.codes == 0) return {Outcome::Kind::Done, "the camera saw no code, and nothing changed"};
+    return {Outcome::Kind::Done, "the camera saw " + std::to_string(shown.codes) + " code(s) and nothing changed"};
+}
+
+Console::Outcome Console::camera(const std::string& state) {
+    auto& camera = sys::Camera::shared();
+    if (state == "allow") {
+        camera.setHasCameras(true);
+        camera.setAuthorizationStatus(sys::CaptureAuthorizationStatus::Authorized);
+    } else if (state == "deny") {
+        camera.setHasCameras(true);
+        camera.setAuthorizationStatus(sys::CaptureAuthorizationStatus::Denied);
+    } else if (state == "none") {
+        camera.setHasCameras(false);
+    } else {
+        return {Outcome::Kind::Refused, "camera needs \"allow\", \"deny\" or \"none\""};
+    }
+    return {Outcome::Kind::Done, "camera " + state + "; it counts for the next scan screen"};
+}
+
+Console::Outcome Console::link(const std::string& address) {
+    if (address.empty()) return {Outcome::Kind::Refused, "link needs an address"};
+    bool covered = false;
+    auto view = firstReachable([](const ui::View& v) { return dynamic_cast<const ui::WebView*>(&v) != nullptr; },
+                               covered);
+    auto web = std::dynamic_pointer_cast<ui::WebView>(view);
+    if (!web) return {Outcome::Kind::Refused, covered ? "the web page lies under another view" : "no web page shows"};
+    web->loadRequest(address, ui::WebViewNavigationType::LinkClicked);
+    return {Outcome::Kind::Done, "the web page took the link and nothing changed"};
+}
+
+Console::Outcome Console::screen(const std::string& className) {
+    if (className.empty()) return {Outcome::Kind::Refused, "screen needs a class name"};
+    auto& registry = ui::ClassRegistry::shared();
+    if (!registry.hasClass(className)) return {Outcome::Kind::Refused, "no class " + className + " is registered"};
+    auto window = ui::Window::keyWindow();
+    auto navigation = window ? visibleNavigationController(*window) : nullptr;
+    if (!navigation) return {Outcome::Kind::Refused, "no navigation shows to push on"};
+    auto made = std::dynamic_pointer_cast<ui::ViewController>(registry.create(className));
+    if (!made) return {Outcome::Kind::Refused, className + " is no screen"};
+    navigation->pushViewController(made, true);
+    return {Outcome::Kind::Done, className + " was pushed and nothing changed"};
+}
+
 // ---- reading ---------------------------------------------------------------
 
 void Console::readCommands() {
     std::string line;
     while (std::getline(in_, line)) {
-        std::promise<bool> done;
-        dispatch::mainloop::post([this, &done, line] { done.set_value(execute(line)); });
-        if (!done.get_future().get()) break;
+        // The promise is shared: a command posted after the application ended never runs.
+        auto done = std::make_shared<std::promise<bool>>();
+        auto answer = done->get_future();
+        dispatch::mainloop::post([this, done, line] {
+            done->set_value(execute(line) && !ui::Application::shared().exitCode());
+        });
+        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+            if (ended_) return;
+        if (!answer.get()) break;
         // A wait lets the main run loop go on while this thread sleeps.
         if (auto seconds = std::exchange(pendingWait_, std::nullopt)) {
             std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
-            std::promise<void> printed;
-            dispatch::mainloop::post([this, &printed, seconds] {
+            auto printed = std::make_shared<std::promise<void>>();
+            auto shown = printed->get_future();
+            dispatch::mainloop::post([this, printed, seconds] {
                 finishWait(*seconds);
-                printed.set_value();
+                printed->set_value();
             });
-            printed.get_future().wait();
+            while (shown.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+                if (ended_) return;
         }
     }
-    dispatch::mainloop::post([] { ui::ApplicationMain::terminate(0); });
+    if (!ended_) dispatch::mainloop::post([] { ui::ApplicationMain::terminate(0); });
 }
 
 int Console::run(const std::string& delegateClassName) {
@@ -637,6 +734,7 @@ int Console::run(const std::string& delegateClassName) {
     print(true);
     std::thread reader([this] { readCommands(); });
     dispatch::mainloop::run();
+    ended_ = true;  // the reader stops at its next line (or at once when it waits for the loop)
     reader.join();
     auto code = ui::Application::shared().exitCode();
     say("---- the application has ended ----");

@@ -12,6 +12,7 @@
 //
 // A line that is empty or starts with "#" is skipped.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -93,6 +94,10 @@ private:
     Outcome dump(const std::string&);
     Outcome picture(const std::string& argument);
     Outcome help(const std::string&);
+    Outcome scan(const std::string& file);
+    Outcome camera(const std::string& state);
+    Outcome link(const std::string& address);
+    Outcome screen(const std::string& className);
     Outcome quit(const std::string&);
 
     std::istream& in_;
@@ -105,6 +110,7 @@ private:
     bool pictures_ = false;        // "picture on": a picture of each new screen
     std::string lastPictured_;     // the screen (as dumped) of the latest picture
     std::optional<double> pendingWait_;  // set by "wait" on the main thread, taken by the reader after it
+    std::atomic<bool> ended_{false};     // the main run loop has ended (the application exited)
 };
 
 }  // namespace console

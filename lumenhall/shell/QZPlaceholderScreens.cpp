@@ -45,7 +45,6 @@ public:
 };
 template <> Placeholder<0>::Placeholder() : QZPlaceholderScreen("Language") {}
 template <> Placeholder<1>::Placeholder() : QZPlaceholderScreen("Home") {}
-template <> Placeholder<3>::Placeholder() : QZPlaceholderScreen("Privacy consent") {}
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
 
 template <int N>
@@ -66,7 +65,6 @@ void registerPlaceholderScreens() {
     registerIfFree<0>("QZSetLanguageSwitchViewController");
     registerIfFree<4>("QZAboutViewController");
     registerIfFree<1>("QZHomeViewController");
-    registerIfFree<3>("QZAuthorizationViewController");
 }
 
 }  // namespace shell

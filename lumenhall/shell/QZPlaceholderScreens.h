@@ -1,8 +1,7 @@
 #pragma once
 
 // Stand-ins for the screens that are not built yet: the home screen
-// "QZHomeViewController", the
-// consent screen "QZAuthorizationViewController", and the language and about
+// "QZHomeViewController", and the language and about
 // screens the login screen opens ("QZSetLanguageSwitchViewController",
 // "QZAboutViewController"). Each shows its title and the line "placeholder:
 // this screen is not built yet", and takes the delegate properties the root

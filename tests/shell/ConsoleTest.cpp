@@ -105,6 +105,13 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
         {"wait 0", "nothing changed in 0 seconds"},
         {"network maybe", "network needs \"on\" or \"off\""},
         {"network on", "nothing changed: the network is on already"},
+        {"scan", "scan needs a PNG file"},
+        {"scan demo-login-qr.png", "no camera is running; the QR scan screen runs one"},
+        {"camera maybe", "camera needs \"allow\", \"deny\" or \"none\""},
+        {"link", "link needs an address"},
+        {"screen", "screen needs a class name"},
+        {"screen NoSuchScreen", "no class NoSuchScreen is registered"},
+        {"screen QZServerInfoView", "QZServerInfoView is no screen"},
     };
     const auto script = root() / "script.txt";
     {

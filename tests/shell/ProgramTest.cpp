@@ -27,16 +27,35 @@ TEST_F(ProgramTest, RunsAScriptAgainstTheDemoServerAndEndsCleanly) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, script);
     EXPECT_EQ(status, 0) << output;
-    // The first screen of a new device: the consent screen (a placeholder so far).
+    // The first screen of a new device: the consent page, its text above the two buttons.
     const auto first = output.find("---- screen (application status 12) ----");
     ASSERT_NE(first, std::string::npos) << output;
-    EXPECT_NE(output.find("Privacy consent", first), std::string::npos) << output;
+    const auto page = output.substr(first, output.find("> ", first) - first);
+    EXPECT_NE(page.find("WebView {{0, 0}, {375, 617}} id=authorizationWebView"), std::string::npos) << output;
+    EXPECT_NE(page.find("title=\"不同意\""), std::string::npos) << output;
+    EXPECT_NE(page.find("title=\"同意\""), std::string::npos) << output;
     EXPECT_NE(output.find("> post push_to_main_vc"), std::string::npos);
     EXPECT_NE(output.find("text=\"Home\""), std::string::npos) << output;  // the main screen after the notification
     EXPECT_NE(output.find("unknown command \"bogus\""), std::string::npos);
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
     // The device was provisioned for the demo server.
     EXPECT_TRUE(std::filesystem::exists(home / "demo-ca.pem"));
+    EXPECT_TRUE(std::filesystem::exists(home / "demo-login-qr.png"));
+}
+
+TEST_F(ProgramTest, RefusingTheTermsEndsTheProgramAndTheNextLaunchAsksAgain) {
+    const auto script = root() / "refuse.txt";
+    std::ofstream(script) << "tap 不同意\nstatus\n";
+    const auto home = root() / "device";
+    auto [status, output] = test::runDemo(home, script);
+    EXPECT_EQ(status, 0) << output;
+    const auto refused = output.find("> tap 不同意");
+    ASSERT_NE(refused, std::string::npos) << output;
+    EXPECT_NE(output.find("---- the application has ended ----", refused), std::string::npos) << output;
+    EXPECT_EQ(output.find("> status", refused), std::string::npos) << output;  // nothing ran after the end
+    auto [again, second] = test::runDemo(home, script);
+    EXPECT_EQ(again, 0) << second;
+    EXPECT_NE(second.find("---- screen (application status 12) ----"), std::string::npos) << second;
 }
 
 }  // namespace

@@ -56,9 +56,22 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
+#include "platform/system/QrImage.h"
 #include "tests/support/HttpsTestServer.h"
+#include "utility/encrypt/NSStringEncrypto.h"
 
 namespace {
+
+constexpr const char* kLicencePage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>软件许可协议</title></head><body>"
+    "<h3>软件许可协议</h3>"
+    "<p>欢迎使用本软件。安装或使用本软件即表示您同意本协议的全部条款。</p>"
+    "<p>1. 权利声明：本软件的一切权利归其开发者所有。</p>"
+    "<p>2. 许可范围：您可在贵公司管理的设备上安装和使用本软件。</p>"
+    "<p>3. 使用须知：请勿修改、反向工程或转让本软件。</p>"
+    "<p>4. 免责声明：在法律允许的范围内，本软件按现状提供。</p>"
+    "<p>5. 法律适用：本协议适用中华人民共和国法律。</p>"
+    "</body></html>";
 
 volatile std::sig_atomic_t stopRequested = 0;
 void onSignal(int) { stopRequested = 1; }
@@ -303,6 +316,10 @@ int main(int argc, char** argv) {
 
     test::HttpsTestServer server;
     const std::string ownAddress = server.baseUrl();
+    test::ScriptedReply licence;
+    licence.body = kLicencePage;
+    licence.contentType = "text/html; charset=utf-8";
+    server.on("GET", "/", licence);
     server.on("POST", "/tavrix/ryn/base/rest/login",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); });
     server.on("POST", "/api/queryByOrgCode", [demoDirectory, ownAddress](const test::RecordedRequest& request) {
@@ -339,6 +356,12 @@ int main(int argc, char** argv) {
     }
     std::filesystem::copy_file(server.caCertPath(), home / "demo-ca.pem",
                                std::filesystem::copy_options::overwrite_existing);
+    // The login QR code of the demo company, for the program's scan screen.
+    const auto qrText = NSStringEncrypto::AES128Encrypt("serverAPI=" + server.baseUrl() + "&companyCode=ryn_dorlo");
+    if (!qrText || !sys::QrImage::writePng(*qrText, home / "demo-login-qr.png")) {
+        std::cerr << "cannot write the login QR code into " << home << "\n";
+        return 1;
+    }
 
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);

@@ -8,6 +8,10 @@
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
+#include "controllers/login/QZAgreementViewController.h"
+#include "controllers/login/QZAuthorizationViewController.h"
+#include "controllers/login/QZServerInfoView.h"
+#include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
 #include "view/base/QZRYNBaseView.h"
@@ -108,6 +112,11 @@ void registerShellClasses() {
     QZGetVerifyCodeViewController::registerClass();
     QZResetPwdViewController::registerClass();
     QZBindPhoneViewController::registerClass();
+    // The consent, licence and server information pages.
+    r.registerClass<QZAuthorizationViewController>("QZAuthorizationViewController", "ViewController");
+    r.registerClass<QZAgreementViewController>("QZAgreementViewController", "QZViewController");
+    r.registerClass<QZServerInformationViewController>("QZServerInformationViewController", "QZViewController");
+    r.registerClass<QZServerInfoView>("QZServerInfoView", "View");
 }
 
 }  // namespace ioc

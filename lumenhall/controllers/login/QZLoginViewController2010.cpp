@@ -525,10 +525,6 @@ void QZLoginViewController2010::callAction(ui::GestureRecognizer&) {
     (void)ui::Application::shared().openURL(url, [](bool success) { QZLOGF("OpenSuccess=%d", success ? 1 : 0); });
 }
 
-void QZLoginViewController2010::scanQRcodeView(ui::Control&) {
-    QZLOG("login screen: the QR scan screen is not part of this build yet");
-}
-
 void QZLoginViewController2010::requestSMGCode(ui::Control&) { requestSMGCode(); }
 
 // ---- keyboard and text ----------------------------------------------------------

@@ -103,6 +103,9 @@ public:
     void tapGestureAboutAction(ui::GestureRecognizer& recognizer);
     void callAction(ui::GestureRecognizer& recognizer);
     void scanQRcodeView(ui::Control& sender);
+    // The scan screen's completion: a login QR code sets the server address
+    // and the company code, else the QR alert; then the scan screen is popped.
+    void scanQRcodeCompletion(const std::optional<std::string>& result);
     // The get-code button's action: requestSMGCode().
     void requestSMGCode(ui::Control& sender);
 

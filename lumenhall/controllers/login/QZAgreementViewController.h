@@ -1,0 +1,42 @@
+#pragma once
+
+// The licence agreement page: the web page at the application server's base
+// address followed by "/#/license" (no separator added), fetched over HTTPS
+// by the web view. Each load shows a progress overlay on the page; a failed
+// load puts the no-network view over the web view (once), and a later load
+// that finishes takes it away. Left by the navigation bar's back button.
+// Main thread only.
+
+#include <memory>
+
+#include "controllers/base/QZViewController.h"
+#include "platform/ui/WebView.h"
+
+class QZAgreementViewController : public QZViewController, public ui::WebViewDelegate {
+public:
+    ~QZAgreementViewController() override;
+
+    // The address the page loads: serverAppURL() + "/#/license".
+    static std::string licenceAddress();
+
+    void viewDidLoad() override;
+    void makeWebView();
+    // The no-network view, made on first use and kept.
+    std::shared_ptr<ui::View> loadFailedView();
+
+    // ---- ui::WebViewDelegate
+    bool shouldStartLoad(ui::WebView& view, const std::string& url, ui::WebViewNavigationType type) override {
+        return true;
+    }
+    void didStartLoad(ui::WebView& view) override;
+    void didFinishLoad(ui::WebView& view) override;
+    void didFailLoad(ui::WebView& view, const foundation::Error& error) override;
+
+    const std::shared_ptr<ui::WebView>& webView() const { return webView_; }
+
+private:
+    void hideOverlays();
+
+    std::shared_ptr<ui::WebView> webView_;
+    std::shared_ptr<ui::View> loadFailedView_;
+};

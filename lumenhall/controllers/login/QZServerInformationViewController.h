@@ -1,0 +1,27 @@
+#pragma once
+
+// The server information page: one white strip that shows 13 characters of
+// the directory-service address from its eighth character on (fewer when the
+// address is shorter), and records that address as the default base address
+// of requests. The object factory may create it by name; nothing else does.
+// Main thread only.
+
+#include <string>
+
+#include "controllers/base/QZViewController.h"
+
+class QZServerInfoView;
+
+class QZServerInformationViewController : public QZViewController {
+public:
+    // "服务器信息: " and up to 13 characters of `address` from index 7 (UTF-16 units).
+    static std::string labelTextForAddress(const std::string& address);
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    const std::shared_ptr<QZServerInfoView>& infoView() const { return infoView_; }
+
+private:
+    std::shared_ptr<QZServerInfoView> infoView_;
+};

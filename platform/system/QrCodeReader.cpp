@@ -1,0 +1,98 @@
+#include "platform/system/QrCodeReader.h"
+
+#include <png.h>
+#include <zbar.h>
+
+using namespace zbar;  // its C interface, declared in this namespace under C++
+
+#include <memory>
+
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+
+namespace sys {
+
+namespace {
+
+constexpr std::uint64_t kMostPixels = 64ull * 1024 * 1024;
+
+std::string typeName(zbar_symbol_type_t type) {
+    switch (type) {
+    case ZBAR_QRCODE: return kMetadataObjectTypeQRCode;
+    case ZBAR_EAN13: return "org.gs1.EAN-13";
+    case ZBAR_EAN8: return "org.gs1.EAN-8";
+    case ZBAR_UPCE: return "org.gs1.UPC-E";
+    case ZBAR_CODE39: return "org.iso.Code39";
+    case ZBAR_CODE93: return "com.intermec.Code93";
+    case ZBAR_CODE128: return "org.iso.Code128";
+    case ZBAR_PDF417: return "org.iso.PDF417";
+    case ZBAR_I25: return "org.ansi.Interleaved2of5";
+    default: return std::string("zbar.") + zbar_get_symbol_name(type);
+    }
+}
+
+}  // namespace
+
+std::optional<GrayFrame> QrCodeReader::frameFromPng(const foundation::Data& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0 ||
+        !png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "picture: no PNG (" + std::to_string(png.size()) + " bytes)");
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    if (image.width == 0 || image.height == 0 || std::uint64_t(image.width) * image.height > kMostPixels) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "picture: refused, " + std::to_string(image.width) + " x " +
+                                                        std::to_string(image.height) + " pixels");
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    image.format = PNG_FORMAT_GRAY;
+    GrayFrame frame;
+    frame.width = static_cast<int>(image.width);
+    frame.height = static_cast<int>(image.height);
+    frame.pixels.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, frame.pixels.data(), 0, nullptr)) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, std::string("picture: unreadable PNG: ") + image.message);
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return frame;
+}
+
+std::optional<GrayFrame> QrCodeReader::frameFromFile(const std::filesystem::path& path) {
+    auto bytes = foundation::files::readFile(path);
+    if (!bytes) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "picture: cannot read " + path.filename().string());
+        return std::nullopt;
+    }
+    return frameFromPng(foundation::Data(bytes->begin(), bytes->end()));
+}
+
+std::vector<DecodedSymbol> QrCodeReader::decode(const GrayFrame& frame) {
+    std::vector<DecodedSymbol> found;
+    if (frame.width <= 0 || frame.height <= 0 ||
+        frame.pixels.size() < std::size_t(frame.width) * std::size_t(frame.height))
+        return found;
+    std::unique_ptr<zbar_image_scanner_t, decltype(&zbar_image_scanner_destroy)> scanner(zbar_image_scanner_create(),
+                                                                                        &zbar_image_scanner_destroy);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 1);
+    // The code's bytes as they are: zbar's own character-set guess turns UTF-8 into other text.
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, 1);
+    std::unique_ptr<zbar_image_t, decltype(&zbar_image_destroy)> image(zbar_image_create(), &zbar_image_destroy);
+    zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image.get(), static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height));
+    // zbar only reads the pixels; they stay ours.
+    zbar_image_set_data(image.get(), frame.pixels.data(), std::size_t(frame.width) * std::size_t(frame.height),
+                        nullptr);
+    if (zbar_scan_image(scanner.get(), image.get()) <= 0) return found;
+    for (auto* symbol = zbar_image_first_symbol(image.get()); symbol; symbol = zbar_symbol_next(symbol)) {
+        const char* data = zbar_symbol_get_data(symbol);
+        found.push_back({typeName(zbar_symbol_get_type(symbol)),
+                         std::string(data ? data : "", data ? zbar_symbol_get_data_length(symbol) : 0)});
+    }
+    return found;
+}
+
+}  // namespace sys
