@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SnapshotView.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/URLImageView.h"
 #include "platform/ui/Window.h"
 #include "tests/home/HomeFixture.h"
 #include "tests/support/UiTestHelpers.h"
@@ -228,6 +229,12 @@ TEST_F(SidePanelTest, ProfileTapAndMissingValues) {
     p->refreshTheDataOfViewAfterRequestWith({});
     EXPECT_EQ(p->personalMessView()->phonenumberLabel()->text(), "13800000000");
     EXPECT_EQ(p->personalMessView()->companyMessLabel()->text(), "Acme - acme01");
+
+    store().setFileServerAddr("https://files.example.com/file");
+    store().setPortraitId("ph 9");
+    p->personalMessView()->loadProfilePhoto();
+    EXPECT_EQ(p->personalMessView()->headerView()->imageURL(),
+              "https://files.example.com/file?userId=u1&companyCode=acme01&fId=ph9");
 
     int taps = 0;
     auto owner = std::make_shared<int>();
