@@ -53,6 +53,7 @@ void QZPersionalSecMessageView::setAllDataArray(const std::vector<Item>& items) 
         row->setHidden(false);
         row->setFrame({0, y, bounds().width(), h});
         std::optional<std::string> time, message;
+        row->setModel(nullptr);
         if (const auto* text = std::get_if<std::string>(&allDataArray_[j])) {
             message = *text;
             QZLOGF("小秘书message %s", text->c_str());
