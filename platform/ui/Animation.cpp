@@ -18,6 +18,12 @@ double Animation::totalDuration() const {
 
 std::shared_ptr<Animation> Animation::copy() const {
     auto a = std::make_shared<Animation>();
+    copyFieldsTo(*a);
+    return a;
+}
+
+void Animation::copyFieldsTo(Animation& other) const {
+    auto* a = &other;
     a->keyPath = keyPath;
     a->fromValue = fromValue;
     a->toValue = toValue;
@@ -32,7 +38,6 @@ std::shared_ptr<Animation> Animation::copy() const {
     a->fillMode = fillMode;
     a->delegate = delegate;
     a->completion = completion;
-    return a;
 }
 
 }  // namespace ui

@@ -46,7 +46,11 @@ public:
 
     // Seconds from adding to the end, infinity when it repeats forever.
     double totalDuration() const;
-    std::shared_ptr<Animation> copy() const;
+    // A copy of the same kind (what a layer keeps when the animation is added).
+    virtual std::shared_ptr<Animation> copy() const;
+
+protected:
+    void copyFieldsTo(Animation& other) const;
 };
 
 }  // namespace ui

@@ -9,7 +9,7 @@
 //       Button {{20, 120}, {80, 44}} title="OK" disabled
 //
 // The view is laid out first. A button's own title label and image view are
-// not printed apart.
+// not printed apart. dumpVisible prints only what is in sight (below).
 
 #include <memory>
 #include <string>
@@ -23,5 +23,13 @@ std::string dump(View& view);
 std::string dump(const std::shared_ptr<View>& view);
 // The screen's view (loaded if needed).
 std::string dump(ViewController& screen);
+
+// The same lines for what the screen shows: views that are hidden (or
+// transparent) and views that lie wholly outside the window (or, for a view
+// in no window, outside the dumped view's bounds) are left out with their
+// subviews, so a scrolled page of icons prints as the page in sight.
+std::string dumpVisible(View& view);
+std::string dumpVisible(const std::shared_ptr<View>& view);
+std::string dumpVisible(ViewController& screen);
 
 }  // namespace ui

@@ -304,7 +304,12 @@ Rect drawTextIn(cairo_t* cr, const std::string& text, const Rect& rect, const Te
     if (text.empty() || rect.width() <= 0) return {rect.x(), rect.y(), 0, 0};
     PangoLayout* layout = nullptr;
     PangoRectangle logical;
-    for (int step = 0;; ++step) {
+    constexpr int kSmallestStep = 8;  // 60 %
+    // Text far too long for its rectangle (a name of thousands of characters) would be laid out
+    // at every size: when the full size does not fit, the smallest is tried next, and when even
+    // that does not fit the text is cut there, as it would be after trying every size.
+    bool probingSmallest = false;
+    for (int step = 0;;) {
         if (layout) g_object_unref(layout);
         layout = textLayout(cr, text, style.font, rect.width(), style.maxLines);
         pango_layout_set_alignment(layout, pangoAlignment(style.alignment));
@@ -316,7 +321,19 @@ Rect drawTextIn(cairo_t* cr, const std::string& text, const Rect& rect, const Te
         pango_layout_get_extents(layout, nullptr, &logical);
         const bool fits = !pango_layout_is_ellipsized(layout) &&
                           double(logical.height) / PANGO_SCALE <= std::max(rect.height(), 0.0) + 0.5;
-        if (fits || factor <= 0.6 + 1e-9) break;
+        if (step == 0 && !fits) {
+            probingSmallest = true;
+            step = kSmallestStep;
+            continue;
+        }
+        if (probingSmallest) {
+            probingSmallest = false;
+            if (!fits) break;
+            step = 1;  // some smaller size fits: the largest that does, from the top
+            continue;
+        }
+        if (fits || step >= kSmallestStep) break;
+        ++step;
     }
     const double h = double(logical.height) / PANGO_SCALE;
     const double y = style.centerVertically ? rect.y() + (rect.height() - h) / 2 : rect.y();

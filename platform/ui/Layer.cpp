@@ -11,6 +11,11 @@
 
 namespace ui {
 
+namespace {
+// About a century: beyond this an animation's end is never scheduled.
+constexpr double kLongestTimedAnimationSeconds = 3.0e9;
+}  // namespace
+
 Layer::Layer() = default;
 
 Layer::~Layer() {
@@ -73,7 +78,9 @@ void Layer::addAnimation(const std::shared_ptr<Animation>& animation, const std:
         if (auto d = copy->delegate.lock()) d->animationDidStart(*copy);
     });
     double total = copy->totalDuration();
-    if (std::isinf(total)) return;
+    // A repeat count as large as the greatest float runs for longer than the
+    // clock can count: such an animation, like an endless one, never ends.
+    if (!std::isfinite(total) || total > kLongestTimedAnimationSeconds) return;
     auto after = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(total));
     dispatch::mainloop::after(after, [weak, key, copy] {
         if (auto self = weak.lock()) self->finishAnimation(key, copy, true);

@@ -1,0 +1,111 @@
+// The home screen's springboard on a 375 × 667 phone: 200 application
+// records placed on pages (10 pages of 20) with their icon views made and
+// one layout pass, first on a new springboard, then again on the same one
+// (the dock's views kept, the pages' views made afresh).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/ui/Screen.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "view/home/QZLinkList.h"
+#include "view/home/QZSpringBoardView.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Records = QZSpringBoardView::Records;
+
+Records makeRecords() {
+    Records records;
+    for (int i = 0; i < 200; ++i) {
+        auto r = std::make_shared<QZModelAppCommonInfo>();
+        r->pkgName = "com.corp.app" + std::to_string(i);
+        r->appName = "Application " + std::to_string(i);
+        r->isRecommend = i % 17 == 0 ? "YES" : "NO";
+        records.push_back(r);
+    }
+    return records;
+}
+
+struct Fixture {
+    fs::path root;
+    Records records = makeRecords();
+
+    Fixture() {
+        std::string tmpl = (fs::temp_directory_path() / "home-layout-bench-XXXXXX").string();
+        root = ::mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::temp_directory_path() / "home-layout-bench";
+        foundation::sandbox::setRoot(root);
+        // The bundle of the source tree, for the fixed icons' images and the texts.
+        foundation::bundle::setMainBundlePath(fs::path(__FILE__).parent_path().parent_path() / "lumenhall" / "resources");
+        ui::Screen::main().usePhone();
+        QZLocalPersistenceUtil::sharedInstance().setClientUserId("bench");
+        QZLocalPersistenceUtil::sharedInstance().setUserLanguageResource("en");
+    }
+    ~Fixture() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::shared_ptr<QZSpringBoardView> board() const {
+        auto b = QZSpringBoardView::create(4, false);
+        b->setFrame(ui::Screen::main().bounds());
+        b->setRowIconCount(4);
+        b->setCurrentPage(1);
+        return b;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+long countPages(const QZSpringBoardView& b) {
+    long pages = 0;
+    for (auto node = b.firstNode(); node; node = node->next) ++pages;
+    return pages;
+}
+
+void BM_HomeLayout200AppsNewSpringboard(benchmark::State& state) {
+    auto& f = fixture();
+    long pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto b = f.board();
+        state.ResumeTiming();
+        b->setModels(f.records, {});
+        b->layoutIfNeeded();
+        state.PauseTiming();
+        pages = countPages(*b);
+        b.reset();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = static_cast<double>(pages);
+}
+BENCHMARK(BM_HomeLayout200AppsNewSpringboard)->Unit(benchmark::kMillisecond);
+
+void BM_HomeLayout200AppsAgain(benchmark::State& state) {
+    auto& f = fixture();
+    auto b = f.board();
+    b->setModels(f.records, {});
+    b->layoutIfNeeded();
+    for (auto _ : state) {
+        b->setModels(f.records, {});
+        b->layoutIfNeeded();
+    }
+    state.counters["pages"] = static_cast<double>(countPages(*b));
+}
+BENCHMARK(BM_HomeLayout200AppsAgain)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
