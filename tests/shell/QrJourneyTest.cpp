@@ -43,7 +43,11 @@ TEST_F(QrJourneyTest, ConsentLicenceScanAndServerInformation) {
     EXPECT_NE(scanned.find("id=loginButton"), std::string::npos) << output;
     EXPECT_EQ(scanned.find("id=cameraView"), std::string::npos) << output;
     EXPECT_EQ(output.find("not a login code"), std::string::npos) << output;
-    EXPECT_NE(after(output, "screen QZServerInformationViewController").find("text=\"服务器信息: /cloud.lumenh\""),
+    // The page shows 13 characters of the directory address from index 7: here the demo server's.
+    const auto serverAt = output.find("server: https://");
+    ASSERT_NE(serverAt, std::string::npos) << output;
+    const std::string shown = output.substr(serverAt + 8 + 7, 13);
+    EXPECT_NE(after(output, "screen QZServerInformationViewController").find("text=\"服务器信息: " + shown + "\""),
               std::string::npos)
         << output;
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
