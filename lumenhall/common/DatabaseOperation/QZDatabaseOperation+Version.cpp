@@ -13,36 +13,6 @@ namespace {
 
 constexpr std::string_view kQze = "#qze";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// String comparison with numeric search: runs of digits compare by value,
-// other characters one by one; -1, 0 or 1.
-int numericCompare(std::string_view a, std::string_view b) {
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (isDigit(a[i]) && isDigit(b[j])) {
-            std::size_t ei = i, ej = j;
-            while (ei < a.size() && isDigit(a[ei])) ++ei;
-            while (ej < b.size() && isDigit(b[ej])) ++ej;
-            std::string_view na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
-            while (na.size() > 1 && na.front() == '0') na.remove_prefix(1);
-            while (nb.size() > 1 && nb.front() == '0') nb.remove_prefix(1);
-            if (na.size() != nb.size()) return na.size() < nb.size() ? -1 : 1;
-            if (int c = na.compare(nb); c != 0) return c < 0 ? -1 : 1;
-            i = ei;
-            j = ej;
-            continue;
-        }
-        auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]);
-        if (ca != cb) return ca < cb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size()) return 1;
-    if (j < b.size()) return -1;
-    return 0;
-}
-
 std::vector<std::string> splitAt(std::string_view text, std::string_view separator) {
     std::vector<std::string> parts;
     std::size_t start = 0;
@@ -77,7 +47,7 @@ bool QZDatabaseOperation::checkTheUpdate(const std::optional<std::string>& newVe
     const auto newPieces = splitAt(n, kQze), oldPieces = splitAt(o, kQze);
     const auto newEngine = enginePart(newPieces), oldEngine = enginePart(oldPieces);
     bool answer;
-    if (oldVersion && numericCompare(oldPieces.front(), newPieces.front()) < 0) {
+    if (oldVersion && QZVersionTool::numericCompare(oldPieces.front(), newPieces.front()) < 0) {
         answer = true;
     } else if (oldEngine && !oldEngine->empty() && *oldEngine != "(null)") {
         // Decides also when the old application part is higher: then only the engines count.
@@ -97,7 +67,7 @@ bool QZDatabaseOperation::checkTheUpdate(const std::optional<std::string>& newVe
 bool QZDatabaseOperation::checkSelfUpdate(const std::optional<std::string>& newVersion,
                                           const std::optional<std::string>& oldVersion) {
     if (!oldVersion) return false;
-    return numericCompare(*oldVersion, newVersion.value_or("")) < 0;
+    return QZVersionTool::numericCompare(*oldVersion, newVersion.value_or("")) < 0;
 }
 
 bool QZDatabaseOperation::compareLocalAndServerEditionLocalArr(const Array& local, const Array& server) {
@@ -112,9 +82,12 @@ bool QZDatabaseOperation::compareLocalAndServerEditionLocalArr(const Array& loca
 }
 
 bool QZDatabaseOperation::checkTheUpdateNewVersionStr(const std::string& newVersion, const std::string& oldVersion) {
-    auto dotted = [](std::string text) {
-        for (std::size_t at; (at = text.find(kQze)) != std::string::npos;) text.replace(at, kQze.size(), ".");
-        return splitAt(text, ".");
+    // "#qze" counts as one more dot.
+    auto dotted = [](const std::string& text) {
+        std::vector<std::string> pieces;
+        for (auto& part : splitAt(text, kQze))
+            for (auto& piece : splitAt(part, ".")) pieces.push_back(std::move(piece));
+        return pieces;
     };
     auto n = dotted(newVersion), o = dotted(oldVersion);
     const std::size_t length = std::max(n.size(), o.size());

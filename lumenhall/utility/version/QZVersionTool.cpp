@@ -37,9 +37,9 @@ std::string joinStandard(std::string_view app, std::string_view engine) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Numeric text comparison: runs of digits compare by value, other characters
-// one by one; -1, 0 or 1.
-int numericCompare(std::string_view a, std::string_view b) {
+}  // namespace
+
+int QZVersionTool::numericCompare(std::string_view a, std::string_view b) {
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         if (isDigit(a[i]) && isDigit(b[j])) {
@@ -65,7 +65,6 @@ int numericCompare(std::string_view a, std::string_view b) {
     return 0;
 }
 
-}  // namespace
 
 bool QZVersionTool::isEngineVersion(std::string_view version) {
     return contains(version, kQzeSeparator) || contains(version, kSeparator);

@@ -56,4 +56,7 @@ public:
     static int engineVersion(std::string_view a, std::string_view compareEngineVersion);
     // True when the engine build is numerically below 74666.
     static bool isEngineVersionLowerIos13(std::string_view version);
+    // Text comparison with numeric search: runs of digits compare by value,
+    // other characters byte by byte; -1, 0 or 1.
+    static int numericCompare(std::string_view a, std::string_view b);
 };
