@@ -35,6 +35,9 @@ TEST(ValidatorPatterns, WholeTextMustMatch) {
         {"strict", QZPhoneValidateObject::validateMobileNoStrict, "12912345678", false},
         {"strict", QZPhoneValidateObject::validateMobileNoStrict, "1391234567", false},
         {"strict", QZPhoneValidateObject::validateMobileNoStrict, "139123456789", false},
+        // Digits of other scripts are no mobile number: full-width and Arabic-Indic after an ASCII "13".
+        {"strict", QZPhoneValidateObject::validateMobileNoStrict, "13\uFF11\uFF12\uFF13\uFF14\uFF15\uFF16\uFF17\uFF18\uFF19", false},
+        {"strict", QZPhoneValidateObject::validateMobileNoStrict, "13\u0661\u0662\u0663\u0664\u0665\u0666\u0667\u0668\u0669", false},
         {"strict", QZPhoneValidateObject::validateMobileNoStrict, "13912345678\n", false},
         {"strict", QZPhoneValidateObject::validateMobileNoStrict, " 13912345678", false},
         {"strict", QZPhoneValidateObject::validateMobileNoStrict, "", false},

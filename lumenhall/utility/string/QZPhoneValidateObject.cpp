@@ -4,7 +4,8 @@
 #include "platform/foundation/Text.h"
 
 bool QZPhoneValidateObject::validateMobileNoStrict(std::string_view mobile) {
-    static const foundation::Regex pattern(R"re(^(1[3-9])\d{9}$)re");
+    // ASCII digits only: the pattern's "\d" would take digits of every script.
+    static const foundation::Regex pattern(R"re(^(1[3-9])[0-9]{9}$)re");
     return pattern.matches(mobile);
 }
 
