@@ -28,7 +28,10 @@
 // ("POST /tavrix/ryn/base/rest/loginPhone") answers that mobile number and
 // the user's "smsCode" with the login reply, a wrong code with 55 and an
 // unknown number with 37. With "isRegisted" false the SMS code is for a
-// number being bound (below).
+// number being bound (below). A code sent with "isRegisted" true (the
+// forgotten password) makes that mobile's user the one checked next.
+//
+// The password-retrieval page ("GET /retrieve/") is a small HTML page.
 //
 // The first-sign-in sequence ("POST /tavrix/ryn/base/rest/...") keeps the user
 // last signed in or checked:
@@ -71,6 +74,14 @@ constexpr const char* kLicencePage =
     "<p>3. 使用须知：请勿修改、反向工程或转让本软件。</p>"
     "<p>4. 免责声明：在法律允许的范围内，本软件按现状提供。</p>"
     "<p>5. 法律适用：本协议适用中华人民共和国法律。</p>"
+    "</body></html>";
+
+constexpr const char* kRetrievePage =
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>找回密码</title></head><body>"
+    "<h3>找回密码</h3>"
+    "<p>请输入您的账号和绑定的手机号码，我们将向该号码发送验证码。</p>"
+    "<form><p>账号 <input name=\"account\"></p><p>手机号码 <input name=\"mobile\"></p>"
+    "<p><button type=\"button\">发送验证码</button></p></form>"
     "</body></html>";
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -181,6 +192,10 @@ public:
         if (!found) {
             reply.body = R"({"code":37,"msg":"unknown mobile number"})";
             return reply;
+        }
+        {
+            std::lock_guard lock(mutex_);
+            lastUser_ = found->company + "/" + found->name;
         }
         reply.body = Value(Value::Dictionary{{"code", Value(10)},
                                              {"msg", Value("ok")},
@@ -320,6 +335,10 @@ int main(int argc, char** argv) {
     licence.body = kLicencePage;
     licence.contentType = "text/html; charset=utf-8";
     server.on("GET", "/", licence);
+    test::ScriptedReply retrieve;
+    retrieve.body = kRetrievePage;
+    retrieve.contentType = "text/html; charset=utf-8";
+    server.on("GET", "/retrieve/", retrieve);
     server.on("POST", "/tavrix/ryn/base/rest/login",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); });
     server.on("POST", "/api/queryByOrgCode", [demoDirectory, ownAddress](const test::RecordedRequest& request) {

@@ -4,6 +4,10 @@
 #include "common/IOC/IOCInstanceLoader.h"
 #include "common/QZNavigationController.h"
 #include "controllers/login/bindPhoneNumber/QZBindPhoneViewController.h"
+#include "controllers/login/forgetPassword/forgetPwd/QZForgetPwdViewController.h"
+#include "controllers/login/forgetPassword/forgetPwd/QZForgetPwdWebViewController.h"
+#include "controllers/login/forgetPassword/phoneVerify/QZPhoneVerifyViewController.h"
+#include "controllers/login/forgetPassword/phoneVerify/QZPhoneVerifyViews.h"
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/base/QZViewController.h"
@@ -117,6 +121,15 @@ void registerShellClasses() {
     r.registerClass<QZAgreementViewController>("QZAgreementViewController", "QZViewController");
     r.registerClass<QZServerInformationViewController>("QZServerInformationViewController", "QZViewController");
     r.registerClass<QZServerInfoView>("QZServerInfoView", "View");
+    // The password recovery screens.
+    r.registerClass<QZForgetPwdWebViewController>("QZForgetPwdWebViewController", "ViewController");
+    r.registerClass<QZForgetPwdViewController>("QZForgetPwdViewController", "ViewController");
+    r.registerClass<QZForgetPwdTableViewCell>("QZForgetPwdTableViewCell", "TableViewCell");
+    r.registerClass<QZPhoneVerifyViewController>("QZPhoneVerifyViewController", "QZViewController");
+    r.registerClass<QZPhoneVerifyTableViewCell>("QZPhoneVerifyTableViewCell", "TableViewCell");
+    r.registerClass<QZPhoneVerifyPhoneNumberView>("QZPhoneVerifyPhoneNumberView", "View");
+    r.registerClass<QZPhoneVerifyCodeView>("QZPhoneVerifyCodeView", "View");
+    r.registerClass<QZForgetPasswordViewController>("QZForgetPasswordViewController", "ViewController");
 }
 
 }  // namespace ioc

@@ -61,22 +61,25 @@ void QZAgreementViewController::didFailLoad(ui::WebView&, const foundation::Erro
 }
 
 std::shared_ptr<ui::View> QZAgreementViewController::loadFailedView() {
-    if (loadFailedView_) return loadFailedView_;
-    loadFailedView_ = std::make_shared<ui::View>();
-    loadFailedView_->setBackgroundColor(ui::Color::white());
-    loadFailedView_->setAccessibilityIdentifier("loadFailedView");
+    if (!loadFailedView_) loadFailedView_ = makeLoadFailedView();
+    return loadFailedView_;
+}
+
+std::shared_ptr<ui::View> QZAgreementViewController::makeLoadFailedView() {
+    auto failed = std::make_shared<ui::View>();
+    failed->setBackgroundColor(ui::Color::white());
+    failed->setAccessibilityIdentifier("loadFailedView");
     auto image = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName("LostNet_H"));
-    loadFailedView_->addSubview(image);
-    auto failed = loadFailedView_;
+    failed->addSubview(image);
     image->makeConstraints([&](ui::ConstraintMaker& make) { make.center().equalTo(failed); });
     auto label = std::make_shared<ui::Label>();
     label->setTextAlignment(ui::TextAlignment::Center);
     label->setTextColor(ui::Color::white(155.0 / 255));
     label->setText(QZLocalizedString("QZRequest_no_net"));
-    loadFailedView_->addSubview(label);
+    failed->addSubview(label);
     label->makeConstraints([&](ui::ConstraintMaker& make) {
         make.centerX().equalTo(failed);
         make.top().equalTo(image->bottomAnchor()).offset(10);
     });
-    return loadFailedView_;
+    return failed;
 }

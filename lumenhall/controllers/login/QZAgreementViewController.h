@@ -23,6 +23,9 @@ public:
     void makeWebView();
     // The no-network view, made on first use and kept.
     std::shared_ptr<ui::View> loadFailedView();
+    // A new no-network view (the lost-network image above the no-network
+    // text, on white); other web pages put it over a web view that failed.
+    static std::shared_ptr<ui::View> makeLoadFailedView();
 
     // ---- ui::WebViewDelegate
     bool shouldStartLoad(ui::WebView& view, const std::string& url, ui::WebViewNavigationType type) override {

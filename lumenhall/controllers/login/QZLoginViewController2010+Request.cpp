@@ -11,6 +11,7 @@
 #include "common/QZAppStatus.h"
 #include "common/QZResultCode.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/login/QZCompanyCodeCheck.h"
 #include "controllers/login/QZLoginButton.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "library/Rowbase/Rowbase.h"
@@ -57,10 +58,7 @@ constexpr long kReplyUnreadable = 1;
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-std::string withoutBlanks(std::string text) {
-    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
-    return text;
-}
+using qzcompanycheck::withoutBlanks;
 
 // Wipes each application's engine data, then, in a second pass, puts each under no-trace.
 void clearAndHide(const std::vector<std::string>& packages) {
@@ -574,9 +572,7 @@ void QZLoginViewController2010::requestCheckTheServer() {
         ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_no_exit"));
         return;
     }
-    request->setHttpBody({{"orgCode", Value(*companyCode_)},
-                          {"secret", Value(QZKeySettings::text(QZEndpointKeys::directorySecret))},
-                          {"key", Value(QZKeySettings::text(QZEndpointKeys::directoryKey))}});
+    request->setHttpBody(qzcompanycheck::body(*companyCode_));
     QZProjectInfo::sharedInstance().setIsURLCloud(true);
     startRequest(request, kStyleCheckServer);
     QZLOGF("开始验证客户标识的请求----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
@@ -592,15 +588,7 @@ void QZLoginViewController2010::requestReCheckTheServer() {
 void QZLoginViewController2010::requestCheckServerResponseDataProcess(QZRequest& request) {
     const Value& reply = request.result();
     std::string error;
-    auto model = QZModel::modelWithDictionary<QZModelURLCloud>(reply, &error);
-    // The address and the code must be texts when they are there at all.
-    for (const char* key : {"serverUrl", "orgCode"}) {
-        const Value& v = reply[key];
-        if (model && !v.isNothing() && !v.isNull() && !v.isString()) {
-            error = std::string(key) + " is not text";
-            model.reset();
-        }
-    }
+    auto model = qzcompanycheck::directoryRecord(reply, &error);
     if (!model) QZLOGF("login screen: unreadable company-code reply: %s", error.c_str());
     if (!model || integerOf(model->code) != QZResultCode::Success) {
         hideOverlays();

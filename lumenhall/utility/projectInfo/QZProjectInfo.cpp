@@ -16,6 +16,7 @@ namespace {
 // Addresses of this build.
 constexpr std::string_view kDirectoryServiceURL = "https://cloud.lumenhall.example:9999";
 constexpr std::string_view kDefaultAppServerURL = "https://emm.customer.example:9070";
+constexpr std::string_view kRetrieveURL = "https://id.customer.example/retrieve/";
 constexpr std::string_view kPushServerURL = "https://192.0.2.10:60002";
 constexpr std::string_view kInternalProfileServer = "https://10.20.0.15:3002";
 constexpr std::string_view kProfileInstallPath = "/zid/api/ios/installMC?uuid=%@&companyCode=%@";
@@ -106,6 +107,16 @@ void QZProjectInfo::setDefaultAppServerURL(std::optional<std::string> url) {
 }
 
 std::string QZProjectInfo::serverPushURL() const { return std::string(kPushServerURL); }
+
+std::string QZProjectInfo::retrieveURL() const {
+    std::lock_guard lock(mutex_);
+    return retrieveURL_.value_or(std::string(kRetrieveURL));
+}
+
+void QZProjectInfo::setRetrieveURL(std::optional<std::string> url) {
+    std::lock_guard lock(mutex_);
+    retrieveURL_ = std::move(url);
+}
 
 std::string QZProjectInfo::mobileConfigURL() const {
     if (auto stored = storedServerAddress()) {

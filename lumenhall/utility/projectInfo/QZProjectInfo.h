@@ -50,6 +50,11 @@ public:
     void setDefaultAppServerURL(std::optional<std::string> url);
     // The push server base address.
     std::string serverPushURL() const;
+    // The customer's password-retrieval page (https, path "/retrieve/" on the
+    // customer's identity web server), loaded as it is. A deployment may set
+    // another (the program takes LUMENHALL_RETRIEVE_URL); nothing restores the build's.
+    std::string retrieveURL() const;
+    void setRetrieveURL(std::optional<std::string> url);
     // The profile-install address template, with "%@" left for the device
     // identifier and the company code: https on the stored server's host, port
     // 3002, else the fixed internal address.
@@ -86,4 +91,5 @@ private:
     mutable std::mutex mutex_;
     std::optional<std::string> serverURL_;  // guarded by mutex_
     std::optional<std::string> defaultAppServerURL_;  // guarded by mutex_
+    std::optional<std::string> retrieveURL_;  // guarded by mutex_
 };

@@ -9,6 +9,8 @@
 #include "utility/log/LogHelper.h"
 #include "utility/network/QZRequest.h"
 #include "utility/time/QZTimeCalculate.h"
+#include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 namespace qzrecovery {
 
@@ -44,8 +46,40 @@ std::optional<std::int32_t> secondsSinceLastCodeRequest() {
     return std::clamp<std::int32_t>(elapsed, 0, 60);
 }
 
+namespace {
+
+constexpr CodeMessage kCodeRequestRows[] = {
+    {30, "QZLoginViewController_companyCode_no_exit"},
+    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
+    {33, "QZForgetPwd_User_Not_Exist"},
+    {34, "QZLoginViewController_count_locked"},
+    {37, "QZForgetPwd_Input_PhoneNumber_NotFound"},
+    {53, "QZForgetPwd_MessageFailedToSend"},
+    {54, "QZForgetPwd_TooManyTimesToGetVerificationcode"},
+    {90, "QZLoginViewController_device_state_error"},
+    {92, "QZLoginViewController_device_binding_much"},
+};
+
+}  // namespace
+
+const std::span<const CodeMessage> kCodeRequestMessages{kCodeRequestRows};
+
+void showRefusal(std::span<const CodeMessage> table, std::int64_t code, const Value& reply) {
+    for (const auto& row : table) {
+        if (row.code != code) continue;
+        if (code == 92)
+            ProgressHUD::displayHudError(withCode(row.key, code));
+        else
+            qzoverlay::displayHudError(withCode(row.key, code));
+        return;
+    }
+    qzoverlay::displayHudError(withCode(replyMessage(reply), code, false));
+}
+
 std::string redacted(const Value& value) {
-    static const char* const kSecret[] = {"validateNum", "newPass", "loginPass", "password", "token", "sessionToken"};
+    // The directory lookup's "secret" and "key" are built-in keys.
+    static const char* const kSecret[] = {"validateNum", "newPass", "loginPass", "password",
+                                          "token",       "sessionToken", "secret", "key"};
     std::function<Value(const Value&)> redact = [&](const Value& v) -> Value {
         if (v.isDictionary()) {
             Value::Dictionary out;

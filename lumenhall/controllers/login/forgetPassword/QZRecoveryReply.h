@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/foundation/Value.h"
@@ -31,6 +32,18 @@ std::optional<std::int32_t> secondsSinceLastCodeRequest();
 // A JSON text of the value with every secret member ("validateNum",
 // "newPass", passwords and tokens) replaced by its length.
 std::string redacted(const foundation::Value& value);
+// A result code and the key of its message.
+struct CodeMessage {
+    std::int64_t code;
+    const char* key;
+};
+// The messages of an SMS code request ("requestGetVerifyCode") refused with a code other than 10.
+extern const std::span<const CodeMessage> kCodeRequestMessages;
+// Shows the message of a refused reply with its code: the key's text of the
+// code's row, else the reply's "msg"; code 92 in the error HUD, every other
+// code in the overlay message.
+void showRefusal(std::span<const CodeMessage> table, std::int64_t code, const foundation::Value& reply);
+
 // One log line for a reply or a failure: base address, redacted body, and the
 // redacted reply or the error's description.
 void logReply(const char* what, const QZRequest& request);

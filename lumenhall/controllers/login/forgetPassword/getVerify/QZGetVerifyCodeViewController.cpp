@@ -19,23 +19,7 @@ namespace {
 
 using foundation::Value;
 
-struct CodeMessage {
-    std::int64_t code;
-    const char* key;
-};
-
-// Resend replies other than 10 (92 goes to the error HUD, the rest to the overlay message).
-constexpr CodeMessage kResendMessages[] = {
-    {30, "QZLoginViewController_companyCode_no_exit"},
-    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
-    {33, "QZForgetPwd_User_Not_Exist"},
-    {34, "QZLoginViewController_count_locked"},
-    {37, "QZForgetPwd_Input_PhoneNumber_NotFound"},
-    {53, "QZForgetPwd_MessageFailedToSend"},
-    {54, "QZForgetPwd_TooManyTimesToGetVerificationcode"},
-    {90, "QZLoginViewController_device_state_error"},
-    {92, "QZLoginViewController_device_binding_much"},
-};
+using qzrecovery::CodeMessage;
 
 // Code check replies other than 10.
 constexpr CodeMessage kCheckMessages[] = {
@@ -51,20 +35,6 @@ constexpr CodeMessage kCheckMessages[] = {
     {90, "QZLoginViewController_device_state_error"},
     {92, "QZLoginViewController_device_binding_much"},
 };
-
-// Shows the message of a refused reply: the key's text, else the reply's "msg", with the code.
-template <std::size_t N>
-void showRefusal(const CodeMessage (&table)[N], std::int64_t code, const Value& reply) {
-    for (const auto& row : table) {
-        if (row.code != code) continue;
-        if (code == 92)
-            ProgressHUD::displayHudError(qzrecovery::withCode(row.key, code));
-        else
-            qzoverlay::displayHudError(qzrecovery::withCode(row.key, code));
-        return;
-    }
-    qzoverlay::displayHudError(qzrecovery::withCode(qzrecovery::replyMessage(reply), code, false));
-}
 
 long errorCode(const QZRequest& request) { return request.error() ? static_cast<long>(request.error()->code()) : 0; }
 
@@ -163,7 +133,7 @@ void QZGetVerifyCodeViewController::requestSucceedMethond(QZRequest& request) {
         if (verifyView_) verifyView_->setCountNum(QZGetVerifyCodeView::kCountDownSeconds);
         return;
     }
-    showRefusal(kResendMessages, code.value_or(0), request.result());
+    qzrecovery::showRefusal(qzrecovery::kCodeRequestMessages, code.value_or(0), request.result());
     if (verifyView_) verifyView_->clearTimer();
 }
 
@@ -213,7 +183,7 @@ void QZGetVerifyCodeViewController::requestSucceedMethondVS(QZRequest& request) 
     const auto code = request.resultCode();
     if (code != 10) {
         if (verifyView_) verifyView_->clearTheVerityCode();
-        showRefusal(kCheckMessages, code.value_or(0), reply);
+        qzrecovery::showRefusal(kCheckMessages, code.value_or(0), reply);
         return;
     }
     auto& store = QZLocalPersistenceUtil::sharedInstance();

@@ -1,0 +1,53 @@
+#pragma once
+
+// A static form for verifying a mobile number: a number row, a code row with
+// a send-code button, and a next button. None of its controls has an action
+// and it sends nothing. Nothing in the application opens it; it is reached by
+// class name. Main thread only.
+
+#include <cstddef>
+#include <memory>
+
+#include "controllers/base/QZViewController.h"
+#include "platform/ui/TableView.h"
+
+namespace ui {
+class Button;
+}
+
+class QZPhoneVerifyViewController : public QZViewController,
+                                    public ui::TableViewDataSource,
+                                    public ui::TableViewDelegate {
+public:
+    void viewWillAppear(bool animated) override;
+    void viewDidLoad() override;
+
+    std::shared_ptr<ui::TableView> tableViewPhoneVerify() const { return tableViewPhoneVerify_; }
+    // Created on first use.
+    std::shared_ptr<ui::Button> btnNextPV();
+
+    long numberOfRowsInSection(ui::TableView& table, long section) override;
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
+                                                             const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    std::optional<double> heightForHeaderInSection(ui::TableView& table, long section) override;
+    std::optional<double> heightForFooterInSection(ui::TableView& table, long section) override;
+    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
+    std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
+
+private:
+    std::shared_ptr<ui::TableView> tableViewPhoneVerify_;
+    std::shared_ptr<ui::Button> btnNextPV_;
+    double cellHeihgtPV_ = 44;
+    std::size_t rowCount_ = 2;
+    double headerHeightPV_ = 0;
+    double footerHeightPV_ = 0;
+};
+
+// An empty screen of the recovery family that only shows the navigation bar.
+class QZForgetPasswordViewController : public ui::ViewController {
+public:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+};
