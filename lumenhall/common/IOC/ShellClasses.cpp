@@ -8,6 +8,8 @@
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
+#include "controllers/setting/gesture/QZAppLockViewController.h"
+#include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
 #include "controllers/login/QZServerInfoView.h"
@@ -117,6 +119,9 @@ void registerShellClasses() {
     r.registerClass<QZAgreementViewController>("QZAgreementViewController", "QZViewController");
     r.registerClass<QZServerInformationViewController>("QZServerInformationViewController", "QZViewController");
     r.registerClass<QZServerInfoView>("QZServerInfoView", "View");
+    // The lock settings screens.
+    QZGestureCodeViewController::registerClass();
+    QZAppLockViewController::registerClass();
 }
 
 }  // namespace ioc
