@@ -8,6 +8,7 @@
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
+#include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
@@ -122,6 +123,7 @@ void registerShellClasses() {
     // The lock settings screens.
     QZGestureCodeViewController::registerClass();
     QZAppLockViewController::registerClass();
+    QZTouchIDViewController::registerClass();
 }
 
 }  // namespace ioc
