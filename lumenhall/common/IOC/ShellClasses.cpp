@@ -11,6 +11,7 @@
 #include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
+#include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
 #include "controllers/login/QZServerInfoView.h"
@@ -124,6 +125,7 @@ void registerShellClasses() {
     QZGestureCodeViewController::registerClass();
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
+    QZSetGestureCodeViewController::registerClass();
 }
 
 }  // namespace ioc
