@@ -30,7 +30,7 @@ void QZSettingTableViewCell::build() {
     container_ = std::make_shared<ui::View>();
     container_->setAccessibilityIdentifier("accessoryContainer");
     content->addSubview(container_);
-    indicator_ = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName("settings_more"));
+    indicator_ = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName("msg_more"));
     indicator_->setAccessibilityIdentifier("indicator");
     indicator_->setContentMode(ui::ContentMode::Center);
     indicator_->setHidden(true);
@@ -39,7 +39,7 @@ void QZSettingTableViewCell::build() {
     indicator_->makeConstraints([&](ui::ConstraintMaker& make) {
         make.right().equalTo(content).offset(-10);
         make.centerY().equalTo(content);
-        make.height().equalTo(26);
+        make.height().equalTo(22);
         make.width().equalTo(0);
     });
     container_->makeConstraints([&](ui::ConstraintMaker& make) {
