@@ -12,6 +12,10 @@
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
+#include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
+#include "controllers/setting/gesture/QZAppLockViewController.h"
+#include "controllers/setting/gesture/QZGestureCodeViewController.h"
+#include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
 #include "controllers/login/QZServerInfoView.h"
@@ -130,6 +134,11 @@ void registerShellClasses() {
     r.registerClass<QZPhoneVerifyPhoneNumberView>("QZPhoneVerifyPhoneNumberView", "View");
     r.registerClass<QZPhoneVerifyCodeView>("QZPhoneVerifyCodeView", "View");
     r.registerClass<QZForgetPasswordViewController>("QZForgetPasswordViewController", "ViewController");
+    // The lock settings screens.
+    QZGestureCodeViewController::registerClass();
+    QZAppLockViewController::registerClass();
+    QZTouchIDViewController::registerClass();
+    QZSetGestureCodeViewController::registerClass();
 }
 
 }  // namespace ioc
