@@ -412,8 +412,8 @@ TEST_F(AppChangesTest, PackageChangesAskOnlyForTheUsersApplications) {
     ASSERT_EQ(server_->requests().size(), 1u);
     auto body = Value::fromJson(server_->requests().front().body);
     ASSERT_TRUE(body);
-    EXPECT_EQ((*body)["apps"], json(R"([{"pkgName":"com.b","versionCode":"2.0","timestamp":0},
-                                       {"pkgName":"com.a","versionCode":"1.2","timestamp":0}])"));
+    EXPECT_EQ((*body)["apps"], json(R"([{"pkgName":"com.b","versionName":"2.0","versionCode":"2.0","timestamp":0},
+                                       {"pkgName":"com.a","versionName":"1.2","versionCode":"1.2","timestamp":0}])"));
 }
 
 }  // namespace

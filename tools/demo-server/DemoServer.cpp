@@ -41,6 +41,14 @@
 //     ends the binding demand), any other code with 55;
 //   - "resetPassword" gives that user the new password and ends the reset
 //     demand.
+//
+// The demo company's applications are the catalogue beside the replies file
+// ("catalogue.json", a list of application records). The list
+// ("POST /tavrix/ryn/app/rest/list") answers them as "apps"; the changes
+// ("POST /tavrix/ryn/app/rest/v1/changes") answer status 1 with the record and
+// its policy for each sent package of the catalogue and status 0 for any
+// other; the report ("POST /tavrix/ryn/base/rest/report") answers code "10".
+// "{{server}}" in the replies and the catalogue becomes the server's address.
 
 #include <atomic>
 #include <csignal>
@@ -299,6 +307,61 @@ private:
     std::atomic<int> sessions_{0};
 };
 
+// "{{server}}" replaced by the server's address, everywhere in the text.
+std::string withServer(std::string text, const std::string& server) {
+    static const std::string mark = "{{server}}";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + server.size()))
+        text.replace(at, mark.size(), server);
+    return text;
+}
+
+// The demo company's applications.
+class DemoCatalogue {
+public:
+    explicit DemoCatalogue(foundation::Value apps) : apps_(std::move(apps)) {}
+
+    test::ScriptedReply list() const {
+        using foundation::Value;
+        return jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"apps", apps_}}));
+    }
+
+    // Status 1 with the record for each sent package of the catalogue, 0 for others.
+    test::ScriptedReply changes(const test::RecordedRequest& request) const {
+        using foundation::Value;
+        auto body = Value::fromJson(request.body);
+        Value::Array answered;
+        if (const auto* sent = body ? (*body)["apps"].asArray() : nullptr) {
+            for (const auto& app : *sent) {
+                const std::string pkg = app["pkgName"].stringValue();
+                if (pkg.empty()) continue;
+                Value record = find(pkg);
+                if (record.isDictionary()) {
+                    record.set("appStatus", Value(1));
+                } else {
+                    record = Value(Value::Dictionary{{"pkgName", Value(pkg)}, {"appStatus", Value(0)}});
+                }
+                answered.push_back(std::move(record));
+            }
+        }
+        return jsonReply(Value(Value::Dictionary{{"code", Value(10)},
+                                                 {"msg", Value("ok")},
+                                                 {"global", Value("{}")},
+                                                 {"apps", Value(std::move(answered))},
+                                                 {"userInfo", Value(Value::Dictionary{{"userType", Value("4")},
+                                                                                      {"tenancyName", Value("多罗科技")}})}}));
+    }
+
+private:
+    foundation::Value find(const std::string& pkg) const {
+        if (const auto* list = apps_.asArray())
+            for (const auto& app : *list)
+                if (app["pkgName"].stringValue() == pkg) return app;
+        return {};
+    }
+
+    foundation::Value apps_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -331,6 +394,14 @@ int main(int argc, char** argv) {
 
     test::HttpsTestServer server;
     const std::string ownAddress = server.baseUrl();
+
+    const auto cataloguePath = replies.parent_path() / "catalogue.json";
+    auto apps = foundation::Value::fromJson(withServer(readFile(cataloguePath), ownAddress));
+    if (!apps || !apps->isArray()) {
+        std::cerr << "the catalogue " << cataloguePath << " is no JSON list\n";
+        return 2;
+    }
+    auto catalogue = std::make_shared<const DemoCatalogue>(std::move(*apps));
     test::ScriptedReply licence;
     licence.body = kLicencePage;
     licence.contentType = "text/html; charset=utf-8";
@@ -360,9 +431,14 @@ int main(int argc, char** argv) {
             continue;
         }
         test::ScriptedReply reply;
-        reply.body = *json;
+        reply.body = withServer(*json, ownAddress);
         server.on(route.substr(0, space), route.substr(space + 1), reply);
     }
+    server.on("POST", "/tavrix/ryn/app/rest/list", [catalogue](const test::RecordedRequest&) { return catalogue->list(); });
+    server.on("POST", "/tavrix/ryn/app/rest/v1/changes",
+              [catalogue](const test::RecordedRequest& request) { return catalogue->changes(request); });
+    server.on("POST", "/tavrix/ryn/base/rest/report",
+              [](const test::RecordedRequest&) { return jsonReply(foundation::Value::dict({{"code", "10"}})); });
 
     // Provision the device: its server address and its trust store.
     std::filesystem::create_directories(home);

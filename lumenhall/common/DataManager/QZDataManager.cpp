@@ -1,8 +1,8 @@
 #include "common/DataManager/QZDataManager.h"
 
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/foundation/SharedInstances.h"
 #include "utility/log/LogHelper.h"
-#include "veskit/QZAppUtil.h"
 
 QZDataManager& QZDataManager::shareInstance() { return foundation::SharedInstances::get<QZDataManager>(); }
 
@@ -13,10 +13,17 @@ std::vector<std::string> QZDataManager::appBundleIdsFromApi() {
         source = appBundleIdsSource_;
     }
     if (source) return source();
+    // 11 and later: the hosts of installed extensions; below: the workspace's
+    // applications whose version carries the engine mark.
+    auto& operation = QZDatabaseOperation::sharedInstance();
     std::vector<std::string> identifiers;
-    for (const auto& app : veskit::QZAppUtil::getAppList())
-        if (auto identifier = app ? app->bundleIdentifier() : std::nullopt; identifier && !identifier->empty())
-            identifiers.push_back(*identifier);
+    const bool hosts = QZDatabaseOperation::systemVersionFloat() >= 11.0f;
+    for (const auto& entry : hosts ? operation.iOS12AllInstalledApplicationMethond() : operation.getAllInstalledAppsMessage()) {
+        const auto* id = entry["bundleID"].asString();
+        const auto* version = entry["version"].asString();
+        if (!id) continue;
+        if (hosts || (version && version->find("#qze") != std::string::npos)) identifiers.push_back(*id);
+    }
     return identifiers;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/foundation/Value.h"
 
 class QZModelAppCommonInfo;
+class Rowbase;
 
 class QZDataManager {
 public:
@@ -43,8 +44,9 @@ public:
 
     static QZDataManager& shareInstance();
 
-    // The bundle identifiers of the installed managed applications (the
-    // framework's application records); empty when there are none.
+    // The bundle identifiers of the installed managed applications: from 11
+    // the hosts of installed extensions, below 11 the installed applications
+    // whose version carries "#qze"; empty when there are none.
     std::vector<std::string> appBundleIdsFromApi();
     // Replaces where that list comes from (tests); an empty function restores
     // the default. Reset with the shared instances.
@@ -116,6 +118,63 @@ public:
     // Empties the user's lists (each kept, not replaced); lmappArray,
     // lmPulginArray and the screenshot fields stay. The tables are not touched.
     void handleLogout();
+
+    // ---- per-user tables (installed, server list, clicked, off shelf).
+    // Tables are named by the settings store; an absent name reads no rows
+    // and writes nothing. Rows are found by package name. The operations that
+    // take `db` run inside the caller's transaction when it holds one.
+
+    // Loads the clicked, installed, off-shelf and server lists in one transaction.
+    void dataFromDatabase();
+    // The clicked rows without repeats of (pkgName, appId); the table is
+    // rewritten when any were removed.
+    Records dealAppclickedArray();
+    // Reloads the installed and off-shelf lists.
+    void refreshLocalDataFromDatabase();
+    // Writes the outcome of the last change reply in one transaction, reloads
+    // the lists and posts "refreshVCAfterUpdateDatabase".
+    void syncDatabaseForInstalledArrayAndDeletedArray();
+    // Moves the given applications from the installed to the off-shelf table
+    // (incomplete records completed from the lists where possible), then
+    // prunes the off-shelf table when its list and `list` differ in size.
+    void dealAppStatusDeletedInDataBase(Rowbase& db, Records& list);
+    // The normal applications of the last reply into the installed table and
+    // out of the off-shelf table.
+    void dealAppStatusNomalInDataBase(Rowbase& db);
+    // The normal applications of the last reply into the clicked table.
+    void dealUserClickedAppInDataBase(Rowbase& db);
+    // Folds the installed records a screen found into the installed and
+    // clicked tables and lists; installed rows not in `list` are removed.
+    void refreshInstalledArray(const Records& list, Rowbase& db);
+    void refreshInstalledModel(const Record& record, Rowbase& db);
+    void refreshClickedModel(const Record& record, Rowbase& db);
+    void refreshClickedArray(const Records& list, Rowbase& db);
+    // The server list and the clicked list together, less the off-shelf
+    // applications (a new list).
+    Records updateAppClickedArr();
+
+    // ---- parameters of the change and new-version requests
+    //      {"pkgName", "versionName", "versionCode", "engineVersion", "timestamp": 0}
+
+    // The parameter list by system band (empty on 11.x).
+    Array handleGetChangeParaOld();
+    // Rebuilds appDicArray (11.x from the server and installed lists).
+    void handleRefreshChangeOrNewVersionPara();
+    // Detection entries {"bundleID", "version"} whose version carries "#qze".
+    static Array paraDicArrFromInstalledSandDicInfoArray(const Array& entries);
+    // Records; an absent engine version reads "0".
+    static Array paraDicArrFromInstalledNoneAppModelArray(const Records& records);
+    // The framework's group information records whose first scheme opens.
+    static Array paraDicArrFromInstalledAppStoredInSand();
+    // The installed H5 applications (no "engineVersion").
+    static Array getTheDataOfH5InstalledApp();
+    // The native rows ("appSort" "0") of the clicked table; nothing without it.
+    static std::optional<Records> noneSandboxApp();
+    // Clears the settings store's over-time flag; the list is not used.
+    static void recordTheTimeOfLoginOffAppWith(const Array& list);
+    // Appends to `base`, walking `from` from its end, each element whose
+    // package name `base` does not hold yet; returns `base`.
+    static Records& addObjectFromArray(const Records& from, Records& base);
 
     // ---- screenshot step
 

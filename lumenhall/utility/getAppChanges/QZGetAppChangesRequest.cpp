@@ -1,18 +1,130 @@
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 
+#include <algorithm>
+#include <exception>
+
+#include "common/DataManager/QZDataManager.h"
+#include "common/DataManager/QZH5Applications.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
+#include "model/app/QZAppListModels.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/dispatch/Thread.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/foundation/UserDefaults.h"
+#include "utility/LoginMethond/QZLoginMethond.h"
+#include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/sendAppInfo/QZSendAppInfoToServerRequest.h"
+#include "view/dialog/UIUtils.h"
+#include "view/hud/ProgressOverlay+QZ.h"
+#include "veskit/QZSandboxSDK.h"
+
+using foundation::Value;
 
 namespace {
+
+using Records = QZDataManager::Records;
 
 struct Holder {
     std::shared_ptr<QZGetAppChangesRequest> instance = std::make_shared<QZGetAppChangesRequest>();
 };
+
+void postCompleted(bool updated) {
+    foundation::NotificationCenter::defaultCenter().post(
+        "updatePolicyCompleted", Value(Value::Dictionary{{"updateStatus", Value(updated ? "YES" : "NO")}}));
+}
+
+void hideOverlay() {
+    dispatch::mainloop::post([] { qzoverlay::hideHUDanimated(true); });
+}
+
+bool callUpMarked() {
+    return !foundation::UserDefaults::standardUserDefaults().objectForKey(QZSettingsKey::FrameworkCallupProtal).isNothing();
+}
+
+void answerIfMarked(std::int64_t code) {
+    if (callUpMarked()) QZLoginMethond::sharedInstance().backToTheUserAppWithCode(code);
+}
+
+// A reply's "code" as the answer to a calling application: 101 when missing or empty.
+std::int64_t answerCode(const Value& code) {
+    if (code.isNothing() || code.isNull()) return 101;
+    if (const auto* text = code.asString(); text && text->empty()) return 101;
+    return code.intValue();
+}
+
+bool isSuccess(const Value& code) { return !code.isNothing() && !code.isNull() && answerCode(code) == 10; }
+
+std::string bodyKeys(const QZRequest& request) {
+    std::string keys;
+    for (const auto& [key, value] : request.httpBody()) keys += (keys.empty() ? "" : ",") + key;
+    return keys;
+}
+
+std::string replyText(const QZRequest& request) { return request.result().toJson().value_or("(unreadable)"); }
+
+// The application records of a reply's "apps"; elements that do not parse are skipped.
+Records recordsOf(const Value& apps) {
+    Records records;
+    const auto* list = apps.asArray();
+    if (!list) {
+        if (!apps.isNothing()) QZLOG("logInfo:\"apps\" is no list; no records read");
+        return records;
+    }
+    for (const auto& element : *list) {
+        std::string error;
+        auto record = element.isDictionary() ? QZModel::modelWithDictionary<QZModelAppCommonInfo>(element, &error) : nullptr;
+        if (!record) {
+            QZLOGF("logInfo:application record skipped: %s", element.isDictionary() ? error.c_str() : "no dictionary");
+            continue;
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+bool usableText(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+// A table name made from the user id, refused unless it is a plain identifier.
+std::optional<std::string> userTable(const char* prefix) {
+    const auto user = QZLocalPersistenceUtil::sharedInstance().clientUserId();
+    if (!usableText(user)) return std::nullopt;
+    std::string name = prefix + *user;
+    if (!Rowbase::isSafeIdentifier(name)) {
+        QZLOGF("logInfo:table name refused for user id of length %zu", user->size());
+        return std::nullopt;
+    }
+    return name;
+}
+
+// The text handed to the framework: as it is when it decodes, else without backslashes.
+std::string policyForFramework(const std::string& text) {
+    if (Value::fromJson(text)) return text;
+    std::string stripped;
+    stripped.reserve(text.size());
+    for (char c : text)
+        if (c != '\\') stripped += c;
+    return stripped;
+}
+
+Value::Dictionary ios11Param(const QZModelAppCommonInfo& record) {
+    Value::Dictionary param;
+    if (record.pkgName) param["pkgName"] = Value(*record.pkgName);
+    if (record.versionName) {
+        param["versionName"] = Value(*record.versionName);
+        param["versionCode"] = Value(*record.versionName);
+    }
+    param["engineVersion"] = Value(record.engineVersion.value_or("0"));
+    param["timestamp"] = Value(std::int64_t{0});
+    return param;
+}
 
 }  // namespace
 
@@ -20,49 +132,306 @@ std::shared_ptr<QZGetAppChangesRequest> QZGetAppChangesRequest::sharedInstance()
     return foundation::SharedInstances::get<Holder>().instance;
 }
 
+// ---- starts
+
 void QZGetAppChangesRequest::requestTheChangeOfApp() {
-    QZLOG("requestTheChangeOfApp: the full refresh is not available; reported as not updated");
-    dispatch::mainloop::post([] {
-        foundation::NotificationCenter::defaultCenter().post(
-            "updatePolicyCompleted", foundation::Value(foundation::Value::Dictionary{{"updateStatus", "NO"}}));
+    const float version = QZDatabaseOperation::systemVersionFloat();
+    if (version >= 11.0f && version < 12.0f) {
+        ios11GetAppListFromServer();
+        return;
+    }
+    auto& manager = QZDataManager::shareInstance();
+    if (manager.appDicArray().empty()) manager.setAppDicArray(manager.handleGetChangeParaOld());
+    getAppChangesRequest(manager.appDicArray());
+    auto self = shared_from_this();
+    if (dispatch::isMainThread())
+        dispatch::Queue::global().async([self] { self->applistDataFromServer(); });
+    else
+        applistDataFromServer();
+}
+
+void QZGetAppChangesRequest::getAppChangesRequest(const Value::Array& apps) {
+    if (apps.empty()) {
+        endWithoutChanges();
+        return;
+    }
+    QZDataManager::recordTheTimeOfLoginOffAppWith(apps);
+    sendChanges(apps);
+}
+
+void QZGetAppChangesRequest::endWithoutChanges() {
+    QZLOG("logInfo:no installed application to ask about; synchronisation done");
+    auto self = shared_from_this();
+    dispatch::mainloop::post([self] {
+        postCompleted(true);
+        // A calling application still waits for the report's answer.
+        if (callUpMarked()) QZSendAppInfoToServerRequest::sharedInstance()->requestOfSendAppsMessageToServer();
     });
+}
+
+void QZGetAppChangesRequest::sendChanges(Value::Array apps) {
+    try {
+        auto request = QZRequest::requestWithName("pkgNameAndEditionGetChanges");
+        if (!request) return;
+        request->setHttpBody({{"apps", Value(std::move(apps))}});
+        request->setDelegate(shared_from_this(), &QZGetAppChangesRequest::requestSucceedMethondGC,
+                             &QZGetAppChangesRequest::requestFailGC);
+        request->start();
+    } catch (const std::exception& e) {
+        QZLOGF("logInfo:exception:%s", e.what());
+    }
+}
+
+void QZGetAppChangesRequest::ios11GetAppListFromServer() {
+    try {
+        auto request = QZRequest::requestWithName("AppCenterAppList");
+        if (!request) return;
+        request->setHttpBody({{"pageNo", Value(std::int64_t{1})}, {"pageSize", Value("99")}});
+        request->setDelegate(shared_from_this(), &QZGetAppChangesRequest::requestSucceedMethond,
+                             &QZGetAppChangesRequest::requestFail);
+        request->start();
+    } catch (const std::exception& e) {
+        QZLOGF("logInfo:exception:%s", e.what());
+    }
+}
+
+void QZGetAppChangesRequest::applistDataFromServer() {
+    try {
+        auto request = QZRequest::requestWithName("AppCenterAppList");
+        if (!request) return;
+        request->setHttpBody({{"pageNo", Value(std::int64_t{1})}, {"pageSize", Value("99")}});
+        request->setDelegate(shared_from_this(), &QZGetAppChangesRequest::requestAppListSucceedMethond,
+                             &QZGetAppChangesRequest::requestAppListFail);
+        request->start();
+    } catch (const std::exception& e) {
+        QZLOGF("logInfo:exception:%s", e.what());
+    }
 }
 
 void QZGetAppChangesRequest::requestTheChangeOfAppInServer(const std::vector<std::string>& pkgNames) {
     if (pkgNames.empty()) return;
     auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
     auto db = Rowbase::shareDatabase();
-    if (!table || table->empty() || !db) return;
-    std::vector<std::shared_ptr<QZModelAppCommonInfo>> rows;
-    for (const auto& row : db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection()))
-        if (auto info = std::dynamic_pointer_cast<QZModelAppCommonInfo>(row)) rows.push_back(info);
-
-    foundation::Value::Array apps;
+    if (!usableText(table) || !db) return;
+    Value::Array apps;
     for (const auto& name : pkgNames) {
-        for (const auto& info : rows) {
-            if (!info->pkgName || *info->pkgName != name) continue;
-            std::string version = info->versionName.value_or("");
+        auto rows = db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection(), "WHERE pkgName = ?", {Value(name)});
+        auto row = rows.empty() ? nullptr : std::dynamic_pointer_cast<QZModelAppCommonInfo>(rows.front());
+        if (!row) continue;
+        Value::Dictionary param;
+        if (row->pkgName) param["pkgName"] = Value(*row->pkgName);
+        if (row->versionName) {
+            std::string version = *row->versionName;
             if (auto mark = version.find("#qze"); mark != std::string::npos) version.resize(mark);
-            apps.push_back(foundation::Value::Dictionary{
-                {"pkgName", name}, {"versionCode", version}, {"timestamp", std::int64_t{0}}});
-            break;
+            param["versionName"] = Value(version);
+            param["versionCode"] = Value(version);
+        }
+        param["timestamp"] = Value(std::int64_t{0});
+        apps.emplace_back(std::move(param));
+    }
+    if (!apps.empty()) sendChanges(std::move(apps));
+}
+
+// ---- list replies
+
+void QZGetAppChangesRequest::requestSucceedMethond(QZRequest& request) {
+    const Value& reply = request.result();
+    if (!isSuccess(reply["code"])) {
+        postCompleted(false);
+        QZLOGF("logInfo:appChange list reply (body keys %s): %s", bodyKeys(request).c_str(), replyText(request).c_str());
+        hideOverlay();
+        answerIfMarked(answerCode(reply["code"]));
+        return;
+    }
+    auto& manager = QZDataManager::shareInstance();
+    auto& operation = QZDatabaseOperation::sharedInstance();
+    manager.appListArray() = recordsOf(reply["apps"]);
+    Records combined = manager.appListArray();
+    combined.insert(combined.end(), manager.appListInstalledArray().begin(), manager.appListInstalledArray().end());
+    QZDatabaseOperation::pickupTheSameElementInModelArray(combined);
+    if (!manager.lmappArray()) manager.setLmappArray(std::make_shared<const QZTmApp::List>(operation.getPlugInAppList()));
+    std::optional<QZTmApp::List> plugins;
+    if (auto list = manager.lmappArray()) plugins = *list;
+    Value::Array params;
+    for (const auto& record : operation.getInstlledArriOS11ForGetAppChange(combined, plugins))
+        if (record) params.emplace_back(ios11Param(*record));
+    for (auto& h5 : QZDataManager::getTheDataOfH5InstalledApp()) params.push_back(std::move(h5));
+    QZDataManager::recordTheTimeOfLoginOffAppWith(params);
+    manager.setAppDicArray(params);
+    if (params.empty()) {
+        endWithoutChanges();
+        return;
+    }
+    sendChanges(std::move(params));
+}
+
+void QZGetAppChangesRequest::requestFail(QZRequest& request) {
+    QZLOGF("logInfo:appChange%s,%s", bodyKeys(request).c_str(),
+           request.error() ? request.error()->description().c_str() : "unknown error");
+    postCompleted(false);
+    hideOverlay();
+    UIUtils::dialogWithTitle(std::string(), QZLocalizedString("QZRequest_server_connect_error"));
+}
+
+void QZGetAppChangesRequest::requestAppListSucceedMethond(QZRequest& request) {
+    const Value& reply = request.result();
+    if (!isSuccess(reply["code"])) {
+        QZLOGF("logInfo:appChange list refresh not applied: %s", replyText(request).c_str());
+        return;
+    }
+    QZDataManager::shareInstance().appListArray() = recordsOf(reply["apps"]);
+}
+
+void QZGetAppChangesRequest::requestAppListFail(QZRequest& request) {
+    QZLOGF("logInfo:appChange%s,%s", bodyKeys(request).c_str(),
+           request.error() ? request.error()->description().c_str() : "unknown error");
+}
+
+// ---- changes replies
+
+void QZGetAppChangesRequest::requestSucceedMethondGC(QZRequest& request) {
+    hideOverlay();
+    processDataResponseOfGetAppChangesAccordPkgNameAndEdition(request);
+}
+
+void QZGetAppChangesRequest::requestFailGC(QZRequest& request) {
+    QZLOGF("logInfo:appChange changes failed: %s",
+           request.error() ? request.error()->description().c_str() : "unknown error");
+    postCompleted(false);
+    answerIfMarked(101);
+    hideOverlay();
+    UIUtils::dialogWithTitle(std::string(), QZLocalizedString("QZRequest_server_connect_error"));
+}
+
+void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndEdition(QZRequest& request) {
+    auto& manager = QZDataManager::shareInstance();
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    std::vector<std::string> deletedNames;
+    std::vector<std::string> policies;
+    std::vector<std::string> namesWithPolicy;
+
+    if (QZDatabaseOperation::systemVersionFloat() >= 11.0f && !manager.lmappArray())
+        manager.setLmappArray(std::make_shared<const QZTmApp::List>(QZDatabaseOperation::sharedInstance().getPlugInAppList()));
+
+    std::string error;
+    auto model = QZModel::modelWithDictionary<QZModelGetChangesAccordPkgName>(request.result(), &error);
+    if (!model) {
+        QZLOGF("logInfo:error ----- body keys %s, %s", bodyKeys(request).c_str(), error.c_str());
+        postCompleted(false);
+    } else if (!model->code || *model->code != 10) {
+        // A reply without "code" is no success either.
+        QZLOGF("logInfo:changes reply not applied: %s", replyText(request).c_str());
+        postCompleted(false);
+    } else {
+        const Records changed = recordsOf(model->apps);
+        commomInfoFromModel(*model);
+
+        if (!usableText(store.deleteAppsName()))
+            if (auto name = userTable("allUserDeleteApps")) store.setDeleteAppsName(*name);
+        const auto policyTable = userTable("appPolicyList");
+        if (policyTable) store.setUserInstalledWithPolicyName(*policyTable);
+
+        const bool isCommon = model->userInfo && model->userInfo->userType && *model->userInfo->userType == "3";
+        if (!manager.appStatusDeletedArray()) manager.setAppStatusDeletedArray(std::make_shared<Records>());
+        manager.setAppFromChangedArray(std::make_shared<Records>(changed));
+        manager.setAppStatusNormalArray(std::make_shared<Records>());
+        auto normal = manager.appStatusNormalArray();
+        auto deleted = manager.appStatusDeletedArray();
+
+        Records withPolicy;
+        auto& operation = QZDatabaseOperation::sharedInstance();
+        for (const auto& record : changed) {
+            const std::string pkg = record->pkgName.value_or("");
+            if (!foundation::files::isSinglePathComponent(pkg)) {
+                QZLOGF("logInfo:application record skipped: unusable package name of length %zu", pkg.size());
+                continue;
+            }
+            std::optional<std::string> policy;
+            if (!record->isH5App())
+                policy = operation.dealWithPolicyString(Value(), record->appPolicyConfig, model->global, isCommon);
+            const bool counts = usableText(policy);
+            auto takePolicy = [&] {
+                if (!counts) return;
+                policies.push_back(*policy);
+                namesWithPolicy.push_back(pkg);
+                withPolicy.push_back(record);
+            };
+            const std::int64_t status = record->appStatus.value_or(-1);
+            if (status == 2) {
+                (void)veskit::QZSandboxSDK::setValidTimeEnable(false, 0, 0, pkg);
+                takePolicy();
+                normal->push_back(record);
+            } else if (status == 1) {
+                takePolicy();
+                normal->push_back(record);
+                (void)veskit::QZSandboxSDK::setValidTimeEnable(false, 0, 0, pkg);
+            } else if (status == 0) {
+                if (!pkg.empty()) {
+                    deleted->push_back(record);
+                    deletedNames.push_back(pkg);
+                }
+            }
+        }
+
+        // The policy table is emptied and refilled as one change.
+        if (auto db = Rowbase::shareDatabase(); db && policyTable) {
+            db->vt_inTransaction([&](bool& rollback) {
+                bool ok = db->vt_isExistTable(*policyTable) ? db->vt_deleteAllDataFromTable(*policyTable)
+                                                            : db->vt_createTable(*policyTable, QZModelAppCommonInfo::reflection());
+                if (ok && !withPolicy.empty()) ok = db->vt_insertTable(*policyTable, withPolicy).empty();
+                if (!ok) {
+                    QZLOG("logInfo:policy table not refilled; the old rows stay");
+                    rollback = true;
+                }
+            });
+        }
+
+        for (const auto& name : deletedNames) QZH5Applications::unstallApplication(name);
+        for (const auto& text : policies) {
+            const std::string handed = policyForFramework(text);
+            if (!handed.empty()) (void)veskit::QZSandboxSDK::updatePolicy(handed);
+        }
+        clearAppGroupForPrevious(namesWithPolicy);
+        postCompleted(true);
+        hideOverlay();
+    }
+
+    manager.syncDatabaseForInstalledArrayAndDeletedArray();
+    foundation::NotificationCenter::defaultCenter().post("QZAppNewVersionRequestNotification",
+                                                         Value(Value::Dictionary{{"fromVoip", Value("NO")}}));
+    QZSendAppInfoToServerRequest::sharedInstance()->requestOfSendAppsMessageToServer();
+}
+
+void QZGetAppChangesRequest::commomInfoFromModel(const QZModelGetChangesAccordPkgName& model) {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    const auto* info = model.userInfo.get();
+    auto field = [&](const std::optional<std::string> QZModelGetChangesAccordPkgNameUserInfo::*member) {
+        const auto& value = info ? info->*member : std::optional<std::string>();
+        return usableText(value) ? *value : std::string();
+    };
+    const std::string type = field(&QZModelGetChangesAccordPkgNameUserInfo::userType);
+    if (type == "3") store.setIsCommonUser(true);
+    else if (type == "4") store.setIsCommonUser(false);
+    store.setUserRealName(field(&QZModelGetChangesAccordPkgNameUserInfo::userName));
+    store.setLoginCompanyName(field(&QZModelGetChangesAccordPkgNameUserInfo::tenancyName));
+    store.setUserPhoneNumber(field(&QZModelGetChangesAccordPkgNameUserInfo::userPhone));
+    store.setUserCompanyNumber(field(&QZModelGetChangesAccordPkgNameUserInfo::userEmpNo));
+}
+
+void QZGetAppChangesRequest::clearAppGroupForPrevious(const std::vector<std::string>& pkgNames) {
+    const Value legacy = QZAppGroupUtil::getTheLowerAppMesInAppGroup();
+    const auto* bundles = legacy.asArray();
+    if (!bundles || bundles->empty()) return;
+    Value::Array remaining;
+    for (const auto& bundle : *bundles) {
+        const auto* id = bundle.asString();
+        const bool kept = id && std::find(pkgNames.begin(), pkgNames.end(), *id) != pkgNames.end();
+        if (kept) {
+            remaining.push_back(bundle);
+        } else if (id) {
+            QZAppGroupUtil::clearThePolicyOfLowerRYNWithBundleID(*id);
         }
     }
-    if (apps.empty()) return;
-    auto request = QZRequest::requestWithName("pkgNameAndEditionGetChanges");
-    if (!request) return;
-    request->setHttpBody({{"apps", foundation::Value(std::move(apps))}});
-    request->setDelegate(shared_from_this(), &QZGetAppChangesRequest::requestSucceedChanges,
-                         &QZGetAppChangesRequest::requestFailChanges);
-    request->start();
-}
-
-void QZGetAppChangesRequest::requestSucceedChanges(QZRequest& request) {
-    auto code = request.resultCode();
-    QZLOGF("pkgNameAndEditionGetChanges reply code %lld (not applied yet)", code ? static_cast<long long>(*code) : -1LL);
-}
-
-void QZGetAppChangesRequest::requestFailChanges(QZRequest& request) {
-    QZLOGF("pkgNameAndEditionGetChanges failed: %s",
-           request.error() ? request.error()->description().c_str() : "unknown error");
+    if (remaining.empty()) remaining.emplace_back("noLowerRYNApp");
+    (void)QZAppGroupUtil::writeDataToLowerAppGroup(Value(Value::Dictionary{{"appBundles", Value(std::move(remaining))}}));
 }

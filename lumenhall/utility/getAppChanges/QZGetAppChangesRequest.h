@@ -3,39 +3,64 @@
 // The application-change service: keeps the user's managed applications and
 // their policies in step with the server.
 //
-// So far this holds what the push handling and the security-certification
-// window call:
-//   - requestTheChangeOfApp() starts a full refresh. The refresh itself is not
-//     built yet: the call logs and announces its end at once (on the next
-//     main-loop turn) with "updatePolicyCompleted" and the object
-//     {"updateStatus": "NO"}, so that a waiting screen is never left hanging.
-//   - requestTheChangeOfAppInServer() sends "pkgNameAndEditionGetChanges" for
-//     the named packages that have a row in the current user's application
-//     table; the reply is logged, not yet applied.
+// A full synchronisation (requestTheChangeOfApp) sends the installed
+// applications' parameters with "pkgNameAndEditionGetChanges" and refreshes
+// the server list ("AppCenterAppList"); on 11.x the list goes first and the
+// changes request is built from it. The changes reply writes the user's
+// profile fields, refills the policy table, hands every policy to the
+// framework, and records the normal and deleted applications in the data
+// manager; every reply then lets the data manager write its tables, asks for
+// a new-version check ("QZAppNewVersionRequestNotification" {"fromVoip":
+// "NO"}) and sends the installed-application report. "updatePolicyCompleted"
+// carries {"updateStatus": "YES"} or {"updateStatus": "NO"}.
 //
-// One shared instance (sharedInstance()). Main thread.
+// One shared instance (sharedInstance()). The starts may be called on any
+// thread; replies are handled on the main thread.
 
 #include <memory>
-#include <string>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/foundation/Value.h"
 #include "utility/network/QZRequest.h"
 
+class QZModelGetChangesAccordPkgName;
+
 class QZGetAppChangesRequest : public QZRequestDelegate, public std::enable_shared_from_this<QZGetAppChangesRequest> {
 public:
     static std::shared_ptr<QZGetAppChangesRequest> sharedInstance();
 
-    // Starts the refresh of all of the user's applications; returns at once.
+    // Starts the synchronisation of all of the user's applications; returns at once.
     void requestTheChangeOfApp();
     // For each name with a row in the user's application table, in the given
-    // order: {"pkgName", "versionCode" (the row's version name before "#qze"),
-    // "timestamp": 0} into "apps"; sends nothing when none matches.
+    // order: {"pkgName", "versionName" and "versionCode" (the row's version
+    // name before "#qze"), "timestamp": 0}; sends nothing when none matches.
     void requestTheChangeOfAppInServer(const std::vector<std::string>& pkgNames);
 
-    void requestSucceedChanges(QZRequest& request);
-    void requestFailChanges(QZRequest& request);
+    // ---- steps
+
+    // 11.x: the server list first; its reply sends the changes request.
+    void ios11GetAppListFromServer();
+    // The server list refresh of the other systems.
+    void applistDataFromServer();
+    // Sends the changes request for the parameter dictionaries; with none,
+    // nothing is sent and the synchronisation ends as done.
+    void getAppChangesRequest(const foundation::Value::Array& apps);
+
+    void requestSucceedMethond(QZRequest& request);
+    void requestFail(QZRequest& request);
+    void requestAppListSucceedMethond(QZRequest& request);
+    void requestAppListFail(QZRequest& request);
+    void requestSucceedMethondGC(QZRequest& request);
+    void requestFailGC(QZRequest& request);
+    void processDataResponseOfGetAppChangesAccordPkgNameAndEdition(QZRequest& request);
+
+    // The user's profile fields from the reply's "userInfo".
+    static void commomInfoFromModel(const QZModelGetChangesAccordPkgName& model);
+    // Clears the legacy controller's applications that have no policy now and
+    // rewrites its record ({"appBundles": [...]} or ["noLowerRYNApp"]).
+    static void clearAppGroupForPrevious(const std::vector<std::string>& pkgNames);
 
     // The installed applications of system 11 for the next changes request
     // (dictionaries with "pkgName"); null until set. Replaced whole, never
@@ -50,6 +75,10 @@ public:
     }
 
 private:
+    void sendChanges(foundation::Value::Array apps);
+    // The end of a synchronisation that had nothing to ask about.
+    void endWithoutChanges();
+
     mutable std::mutex installedMutex_;
     std::shared_ptr<const foundation::Value::Array> iOS11InstalledArray_;  // guarded by installedMutex_
 };

@@ -8,6 +8,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Window.h"
+#include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -15,7 +16,7 @@
 
 QZPushCommandServices::QZPushCommandServices() {
     requestTheChangeOfAppInServer = [](const std::vector<std::string>& names) {
-        QZLOGF("application changes not available: %zu packages", names.size());
+        QZGetAppChangesRequest::sharedInstance()->requestTheChangeOfAppInServer(names);
     };
     requestSkinResource = [] { QZHandleSkinTool::sharedInstance().requestSkinResource(); };
     // Until the application's inventory controller lands: an application

@@ -1,0 +1,365 @@
+// The per-user application tables behind the data manager's lists.
+
+#include "common/DataManager/QZDataManager.h"
+
+#include <algorithm>
+
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Application.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+
+using foundation::Value;
+
+namespace {
+
+using Record = QZDataManager::Record;
+using Records = QZDataManager::Records;
+
+constexpr const char* kByPackage = "WHERE pkgName = ?";
+
+// A table name of the settings store; nothing when absent or empty.
+std::optional<std::string> usable(std::optional<std::string> name) {
+    if (!name || name->empty()) return std::nullopt;
+    return name;
+}
+
+std::optional<std::string> installedTable() { return usable(QZLocalPersistenceUtil::sharedInstance().clientUserFileName()); }
+std::optional<std::string> listTable() { return usable(QZLocalPersistenceUtil::sharedInstance().userAppListName()); }
+std::optional<std::string> clickedTable() { return usable(QZLocalPersistenceUtil::sharedInstance().userClickedAppListName()); }
+std::optional<std::string> offShelfTable() { return usable(QZLocalPersistenceUtil::sharedInstance().deleteAppsName()); }
+
+std::string pkgOf(const Record& record) { return record && record->pkgName ? *record->pkgName : std::string(); }
+
+Records rowsOf(Rowbase& db, const std::optional<std::string>& table) {
+    Records rows;
+    if (!table) return rows;
+    for (const auto& row : db.vt_lookupTable(*table, QZModelAppCommonInfo::reflection()))
+        if (auto info = std::dynamic_pointer_cast<QZModelAppCommonInfo>(row)) rows.push_back(std::move(info));
+    return rows;
+}
+
+Records rowsOfPackage(Rowbase& db, const std::optional<std::string>& table, const std::string& pkg) {
+    Records rows;
+    if (!table) return rows;
+    for (const auto& row : db.vt_lookupTable(*table, QZModelAppCommonInfo::reflection(), kByPackage, {Value(pkg)}))
+        if (auto info = std::dynamic_pointer_cast<QZModelAppCommonInfo>(row)) rows.push_back(std::move(info));
+    return rows;
+}
+
+void deletePackage(Rowbase& db, const std::optional<std::string>& table, const std::string& pkg) {
+    if (table) db.vt_deleteTable(*table, kByPackage, {Value(pkg)});
+}
+
+void insertRecord(Rowbase& db, const std::optional<std::string>& table, const Record& record) {
+    if (table && record) db.vt_insertTable(*table, *record);
+}
+
+void updateRecord(Rowbase& db, const std::optional<std::string>& table, const Record& record) {
+    if (table && record) db.vt_updateTable(*table, *record, kByPackage, {Value(pkgOf(record))});
+}
+
+bool nonEmpty(const std::optional<std::string>& text) { return text && !text->empty(); }
+bool isComplete(const QZModelAppCommonInfo& record) { return nonEmpty(record.appName) && nonEmpty(record.iconFid); }
+
+bool hasPackage(const Records& list, const std::string& pkg) {
+    return std::any_of(list.begin(), list.end(), [&](const Record& r) { return pkgOf(r) == pkg; });
+}
+
+bool sameRelease(const QZModelAppCommonInfo& a, const QZModelAppCommonInfo& b) {
+    return a.versionName == b.versionName && a.engineVersion == b.engineVersion && a.urlScheme == b.urlScheme;
+}
+
+bool sameInstall(const QZModelAppCommonInfo& a, const QZModelAppCommonInfo& b) {
+    return sameRelease(a, b) && a.versionCode == b.versionCode;
+}
+
+bool schemeOpens(const std::optional<std::string>& scheme) {
+    return nonEmpty(scheme) && ui::Application::shared().canOpenURL(*scheme + "://");
+}
+
+// The first complete record of the package in the lists, in the order given.
+Record completeCopy(const std::string& pkg, std::initializer_list<const Records*> lists) {
+    for (const Records* list : lists)
+        for (const auto& candidate : *list)
+            if (pkgOf(candidate) == pkg && isComplete(*candidate)) return candidate;
+    return nullptr;
+}
+
+}  // namespace
+
+void QZDataManager::dataFromDatabase() {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return;
+    db->vt_inTransaction([&](bool&) {
+        const auto offShelf = offShelfTable();
+        if (offShelf && !db->vt_isExistTable(*offShelf))
+            db->vt_createTable(*offShelf, QZModelAppCommonInfo::reflection());
+        auto clicked = dealAppclickedArray();
+        auto installed = rowsOf(*db, installedTable());
+        auto deleted = rowsOf(*db, offShelf);
+        auto list = rowsOf(*db, listTable());
+        appClickedStoreArray_.assign(clicked.begin(), clicked.end());
+        appListInstalledArray_.assign(installed.begin(), installed.end());
+        appDeleteArray_.assign(deleted.begin(), deleted.end());
+        appListArray_.assign(list.begin(), list.end());
+    });
+}
+
+QZDataManager::Records QZDataManager::dealAppclickedArray() {
+    auto db = Rowbase::shareDatabase();
+    const auto table = clickedTable();
+    if (!db || !table) return {};
+    const Records rows = rowsOf(*db, table);
+    Records working = rows;
+    bool removed = false;
+    for (std::size_t at = 0; at < working.size(); ++at) {
+        const auto& current = working[at];
+        const std::string pkg = pkgOf(current);
+        const auto appId = current->appId;
+        auto later = std::remove_if(working.begin() + static_cast<std::ptrdiff_t>(at) + 1, working.end(),
+                                    [&](const Record& r) { return pkgOf(r) == pkg && r->appId == appId; });
+        if (later != working.end()) {
+            working.erase(later, working.end());
+            removed = true;
+        }
+    }
+    if (!removed) return rows;
+    db->vt_inTransaction([&](bool&) {
+        db->vt_deleteAllDataFromTable(*table);
+        db->vt_insertTable(*table, working);
+    });
+    return working;
+}
+
+void QZDataManager::refreshLocalDataFromDatabase() {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return;
+    appListInstalledArray_ = rowsOf(*db, installedTable());
+    appDeleteArray_ = rowsOf(*db, offShelfTable());
+}
+
+void QZDataManager::syncDatabaseForInstalledArrayAndDeletedArray() {
+    if (auto db = Rowbase::shareDatabase()) {
+        db->vt_inTransaction([&](bool&) {
+            Records none;
+            dealAppStatusDeletedInDataBase(*db, appStatusDeletedArray_ ? *appStatusDeletedArray_ : none);
+            dealAppStatusNomalInDataBase(*db);
+            dealUserClickedAppInDataBase(*db);
+            refreshLocalDataFromDatabase();
+        });
+    }
+    foundation::NotificationCenter::defaultCenter().post("refreshVCAfterUpdateDatabase");
+}
+
+void QZDataManager::dealAppStatusDeletedInDataBase(Rowbase& db, Records& list) {
+    const auto installed = installedTable();
+    const auto offShelf = offShelfTable();
+    for (auto& entry : list) {
+        if (!entry) continue;
+        const std::string pkg = pkgOf(entry);
+        // An incomplete record borrows name and icon from a complete one of the lists.
+        if (!isComplete(*entry)) {
+            if (auto source = completeCopy(pkg, {&appClickedStoreArray_, &appListArray_, &appListInstalledArray_})) {
+                auto copy = std::make_shared<QZModelAppCommonInfo>(*source);
+                copy->versionCode = entry->versionCode;
+                copy->versionName = entry->versionName;
+                copy->appSort = entry->appSort;
+                entry = copy;
+            }
+        }
+        const bool listsEmpty = appClickedStoreArray_.empty() && appListArray_.empty() && appListInstalledArray_.empty();
+        const bool keep = isComplete(*entry) || listsEmpty;
+
+        const auto installedRows = rowsOfPackage(db, installed, pkg);
+        if (installedRows.size() == 1) {
+            QZLOGF("logInfo:从本地已安装的列表中删掉app信息 %s", pkg.c_str());
+            deletePackage(db, installed, pkg);
+        } else if (installedRows.size() > 1) {
+            QZLOGF("logInfo:从本地已安装的列表中删掉app信息,数据库出现错误的情况 = %lu",
+                   static_cast<unsigned long>(installedRows.size()));
+            deletePackage(db, installed, pkg);
+        } else {
+            QZLOGF("logInfo:从本地已安装的列表中删掉app信息, 已安装数据库中没有该应用的数据 %s", pkg.c_str());
+        }
+
+        const auto offShelfRows = rowsOfPackage(db, offShelf, pkg);
+        if (offShelfRows.size() == 1) {
+            if (keep) {
+                QZLOGF("logInfo:把数据更新到已删除列表中0 %s", pkg.c_str());
+                updateRecord(db, offShelf, entry);
+            } else if (!isComplete(*offShelfRows.front())) {
+                deletePackage(db, offShelf, pkg);
+            }
+        } else if (offShelfRows.size() > 1) {
+            QZLOGF("logInfo:把数据更新到已删除列表中,数据库出现错误的情况 = %d", static_cast<int>(offShelfRows.size()));
+            deletePackage(db, offShelf, pkg);
+            // A record without name and icon is never written there.
+            if (keep) insertRecord(db, offShelf, entry);
+        } else {
+            QZLOGF("logInfo:把数据更新到已删除列表中1 %s", pkg.c_str());
+            if (keep) insertRecord(db, offShelf, entry);
+        }
+    }
+
+    if (appDeleteArray_.size() == list.size() || !offShelf) return;
+    Records rows = rowsOf(db, offShelf);
+    Records drop;
+    const auto lmapps = lmappArray();
+    const auto plugins = lmPulginArray();
+    const bool noApps = !lmapps || lmapps->empty();
+    const bool noPlugins = !plugins || plugins->empty();
+    auto moveWhere = [&](auto&& leaves) {
+        auto split = std::stable_partition(rows.begin(), rows.end(), [&](const Record& r) { return !leaves(r); });
+        drop.insert(drop.end(), split, rows.end());
+        rows.erase(split, rows.end());
+    };
+    if (noApps && noPlugins) {
+        drop = std::move(rows);
+        rows.clear();
+    } else {
+        if (!noApps)
+            moveWhere([&](const Record& r) {
+                return std::none_of(lmapps->begin(), lmapps->end(),
+                                    [&](const auto& app) { return app && app->bundleIdentifier == pkgOf(r); });
+            });
+        if (!noPlugins) moveWhere([&](const Record& r) { return !hasPackage(*plugins, pkgOf(r)); });
+    }
+    for (const auto& row : drop)
+        if (!row->isH5App()) deletePackage(db, offShelf, pkgOf(row));
+    appDeleteArray_ = rowsOf(db, offShelf);
+}
+
+void QZDataManager::dealAppStatusNomalInDataBase(Rowbase& db) {
+    if (!appStatusNormalArray_) return;
+    const auto installed = installedTable();
+    const auto offShelf = offShelfTable();
+    for (const auto& record : *appStatusNormalArray_) {
+        if (!record) continue;
+        const std::string pkg = pkgOf(record);
+        const auto installedRows = rowsOfPackage(db, installed, pkg);
+        if (installedRows.size() == 1) {
+            QZLOGF("logInfo:把数据更新到本地已安装的列表中 %s", pkg.c_str());
+            updateRecord(db, installed, record);
+        } else if (installedRows.size() > 1) {
+            QZLOGF("logInfo:出错了，， 把数据更新到本地已安装的列表中 %s", pkg.c_str());
+            deletePackage(db, installed, pkg);
+            insertRecord(db, installed, record);
+        } else {
+            QZLOGF("logInfo:把数据更新到本地已安装的列表中1  %s", pkg.c_str());
+            insertRecord(db, installed, record);
+        }
+
+        const auto offShelfRows = rowsOfPackage(db, offShelf, pkg);
+        if (offShelfRows.size() == 1) {
+            QZLOGF("logInfo:把数据从已下架的列表中除去 = %s", pkg.c_str());
+            deletePackage(db, offShelf, pkg);
+        } else if (offShelfRows.size() > 1) {
+            QZLOGF("logInfo:把数据从已下架的列表中除去, 数据库出现错误的情况 = %d", static_cast<int>(offShelfRows.size()));
+            deletePackage(db, offShelf, pkg);
+        } else {
+            QZLOGF("logInfo:把数据从已下架的列表中除去1 = %s", pkg.c_str());
+        }
+    }
+}
+
+void QZDataManager::dealUserClickedAppInDataBase(Rowbase& db) {
+    if (!appStatusNormalArray_) return;
+    const auto clicked = clickedTable();
+    Records fresh;
+    for (const auto& record : *appStatusNormalArray_) {
+        if (!record) continue;
+        const std::string pkg = pkgOf(record);
+        bool equal = false;
+        bool seen = false;
+        for (auto it = appClickedStoreArray_.begin(); it != appClickedStoreArray_.end();) {
+            if (pkgOf(*it) != pkg) {
+                ++it;
+                continue;
+            }
+            seen = true;
+            if (sameRelease(**it, *record)) {
+                equal = true;
+                break;
+            }
+            it = appClickedStoreArray_.erase(it);
+        }
+        if (equal) continue;
+        fresh.push_back(record);
+        if (seen) deletePackage(db, clicked, pkg);
+    }
+    if (clicked && !fresh.empty()) db.vt_insertTable(*clicked, fresh);
+}
+
+void QZDataManager::refreshInstalledArray(const Records& list, Rowbase& db) {
+    for (const auto& record : list) {
+        if (!record) continue;
+        refreshInstalledModel(record, db);
+        refreshClickedModel(record, db);
+    }
+    const auto installed = installedTable();
+    for (auto it = appListInstalledArray_.begin(); it != appListInstalledArray_.end();) {
+        if (hasPackage(list, pkgOf(*it))) {
+            ++it;
+            continue;
+        }
+        deletePackage(db, installed, pkgOf(*it));
+        it = appListInstalledArray_.erase(it);
+    }
+}
+
+void QZDataManager::refreshInstalledModel(const Record& record, Rowbase& db) {
+    if (!record) return;
+    const auto installed = installedTable();
+    const std::string pkg = pkgOf(record);
+    auto found = std::find_if(appListInstalledArray_.begin(), appListInstalledArray_.end(),
+                              [&](const Record& r) { return pkgOf(r) == pkg; });
+    if (found == appListInstalledArray_.end()) {
+        insertRecord(db, installed, record);
+        appListInstalledArray_.push_back(record);
+        return;
+    }
+    if (sameInstall(**found, *record)) return;
+    // The installed copy still answers to its old record while its scheme opens.
+    if (schemeOpens((*found)->urlScheme)) return;
+    if (schemeOpens(record->urlScheme)) {
+        deletePackage(db, installed, pkg);
+        insertRecord(db, installed, record);
+        *found = record;
+    }
+}
+
+void QZDataManager::refreshClickedModel(const Record& record, Rowbase& db) {
+    if (!record) return;
+    const std::string pkg = pkgOf(record);
+    for (const auto& entry : appClickedStoreArray_)
+        if (pkgOf(entry) == pkg && sameInstall(*entry, *record)) return;
+    insertRecord(db, clickedTable(), record);
+    appClickedStoreArray_.push_back(record);
+}
+
+void QZDataManager::refreshClickedArray(const Records& list, Rowbase& db) {
+    for (const auto& record : list) refreshClickedModel(record, db);
+}
+
+QZDataManager::Records QZDataManager::updateAppClickedArr() {
+    if (auto db = Rowbase::shareDatabase()) {
+        if (auto clicked = rowsOf(*db, clickedTable()); !clicked.empty()) setAppClickedStoreArray(std::move(clicked));
+        if (appListArray_.empty())
+            if (auto list = rowsOf(*db, listTable()); !list.empty()) setAppListArray(std::move(list));
+    }
+    Records result;
+    if (!appListArray_.empty() && !appClickedStoreArray_.empty()) {
+        result = appListArray_;
+        for (const auto& entry : appClickedStoreArray_)
+            if (!hasPackage(appListArray_, pkgOf(entry))) result.push_back(entry);
+    } else if (!appClickedStoreArray_.empty()) {
+        result = appClickedStoreArray_;
+    } else {
+        result = appListArray_;
+    }
+    std::erase_if(result, [&](const Record& r) { return hasPackage(appDeleteArray_, pkgOf(r)); });
+    return result;
+}
