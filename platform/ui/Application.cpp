@@ -42,19 +42,32 @@ std::string Application::schemeOf(const std::string& url) {
 }
 
 bool Application::canOpenURL(const std::string& url) const {
-    canOpenQueries_.push_back(url);
     auto scheme = schemeOf(url);
-    return !scheme.empty() &&
-           (handlers_.count(scheme) || installedSchemes_.count(scheme) || declaredByAnApplication(scheme));
+    {
+        std::lock_guard lock(urlMutex_);
+        canOpenQueries_.push_back(url);
+        if (scheme.empty()) return false;
+        if (handlers_.count(scheme) || installedSchemes_.count(scheme)) return true;
+    }
+    return declaredByAnApplication(scheme);
+}
+
+std::vector<std::string> Application::canOpenQueries() const {
+    std::lock_guard lock(urlMutex_);
+    return canOpenQueries_;
 }
 
 bool Application::openURL(const std::string& url, std::function<void(bool)> completion) {
     opened_.push_back(url);
     auto scheme = schemeOf(url);
-    bool known = !scheme.empty() &&
-                 (handlers_.count(scheme) || installedSchemes_.count(scheme) || declaredByAnApplication(scheme));
     URLHandler handler;
-    if (auto it = handlers_.find(scheme); it != handlers_.end()) handler = it->second;
+    bool known = false;
+    if (!scheme.empty()) {
+        std::lock_guard lock(urlMutex_);
+        if (auto it = handlers_.find(scheme); it != handlers_.end()) handler = it->second;
+        known = handler || installedSchemes_.count(scheme);
+    }
+    known = known || (!scheme.empty() && declaredByAnApplication(scheme));
     dispatch::mainloop::post([url, known, handler, completion = std::move(completion)] {
         bool taken = handler ? handler(url) : known;
         if (completion) completion(taken);
@@ -65,6 +78,7 @@ bool Application::openURL(const std::string& url, std::function<void(bool)> comp
 void Application::registerURLHandler(const std::string& scheme, URLHandler handler) {
     auto key = schemeOf(scheme + ":");
     if (key.empty()) return;
+    std::lock_guard lock(urlMutex_);
     if (handler) handlers_[key] = std::move(handler);
     else handlers_.erase(key);
 }
@@ -72,6 +86,7 @@ void Application::registerURLHandler(const std::string& scheme, URLHandler handl
 void Application::setCanOpenScheme(const std::string& scheme, bool installed) {
     auto key = schemeOf(scheme + ":");
     if (key.empty()) return;
+    std::lock_guard lock(urlMutex_);
     if (installed) installedSchemes_.insert(key);
     else installedSchemes_.erase(key);
 }

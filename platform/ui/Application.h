@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -42,6 +43,7 @@ public:
     [[nodiscard]] bool openURL(const std::string& url, std::function<void(bool)> completion = {});
     // True for schemes with a handler, schemes marked as installed and schemes
     // that an installed application declares (see setDeclaredSchemeQuery).
+    // Safe from any thread.
     bool canOpenURL(const std::string& url) const;
     void registerURLHandler(const std::string& scheme, URLHandler handler);
     // Marks a scheme as belonging to an application on the device (tests).
@@ -52,8 +54,8 @@ public:
     using DeclaredSchemeQuery = bool (*)(const std::string& scheme);
     static void setDeclaredSchemeQuery(DeclaredSchemeQuery query);
     const std::vector<std::string>& openedURLs() const { return opened_; }
-    // Every canOpenURL question asked (tests).
-    const std::vector<std::string>& canOpenQueries() const { return canOpenQueries_; }
+    // Every canOpenURL question asked, in order (tests).
+    std::vector<std::string> canOpenQueries() const;
 
     // ---- badge and state
     long applicationIconBadgeNumber() const { return badge_; }
@@ -97,6 +99,9 @@ private:
     static std::string schemeOf(const std::string& url);
 
     std::vector<std::string> opened_;
+    // canOpenURL is asked from worker threads too: the questions, handlers and
+    // installed schemes it reads are kept under this lock.
+    mutable std::mutex urlMutex_;
     mutable std::vector<std::string> canOpenQueries_;
     std::map<std::string, URLHandler> handlers_;
     std::set<std::string> installedSchemes_;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
@@ -151,6 +154,31 @@ TEST_F(ObjectsTest, ApplicationRecordsAndRoutesUrls) {
     EXPECT_EQ(answered, true);
     EXPECT_FALSE(app.openURL("unknown://x"));
     EXPECT_EQ(app.openedURLs().size(), 2u);
+}
+
+TEST_F(ObjectsTest, ApplicationAnswersCanOpenUrlFromManyThreads) {
+    // Detection asks from worker threads while the main thread marks schemes
+    // and reads the recorded questions.
+    auto& app = ui::Application::shared();
+    app.setCanOpenScheme("otherapp");
+    constexpr int kThreads = 4, kAsks = 200;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> askers;
+    for (int t = 0; t < kThreads; ++t)
+        askers.emplace_back([&] {
+            for (int i = 0; i < kAsks; ++i)
+                if (!app.canOpenURL("otherapp://x") || app.canOpenURL("unknown://x")) ++wrong;
+        });
+    for (int i = 0; i < kAsks; ++i) {
+        app.setCanOpenScheme("scheme" + std::to_string(i % 8), i % 2 == 0);
+        ui::Application::URLHandler handler;
+        if (i % 2 == 0) handler = [](const std::string&) { return true; };
+        app.registerURLHandler("handled" + std::to_string(i % 8), handler);
+        EXPECT_LE(app.canOpenQueries().size(), std::size_t{2 * kThreads * kAsks});
+    }
+    for (auto& asker : askers) asker.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(app.canOpenQueries().size(), std::size_t{2 * kThreads * kAsks});
 }
 
 TEST_F(ObjectsTest, ApplicationStateBadgeTasksAndExitHook) {

@@ -102,7 +102,8 @@ public:
     // Places the marks and the tip for the size and hides the scan line.
     void viewWillTransitionToSize(ui::Size size) override;
 
-    // ---- ScanletViewDelegate (nothing to do)
+    // ---- ScanletViewDelegate (nothing to do); the screen's own loadView stays in view
+    using ui::ViewController::loadView;
     void loadView(const ui::Rect& innerViewRect) override {}
     // ---- the camera's deliveries (main run loop)
     void captureOutputDidOutputMetadataObjects(sys::CaptureMetadataOutput& output,
