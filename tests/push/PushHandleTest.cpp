@@ -409,8 +409,10 @@ TEST_F(AppChangesTest, PackageChangesAskOnlyForTheUsersApplications) {
     service->requestTheChangeOfAppInServer({"com.b", "com.x", "com.a"});
     ASSERT_TRUE(server_->waitForRequests(1));
     runUntil([] { return false; }, std::chrono::milliseconds(100));
-    ASSERT_EQ(server_->requests().size(), 1u);
-    auto body = Value::fromJson(server_->requests().front().body);
+    // One changes request (the installed-application report follows the reply).
+    const auto changes = server_->requests("/tavrix/ryn/app/rest/v1/changes");
+    ASSERT_EQ(changes.size(), 1u);
+    auto body = Value::fromJson(changes.front().body);
     ASSERT_TRUE(body);
     EXPECT_EQ((*body)["apps"], json(R"([{"pkgName":"com.b","versionName":"2.0","versionCode":"2.0","timestamp":0},
                                        {"pkgName":"com.a","versionName":"1.2","versionCode":"1.2","timestamp":0}])"));
