@@ -102,18 +102,18 @@ void QZGetTargetAppDetailMessage::requestOfLoginMethondWithToken(const std::opti
     const struct {
         bool usable;
         const char* code;
-        const char* message;
+        std::string message;
     } checks[] = {
-        {tokenUsable, "102", "QZGetTargetAppDetailMessage_companyCode_nil"},
-        {present(appId), "103", "QZGetTargetAppDetailMessage_username_nil"},
-        {companyUsable, "104", "QZGetTargetAppDetailMessage_password_nil"},
-        {present(pkgName), "106", "QZGetTargetAppDetailMessage_bundleID_nil"},
-        {present(versionName), "107", "QZGetTargetAppDetailMessage_app_servion_nil"},
-        {present(urlSchemes), "105", "QZGetTargetAppDetailMessage_schemes_nil"},
+        {tokenUsable, "102", QZLocalizedString("QZGetTargetAppDetailMessage_companyCode_nil")},
+        {present(appId), "103", QZLocalizedString("QZGetTargetAppDetailMessage_username_nil")},
+        {companyUsable, "104", QZLocalizedString("QZGetTargetAppDetailMessage_password_nil")},
+        {present(pkgName), "106", QZLocalizedString("QZGetTargetAppDetailMessage_bundleID_nil")},
+        {present(versionName), "107", QZLocalizedString("QZGetTargetAppDetailMessage_app_servion_nil")},
+        {present(urlSchemes), "105", QZLocalizedString("QZGetTargetAppDetailMessage_schemes_nil")},
     };
     for (const auto& check : checks) {
         if (check.usable) continue;
-        ProgressHUD::displayHudError(QZLocalizedString(check.message));
+        ProgressHUD::displayHudError(check.message);
         pending = check.code;
     }
 

@@ -22,9 +22,8 @@ bool launch(const std::string& bundleId) {
     return workspace && !bundleId.empty() && workspace->openApplicationWithBundleID(bundleId);
 }
 
-std::shared_ptr<ui::AlertView> showAlert(const std::string& messageKey) {
-    auto alert = std::make_shared<ui::AlertView>(QZLocalizedString("alertView_remind_top_title"),
-                                                 QZLocalizedString(messageKey),
+std::shared_ptr<ui::AlertView> showAlert(const std::string& message) {
+    auto alert = std::make_shared<ui::AlertView>(QZLocalizedString("alertView_remind_top_title"), message,
                                                  QZDatabaseOperation::sharedInstance().alertViewDelegate(),
                                                  QZLocalizedString("alertView_sure_button_title"));
     alert->setTag(kTrustAlertTag);
@@ -39,7 +38,7 @@ bool openTheAppWithBundleId(const std::string& bundleId) {
         QZLOGF("已打开%s", bundleId.c_str());
         return true;
     }
-    (void)showAlert("QZDatabaseOperation_should_add_trust");
+    (void)showAlert(QZLocalizedString("QZDatabaseOperation_should_add_trust"));
     QZLOG("没打开");
     return false;
 }
@@ -51,7 +50,8 @@ bool openTheAppWithBundleId(const std::string& bundleId, const QZModelAppCommonI
     }
     // Another installed sandboxed application holding the scheme means this one is still being installed.
     const bool schemeHeld = QZDatabaseOperation::sharedInstance().isOtherAppHasTheSameSchemesForApp(appinfo, std::nullopt);
-    auto alert = showAlert(schemeHeld ? "Application is being installed" : "QZDatabaseOperation_should_add_trust");
+    auto alert = showAlert(schemeHeld ? QZLocalizedString("Application is being installed")
+                                      : QZLocalizedString("QZDatabaseOperation_should_add_trust"));
     QZLOGF("没打开 = %s", appinfo.pkgName.value_or("(null)").c_str());
     if (schemeHeld) alert->setTag(kBeingInstalledAlertTag);
     return false;
