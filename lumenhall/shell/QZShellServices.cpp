@@ -11,6 +11,7 @@
 #include "platform/ui/ViewController.h"
 #include "utility/appSignIn/QZAppSignIn.h"
 #include "utility/handleAPNSPush/QZHandleAPNSPush.h"
+#include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -70,13 +71,14 @@ void QZShellServices::requestOfLoginMethondWithCompanyCode(const std::optional<s
     QZLoginMethond::sharedInstance().requestOfLoginMethondWithCompanyCode(companyCode, userName, password, urlSchemes);
 }
 
-void QZShellServices::requestOfInstallWithToken(const std::optional<std::string>&, const std::optional<std::string>& appId,
-                                                const std::optional<std::string>&,
+void QZShellServices::requestOfInstallWithToken(const std::optional<std::string>& token,
+                                                const std::optional<std::string>& appId,
+                                                const std::optional<std::string>& companyCode,
                                                 const std::optional<std::string>& pkgName,
-                                                const std::optional<std::string>&,
+                                                const std::optional<std::string>& versionName,
                                                 const std::optional<std::string>& urlSchemes) {
-    QZLOGF("install requests are not built yet (app %s, package %s, scheme %s)", appId.value_or("").c_str(),
-           pkgName.value_or("").c_str(), urlSchemes.value_or("").c_str());
+    QZGetTargetAppDetailMessage::sharedInstance().requestOfLoginMethondWithToken(token, appId, companyCode, pkgName,
+                                                                                  versionName, urlSchemes);
 }
 
 void QZShellServices::displayHudError(const std::string& message) { ProgressHUD::displayHudError(message); }

@@ -68,7 +68,8 @@ public:
                                                     const std::optional<std::string>& userName,
                                                     const std::optional<std::string>& password,
                                                     const std::optional<std::string>& urlSchemes);
-    // An install request of a calling application. Least body: logged only.
+    // An install request of a calling application (QZGetTargetAppDetailMessage),
+    // answered by URL in the caller's scheme.
     static void requestOfInstallWithToken(const std::optional<std::string>& token,
                                           const std::optional<std::string>& appId,
                                           const std::optional<std::string>& companyCode,

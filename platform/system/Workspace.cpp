@@ -11,6 +11,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/system/DeveloperTrust.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
@@ -246,8 +247,14 @@ bool Workspace::applicationIsInstalled(const std::string& bundleIdentifier) cons
 }
 
 bool Workspace::openApplicationWithBundleID(const std::string& bundleIdentifier) {
-    if (!applicationIsInstalled(bundleIdentifier)) {
+    auto proxy = applicationProxyForIdentifier(bundleIdentifier);
+    if (!proxy) {
         PLATFORM_LOG(foundation::LogLevel::Info, "workspace: cannot open an application that is not installed");
+        return false;
+    }
+    if (!DeveloperTrust::shared().isTrusted(proxy->teamID)) {
+        PLATFORM_LOG(foundation::LogLevel::Info,
+                     "workspace: " + bundleIdentifier + " not opened: its developer is not trusted on this device");
         return false;
     }
     std::lock_guard lock(mutex_);

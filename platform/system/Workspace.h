@@ -90,7 +90,8 @@ public:
         const std::string& bundleIdentifier) const;
     bool applicationIsInstalled(const std::string& bundleIdentifier) const;
     // Opens an installed application: recorded (openedApplications) and true;
-    // false for one that is not installed.
+    // false for one that is not installed or whose developer (TeamIdentifier)
+    // the device does not trust (DeveloperTrust).
     [[nodiscard]] bool openApplicationWithBundleID(const std::string& bundleIdentifier);
     std::vector<std::string> openedApplications() const;
 
@@ -141,7 +142,7 @@ public:
     [[nodiscard]] bool installApplicationOverTime(const foundation::Value& info,
                                                   const std::vector<foundation::Value>& plugIns = {},
                                                   const std::optional<foundation::Data>& icon = std::nullopt);
-    // How long installApplicationOverTime stays installing (10 seconds unless set).
+    // How long installApplicationOverTime stays installing (2 seconds unless set).
     std::chrono::nanoseconds installingDuration() const;
     void setInstallingDuration(std::chrono::nanoseconds duration);
 
@@ -155,7 +156,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::weak_ptr<WorkspaceObserver>> observers_;  // guarded by mutex_
     std::vector<std::string> opened_;                          // guarded by mutex_
-    std::chrono::nanoseconds installingDuration_ = std::chrono::seconds(10);  // guarded by mutex_
+    std::chrono::nanoseconds installingDuration_ = std::chrono::seconds(2);  // guarded by mutex_
 };
 
 }  // namespace sys

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <map>
+#include <mutex>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Log.h"
@@ -27,7 +29,33 @@ bool declaredByAnApplication(const std::string& scheme) {
     return query && query(scheme);
 }
 
+struct SystemHandlers {
+    std::mutex mutex;
+    std::map<std::string, Application::SystemURLHandler> byScheme;  // guarded by mutex
+};
+
+SystemHandlers& systemHandlers() {
+    static SystemHandlers handlers;
+    return handlers;
+}
+
+Application::SystemURLHandler systemHandlerFor(const std::string& scheme) {
+    auto& handlers = systemHandlers();
+    std::lock_guard lock(handlers.mutex);
+    auto it = handlers.byScheme.find(scheme);
+    return it == handlers.byScheme.end() ? nullptr : it->second;
+}
+
 }  // namespace
+
+void Application::setSystemURLHandler(const std::string& scheme, SystemURLHandler handler) {
+    auto key = schemeOf(scheme + ":");
+    if (key.empty()) return;
+    auto& handlers = systemHandlers();
+    std::lock_guard lock(handlers.mutex);
+    if (handler) handlers.byScheme[key] = handler;
+    else handlers.byScheme.erase(key);
+}
 
 void Application::setDeclaredSchemeQuery(DeclaredSchemeQuery query) { declaredSchemeQuery().store(query); }
 
@@ -49,7 +77,7 @@ bool Application::canOpenURL(const std::string& url) const {
         if (scheme.empty()) return false;
         if (handlers_.count(scheme) || installedSchemes_.count(scheme)) return true;
     }
-    return declaredByAnApplication(scheme);
+    return systemHandlerFor(scheme) != nullptr || declaredByAnApplication(scheme);
 }
 
 std::vector<std::string> Application::canOpenQueries() const {
@@ -66,6 +94,12 @@ bool Application::openURL(const std::string& url, std::function<void(bool)> comp
         std::lock_guard lock(urlMutex_);
         if (auto it = handlers_.find(scheme); it != handlers_.end()) handler = it->second;
         known = handler || installedSchemes_.count(scheme);
+    }
+    if (!handler && !scheme.empty()) {
+        if (auto system = systemHandlerFor(scheme)) {
+            handler = system;
+            known = true;
+        }
     }
     known = known || (!scheme.empty() && declaredByAnApplication(scheme));
     dispatch::mainloop::post([url, known, handler, completion = std::move(completion)] {

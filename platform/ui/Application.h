@@ -53,6 +53,12 @@ public:
     // process; without one only handlers and marked schemes count.
     using DeclaredSchemeQuery = bool (*)(const std::string& scheme);
     static void setDeclaredSchemeQuery(DeclaredSchemeQuery query);
+    // A scheme that the device itself serves (install links): openURL hands
+    // such a URL to the handler on the next run-loop turn unless the
+    // application registered a handler of its own. Set once for the process
+    // by the area above this layer that serves it; nullptr removes it.
+    using SystemURLHandler = bool (*)(const std::string& url);
+    static void setSystemURLHandler(const std::string& scheme, SystemURLHandler handler);
     const std::vector<std::string>& openedURLs() const { return opened_; }
     // Every canOpenURL question asked, in order (tests).
     std::vector<std::string> canOpenQueries() const;

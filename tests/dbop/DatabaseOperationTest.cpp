@@ -350,8 +350,16 @@ TEST_F(DatabaseOperationTest, ReportedAddressFollowsTheNetwork) {
 
     net::setInterfaceAddressesForTesting(std::vector<net::InterfaceAddress>{});
     EXPECT_EQ(op().deviceIPAdress(), "0.0.0.1");
-    EXPECT_EQ(op().getNetWorkStates(), 0u);
+    EXPECT_EQ(op().getNetWorkStates(), 0u);  // not reachable
     EXPECT_EQ(op().netWorkState(), 0u);
+    // The network type follows the reachability: Wi-Fi, mobile data of no known generation.
+    reachability.setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
+    EXPECT_EQ(op().getNetWorkStates(), QZDatabaseOperation::kNetWiFi);
+    reachability.setNetworkStatus(net::ReachabilityStatus::ReachableViaWWAN);
+    EXPECT_EQ(op().getNetWorkStates(), QZDatabaseOperation::kNetOther);
+    EXPECT_EQ(op().netWorkState(), QZDatabaseOperation::kNetOther);
+    reachability.stopMonitoring();
+    EXPECT_EQ(op().getNetWorkStates(), QZDatabaseOperation::kNetNone);  // unknown
 }
 
 TEST_F(DatabaseOperationTest, DottedIPv4Check) {

@@ -111,12 +111,14 @@ TEST_F(UrlEntryTest, RequestsOfAManagedApplicationStartTheirService) {
         dispatch::mainloop::drain();
         EXPECT_EQ(answers("demomail://"), before + 1) << url;
     }
+    // An install request: nobody is signed in, so it is answered at once in the caller's scheme.
     for (const char* url : {"tavrixportal://interfaceNum=2&token=t&appId=7&companyCode=acme&app_pkg_name=p&"
                             "app_version_name=1&URLSchemes=demomail",
                             "tavrixportal://interfaceNum=20&URLSchemes=demomail"}) {
-        const auto before = logCount("install requests");
+        const auto before = answers("demomail://");
         EXPECT_TRUE(open(url, "com.demo.mail"));
-        EXPECT_EQ(logCount("install requests"), before + 1) << url;
+        dispatch::mainloop::drain();
+        EXPECT_EQ(answers("demomail://"), before + 1) << url;
     }
 }
 

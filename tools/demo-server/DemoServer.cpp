@@ -68,6 +68,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/system/QrImage.h"
+#include "Packages.h"
 #include "tests/support/HttpsTestServer.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 
@@ -439,6 +440,7 @@ int main(int argc, char** argv) {
               [catalogue](const test::RecordedRequest& request) { return catalogue->changes(request); });
     server.on("POST", "/tavrix/ryn/base/rest/report",
               [](const test::RecordedRequest&) { return jsonReply(foundation::Value::dict({{"code", "10"}})); });
+    if (!demo::registerPackageRoutes(server, cataloguePath, ownAddress)) return 2;
 
     // Provision the device: its server address and its trust store.
     std::filesystem::create_directories(home);

@@ -270,9 +270,22 @@ bool QZDatabaseOperation::compareDictionary(const foundation::Value& dictionary,
 // ---- network and addresses
 
 std::uint64_t QZDatabaseOperation::getNetWorkStates() {
-    // The status bar of this platform shows no data-network item, which reads as no network.
-    netWorkState_.store(kNetNone);
-    return kNetNone;
+    // The platform's status bar has no data-network item; the HTTP client's
+    // reachability tells the same. Mobile data of no known generation reads as "other".
+    std::uint64_t state = kNetNone;
+    switch (net::Reachability::shared().status()) {
+        case net::ReachabilityStatus::ReachableViaWiFi:
+            state = kNetWiFi;
+            break;
+        case net::ReachabilityStatus::ReachableViaWWAN:
+            state = kNetOther;
+            break;
+        case net::ReachabilityStatus::NotReachable:
+        case net::ReachabilityStatus::Unknown:
+            break;
+    }
+    netWorkState_.store(state);
+    return state;
 }
 
 int QZDatabaseOperation::getNetWorkReachabilityStatus() const {

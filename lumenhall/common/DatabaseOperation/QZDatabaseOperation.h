@@ -71,7 +71,7 @@ public:
     QZDatabaseOperation();
 
     // Network types of getNetWorkStates().
-    enum NetWorkType : std::uint64_t { kNetNone = 0, kNetWiFi = 1, kNet2G = 2, kNet3G = 3, kNet4G = 4 };
+    enum NetWorkType : std::uint64_t { kNetNone = 0, kNetWiFi = 1, kNet2G = 2, kNet3G = 3, kNet4G = 4, kNetOther = 5 };
 
     static QZDatabaseOperation& sharedInstance();
 
@@ -114,9 +114,10 @@ public:
 
     // ---- network and addresses
 
-    // The network type (kNetNone .. kNet4G) that the status bar shows; also
+    // The network type (kNetNone .. kNetOther) that the status bar shows; also
     // kept as netWorkState(). This platform's status bar has no data-network
-    // item, so it answers kNetNone.
+    // item, so the HTTP client's reachability answers: Wi-Fi kNetWiFi, mobile
+    // data kNetOther, not reachable or not yet known kNetNone.
     std::uint64_t getNetWorkStates();
     // The HTTP client's reachability: -1 unknown, 0 not reachable, 1 mobile data, 2 WiFi.
     int getNetWorkReachabilityStatus() const;

@@ -1,0 +1,143 @@
+#include "Packages.h"
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "platform/foundation/Uuid.h"
+#include "platform/foundation/Value.h"
+#include "platform/foundation/ZipArchive.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Image.h"
+#include "tests/support/HttpsTestServer.h"
+
+namespace demo {
+
+namespace {
+
+using foundation::Value;
+
+struct Package {
+    std::string manifest;  // XML property list
+    std::string archive;   // zip bytes
+};
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string installLink(const std::string& ownAddress, const std::string& pkg) {
+    return "itms-services://?action=download-manifest&url=" + ownAddress + "/packages/" + pkg + ".plist";
+}
+
+// A colour of its own for each application's icon.
+ui::Color iconColor(const std::string& pkg) {
+    const std::size_t h = std::hash<std::string>{}(pkg);
+    return ui::Color::rgb(static_cast<double>(h % 200) / 255.0 + 0.1, static_cast<double>((h / 200) % 200) / 255.0 + 0.1,
+                          static_cast<double>((h / 40000) % 200) / 255.0 + 0.1);
+}
+
+std::optional<Package> buildPackage(const Value& app, const std::string& ownAddress) {
+    const std::string pkg = app["pkgName"].stringValue();
+    const bool sandboxed = app["appSort"].stringValue() == "1";
+    std::string version = app["versionName"].stringValue();
+    if (sandboxed && app["engineVersion"].isString()) version += "#qze" + app["engineVersion"].stringValue();
+    Value info = Value::dict({{"CFBundleIdentifier", pkg},
+                              {"CFBundleShortVersionString", version},
+                              {"CFBundleVersion", app["versionCode"].stringValue()},
+                              {"CFBundleDisplayName", app["appName"].stringValue()},
+                              {"TeamIdentifier", "DORLO42"}});
+    if (app["urlScheme"].isString())
+        info.set("CFBundleURLTypes",
+                 Value::array({Value::dict({{"CFBundleURLSchemes", Value::array({app["urlScheme"]})}})}));
+    const std::string folder = "Payload/" + pkg.substr(pkg.rfind('.') + 1) + ".app/";
+    std::vector<foundation::zip::Entry> entries{{folder + "Info.plist", info.toXmlPlist().value_or("")}};
+    if (sandboxed)
+        entries.push_back({folder + "PlugIns/" + pkg + ".qzex.appex/Info.plist",
+                           Value::dict({{"CFBundleIdentifier", pkg + ".qzex"}}).toXmlPlist().value_or("")});
+    const auto icon = ui::pngData(*ui::Image::withColor(iconColor(pkg), {60, 60}));
+    entries.push_back({folder + "AppIcon.png", std::string(icon.begin(), icon.end())});
+
+    const auto file = std::filesystem::temp_directory_path() / ("demo-package-" + foundation::makeUuidString() + ".ipa");
+    std::string error;
+    if (!foundation::zip::writeArchive(file, entries, &error)) {
+        std::cerr << "cannot build the package of " << pkg << ": " << error << "\n";
+        return std::nullopt;
+    }
+    Package package;
+    package.archive = readText(file);
+    std::filesystem::remove(file);
+
+    const Value asset = Value::dict({{"kind", "software-package"}, {"url", ownAddress + "/packages/" + pkg + ".ipa"}});
+    const Value metadata = Value::dict({{"bundle-identifier", pkg},
+                                        {"bundle-version", app["versionName"].stringValue()},
+                                        {"kind", "software"},
+                                        {"title", app["appName"].stringValue()}});
+    package.manifest =
+        Value::dict({{"items", Value::array({Value::dict({{"assets", Value::array({asset})}, {"metadata", metadata}})})}})
+            .toXmlPlist()
+            .value_or("");
+    return package;
+}
+
+test::ScriptedReply json(const Value& body) {
+    test::ScriptedReply reply;
+    reply.body = body.toJson().value_or("{}");
+    return reply;
+}
+
+}  // namespace
+
+bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem::path& cataloguePath,
+                           const std::string& ownAddress) {
+    auto catalogue = Value::fromJson(readText(cataloguePath));
+    if (!catalogue || !catalogue->isArray()) {
+        std::cerr << "the catalogue " << cataloguePath << " is no JSON list\n";
+        return false;
+    }
+    // The native applications' records, with their install links, by package name.
+    auto records = std::make_shared<std::map<std::string, Value>>();
+    for (const auto& app : *catalogue->asArray()) {
+        const std::string pkg = app["pkgName"].stringValue();
+        if (pkg.empty() || app["platform"].stringValue() == "3") continue;
+        auto package = buildPackage(app, ownAddress);
+        if (!package) return false;
+        test::ScriptedReply manifest;
+        manifest.body = std::move(package->manifest);
+        manifest.contentType = "application/xml";
+        server.on("GET", "/packages/" + pkg + ".plist", manifest);
+        test::ScriptedReply archive;
+        archive.body = std::move(package->archive);
+        archive.contentType = "application/octet-stream";
+        server.on("GET", "/packages/" + pkg + ".ipa", archive);
+        Value record = app;
+        record.set("appFid", installLink(ownAddress, pkg));
+        (*records)[pkg] = std::move(record);
+    }
+
+    server.on("POST", "/tavrix/ryn/app/rest/v1/detail", [records](const test::RecordedRequest& request) {
+        auto body = Value::fromJson(request.body);
+        const auto found = records->find(body ? (*body)["pkgName"].stringValue() : std::string());
+        if (found == records->end()) return json(Value::dict({{"code", 11}, {"msg", "no such application"}}));
+        return json(Value::dict({{"code", 10},
+                                 {"msg", "ok"},
+                                 {"app", found->second},
+                                 {"userInfo", Value::dict({{"userType", "4"}, {"tenancyName", "多罗科技"}})}}));
+    });
+    server.on("POST", "/tavrix/ryn/base/rest/download/callback", [records](const test::RecordedRequest& request) {
+        auto body = Value::fromJson(request.body);
+        const std::int64_t appId = body ? (*body)["appID"].intValue() : 0;
+        for (const auto& [pkg, record] : *records)
+            if (record["appId"].intValue() == appId) return json(Value::dict({{"code", 10}, {"msg", "ok"}}));
+        return json(Value::dict({{"code", 11}, {"msg", "no such application"}}));
+    });
+    return true;
+}
+
+}  // namespace demo
