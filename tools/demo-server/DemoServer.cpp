@@ -69,6 +69,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/system/QrImage.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tools/demo-server/HomeEndpoints.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 
 namespace {
@@ -439,6 +440,7 @@ int main(int argc, char** argv) {
               [catalogue](const test::RecordedRequest& request) { return catalogue->changes(request); });
     server.on("POST", "/tavrix/ryn/base/rest/report",
               [](const test::RecordedRequest&) { return jsonReply(foundation::Value::dict({{"code", "10"}})); });
+    registerHomeEndpoints(server, replies.parent_path(), ownAddress);
 
     // Provision the device: its server address and its trust store.
     std::filesystem::create_directories(home);
