@@ -78,7 +78,9 @@ void QZHomeViewController::startStyled(const std::shared_ptr<QZRequest>& request
 }
 
 void QZHomeViewController::hideOverlays() {
-    for (const auto& sub : view()->subviews())
+    auto home = viewIfLoaded();
+    if (!home) return;
+    for (const auto& sub : home->subviews())
         if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) {
             overlay->hide(true);
             overlay->removeFromSuperview();
@@ -147,9 +149,11 @@ void QZHomeViewController::requestOfcheckTheTokenValid() {
 }
 
 void QZHomeViewController::requestOfReLogin() {
-    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
-    view()->addSubview(overlay);
-    overlay->show(true);
+    if (auto home = viewIfLoaded()) {
+        auto overlay = std::make_shared<ui::ProgressOverlay>(home->bounds());
+        home->addSubview(overlay);
+        overlay->show(true);
+    }
     requestStyle_ = kStyleReLogin;
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     const auto pushToken = present(store.pushToken());
