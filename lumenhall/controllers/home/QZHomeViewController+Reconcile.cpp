@@ -1,5 +1,6 @@
 // Keeping the page list, the dock and the server's recommendations in step.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "controllers/home/QZHomeTables.h"
@@ -113,14 +114,22 @@ QZHomeViewController::Records& QZHomeViewController::operationTheArray(Records& 
     Records merged = first;
     merged.insert(merged.end(), second.begin(), second.end());
     base.insert(base.end(), dock.begin(), dock.end());
+    // The last entry of base for each package name, kept up to date as base grows.
+    std::map<std::string, std::size_t, std::less<>> last;
+    for (std::size_t i = 0; i < base.size(); ++i)
+        if (!pkgOf(base[i]).empty()) last[pkgOf(base[i])] = i;
     for (const auto& x : merged) {
         if (!x || isFixed(*x) || isRecommended(*x)) continue;
-        const long at = lastIndexOf(base, pkgOf(x));
-        if (at < 0) {
-            if (!pkgOf(x).empty()) base.push_back(x);
+        const std::string pkg = pkgOf(x);
+        auto found = last.find(pkg);
+        if (found == last.end()) {
+            if (!pkg.empty()) {
+                last[pkg] = base.size();
+                base.push_back(x);
+            }
             continue;
         }
-        auto& y = base[static_cast<std::size_t>(at)];
+        auto& y = base[found->second];
         if (y->urlScheme == x->urlScheme) continue;
         if (!schemeOpens(y->urlScheme) && schemeOpens(x->urlScheme)) y = x;
     }

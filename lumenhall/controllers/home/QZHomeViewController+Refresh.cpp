@@ -2,6 +2,7 @@
 // band; the reload of the screen; activity, wallpaper, key files.
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "common/DataManager/QZDataManager.h"
@@ -220,14 +221,18 @@ std::map<std::string, QZHomeViewController::Record> QZHomeViewController::arrayT
 
 QZHomeViewController::Records QZHomeViewController::getTheNewMessageOfAppIniOS11With(const Value::Array& entries,
                                                                                       const Records& records) {
+    // How many entries name each package; a record is taken once per naming entry.
+    std::map<std::string, int, std::less<>> named;
+    for (const auto& e : entries) {
+        const Value& name = e["pkgName"];
+        if (name.isString()) ++named[*name.asString()];
+    }
     Records found;
     for (const auto& r : records) {
         const std::string pkg = pkgOf(r);
         if (pkg.empty()) continue;
-        for (const auto& e : entries) {
-            const Value& name = e["pkgName"];
-            if (name.isString() && *name.asString() == pkg) found.push_back(r);
-        }
+        auto it = named.find(pkg);
+        if (it != named.end()) found.insert(found.end(), static_cast<std::size_t>(it->second), r);
     }
     return found;
 }
