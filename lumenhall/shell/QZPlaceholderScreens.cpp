@@ -5,7 +5,9 @@
 
 #include "controllers/base/QZViewController.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/home/QZHomeViewController.h"
 #include "controllers/login/QZLoginViewController2010.h"
+#include "model/app/QZModelAppCommonInfo.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
@@ -38,6 +40,16 @@ public:
     std::shared_ptr<ui::Object> delegate() const { return delegate_.lock(); }
     void setDelegate(std::shared_ptr<ui::Object> d) { delegate_ = d; }
 
+protected:
+    // A line under the note that shows what the screen was given.
+    void addLine(const std::string& id, const std::string& text, double y) {
+        auto line = std::make_shared<ui::Label>();
+        line->setAccessibilityIdentifier(id);
+        line->setText(text);
+        line->setFrame({20, y, view()->bounds().size.width - 40, 21});
+        view()->addSubview(line);
+    }
+
 private:
     std::string heading_;
     std::weak_ptr<ui::Object> delegate_;
@@ -52,13 +64,62 @@ public:
 template <> Placeholder<0>::Placeholder() : QZPlaceholderScreen("Language") {}
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
 
-// The home stand-in also opens the lock settings, as the settings screen will,
+// The app center stand-in shows the update count and the record it opens on.
+template <>
+class Placeholder<2> : public QZPlaceholderScreen {
+public:
+    Placeholder() : QZPlaceholderScreen("App center") {}
+    void viewDidLoad() override {
+        QZPlaceholderScreen::viewDidLoad();
+        addLine("updateNum", "updates: " + std::to_string(updateNum_), 200);
+        if (updateModel_) addLine("updateModel", "opens on updates: " + updateModel_->pkgName.value_or(""), 230);
+    }
+    long updateNum() const { return updateNum_; }
+    void setUpdateNum(long n) { updateNum_ = n; }
+    std::shared_ptr<QZModelAppCommonInfo> updateModel() const { return updateModel_; }
+    void setUpdateModel(std::shared_ptr<QZModelAppCommonInfo> m) { updateModel_ = std::move(m); }
+
+private:
+    long updateNum_ = 0;
+    std::shared_ptr<QZModelAppCommonInfo> updateModel_;
+};
+
+// The application detail stand-in shows the record it was given.
+template <>
+class Placeholder<3> : public QZPlaceholderScreen {
+public:
+    Placeholder() : QZPlaceholderScreen("Application detail") {}
+    void viewDidLoad() override {
+        QZPlaceholderScreen::viewDidLoad();
+        if (appInfoModel_)
+            addLine("appInfoModel", appInfoModel_->appName.value_or("") + " (" + appInfoModel_->pkgName.value_or("") + ")",
+                    200);
+    }
+    std::shared_ptr<QZModelAppCommonInfo> appInfoModel() const { return appInfoModel_; }
+    void setAppInfoModel(std::shared_ptr<QZModelAppCommonInfo> m) { appInfoModel_ = std::move(m); }
+
+private:
+    std::shared_ptr<QZModelAppCommonInfo> appInfoModel_;
+};
+
+// The profile stand-in shows whether it was given a delegate.
+template <>
+class Placeholder<5> : public QZPlaceholderScreen {
+public:
+    Placeholder() : QZPlaceholderScreen("Personal information") {}
+    void viewDidLoad() override {
+        QZPlaceholderScreen::viewDidLoad();
+        addLine("delegate", delegate() ? "delegate: set" : "delegate: none", 200);
+    }
+};
+
+// The settings stand-in opens the lock settings, as the settings screen will,
 // and takes the lock time list's choice as that screen does: the stored row
 // becomes seconds, which go to the application and the framework.
 template <>
 class Placeholder<1> : public QZPlaceholderScreen, public QZAppLockViewControllerDelegate {
 public:
-    Placeholder() : QZPlaceholderScreen("Home") {}
+    Placeholder() : QZPlaceholderScreen("Settings") {}
 
     void viewDidLoad() override {
         QZPlaceholderScreen::viewDidLoad();
@@ -105,12 +166,13 @@ private:
 };
 
 template <int N>
-void registerIfFree(const std::string& name) {
+bool registerIfFree(const std::string& name) {
     auto& registry = ui::ClassRegistry::shared();
-    if (registry.hasClass(name)) return;
+    if (registry.hasClass(name)) return false;
     registry.registerClass<Placeholder<N>>(name, "QZViewController");
     registry.property(name, "delegate", &QZPlaceholderScreen::setDelegate, &QZPlaceholderScreen::delegate);
     registry.property(name, "gestureUnlockDelegate", &QZPlaceholderScreen::setDelegate, &QZPlaceholderScreen::delegate);
+    return true;
 }
 
 }  // namespace
@@ -121,7 +183,19 @@ void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<0>("QZSetLanguageSwitchViewController");
     registerIfFree<4>("QZAboutViewController");
-    registerIfFree<1>("QZHomeViewController");
+    registerIfFree<1>("QZMainSettingsViewController");
+    registerIfFree<5>("QZPersonInfoViewController");
+    auto& registry = ui::ClassRegistry::shared();
+    if (registerIfFree<2>("QZAppCenterViewController2010")) {
+        registry.property("QZAppCenterViewController2010", "updateNum", &Placeholder<2>::setUpdateNum,
+                          &Placeholder<2>::updateNum);
+        registry.property("QZAppCenterViewController2010", "updateModel", &Placeholder<2>::setUpdateModel,
+                          &Placeholder<2>::updateModel);
+    }
+    if (registerIfFree<3>("QZAppDetailController2010"))
+        registry.property("QZAppDetailController2010", "appInfoModel", &Placeholder<3>::setAppInfoModel,
+                          &Placeholder<3>::appInfoModel);
+    if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
 }
 
 }  // namespace shell

@@ -1,15 +1,20 @@
 #pragma once
 
-// Stand-ins for the screens that are not built yet: the home screen
-// "QZHomeViewController", and the language and about
+// Stand-ins for the screens that are not built yet: the language and about
 // screens the login screen opens ("QZSetLanguageSwitchViewController",
-// "QZAboutViewController"). Each shows its title and the line "placeholder:
-// this screen is not built yet", and takes the delegate properties the root
-// screen switch hands over. The login screen itself is the real one.
+// "QZAboutViewController"), and the screens the home screen opens: the app
+// center ("QZAppCenterViewController2010", properties "updateNum" and
+// "updateModel"), the application detail ("QZAppDetailController2010",
+// "appInfoModel"), the settings ("QZMainSettingsViewController", with the
+// rows to the gesture lock settings and the app lock time) and the personal
+// information ("QZPersonInfoViewController"). Each shows its title, the line
+// "placeholder: this screen is not built yet" and what it was given, and
+// takes the delegate properties its opener hands over. The login and home
+// screens themselves are the real ones.
 
 namespace shell {
 
-// Registers the login screen and a placeholder under each of the other names
+// Registers the login and home screens and a placeholder under each of the other names
 // that no class is registered under yet (a real screen, or a test's own, is
 // left in place).
 // The program calls it once before the launch. Main thread only.

@@ -31,13 +31,13 @@ TEST_F(GestureJourneyTest, SetUnlockLockOutAndTouchIDFallback) {
     // Drawn twice: the main screen.
     at = after(output, "> draw 1 2 3 6 9", at);
     at = after(output, "> draw 1 2 3 6 9", at + 1);
-    after(output, "text=\"Home\"", at);
+    after(output, "text=\"Workspace\"", at);
     // Back after the lock interval: the unlock window; the pattern opens the main screen again.
     at = after(output, "> foreground", at);
     after(output, "QZGesUnLockWindow", at);
     after(output, "text=\"Unlock\"", at);
     at = after(output, "> draw 1 2 3 6 9", at);
-    after(output, "text=\"Home\"", at);
+    after(output, "text=\"Workspace\"", at);
     // Five wrong patterns: the attempts count down, then the lockout ends at login.
     at = after(output, "> draw 1 2 3\n", at);
     at = after(output, "Wrong pattern: 4 attempts left", at);
@@ -53,7 +53,7 @@ TEST_F(GestureJourneyTest, SetUnlockLockOutAndTouchIDFallback) {
     at = after(output, "> draw 9 8 7 4 1", at);
     after(output, "The patterns differ. Draw it again", at);
     at = after(output, "> draw 1 4 7 8 9", at);
-    after(output, "text=\"Home\"", at);
+    after(output, "text=\"Workspace\"", at);
     at = after(output, "> foreground", at);
     after(output, "biometric prompt: Verify your fingerprint to unlock", at);
     after(output, "id=touchIDBtn", at);

@@ -22,7 +22,7 @@ TEST_F(ProgramTest, RunsAScriptAgainstTheDemoServerAndEndsCleanly) {
                              "background\n"
                              "advance 400\n"
                              "foreground\n"
-                             "tap Home\n"
+                             "tap Workspace\n"
                              "bogus\n";
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, script);
@@ -35,7 +35,9 @@ TEST_F(ProgramTest, RunsAScriptAgainstTheDemoServerAndEndsCleanly) {
     EXPECT_NE(page.find("title=\"不同意\""), std::string::npos) << output;
     EXPECT_NE(page.find("title=\"同意\""), std::string::npos) << output;
     EXPECT_NE(output.find("> post push_to_main_vc"), std::string::npos);
-    EXPECT_NE(output.find("text=\"Home\""), std::string::npos) << output;  // the main screen after the notification
+    // The home screen after the notification, with nobody signed in: the springboard's title and the dock.
+    EXPECT_NE(output.find("text=\"Workspace\""), std::string::npos) << output;
+    EXPECT_NE(output.find("DockView"), std::string::npos) << output;
     EXPECT_NE(output.find("unknown command \"bogus\""), std::string::npos);
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
     // The device was provisioned for the demo server.

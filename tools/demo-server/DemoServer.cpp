@@ -70,6 +70,7 @@
 #include "platform/system/QrImage.h"
 #include "Packages.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tools/demo-server/HomeEndpoints.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 
 namespace {
@@ -441,6 +442,7 @@ int main(int argc, char** argv) {
     server.on("POST", "/tavrix/ryn/base/rest/report",
               [](const test::RecordedRequest&) { return jsonReply(foundation::Value::dict({{"code", "10"}})); });
     if (!demo::registerPackageRoutes(server, cataloguePath, ownAddress)) return 2;
+    registerHomeEndpoints(server, replies.parent_path(), ownAddress);
 
     // Provision the device: its server address and its trust store.
     std::filesystem::create_directories(home);

@@ -123,5 +123,14 @@ int main(int argc, char** argv) {
         c.strokeRoundedRect({1, 1, 9, 14}, 2, 1.4, ui::Color::white());
         c.fillRect({4, 12, 3, 1.2}, ui::Color::white());
     });
+    // The default wallpaper: bands from deep to lighter blue.
+    ok &= write(folder, "rynbg", {375, 667}, [](ui::GraphicsContext& c) {
+        const int bands = 48;
+        for (int i = 0; i < bands; ++i) {
+            const double t = static_cast<double>(i) / (bands - 1);
+            c.fillRect({0, 667.0 * i / bands, 375, 667.0 / bands + 1},
+                       ui::Color{0.05 + 0.15 * t, 0.22 + 0.25 * t, 0.45 + 0.3 * t, 1});
+        }
+    });
     return ok ? 0 : 1;
 }

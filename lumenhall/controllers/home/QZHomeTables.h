@@ -1,0 +1,32 @@
+#pragma once
+
+// Helpers that the home screen's files share: package names, the fixed and
+// recommended marks, and whole-table reads and replacements of the
+// application database. Main thread.
+
+#include <optional>
+#include <string>
+
+#include "controllers/home/QZHomeViewController.h"
+
+namespace qzhome {
+
+// The record's package name; empty for none.
+std::string pkgOf(const QZHomeViewController::Record& record);
+// The app-center or settings record.
+bool isFixed(const QZModelAppCommonInfo& record);
+// isRecommend is "YES".
+bool isRecommended(const QZModelAppCommonInfo& record);
+// The scheme is not empty and "<scheme>://" can be opened.
+bool schemeOpens(const std::optional<std::string>& scheme);
+// All rows of a table as records, in row order; empty for a missing table.
+QZHomeViewController::Records readTable(const std::string& table);
+// The table's rows become `rows` (created when missing), in one transaction;
+// on failure the old rows stay.
+void replaceTable(const std::string& table, const QZHomeViewController::Records& rows);
+// Deletes every row of an existing table.
+void emptyTable(const std::string& table);
+// The index of the last record of the package; -1 when none (or no package).
+long lastIndexOf(const QZHomeViewController::Records& list, const std::string& pkg);
+
+}  // namespace qzhome

@@ -1,0 +1,168 @@
+// The home tables: "sortedArrDBName" (the page order) and
+// "bottomModelArrTable" (the dock), the first dock of a user, the rebuild
+// of the page list, the reconciliation of the dock and the save after an edit.
+#include <algorithm>
+
+#include "controllers/home/QZHomeViewController.h"
+#include "controllers/home/QZHomeTables.h"
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/ui/Application.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+
+namespace qzhome {
+
+std::string pkgOf(const QZHomeViewController::Record& record) {
+    return record && record->pkgName ? *record->pkgName : std::string();
+}
+
+bool isFixed(const QZModelAppCommonInfo& record) {
+    return record.pkgName &&
+           (*record.pkgName == QZHomeViewController::kAppStorePkg || *record.pkgName == QZHomeViewController::kSettingsPkg);
+}
+
+bool isRecommended(const QZModelAppCommonInfo& record) { return record.isRecommend && *record.isRecommend == "YES"; }
+
+bool schemeOpens(const std::optional<std::string>& scheme) {
+    return scheme && !scheme->empty() && ui::Application::shared().canOpenURL(*scheme + "://");
+}
+
+QZHomeViewController::Records readTable(const std::string& table) {
+    QZHomeViewController::Records rows;
+    auto db = Rowbase::shareDatabase();
+    if (!db) return rows;
+    for (const auto& row : db->vt_lookupTable(table, QZModelAppCommonInfo::reflection()))
+        if (auto record = std::dynamic_pointer_cast<QZModelAppCommonInfo>(row)) rows.push_back(std::move(record));
+    return rows;
+}
+
+void replaceTable(const std::string& table, const QZHomeViewController::Records& rows) {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return;
+    // Delete and insert as one transaction, so a failure leaves the old rows.
+    db->vt_inTransaction([&](bool& rollback) {
+        const bool ready = db->vt_isExistTable(table) ? db->vt_deleteAllDataFromTable(table)
+                                                      : db->vt_createTable(table, QZModelAppCommonInfo::reflection());
+        if (!ready) {
+            rollback = true;
+            return;
+        }
+        if (!rows.empty()) db->vt_insertTable(table, rows);
+    });
+}
+
+void emptyTable(const std::string& table) {
+    auto db = Rowbase::shareDatabase();
+    if (db && db->vt_isExistTable(table)) db->vt_deleteAllDataFromTable(table);
+}
+
+long lastIndexOf(const QZHomeViewController::Records& list, const std::string& pkg) {
+    if (pkg.empty()) return -1;
+    for (long i = static_cast<long>(list.size()) - 1; i >= 0; --i)
+        if (pkgOf(list[static_cast<std::size_t>(i)]) == pkg) return i;
+    return -1;
+}
+
+}  // namespace qzhome
+
+using namespace qzhome;
+
+QZHomeViewController::Records QZHomeViewController::dockRows() { return readTable(kDockTable); }
+
+void QZHomeViewController::bottomViewModelDataBaseInitialize() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    if (store.isNotFirstShowSpringBoard()) return;
+    auto center = std::make_shared<QZModelAppCommonInfo>();
+    center->appName = kAppStoreName;
+    center->pkgName = kAppStorePkg;
+    auto settings = std::make_shared<QZModelAppCommonInfo>();
+    settings->appName = kSettingsName;
+    settings->pkgName = kSettingsPkg;
+    replaceTable(kDockTable, {center, settings});
+    store.setIsNotFirstShowSpringBoard(true);
+}
+
+void QZHomeViewController::getMainScreenDataSource() {
+    allDataArray_.clear();
+    const Records stored = readTable(kPagesTable);
+    Records detected = installedArray_;
+    detected.insert(detected.end(), installingArray_.begin(), installingArray_.end());
+    for (const auto& s : stored) {
+        if (!s) continue;
+        const long at = lastIndexOf(detected, pkgOf(s));
+        if (isFixed(*s) || isRecommended(*s)) {
+            allDataArray_.push_back(s);
+            if (at >= 0) {
+                detected.erase(detected.begin() + at);
+                s->isRecommend = "NO";
+            }
+        } else if (at >= 0) {
+            s->isRecommend = "NO";
+            allDataArray_.push_back(s);
+            detected.erase(detected.begin() + at);
+        }
+    }
+    for (const auto& b : bottomInstalledArray()) {
+        if (!b) continue;
+        const long at = lastIndexOf(detected, pkgOf(b));
+        if (at >= 0) {
+            detected.erase(detected.begin() + at);
+            b->isRecommend = "NO";
+        }
+    }
+    allDataArray_.insert(allDataArray_.end(), detected.begin(), detected.end());
+}
+
+void QZHomeViewController::dealWithTheBottomArray(Records& bottom) {
+    Records detected = installedArray_;
+    detected.insert(detected.end(), installingArray_.begin(), installingArray_.end());
+    bool changed = false;
+    for (long i = static_cast<long>(bottom.size()) - 1; i >= 0; --i) {
+        auto b = bottom[static_cast<std::size_t>(i)];
+        if (!b) continue;
+        const long at = lastIndexOf(detected, pkgOf(b));
+        if (at >= 0) {
+            auto d = detected[static_cast<std::size_t>(at)];
+            detected.erase(detected.begin() + at);
+            if (isRecommended(*b)) {
+                b->isRecommend = "NO";
+                changed = true;
+            }
+            if (d && b->urlScheme != d->urlScheme && !schemeOpens(b->urlScheme) && schemeOpens(d->urlScheme)) {
+                if (isRecommended(*d)) d->isRecommend = "NO";
+                bottom[static_cast<std::size_t>(i)] = d;
+                b = d;
+                changed = true;
+            }
+        }
+        if (isRecommended(*b) && b->appName && (*b->appName == kSettingsName || *b->appName == kAppStoreName)) {
+            b->isRecommend = "NO";
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    if (bottom.empty())
+        emptyTable(kDockTable);
+    else
+        replaceTable(kDockTable, bottom);
+}
+
+void QZHomeViewController::writeAppDataModelToDataBaseSpringBoardDelegate(const Records& pageModels,
+                                                                         const Records& bottomModels) {
+    allDataArray_.assign(pageModels.begin(), pageModels.end());
+    bottomInstalledArray().assign(bottomModels.begin(), bottomModels.end());
+    if (bottomModels.empty())
+        emptyTable(kDockTable);
+    else
+        replaceTable(kDockTable, bottomModels);
+    replaceTable(kPagesTable, allDataArray_);
+}
+
+void QZHomeViewController::rebuildSpringBoard() {
+    getMainScreenDataSource();
+    auto& pages = basicModelDataInstallingAndInstalledProcess(allDataArray_);
+    Records dock = dockRows();
+    dealWithTheBottomArray(dock);
+    bottomBasicModelDataInstallingAndInstalledProcess(dock);
+    if (springBoardView_) springBoardView_->setModels(pages, dock);
+}

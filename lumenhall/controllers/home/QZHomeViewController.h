@@ -1,0 +1,233 @@
+#pragma once
+
+// The live home screen of a signed-in user (application status 4): the
+// wallpaper, the springboard with its side panel, icon pages and dock, the
+// 5-second refresh of what is installed and being installed, the home
+// tables ("sortedArrDBName", "bottomModelArrTable"), the screen's server
+// requests and the first-use guides.
+//
+// Split by concern:
+//   QZHomeViewController.cpp            life cycle, views, guides, rotation
+//   QZHomeViewController+Tables.cpp     the two home tables and the rebuilds
+//   QZHomeViewController+Reconcile.cpp  merges of recommendations and detections
+//   QZHomeViewController+Refresh.cpp    the tick, detection by band, reload, activity
+//   QZHomeViewController+Requests.cpp   the six requests and their replies
+//
+// Main thread only, except the start-up block of viewDidLoad (a global
+// queue), which only starts requests. Replies arrive on the main thread.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controllers/base/QZViewController.h"
+#include "controllers/home/QZHomeGuideStubs.h"
+#include "controllers/home/YbButton.h"
+#include "platform/foundation/Value.h"
+#include "utility/network/QZRequest.h"
+#include "view/home/QZSpringBoardView.h"
+
+namespace dispatch {
+class Timer;
+}
+namespace ui {
+class ImageView;
+class Label;
+class Button;
+class ScrollView;
+class AlertController;
+}  // namespace ui
+class QZAppNewVersionRequest;
+class QZDataManager;
+class QZModelAppCommonInfo;
+class QZModelCheckUpdate;
+class QZCheckTokenModel;
+class QZLogInModel;
+
+class QZHomeViewController : public QZViewController,
+                             public QZHomeSpringBoardDelegate,
+                             public QZRequestDelegate,
+                             public QZTeachAppCenterViewDelegate,
+                             public QZTeachRcmdAppViewDelegate,
+                             public YbButtonDelegate {
+public:
+    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+    using Records = std::vector<Record>;
+
+    // Which styled request a reply belongs to.
+    static constexpr std::uint64_t kStyleCheckToken = 0;
+    static constexpr std::uint64_t kStyleReLogin = 1;
+    static constexpr std::uint64_t kStyleCheckUpdate = 5;
+    static constexpr std::uint64_t kStyleRecommend = 6;
+
+    static constexpr const char* kPagesTable = "sortedArrDBName";
+    static constexpr const char* kDockTable = "bottomModelArrTable";
+    static constexpr const char* kAppStorePkg = "appStoreIcon";
+    static constexpr const char* kSettingsPkg = "SettingsIcon";
+    static constexpr const char* kAppStoreName = "应用商店";
+    static constexpr const char* kSettingsName = "设置中心";
+
+    QZHomeViewController();
+    ~QZHomeViewController() override;
+
+    // Registers the class under "QZHomeViewController" for the root screen switch.
+    static void registerClass();
+
+    // ---- life cycle
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewWillTransitionToSize(ui::Size size) override;
+
+    // ---- views and guides
+    void setupViews();
+    void appCenterTeachViewFinishedShowing(QZTeachAppCenterView& view) override;
+    void showRcmdAppTeachView();
+    void teachRcmdAppViewFinishedShowing(QZTeachRcmdAppView& view) override;
+    // The one-time notice about sandboxed applications too old for system 13.
+    void presentUpdateAppsInformation(bool show);
+    void callInFrameAdjust();
+
+    // ---- home tables
+    void bottomViewModelDataBaseInitialize();
+    void getMainScreenDataSource();
+    void dealWithTheBottomArray(Records& bottom);
+    void passClickEventView(QZScreenIconView& icon, const Record& model) override;
+    void writeAppDataModelToDataBaseSpringBoardDelegate(const Records& pageModels, const Records& bottomModels) override;
+
+    // ---- list reconciliation
+    void recommandAppDataProcess(QZRequest& request);
+    Records& operationTheArray(Records& base, const Records& first, const Records& second, const Records& dock);
+    static bool judgeTheModel(const QZModelAppCommonInfo& model, const Records& array);
+
+    // ---- refresh of install states
+    void refreshTimerMethond();
+    void timerRefreshFunction();
+    void timeRefreshFunctionForiOS11Home(const Records& candidates);
+    void timeRefreshFunctionForiOS12Home(const Records& candidates);
+    // Package name -> record; a later record of a package replaces an earlier
+    // one; records without a package name are left out.
+    static std::map<std::string, Record> arrayToDictionary(const Records& records);
+    static Records getTheNewMessageOfAppIniOS11With(const foundation::Value::Array& entries, const Records& records);
+    void dealAllDataIsLower();
+    Records& basicModelDataInstallingAndInstalledProcess(Records& records);
+    Records& bottomBasicModelDataInstallingAndInstalledProcess(Records& records);
+    static void pickupTheSameElementInArray(Records& records);
+    static Records& deleteNilFromArray(Records& records);
+    static Records& addObjectFromArray(const Records& from, Records& base);
+    void refreshHomeVC(const foundation::Value& notification = {});
+    void appBecomeActive();
+    void appEnterBackground();
+    void wallPaperChanged();
+    void removeNativeFile();
+
+    // ---- server requests
+    void requestOfDeviceUsedHistory();
+    void requestOfRecommandApp();
+    void requestOfCheckUpdate();
+    void requestOfgetAppPolicy(const Record& app);
+    void requestOfcheckTheTokenValid();
+    void requestOfReLogin();
+    // The shared handlers of the styled requests; `style` is the style of the
+    // request that this reply answers.
+    void requestSucceedMethond(QZRequest& request, std::uint64_t style);
+    void requestFail(QZRequest& request, std::uint64_t style);
+    void requestSucceedMethondDevice(QZRequest& request);
+    void requestFailDevice(QZRequest& request);
+    void requestSucceedMethondGetPolicy(QZRequest& request);
+    void requestFailGetPolicy(QZRequest& request);
+    void processDataResponseOfCheckToken(QZRequest& request);
+    void writeTokenCheckResponseUserInfo(const QZCheckTokenModel& model);
+    void processDataResponseOfReLogIn(QZRequest& request);
+    void writeReLogInResponseUserInfo(const QZLogInModel& model);
+    void responseDataTransformToModelError();
+    void processDataResponseOfCheckUpdateHomeVC(QZRequest& request);
+    void processDataResponseFromCheckUpdateHomeVC(const QZModelCheckUpdate& model);
+    void processDataResponseFromCheckDeviceHistory(QZRequest& request);
+    void processRequestPolicyResponseDataSucceed(QZRequest& request);
+    // Records a started installation in the clicked table and the candidates.
+    void installRecommandApp(const Record& app);
+
+    // ---- neighbours' entries (completed with the tap routing and update reminders)
+    void didFinishedCountAppNewVersion(long count);
+    void popAlertViewController(const foundation::Value::Dictionary& notice);
+    void updateRemindNeedUpdataDataIsInstalled();
+    void messageViewDidClick(const foundation::Value& notification);
+    void handleAppNewVersion(const foundation::Value& notification);
+    void handlePersonInfoAction(const foundation::Value& notification);
+
+    // ---- fields
+    std::uint64_t requestStyle() const { return requestStyle_.load(); }
+    bool isRightToken() const { return isRightToken_; }
+    bool updateRecommend() const { return updateRecommend_; }
+    bool avoidTheClicks() const { return avoidTheClicks_; }
+    void setAvoidTheClicks(bool v) { avoidTheClicks_ = v; }
+    bool verUpdatePresented() const { return verUpdatePresented_; }
+    const std::shared_ptr<dispatch::Timer>& refreshTimer() const { return refreshTimer_; }
+    Records& installedArray() { return installedArray_; }
+    Records& installingArray() { return installingArray_; }
+    Records& bottomInstalledArray();
+    Records& appListArray() { return appListArray_; }
+    Records& allDataArray() { return allDataArray_; }
+    const std::shared_ptr<QZSpringBoardView>& springBoardView() const { return springBoardView_; }
+    const std::shared_ptr<QZAppNewVersionRequest>& appNewVersionRequest() const { return appNewVersionRequest_; }
+    std::shared_ptr<ui::ImageView> backgroundView() const { return backgroundView_.lock(); }
+    std::shared_ptr<ui::View> noDataView() const { return noDataView_; }
+    void setNoDataView(std::shared_ptr<ui::View> v) { noDataView_ = std::move(v); }
+    std::shared_ptr<ui::View> headerEdittingView() const { return headerEdittingView_; }
+    void setHeaderEdittingView(std::shared_ptr<ui::View> v) { headerEdittingView_ = std::move(v); }
+    // Favourites-grid fields: created on first read, never shown.
+    const std::shared_ptr<ui::ImageView>& settingImageView();
+    const std::shared_ptr<YbButton>& blankBtn();
+    std::vector<std::shared_ptr<YbButton>>& selectedbtnArray();
+    const std::shared_ptr<YbButton>& targetButton() const { return targetButton_; }
+
+private:
+    std::shared_ptr<QZSpringBoardView> makeSpringBoard(bool landscape, long page);
+    void startRefreshTimer();
+    void dropRefreshTimer();
+    void startStyled(const std::shared_ptr<QZRequest>& request, std::uint64_t style);
+    // Hides and removes every progress overlay on the home view.
+    void hideOverlays();
+    void rebuildSpringBoard();
+    Records dockRows();
+    // The shared data manager of the application lists.
+    static QZDataManager& dataManager();
+
+    bool updateRecommend_ = false;
+
+    std::weak_ptr<ui::ImageView> hearderImageView_;
+    std::weak_ptr<ui::Label> noteLabel_;
+    std::weak_ptr<ui::Button> appstoreButton_;
+    std::weak_ptr<ui::Label> messLabel_;
+    std::weak_ptr<ui::ImageView> noteImageView_;
+    std::weak_ptr<ui::View> lineView_;
+    std::shared_ptr<ui::ScrollView> appListScrollView_;
+    std::shared_ptr<ui::View> headerEdittingView_;
+    std::shared_ptr<ui::View> noDataView_;
+    std::shared_ptr<ui::ImageView> settingImageView_;
+    std::atomic<std::uint64_t> requestStyle_{0};  // the style started last (also from the start-up block)
+    bool isRightToken_ = false;
+    std::shared_ptr<YbButton> targetButton_;
+    std::shared_ptr<dispatch::Timer> refreshTimer_;
+    Records installedArray_;
+    Records installingArray_;
+    std::optional<Records> bottomInstalledArray_;
+    Records appListArray_;
+    bool avoidTheClicks_ = false;
+    std::shared_ptr<QZSpringBoardView> springBoardView_;
+    std::shared_ptr<QZAppNewVersionRequest> appNewVersionRequest_;
+    std::weak_ptr<ui::ImageView> backgroundView_;
+    std::weak_ptr<ui::AlertController> updateAlertController_;
+    bool verUpdatePresented_ = false;
+    std::shared_ptr<YbButton> blankBtn_;
+    std::optional<std::vector<std::shared_ptr<YbButton>>> selectedbtnArray_;
+    Records allDataArray_;
+    // A tick filled installedArray since the screen loaded (the disappearance writes it only then).
+    bool installedFilled_ = false;
+};

@@ -1,0 +1,3 @@
+#include "controllers/setting/wallpaper/QZWallpaperModel.h"
+
+std::string QZWallpaperModel::seletedImgName() { return "rynbg"; }

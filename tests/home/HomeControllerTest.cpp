@@ -1,0 +1,306 @@
+// The home screen controller: the two home tables and their rebuilds, the
+// recommendation merge, the refresh tick with its table write and report,
+// the refresh timer under the manual clock, and the screen's requests
+// against the loopback company server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "common/DataManager/QZDataManager.h"
+#include "controllers/home/QZHomeViewController.h"
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
+#include "tests/requests/RequestFixture.h"
+#include "utility/getAppChanges/QZGetAppChangesRequest.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using foundation::Value;
+using Records = QZHomeViewController::Records;
+
+constexpr const char* kReport = "/tavrix/ryn/base/rest/report";
+
+class HomeControllerTest : public requests_test::RequestFixture {
+protected:
+    void SetUp() override {
+        RequestFixture::SetUp();
+        ui::Screen::main().usePhone();
+        auto& s = store();
+        s.setClientUserId("u7");
+        s.setClientUserName("alice");
+        s.setClientPassword("secret-pw");
+        s.setLoginCompanyCode("ACME");
+        s.setSessionToken("token-1");
+        s.setPushToken("aa11");
+        QZModelAppCommonInfo::tableCreate();
+        home_ = std::make_shared<QZHomeViewController>();
+        server_->on("POST", kReport, reply(R"({"code":"10"})"));
+    }
+
+    static test::ScriptedReply reply(std::string body) {
+        test::ScriptedReply r;
+        r.body = std::move(body);
+        return r;
+    }
+    static std::shared_ptr<QZModelAppCommonInfo> app(const std::string& pkg, std::optional<std::string> rec = {}) {
+        auto r = std::make_shared<QZModelAppCommonInfo>();
+        r->pkgName = pkg;
+        r->appName = "App " + pkg;
+        r->versionName = "1.0";
+        r->isRecommend = std::move(rec);
+        return r;
+    }
+    static std::vector<std::string> names(const Records& list) {
+        std::vector<std::string> out;
+        for (const auto& r : list) out.push_back(r ? r->pkgName.value_or("?") : "null");
+        return out;
+    }
+    static Records rows(const std::string& table) {
+        Records out;
+        for (const auto& row : Rowbase::shareDatabase()->vt_lookupTable(table, QZModelAppCommonInfo::reflection()))
+            out.push_back(std::dynamic_pointer_cast<QZModelAppCommonInfo>(row));
+        return out;
+    }
+    static void write(const std::string& table, const Records& list) {
+        auto db = Rowbase::shareDatabase();
+        if (!db->vt_isExistTable(table)) db->vt_createTable(table, QZModelAppCommonInfo::reflection());
+        db->vt_deleteAllDataFromTable(table);
+        db->vt_insertTable(table, list);
+    }
+    std::size_t served(const std::string& path) { return server_->requests(path).size(); }
+    void waitServed(const std::string& path, std::size_t n) {
+        EXPECT_TRUE(runUntil([&] { return served(path) >= n; }, 20s)) << path;
+        (void)dispatch::waitForBackgroundWork();
+        dispatch::mainloop::drain();
+    }
+
+    std::shared_ptr<QZHomeViewController> home_;
+};
+
+TEST_F(HomeControllerTest, FirstDockAndThePageListRebuiltFromTheStoredOrder) {
+    home_->bottomViewModelDataBaseInitialize();
+    EXPECT_EQ(names(rows("bottomModelArrTable")), (std::vector<std::string>{"appStoreIcon", "SettingsIcon"}));
+    write("bottomModelArrTable", {});
+    home_->bottomViewModelDataBaseInitialize();  // the flag is set: the dock stays as the user left it
+    EXPECT_TRUE(rows("bottomModelArrTable").empty());
+
+    auto center = app("appStoreIcon"), settings = app("SettingsIcon");
+    write("sortedArrDBName", {center, app("com.a"), settings, app("com.b"), app("com.r", "YES")});
+    write("bottomModelArrTable", {app("com.dock")});
+    auto installedR = app("com.r");
+    home_->installedArray() = {app("com.dock"), app("com.a"), app("com.x"), installedR};
+    home_->installingArray() = {app("com.y")};
+    home_->getMainScreenDataSource();
+    // b is neither installed nor installing: it drops off; the docked application stays in the dock only;
+    // the recommendation keeps its place and loses its mark; the unknown ones come last, installed first.
+    EXPECT_EQ(names(home_->allDataArray()),
+              (std::vector<std::string>{"appStoreIcon", "com.a", "SettingsIcon", "com.r", "com.x", "com.y"}));
+    EXPECT_EQ(home_->allDataArray()[3]->isRecommend, "NO");
+    EXPECT_EQ(rows("sortedArrDBName").size(), 5u) << "the rebuild never writes the page order";
+}
+
+TEST_F(HomeControllerTest, DockWrittenOnlyOnChangeAndEditsSaveBothTables) {
+    ui::Application::shared().setCanOpenScheme("good");
+    auto stale = app("com.a");
+    stale->urlScheme = "bad";
+    auto detected = app("com.a");
+    detected->urlScheme = "good";
+    home_->installedArray() = {detected};
+    write("bottomModelArrTable", {app("appStoreIcon")});
+
+    Records dock = rows("bottomModelArrTable");
+    auto marker = app("marker");
+    write("bottomModelArrTable", {marker});
+    home_->dealWithTheBottomArray(dock);  // nothing to change: the table keeps the marker
+    EXPECT_EQ(names(rows("bottomModelArrTable")), (std::vector<std::string>{"marker"}));
+
+    Records withStale{stale, app("SettingsIcon")};
+    withStale[1]->appName = "设置中心";
+    withStale[1]->isRecommend = "YES";
+    home_->dealWithTheBottomArray(withStale);
+    const auto written = rows("bottomModelArrTable");
+    ASSERT_EQ(names(written), (std::vector<std::string>{"com.a", "SettingsIcon"}));
+    EXPECT_EQ(written[0]->urlScheme, "good") << "the record whose scheme opens takes the dock slot";
+    EXPECT_EQ(written[1]->isRecommend, "NO");
+
+    home_->writeAppDataModelToDataBaseSpringBoardDelegate({app("p1"), app("p2")}, {});
+    EXPECT_TRUE(rows("bottomModelArrTable").empty()) << "an edit that empties the dock deletes its rows";
+    EXPECT_EQ(names(rows("sortedArrDBName")), (std::vector<std::string>{"p1", "p2"}));
+    EXPECT_EQ(names(home_->allDataArray()), (std::vector<std::string>{"p1", "p2"}));
+}
+
+TEST_F(HomeControllerTest, RecommendationsMergeIntoPagesAndDock) {
+    auto kept = app("com.kept", "YES");
+    kept->pageNum = 3;
+    write("sortedArrDBName", {app("appStoreIcon"), kept, app("com.plain"), app("com.staleInstalled", "YES"),
+                              app("com.staleGone", "YES"), app("com.staleDocked", "YES")});
+    write("bottomModelArrTable", {app("appStoreIcon"), app("SettingsIcon"), app("com.docked"),
+                                  app("com.staleDocked", "YES")});
+    home_->installedArray() = {app("com.staleInstalled")};
+    QZRequest request;
+    request.setResult(*Value::fromJson(R"({"code":10,"apps":[
+        {"pkgName":"com.A","appName":"A"},{"pkgName":"com.B"},{"pkgName":"com.C"},
+        {"pkgName":"com.kept","iconFid":"new"},{"pkgName":"com.plain","iconFid":"i9","appFid":"f9"},
+        {"pkgName":"com.docked"},{"appName":"no package"},"not a record"]})"));
+    home_->recommandAppDataProcess(request);
+
+    const auto pages = rows("sortedArrDBName");
+    EXPECT_EQ(names(pages), (std::vector<std::string>{"com.C", "com.B", "com.A", "appStoreIcon", "com.kept",
+                                                      "com.plain", "com.staleInstalled", "com.staleDocked"}));
+    EXPECT_EQ(pages[4]->iconFid, "new") << "the server's record takes the recommendation's place";
+    EXPECT_EQ(pages[4]->pageNum, 3);
+    EXPECT_EQ(pages[5]->isRecommend, "YES");
+    EXPECT_EQ(pages[5]->appFid, "f9");
+    EXPECT_EQ(pages[6]->isRecommend, "NO") << "a dropped recommendation that is installed stays as an icon";
+    const auto dock = rows("bottomModelArrTable");
+    EXPECT_EQ(names(dock), (std::vector<std::string>{"appStoreIcon", "SettingsIcon", "com.docked", "com.staleDocked"}));
+    EXPECT_EQ(dock[2]->isRecommend, "YES");
+    EXPECT_FALSE(dock[0]->isRecommend.has_value()) << "the fixed dock icons are untouched";
+
+    // Bad input: a reply whose "apps" is no list changes nothing but still stores the tables.
+    QZRequest bad;
+    bad.setResult(*Value::fromJson(R"({"code":10,"apps":"none"})"));
+    home_->recommandAppDataProcess(bad);
+    // Every recommendation is stale now: those neither installed nor docked as recommendations leave.
+    EXPECT_EQ(names(rows("sortedArrDBName")),
+              (std::vector<std::string>{"appStoreIcon", "com.staleInstalled", "com.staleDocked"}));
+}
+
+TEST_F(HomeControllerTest, TickOnSystem12WritesTheInstalledTableAndReportsOnlyOnAChange) {
+    ui::Device::current().setSystemVersion("12.0");
+    const auto clicked = *store().userClickedAppListName();
+    const auto installedTable = *store().clientUserFileName();
+    write(clicked, {app("com.a"), app("com.b")});
+    QZGetAppChangesRequest::sharedInstance()->setIOS11InstalledArray(std::make_shared<const Value::Array>(
+        Value::Array{Value(Value::Dictionary{{"pkgName", Value("com.b")}}),
+                     Value(Value::Dictionary{{"pkgName", Value("com.a")}})}));
+
+    home_->refreshHomeVC();
+    EXPECT_EQ(names(home_->installedArray()), (std::vector<std::string>{"com.a", "com.b"}));
+    EXPECT_EQ(names(rows(installedTable)), (std::vector<std::string>{"com.a", "com.b"}));
+    waitServed(kReport, 1);
+
+    write(installedTable, {});
+    home_->refreshTimerMethond();  // nothing changed: nothing written, nothing sent
+    EXPECT_TRUE(rows(installedTable).empty());
+
+    write(clicked, {app("com.b"), app("com.a")});  // the same applications in another order
+    home_->refreshHomeVC();
+    EXPECT_EQ(names(rows(installedTable)), (std::vector<std::string>{"com.b", "com.a"}));
+    waitServed(kReport, 2);
+    EXPECT_EQ(served(kReport), 2u);
+}
+
+TEST_F(HomeControllerTest, BelowSystem11AndOn11TheTickTakesItsBandsPath) {
+    const auto clicked = *store().userClickedAppListName();
+    write(clicked, {app("com.a")});
+    for (const char* version : {"10.3", "11.9"}) {
+        ui::Device::current().setSystemVersion(version);
+        home_->refreshHomeVC();  // nothing is installed on this device
+        EXPECT_TRUE(home_->installedArray().empty()) << version;
+        EXPECT_TRUE(home_->installingArray().empty()) << version;
+    }
+}
+
+TEST_F(HomeControllerTest, TimerStartsAfterAppearancePausesInTheBackgroundAndIsInvalidatedOnDisappearance) {
+    auto window = std::make_shared<ui::Window>();
+    auto navigation = std::make_shared<ui::NavigationController>(home_);
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    dispatch::mainloop::drain();
+    home_->viewWillAppear(false);
+    EXPECT_FALSE(home_->refreshTimer());
+    advance(500ms);
+    auto timer = home_->refreshTimer();
+    ASSERT_TRUE(timer);
+    EXPECT_DOUBLE_EQ(std::chrono::duration<double>(timer->interval()).count(), 5.0);
+    home_->viewWillAppear(false);
+    advance(500ms);
+    EXPECT_EQ(home_->refreshTimer(), timer) << "a second appearance starts no second timer";
+
+    home_->appEnterBackground();
+    EXPECT_EQ(timer->fireDate(), std::chrono::steady_clock::time_point::max());
+    advance(3600s);
+    EXPECT_EQ(timer->fireDate(), std::chrono::steady_clock::time_point::max()) << "paused: it did not fire";
+    home_->appBecomeActive();
+    EXPECT_EQ(timer->fireDate(), clock().now());
+    advance(0s);
+    EXPECT_EQ(timer->fireDate(), clock().now() + 5s) << "fired at once, then every 5 seconds";
+
+    home_->viewWillDisappear(false);
+    EXPECT_FALSE(home_->refreshTimer());
+    EXPECT_FALSE(timer->isValid());
+    window.reset();
+}
+
+TEST_F(HomeControllerTest, AStyledReplyGoesToTheRequestItAnswers) {
+    auto delayed = reply(R"({"code":10,"apps":[{"pkgName":"com.rec","appName":"Rec"}]})");
+    delayed.delay = 300ms;
+    server_->on("POST", "/tavrix/ryn/app/rest/propertyList", delayed);
+    server_->on("POST", "/user/checkValid", reply(R"({"code":10,"status":{"code":"10","userId":"u7","deviceId":"d9","userName":"alice"}})"));
+    server_->on("POST", "/tavrix/ryn/device/rest/clientUpgrade",
+                reply(R"({"code":10,"app":{"clientVersionCode":"1.0.0","updateTime":1,"forceUpgrade":0}})"));
+    server_->on("POST", "/tavrix/ryn/device/rest/resource", reply(R"({"code":10})"));
+
+    home_->requestOfRecommandApp();
+    home_->requestOfcheckTheTokenValid();  // started while the recommendation is on its way
+    EXPECT_EQ(home_->requestStyle(), QZHomeViewController::kStyleCheckToken);
+    waitServed("/tavrix/ryn/device/rest/resource", 1);
+    // The recommendation reply was merged, and the update check followed it;
+    // an equal version asks for the skin.
+    EXPECT_EQ(names(rows("sortedArrDBName")), (std::vector<std::string>{"com.rec"}));
+    EXPECT_EQ(served("/tavrix/ryn/device/rest/clientUpgrade"), 1u);
+    EXPECT_TRUE(home_->isRightToken());
+    const auto token = Value::fromJson(server_->requests("/user/checkValid").at(0).body);
+    EXPECT_EQ((*token)["token"].stringValue(), "token-1");
+    EXPECT_EQ((*token)["companyCode"].stringValue(), "ACME");
+}
+
+TEST_F(HomeControllerTest, ReLoginPolicyAndFailedRecommendationBodies) {
+    server_->on("POST", "/tavrix/ryn/base/rest/login", reply(R"({"code":10,"status":{"code":"10","token":"t2"}})"));
+    server_->on("POST", "/tavrix/ryn/app/rest/v1/detail", reply(R"({"code":20})"));
+    test::ScriptedReply broken;
+    broken.status = 500;
+    server_->on("POST", "/tavrix/ryn/app/rest/propertyList", broken);
+    server_->on("POST", "/tavrix/ryn/device/rest/clientUpgrade", reply(R"({"code":10,"app":{"clientVersionCode":"1.0.0"}})"));
+
+    home_->requestOfReLogin();
+    waitServed("/tavrix/ryn/base/rest/login", 1);
+    const auto login = Value::fromJson(server_->requests("/tavrix/ryn/base/rest/login").at(0).body);
+    std::vector<std::string> keys = login->keys();
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(keys, (std::vector<std::string>{"MAC", "clientVersion", "companyCode", "deviceName", "deviceOSVersion",
+                                              "devicePlatform", "deviceType", "loginName", "password", "pushToken",
+                                              "sandboxVersion", "securityId"}));
+    EXPECT_TRUE(runUntil([&] { return store().sessionToken() == "t2"; }, 10s));
+
+    auto noId = app("com.p");
+    noId->versionName = "2.5";
+    home_->requestOfgetAppPolicy(noId);
+    waitServed("/tavrix/ryn/app/rest/v1/detail", 1);
+    const auto policy = Value::fromJson(server_->requests("/tavrix/ryn/app/rest/v1/detail").at(0).body);
+    EXPECT_EQ((*policy)["versionCode"].stringValue(), "2.5") << "the version name goes as the version code";
+    EXPECT_EQ((*policy)["appID"].intValue(), 0);
+
+    home_->requestOfRecommandApp();  // fails: the update check still follows; its reply does not parse
+    waitServed("/tavrix/ryn/device/rest/clientUpgrade", 1);
+    EXPECT_EQ(served("/tavrix/ryn/device/rest/resource"), 0u) << "an unreadable update reply asks for no skin";
+
+    // Nobody's push token: the re-login is not sent.
+    store().setPushToken(std::nullopt);
+    home_->requestOfReLogin();
+    dispatch::mainloop::drain();
+    EXPECT_EQ(served("/tavrix/ryn/base/rest/login"), 1u);
+}
+
+}  // namespace
