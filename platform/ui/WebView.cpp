@@ -185,9 +185,9 @@ std::string WebView::title() const {
 }
 
 void WebView::describe(std::vector<std::string>& out) const {
+    View::describe(out);
     out.push_back("url=" + quoteForDump(url_));
     out.push_back("title=" + quoteForDump(title()));
-    View::describe(out);
 }
 
 void WebView::loadRequest(const std::string& url, WebViewNavigationType type) { startLoad(url, type, std::nullopt); }

@@ -97,7 +97,7 @@ public:
     // The text of the first <title> element of the last finished load ("" when none).
     std::string title() const;
 
-    // "url=" (the last load that started) and "title=".
+    // After the view's own: "url=" (the last load that started) and "title=".
     void describe(std::vector<std::string>& out) const override;
 
 private:

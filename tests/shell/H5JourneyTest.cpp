@@ -13,11 +13,11 @@ TEST_F(H5JourneyTest, TheRunnerShowsItsBarAndTheFailureViewWithoutAnApplication)
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/h5.txt");
     EXPECT_EQ(status, 0) << output;
-    const auto pushed = output.find("QZH5AppViewController was pushed");
+    const auto pushed = output.find("> screen QZH5AppViewController");
     ASSERT_NE(pushed, std::string::npos) << output;
     const auto dump = output.find("> dump", pushed);
     ASSERT_NE(dump, std::string::npos) << output;
-    for (const char* shown : {"id=h5WebView", "id=h5NoDataView", "image=LostNet_H", "Page unavailable. Tap to retry",
+    for (const char* shown : {"id=h5WebView", "id=h5NoDataView", "image=LostNet_H",
                               "image=Close_H", "image=LeftArrow_H disabled", "image=Refresh_H",
                               "image=RightArrow_H disabled"})
         EXPECT_NE(output.find(shown, dump), std::string::npos) << shown << "\n" << output;

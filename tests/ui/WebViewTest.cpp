@@ -200,8 +200,8 @@ TEST_F(WebViewTest, ScriptedFailuresCarryTheirDomainAndTheDumpShowsAddressAndTit
     std::vector<std::string> described;
     view->describe(described);
     ASSERT_GE(described.size(), 2u);
-    EXPECT_EQ(described[0], "url=\"https://h5.example/index.html\"");
-    EXPECT_EQ(described[1], "title=\"考勤\"");
+    EXPECT_EQ(described[described.size() - 2], "url=\"https://h5.example/index.html\"");
+    EXPECT_EQ(described.back(), "title=\"考勤\"");
 }
 
 }  // namespace
