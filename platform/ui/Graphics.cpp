@@ -860,7 +860,8 @@ void drawBuiltInContent(cairo_t* cr, View& view) {
     } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
         drawSpinner(cr, *spinner, b);
     } else if (auto* web = dynamic_cast<WebView*>(&view)) {
-        drawOutline(cr, b, view.className() + (web->url().empty() ? "" : " " + web->url()));
+        drawOutline(cr, b, view.className() + (web->url().empty() ? "" : " " + web->url()) +
+                              (web->title().empty() ? "" : " " + web->title()));
     }
 }
 

@@ -1,14 +1,102 @@
 #include "platform/ui/WebView.h"
 
+#include <cctype>
+#include <map>
+#include <mutex>
+
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/SharedInstances.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/Label.h"
 
 namespace ui {
 
 namespace {
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// The scripted failures by address.
+struct ScriptedFailures {
+    std::mutex mutex;
+    std::map<std::string, foundation::Error> byUrl;  // guarded by mutex
+
+    std::optional<foundation::Error> find(const std::string& url) {
+        std::lock_guard lock(mutex);
+        auto it = byUrl.find(url);
+        if (it == byUrl.end()) return std::nullopt;
+        return it->second;
+    }
+};
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The file path of a "file://" address, its percent escapes decoded.
+std::string filePathOf(const std::string& url) {
+    const std::string raw = url.substr(7, url.find_first_of("?#", 7) == std::string::npos ? std::string::npos
+                                                                                          : url.find_first_of("?#", 7) - 7);
+    std::string path;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size() && hexValue(raw[i + 1]) >= 0 && hexValue(raw[i + 2]) >= 0) {
+            path += static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
+            i += 2;
+        } else {
+            path += raw[i];
+        }
+    }
+    return path;
+}
+
+// A "file://" address of the path: characters that cannot stand in an address are escaped.
+std::string fileUrlOf(const std::filesystem::path& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char c : path.string()) {
+        if (c <= 0x20 || c == 0x7F || std::string_view("%\"<>\\^`{|}[]?#").find(static_cast<char>(c)) != std::string_view::npos) {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 0xF];
+        } else {
+            url += static_cast<char>(c);
+        }
+    }
+    return url;
+}
+
+// Position of `tag` in `text`, ignoring the case of ASCII letters.
+std::size_t findNoCase(const std::string& text, const std::string& tag, std::size_t from = 0) {
+    for (std::size_t i = from; i + tag.size() <= text.size(); ++i) {
+        bool same = true;
+        for (std::size_t k = 0; k < tag.size() && same; ++k)
+            same = std::tolower(static_cast<unsigned char>(text[i + k])) == tag[k];
+        if (same) return i;
+    }
+    return std::string::npos;
+}
 }  // namespace
+
+void WebView::scriptFailure(const std::string& url, foundation::Error error) {
+    auto& failures = foundation::SharedInstances::get<ScriptedFailures>();
+    std::lock_guard lock(failures.mutex);
+    failures.byUrl.insert_or_assign(url, std::move(error));
+}
+
+void WebView::removeScriptedFailures() {
+    auto& failures = foundation::SharedInstances::get<ScriptedFailures>();
+    std::lock_guard lock(failures.mutex);
+    failures.byUrl.clear();
+}
 
 WebView::WebView(const Rect& frame) : View(frame) {}
 
@@ -16,13 +104,15 @@ WebView::~WebView() {
     if (auto task = std::static_pointer_cast<net::Task>(task_)) task->cancel();
 }
 
-bool WebView::begin(const std::string& url, WebViewNavigationType type) {
+bool WebView::begin(const std::string& url, WebViewNavigationType type, std::optional<std::size_t> pendingIndex) {
     auto keep = sharedAs<WebView>();
     if (auto d = delegate(); d && !d->shouldStartLoad(*this, url, type)) return false;
     if (loading_) stopLoading();
     ++generation_;
     loading_ = true;
     url_ = url;
+    type_ = type;
+    pendingIndex_ = pendingIndex;
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
     auto generation = generation_;
     dispatch::mainloop::post([weak, generation] {
@@ -42,27 +132,75 @@ void WebView::finish(std::uint64_t generation, const std::string& content) {
         view->loading_ = false;
         view->task_.reset();
         view->content_ = content;
+        view->commit(view->url_, view->type_);
         if (auto d = view->delegate()) d->didFinishLoad(*view);
     });
 }
 
 void WebView::fail(std::uint64_t generation, std::int64_t code, const std::string& message) {
+    failWith(generation, foundation::Error(kErrorDomain, code, {{"NSLocalizedDescription", foundation::Value(message)}}));
+}
+
+void WebView::failWith(std::uint64_t generation, foundation::Error error) {
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
-    dispatch::mainloop::post([weak, generation, code, message] {
+    dispatch::mainloop::post([weak, generation, error = std::move(error)] {
         auto view = weak.lock();
         if (!view || view->generation_ != generation || !view->loading_) return;
         view->loading_ = false;
         view->task_.reset();
-        foundation::Error error(kErrorDomain, code, {{"NSLocalizedDescription", foundation::Value(message)}});
+        view->pendingIndex_.reset();
         if (auto d = view->delegate()) d->didFailLoad(*view, error);
     });
 }
 
-void WebView::loadRequest(const std::string& url, WebViewNavigationType type) {
-    if (!begin(url, type)) return;
+void WebView::commit(const std::string& url, WebViewNavigationType type) {
+    if (auto index = std::exchange(pendingIndex_, std::nullopt); index && *index < history_.size()) {
+        current_ = *index;
+        history_[current_].title = title();
+    } else if (type == WebViewNavigationType::Reload && !history_.empty() && history_[current_].url == url) {
+        history_[current_].title = title();
+    } else {
+        if (!history_.empty()) history_.resize(current_ + 1);
+        history_.push_back({url, title()});
+        current_ = history_.size() - 1;
+    }
+    foundation::NotificationCenter::defaultCenter().post(kHistoryItemChangedNotification, foundation::Value(url));
+}
+
+void WebView::goBack() {
+    if (canGoBack()) startLoad(history_[current_ - 1].url, WebViewNavigationType::BackForward, current_ - 1);
+}
+
+void WebView::goForward() {
+    if (canGoForward()) startLoad(history_[current_ + 1].url, WebViewNavigationType::BackForward, current_ + 1);
+}
+
+std::string WebView::title() const {
+    const auto open = findNoCase(content_, "<title");
+    if (open == std::string::npos) return {};
+    const auto start = content_.find('>', open);
+    if (start == std::string::npos) return {};
+    const auto end = findNoCase(content_, "</title", start);
+    return trimmed(content_.substr(start + 1, (end == std::string::npos ? content_.size() : end) - start - 1));
+}
+
+void WebView::describe(std::vector<std::string>& out) const {
+    View::describe(out);
+    out.push_back("url=" + quoteForDump(url_));
+    out.push_back("title=" + quoteForDump(title()));
+}
+
+void WebView::loadRequest(const std::string& url, WebViewNavigationType type) { startLoad(url, type, std::nullopt); }
+
+void WebView::startLoad(const std::string& url, WebViewNavigationType type, std::optional<std::size_t> pendingIndex) {
+    if (!begin(url, type, pendingIndex)) return;
     auto generation = generation_;
+    if (auto scripted = foundation::SharedInstances::get<ScriptedFailures>().find(url)) {
+        failWith(generation, std::move(*scripted));
+        return;
+    }
     if (startsWith(url, "file://")) {
-        auto text = foundation::files::readFile(url.substr(7));
+        auto text = foundation::files::readFile(filePathOf(url));
         if (text) finish(generation, *text);
         else fail(generation, kFileDoesNotExist, "The requested file does not exist.");
         return;
@@ -88,13 +226,14 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl
     finish(generation_, html);
 }
 
-void WebView::loadFile(const std::filesystem::path& path) { loadRequest("file://" + path.string()); }
+void WebView::loadFile(const std::filesystem::path& path) { loadRequest(fileUrlOf(path)); }
 
 void WebView::stopLoading() {
     if (!loading_) return;
     if (auto task = std::static_pointer_cast<net::Task>(task_)) task->cancel();
     task_.reset();
     loading_ = false;
+    pendingIndex_.reset();
     ++generation_;  // what the stopped load still has posted is dropped
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
     dispatch::mainloop::post([weak] {

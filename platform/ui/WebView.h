@@ -5,9 +5,21 @@
 // should-start (asked at once, may refuse), then did-start and did-finish or
 // did-fail on later run-loop turns. Nothing is rendered: the loaded text is
 // kept, and scripts given to evaluate are recorded. Main thread only.
+//
+// History: every finished load other than a reload or a move through the
+// history becomes the current item (address and page title); the items
+// after the current one are dropped. goBack and goForward load the item
+// before or after the current one, which becomes current when that load
+// finishes. Each change of the history posts "WebHistoryItemChangedNotification"
+// (object: the current item's address) on the default notification centre.
+//
+// Scripted failures: a load of an address given to scriptFailure fails with
+// that error (any domain and code) instead of loading, as a page engine's own
+// failures do; the table lives until the shared instances are reset.
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +50,11 @@ public:
     static constexpr std::int64_t kTimedOut = -1001;
     static constexpr std::int64_t kCannotConnect = -1004;
     static constexpr std::int64_t kFileDoesNotExist = -1100;
+    static constexpr const char* kHistoryItemChangedNotification = "WebHistoryItemChangedNotification";
+
+    // Loads of exactly this address fail with `error` from now on (any thread).
+    static void scriptFailure(const std::string& url, foundation::Error error);
+    static void removeScriptedFailures();
 
     explicit WebView(const Rect& frame = {});
     ~WebView() override;
@@ -54,6 +71,21 @@ public:
     void stopLoading();
     void reload();
 
+    // ---- history
+    bool canGoBack() const { return current_ > 0; }
+    bool canGoForward() const { return current_ + 1 < history_.size(); }
+    // Load the item before or after the current one; nothing when there is none.
+    void goBack();
+    void goForward();
+    struct HistoryItem {
+        std::string url;
+        std::string title;
+    };
+    // Every item, oldest first; currentItemIndex() is the current one's
+    // position (history().size() when there is none yet).
+    const std::vector<HistoryItem>& history() const { return history_; }
+    std::size_t currentItemIndex() const { return history_.empty() ? 0 : current_; }
+
     bool isLoading() const { return loading_; }
     // The address of the last load that started.
     const std::string& url() const { return url_; }
@@ -62,12 +94,21 @@ public:
     // Records the script; the answer is "" (nothing runs).
     std::string stringByEvaluatingJavaScript(const std::string& script);
     const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    // The text of the first <title> element of the last finished load ("" when none).
+    std::string title() const;
+
+    // After the view's own: "url=" (the last load that started) and "title=".
+    void describe(std::vector<std::string>& out) const override;
 
 private:
     struct Load;
-    bool begin(const std::string& url, WebViewNavigationType type);
+    bool begin(const std::string& url, WebViewNavigationType type, std::optional<std::size_t> pendingIndex = {});
+    void startLoad(const std::string& url, WebViewNavigationType type, std::optional<std::size_t> pendingIndex);
     void finish(std::uint64_t generation, const std::string& content);
     void fail(std::uint64_t generation, std::int64_t code, const std::string& message);
+    void failWith(std::uint64_t generation, foundation::Error error);
+    void commit(const std::string& url, WebViewNavigationType type);
+    void moveTo(std::size_t index);
 
     std::weak_ptr<WebViewDelegate> delegate_;
     bool loading_ = false;
@@ -76,6 +117,10 @@ private:
     std::vector<std::string> scripts_;
     std::uint64_t generation_ = 0;
     std::shared_ptr<void> task_;
+    std::vector<HistoryItem> history_;
+    std::size_t current_ = 0;
+    WebViewNavigationType type_ = WebViewNavigationType::Other;  // of the load under way
+    std::optional<std::size_t> pendingIndex_;  // the item a back or forward load goes to
 };
 
 }  // namespace ui

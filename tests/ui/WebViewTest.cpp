@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/WebView.h"
 #include "tests/support/LumenhallTest.h"
 
@@ -23,7 +24,9 @@ public:
     void didFinishLoad(ui::WebView& v) override { events.push_back("finish " + v.content()); }
     void didFailLoad(ui::WebView&, const foundation::Error& e) override {
         events.push_back("fail " + std::to_string(e.code()));
+        domains.push_back(e.domain());
     }
+    std::vector<std::string> domains;
     std::vector<std::string> events;
     bool allow = true;
 };
@@ -114,6 +117,91 @@ TEST_F(WebViewTest, HttpPagesAndScripts) {
     EXPECT_EQ(view->stringByEvaluatingJavaScript("document.title"), "");
     view->stringByEvaluatingJavaScript("window.close()");
     EXPECT_EQ(view->evaluatedScripts(), (Events{"document.title", "window.close()"}));
+}
+
+TEST_F(WebViewTest, HistoryGoesBackAndForwardAndAnnouncesEachChange) {
+    auto page = [&](const std::string& name) {
+        auto path = root() / (name + ".html");
+        EXPECT_TRUE(foundation::files::writeFileAtomic(path, "<html><head><TITLE> Page " + name + " </TITLE></head></html>"));
+        return "file://" + path.string();
+    };
+    const auto a = page("a"), b = page("b"), c = page("c"), d = page("d");
+    auto observer = std::make_shared<int>(0);
+    std::vector<std::string> announced;
+    foundation::NotificationCenter::defaultCenter().addObserver(
+        observer, ui::WebView::kHistoryItemChangedNotification,
+        [&](const foundation::Notification& n) { announced.push_back(n.object.stringValue()); });
+    auto at = [&] { return view->history()[view->currentItemIndex()].url; };
+
+    EXPECT_FALSE(view->canGoBack());
+    EXPECT_FALSE(view->canGoForward());
+    for (const auto& url : {a, b, c}) {
+        view->loadRequest(url);
+        settle();
+    }
+    EXPECT_EQ(announced, (Events{a, b, c}));
+    EXPECT_TRUE(view->canGoBack());
+    EXPECT_FALSE(view->canGoForward());
+
+    view->goBack();
+    settle();
+    view->goBack();
+    settle();
+    EXPECT_EQ(at(), a);
+    EXPECT_EQ(view->title(), "Page a");
+    EXPECT_FALSE(view->canGoBack());
+    EXPECT_TRUE(view->canGoForward());
+    view->goBack();  // nothing before the first item
+    settle();
+    EXPECT_EQ(at(), a);
+
+    view->goForward();
+    settle();
+    EXPECT_EQ(at(), b);
+    // A failed load leaves the history alone; a reload keeps the item.
+    view->loadRequest("file://" + (root() / "missing.html").string());
+    settle();
+    view->reload();  // of the missing page: fails again
+    settle();
+    EXPECT_EQ(view->history().size(), 3u);
+    EXPECT_EQ(at(), b);
+    // A new page from the middle drops what lay ahead.
+    view->loadRequest(d);
+    settle();
+    ASSERT_EQ(view->history().size(), 3u);
+    EXPECT_EQ(view->history()[2].url, d);
+    EXPECT_EQ(view->history()[2].title, "Page d");
+    EXPECT_FALSE(view->canGoForward());
+    EXPECT_EQ(announced, (Events{a, b, c, b, a, b, d}));
+}
+
+TEST_F(WebViewTest, ScriptedFailuresCarryTheirDomainAndTheDumpShowsAddressAndTitle) {
+    struct Case {
+        const char* domain;
+        std::int64_t code;
+    };
+    const std::vector<Case> cases = {{"WebKitErrorDomain", 102}, {"WebKitErrorDomain", 204},
+                                     {"QuickLookErrorDomain", 7}, {"NSURLErrorDomain", -1009}};
+    for (const auto& c : cases) {
+        const std::string url = "https://h5.example/" + std::string(c.domain) + std::to_string(c.code);
+        ui::WebView::scriptFailure(url, foundation::Error(c.domain, c.code));
+        recorder->events.clear();
+        recorder->domains.clear();
+        view->loadRequest(url);
+        settle();
+        EXPECT_EQ(recorder->events, (Events{"should " + url, "start", "fail " + std::to_string(c.code)}));
+        EXPECT_EQ(recorder->domains, Events{c.domain});
+    }
+    EXPECT_TRUE(view->history().empty());
+
+    ui::WebView::removeScriptedFailures();
+    view->loadHTMLString("<title>考勤</title><p>ok</p>", "https://h5.example/index.html");
+    settle();
+    std::vector<std::string> described;
+    view->describe(described);
+    ASSERT_GE(described.size(), 2u);
+    EXPECT_EQ(described[described.size() - 2], "url=\"https://h5.example/index.html\"");
+    EXPECT_EQ(described.back(), "title=\"考勤\"");
 }
 
 }  // namespace

@@ -71,6 +71,7 @@
 #include "Packages.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tools/demo-server/HomeEndpoints.h"
+#include "tools/demo-server/FileServer.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 
 namespace {
@@ -425,6 +426,7 @@ int main(int argc, char** argv) {
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->validateSms(request); });
     server.on("POST", "/tavrix/ryn/base/rest/resetPassword",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->resetPassword(request); });
+    demo::registerFileServer(server, ownAddress, *foundation::Value::fromJson(withServer(readFile(cataloguePath), ownAddress)), cataloguePath.parent_path() / "h5", [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); });
     for (const auto& [route, body] : *table->asDict()) {
         auto space = route.find(' ');
         auto json = body.toJson();

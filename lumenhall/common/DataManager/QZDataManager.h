@@ -175,6 +175,11 @@ public:
     // Appends to `base`, walking `from` from its end, each element whose
     // package name `base` does not hold yet; returns `base`.
     static Records& addObjectFromArray(const Records& from, Records& base);
+    // Below system 11, for a list screen's refresh: updates `installed` and
+    // `installing` in place from the system's installed and installing
+    // applications among `apps`, the installed H5 applications and the H5
+    // download under way (installing, never installed).
+    void timerRefreshFunction(const Records& apps, Records& installed, Records& installing);
 
     // ---- screenshot step
 

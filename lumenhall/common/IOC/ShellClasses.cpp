@@ -16,6 +16,7 @@
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
+#include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
 #include "controllers/login/QZServerInfoView.h"
@@ -139,6 +140,8 @@ void registerShellClasses() {
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
+    // The H5 application runner.
+    r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
 }
 
 }  // namespace ioc

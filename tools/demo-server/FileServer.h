@@ -1,0 +1,24 @@
+#pragma once
+
+// The demo company's file server (icons and H5 packages by "fId", signed
+// with HMAC-SHA1) and the new-version endpoint; see FileServer.cpp.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/foundation/Value.h"
+#include "tests/support/HttpsTestServer.h"
+
+namespace demo {
+
+using Handler = std::function<test::ScriptedReply(const test::RecordedRequest&)>;
+
+// Registers the routes on `server`; `catalogue` is the list of application
+// records (addresses filled in), `h5Folder` holds the H5 applications' files
+// by package name, `login` answers the login, whose successful reply gains
+// "fileServer".
+void registerFileServer(test::HttpsTestServer& server, const std::string& ownAddress, const foundation::Value& catalogue,
+                        const std::filesystem::path& h5Folder, const Handler& login);
+
+}  // namespace demo
