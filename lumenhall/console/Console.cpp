@@ -28,6 +28,7 @@
 #include "platform/net/Reachability.h"
 #include "platform/system/Camera.h"
 #include "platform/system/PushRegistry.h"
+#include "platform/system/Workspace.h"
 #include "platform/system/UserNotificationCenter.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/Application.h"
@@ -38,12 +39,14 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "common/DataManager/QZH5Applications.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
 namespace console {
@@ -62,6 +65,23 @@ public:
 private:
     std::chrono::nanoseconds offset() const { return std::chrono::nanoseconds(offset_.load()); }
     std::atomic<long long> offset_{0};
+};
+
+class InstallWatch : public sys::WorkspaceObserver {
+public:
+    void applicationsDidInstall(const std::vector<std::string>& bundleIdentifiers) override {
+        std::lock_guard lock(mutex_);
+        installed_.insert(installed_.end(), bundleIdentifiers.begin(), bundleIdentifiers.end());
+    }
+    void applicationsDidUninstall(const std::vector<std::string>&) override {}
+    std::vector<std::string> take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(installed_, {});
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> installed_;
 };
 
 namespace {
@@ -103,6 +123,37 @@ std::shared_ptr<ui::View> firstReachable(const std::function<bool(const ui::View
         }
     }
     return nullptr;
+}
+
+// The text a view shows, or its accessibility label (an icon whose name is hidden).
+bool shows(const ui::View& view, const std::string& text) {
+    return textOf(view) == text || (!view.accessibilityLabel().empty() && view.accessibilityLabel() == text);
+}
+
+// "at <x> <y>": a point of the screen.
+std::optional<ui::Point> pointIn(const std::string& text) {
+    if (text.rfind("at ", 0) != 0) return std::nullopt;
+    std::istringstream words(text.substr(3));
+    double x = 0, y = 0;
+    std::string rest;
+    if (!(words >> x >> y) || (words >> rest) || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+    return ui::Point{x, y};
+}
+
+// The paged scroller shown on top (the home screen's pages), if any.
+std::shared_ptr<ui::ScrollView> pagedScroller() {
+    std::shared_ptr<ui::ScrollView> found;
+    auto windows = ui::Window::visibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend() && !found; ++it) {
+        std::vector<std::shared_ptr<ui::View>> all;
+        collect(*it, [](const ui::View& v) {
+            auto* scroller = dynamic_cast<const ui::ScrollView*>(&v);
+            return scroller && scroller->isPagingEnabled() &&
+                   scroller->contentSize().width > scroller->bounds().width() + 1;
+        }, all);
+        if (!all.empty()) found = std::static_pointer_cast<ui::ScrollView>(all.back());
+    }
+    return found;
 }
 
 std::vector<std::string> characters(const std::string& text) {
@@ -249,7 +300,8 @@ const Console::Command* commandNamed(std::string_view name) {
 
 }  // namespace
 
-Console::Console(std::istream& in, std::ostream& out) : in_(in), out_(out), clock_(std::make_shared<ConsoleClock>()) {}
+Console::Console(std::istream& in, std::ostream& out)
+    : in_(in), out_(out), clock_(std::make_shared<ConsoleClock>()) {}
 
 Console::~Console() = default;
 
@@ -257,8 +309,14 @@ void Console::say(const std::string& text) { out_ << text << std::endl; }
 
 std::span<const Console::Command> Console::commands() {
     static const Command table[] = {
-        {"tap", "<text>|#<id> [x<n>]",
-         "taps the first view that shows the text (or has the accessibility id), n times in a row", &Console::tap},
+        {"tap", "<text>|#<id>|at <x> <y> [x<n>]",
+         "taps the first view that shows the text or has it as accessibility label (or has the accessibility id), "
+         "or the point of the screen, n times in a row", &Console::tap},
+        {"swipe", "left|right", "a quick swipe across the pages shown: left to the next page, right to the one "
+         "before (the side panel before the first icon page)", &Console::swipe},
+        {"drag", "<text> to <text>|dock|next page", "long-presses the view that shows the text, moves it slowly "
+         "onto the other view, into the dock or to the right edge, rests and lifts", &Console::drag},
+        {"apps", "", "the device's installed, installing and H5 applications", &Console::apps},
         {"type", "<text>", "types into the field being edited (tap it first)", &Console::type},
         {"key", "delete [n]|return", "presses delete (n times) or return in the field being edited", &Console::key},
         {"open", "<url> [from <app id>]", "another application, named by bundle identifier, opens a URL of ours",
@@ -277,7 +335,7 @@ std::span<const Console::Command> Console::commands() {
         {"biometry", "success|mismatch|cancel|fallback|lockout|state <available|none|notenrolled|nopasscode>",
          "answers the waiting Touch ID prompt, or sets the device's biometry", &Console::biometry},
         {"status", "", "the application status", &Console::status},
-        {"dump", "", "the screen again", &Console::dump},
+        {"dump", "[all]", "the screen again (all: every view, also what is out of sight)", &Console::dump},
         {"picture", "[file]|on|off", "writes the screen as a PNG (no file: into pictures/ in the device folder); "
          "on: after every change", &Console::picture},
         {"scan", "<png file>", "shows the picture (a path in the device folder, or absolute) to the running camera",
@@ -306,7 +364,7 @@ std::string Console::helpText() {
     return text;
 }
 
-bool Console::print(bool always) {
+bool Console::print(bool always, bool everything) {
     settle();
     bool printed = false;
     // What the device shows besides the screen: notices posted and URLs opened.
@@ -322,17 +380,33 @@ bool Console::print(bool always) {
         printed = true;
     }
     urlsShown_ = std::max(urlsShown_, urls.size());
+    if (!installWatch_) {  // the workspace of the running application (its device folder is set by now)
+        installWatch_ = std::make_shared<InstallWatch>();
+        sys::Workspace::defaultWorkspace().addObserver(installWatch_);
+    }
+    const auto opened = sys::Workspace::defaultWorkspace().openedApplications();
+    for (std::size_t i = openedShown_; i < opened.size(); ++i) {
+        say("opened application: " + opened[i]);
+        printed = true;
+    }
+    openedShown_ = std::max(openedShown_, opened.size());
+    for (const auto& id : installWatch_->take()) {
+        say("installed application: " + id);
+        printed = true;
+    }
     if (auto prompt = sys::LocalAuthentication::shared().pendingEvaluation(); prompt && prompt->id != promptShown_) {
         say("biometric prompt: " + prompt->reason);
         promptShown_ = prompt->id;
         printed = true;
     }
     auto window = ui::Window::keyWindow();
-    std::string screen = window ? ui::dump(std::static_pointer_cast<ui::View>(window)) : "(no key window)\n";
+    // What is in sight decides whether the screen changed; "dump all" prints every view.
+    std::string screen =
+        window ? ui::dumpVisible(std::static_pointer_cast<ui::View>(window)) : std::string("(no key window)\n");
     if (!always && screen == lastScreen_) return printed;
     lastScreen_ = screen;
     out_ << "---- screen (application status " << QZLocalPersistenceUtil::sharedInstance().appStatus() << ") ----\n"
-         << screen << std::flush;
+         << (window && everything ? ui::dump(std::static_pointer_cast<ui::View>(window)) : screen) << std::flush;
     if (pictures_ && screen != lastPictured_) takePicture({});
     return true;
 }
@@ -340,7 +414,7 @@ bool Console::print(bool always) {
 void Console::takePicture(const std::string& path) {
     settle();
     auto window = ui::Window::keyWindow();
-    lastPictured_ = window ? ui::dump(std::static_pointer_cast<ui::View>(window)) : std::string();
+    lastPictured_ = window ? ui::dumpVisible(std::static_pointer_cast<ui::View>(window)) : std::string();
     std::filesystem::path file = path;
     if (file.empty()) {
         const auto folder = foundation::sandbox::root() / "pictures";
@@ -478,16 +552,130 @@ Console::Outcome Console::tap(const std::string& arguments) {
         if (times < 1 || times > 20) return {Outcome::Kind::Refused, "tap takes x1 to x20"};
     }
     if (text.empty() || text == "#") return {Outcome::Kind::Refused, "tap needs the text of a view"};
+    if (auto point = pointIn(text)) {
+        auto window = ui::Window::keyWindow();
+        if (!window) return {Outcome::Kind::Refused, "no window shows"};
+        window->layoutIfNeeded();
+        for (int count = 1; count <= times; ++count) {
+            auto began = window->touchBegan(*point, count);
+            if (!began) return {Outcome::Kind::Refused, "nothing takes a touch at " + text.substr(3)};
+            window->touchEnded(began);
+        }
+        return {Outcome::Kind::Done, "the point " + text.substr(3) + " took the tap and nothing changed"};
+    }
     const bool byId = text.front() == '#';
     const std::string wanted = byId ? text.substr(1) : text;
     bool covered = false;
     auto view = firstReachable(
-        [&](const ui::View& v) { return byId ? v.accessibilityIdentifier() == wanted : textOf(v) == wanted; }, covered);
+        [&](const ui::View& v) { return byId ? v.accessibilityIdentifier() == wanted : shows(v, wanted); }, covered);
     const std::string what = byId ? "the view #" + wanted : "\"" + text + "\"";
     if (!view && !covered)
         return {Outcome::Kind::Refused, byId ? "no view shows as #" + wanted : "nothing shows \"" + text + "\""};
     if (!view || !touch(view, times)) return {Outcome::Kind::Refused, what + " shows but takes no touch"};
     return {Outcome::Kind::Done, what + " took the tap and nothing changed"};
+}
+
+Console::Outcome Console::swipe(const std::string& direction) {
+    if (direction != "left" && direction != "right") return {Outcome::Kind::Refused, "swipe needs \"left\" or \"right\""};
+    auto scroller = pagedScroller();
+    auto window = scroller ? scroller->window() : nullptr;
+    if (!window) return {Outcome::Kind::Refused, "no pages show"};
+    window->layoutIfNeeded();
+    const auto b = scroller->bounds();
+    const double reach = b.width() * 0.4 * (direction == "left" ? -1 : 1);
+    // A start where the touch reaches the pages themselves, not a list that scrolls inside a page.
+    auto start = scroller->convertPointTo({b.midX() - reach, b.midY()}, window.get());
+    for (double share : {0.5, 0.1, 0.3, 0.7, 0.9}) {
+        const auto at = scroller->convertPointTo({b.midX() - reach, b.minY() + b.height() * share}, window.get());
+        auto hit = window->hitTest(at, nullptr);
+        std::shared_ptr<ui::View> inner = hit;
+        while (inner && inner != scroller && !std::dynamic_pointer_cast<ui::ScrollView>(inner)) inner = inner->superview();
+        if (hit && inner == scroller) {
+            start = at;
+            break;
+        }
+    }
+    const double before = scroller->contentOffset().x;
+    auto touch = window->touchBegan(start);
+    if (!touch) return {Outcome::Kind::Refused, "the pages take no touch"};
+    constexpr int kSteps = 4;
+    for (int i = 1; i <= kSteps; ++i) {
+        pass(0.016);
+        window->touchMoved(touch, {start.x + 2 * reach * i / kSteps, start.y});
+    }
+    pass(0.016);
+    window->touchEnded(touch);
+    pass(ui::ScrollView::kScrollAnimationSeconds + 0.05);
+    if (scroller->contentOffset().x == before)
+        return {Outcome::Kind::Done, direction == "left" ? "nothing changed: this is the last page"
+                                                         : "nothing changed: this is the first page"};
+    return {Outcome::Kind::Done, "the page turned and nothing else changed"};
+}
+
+Console::Outcome Console::drag(const std::string& arguments) {
+    const auto to = arguments.find(" to ");
+    if (to == std::string::npos || to == 0 || to + 4 >= arguments.size())
+        return {Outcome::Kind::Refused, "drag needs \"<text> to <text>\", \"<text> to dock\" or \"<text> to next page\""};
+    const std::string from = arguments.substr(0, to), target = arguments.substr(to + 4);
+    bool covered = false;
+    auto source = firstReachable([&](const ui::View& v) { return shows(v, from); }, covered);
+    if (!source) return {Outcome::Kind::Refused, covered ? "\"" + from + "\" shows but takes no touch" : "nothing shows \"" + from + "\""};
+    auto window = source->window();
+    window->layoutIfNeeded();
+    const auto screen = window->bounds();
+    const auto sb = source->bounds();
+    const ui::Point start = source->convertPointTo({sb.midX(), sb.midY()}, window.get());
+    // The floating copy hangs from the finger at 1.2 times the point pressed (the
+    // centre): the finger goes that far past the place where the copy's centre should be.
+    const ui::Point hang{sb.width() * 0.1, sb.height() * 0.1};
+    ui::Point end;
+    if (target == "dock") {
+        end = {screen.width() - 30, screen.height() - 40};
+    } else if (target == "next page") {
+        end = {screen.width() - 10, screen.height() / 2};
+    } else {
+        auto onto = firstReachable([&](const ui::View& v) { return shows(v, target) && &v != source.get(); }, covered);
+        if (!onto) return {Outcome::Kind::Refused, "nothing shows \"" + target + "\" to drag onto"};
+        const auto tb = onto->bounds();
+        const auto centre = onto->convertPointTo({tb.midX(), tb.midY()}, window.get());
+        end = {centre.x + hang.x, centre.y + hang.y};
+    }
+    auto touch = window->touchBegan(start);
+    if (!touch) return {Outcome::Kind::Refused, "\"" + from + "\" takes no touch"};
+    pass(0.6);  // the long press begins
+    // Slow moves, a few points each, so that the icons make room on the way.
+    const double distance = std::hypot(end.x - start.x, end.y - start.y);
+    const int steps = std::max(1, static_cast<int>(std::ceil(distance / 6)));
+    for (int i = 1; i <= steps; ++i) {
+        pass(0.016);
+        const double f = static_cast<double>(i) / steps;
+        window->touchMoved(touch, {start.x + (end.x - start.x) * f, start.y + (end.y - start.y) * f});
+    }
+    pass(1.1);  // a rest
+    window->touchEnded(touch);
+    pass(0.6);  // the icon settles
+    return {Outcome::Kind::Done, "the drag changed nothing"};
+}
+
+Console::Outcome Console::apps(const std::string&) {
+    auto& workspace = sys::Workspace::defaultWorkspace();
+    std::size_t listed = 0;
+    const auto line = [&](const std::string& kind, const std::optional<std::string>& id,
+                          const std::optional<std::string>& version) {
+        say(kind + ": " + id.value_or("?") + (version && !version->empty() ? " " + *version : ""));
+        ++listed;
+    };
+    for (const auto& app : workspace.allInstalledApplications())
+        line("installed", app.applicationIdentifier, app.shortVersionString);
+    for (const auto& app : workspace.placeholderApplications()) line("installing", app.applicationIdentifier, {});
+    for (const auto& h5 : QZH5Applications::applicationList()) {
+        const auto* id = h5["application"]["id"].asString();
+        const auto* version = h5["application"]["versionName"].asString();
+        line("H5", id ? std::optional(*id) : std::nullopt, version ? std::optional(*version) : std::nullopt);
+    }
+    if (listed == 0) say("no applications on the device");
+    print(false);
+    return {Outcome::Kind::Shown, {}};
 }
 
 Console::Outcome Console::type(const std::string& text) {
@@ -609,9 +797,21 @@ Console::Outcome Console::status(const std::string&) {
     return {Outcome::Kind::Shown, {}};
 }
 
-Console::Outcome Console::dump(const std::string&) {
-    print(true);
+Console::Outcome Console::dump(const std::string& what) {
+    if (!what.empty() && what != "all") return {Outcome::Kind::Refused, "dump takes nothing or \"all\""};
+    print(true, what == "all");
     return {Outcome::Kind::Shown, {}};
+}
+
+void Console::pass(double seconds) {
+    const auto by = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+    // The device's clock; a manual clock when one was installed in its place.
+    if (auto manual = std::dynamic_pointer_cast<dispatch::ManualClock>(dispatch::Clock::currentShared()))
+        manual->advance(by);
+    else
+        clock_->advance(by);
+    dispatch::mainloop::drain();
+    ui::View::runLayoutPass();
 }
 
 Console::Outcome Console::picture(const std::string& argument) {

@@ -1,8 +1,10 @@
 #pragma once
 
 // The program's console: the stand-in display and input of the device. After
-// the launch and after every command the key window is printed as ui::dump
-// text (only when it changed, unless asked with "dump"). Commands come one a
+// the launch and after every command the key window is printed as
+// ui::dumpVisible text, what is in sight (only when it changed, unless asked
+// with "dump"; "dump all" prints every view). Applications opened and
+// installed on the device are said in a line each. Commands come one a
 // line from the input, typed or from a script; at the end of the input the
 // application terminates. The commands are the table Console::commands(),
 // which the parser, "help" and the README's list all come from. A command that
@@ -27,6 +29,8 @@ namespace console {
 
 // The device's clock: the system clock moved forward by "advance".
 class ConsoleClock;
+// Hears the workspace's installs (on any thread) for the lines "installed application: <id>".
+class InstallWatch;
 
 class Console {
 public:
@@ -68,16 +72,23 @@ public:
     bool execute(const std::string& line);
 
 private:
-    // True when it printed anything: the screen, a notice or an opened URL.
-    bool print(bool always);
+    // True when it printed anything: the screen, a notice, an opened URL or
+    // application, an installed application. `everything`: every view, not
+    // only what is in sight.
+    bool print(bool always, bool everything = false);
     // Writes the screen's picture (to the pictures folder when `path` is empty) and says where, or why not.
     void takePicture(const std::string& path);
     void say(const std::string& text);
+    // Moves the device's clock on and runs what came due (touch timing, animations).
+    void pass(double seconds);
     void readCommands();
     // After a wait: the screen when it changed, else a line that says so.
     void finishWait(double seconds);
 
     Outcome tap(const std::string& text);
+    Outcome swipe(const std::string& direction);
+    Outcome drag(const std::string& arguments);
+    Outcome apps(const std::string&);
     Outcome type(const std::string& text);
     Outcome key(const std::string& arguments);
     Outcome open(const std::string& arguments);
@@ -91,7 +102,7 @@ private:
     Outcome draw(const std::string& dots);
     Outcome biometry(const std::string& arguments);
     Outcome status(const std::string&);
-    Outcome dump(const std::string&);
+    Outcome dump(const std::string& what);
     Outcome picture(const std::string& argument);
     Outcome help(const std::string&);
     Outcome scan(const std::string& file);
@@ -106,6 +117,8 @@ private:
     std::string lastScreen_;
     std::size_t noticesShown_ = 0;
     std::size_t urlsShown_ = 0;
+    std::size_t openedShown_ = 0;
+    std::shared_ptr<InstallWatch> installWatch_;
     std::uint64_t promptShown_ = 0;  // the latest biometric evaluation whose prompt was said
     bool pictures_ = false;        // "picture on": a picture of each new screen
     std::string lastPictured_;     // the screen (as dumped) of the latest picture

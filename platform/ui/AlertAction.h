@@ -1,10 +1,14 @@
 #pragma once
 
-// One button of an alert controller: title, style, handler, enabled.
+// One button of an alert controller: title, style, handler, enabled, and a
+// title colour of its own (else the style's).
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/ui/Color.h"
 
 #include "platform/ui/Object.h"
 
@@ -26,6 +30,8 @@ public:
     AlertActionStyle style() const { return style_; }
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e) { enabled_ = e; didSetProperty("enabled"); }
+    const std::optional<Color>& titleTextColor() const { return titleColor_; }
+    void setTitleTextColor(std::optional<Color> c) { titleColor_ = std::move(c); didSetProperty("titleTextColor"); }
     // Runs the handler (the alert does this after it is dismissed).
     void run() {
         auto keep = weak_from_this().lock();
@@ -37,6 +43,7 @@ private:
     AlertActionStyle style_;
     Handler handler_;
     bool enabled_ = true;
+    std::optional<Color> titleColor_;
 };
 
 }  // namespace ui

@@ -21,6 +21,11 @@ void AlertController::setMessage(std::optional<std::string> m) {
     if (isViewLoaded()) rebuild();
 }
 
+void AlertController::setAttributedMessage(std::optional<AttributedString> m) {
+    attributedMessage_ = std::move(m);
+    if (isViewLoaded()) rebuild();
+}
+
 void AlertController::setAlertTitle(std::optional<std::string> t) {
     alertTitle_ = std::move(t);
     if (isViewLoaded()) rebuild();
@@ -76,10 +81,11 @@ void AlertController::rebuild() {
     box->setBackgroundColor(Color::white());
     box->layer()->setCornerRadius(13);
     double y = 16;
-    auto addLabel = [&](const std::string& text, Font font) {
+    auto addLabel = [&](const std::string& text, Font font, const AttributedString* styled = nullptr) {
         auto label = std::make_shared<Label>();
         label->setText(text);
         label->setFont(font);
+        if (styled) label->setAttributedText(*styled);
         label->setNumberOfLines(0);
         label->setTextAlignment(TextAlignment::Center);
         auto s = label->sizeThatFits({width - 32, 0});
@@ -88,7 +94,10 @@ void AlertController::rebuild() {
         y += s.height + 4;
     };
     if (alertTitle_ && !alertTitle_->empty()) addLabel(*alertTitle_, Font::boldSystemFont(17));
-    if (message_ && !message_->empty()) addLabel(*message_, Font::systemFont(13));
+    if (attributedMessage_ && !attributedMessage_->empty())
+        addLabel(attributedMessage_->string(), Font::systemFont(13), &*attributedMessage_);
+    else if (message_ && !message_->empty())
+        addLabel(*message_, Font::systemFont(13));
     for (auto& field : textFields_) {
         field->setFrame({16, y + 4, width - 32, 24});
         box->addSubview(field);
@@ -105,7 +114,8 @@ void AlertController::rebuild() {
         auto& action = order[i];
         auto button = std::make_shared<Button>(ButtonType::System);
         button->setTitle(action->title(), ControlStateNormal);
-        if (action->style() == AlertActionStyle::Destructive) button->setTitleColor(Color::red(), ControlStateNormal);
+        if (action->titleTextColor()) button->setTitleColor(*action->titleTextColor(), ControlStateNormal);
+        else if (action->style() == AlertActionStyle::Destructive) button->setTitleColor(Color::red(), ControlStateNormal);
         button->setEnabled(action->isEnabled());
         std::weak_ptr<AlertController> weak = sharedAs<AlertController>();
         std::weak_ptr<AlertAction> weakAction = action;

@@ -1,7 +1,8 @@
 #pragma once
 
 // ui::AlertController: an alert or action sheet with a title, a message,
-// actions and (alerts only) text fields. Presented modally over the screen
+// actions and (alerts only) text fields. The message may be styled
+// (attributedMessage) and each action's title may have its own colour. Presented modally over the screen
 // (which stays appeared). Tapping an action's button dismisses the alert and
 // runs the action's handler once the dismissal has finished.
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/ui/AlertAction.h"
+#include "platform/ui/AttributedString.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -33,6 +35,10 @@ public:
     AlertControllerStyle preferredStyle() const { return style_; }
     const std::optional<std::string>& message() const { return message_; }
     void setMessage(std::optional<std::string> m);
+    // A styled message, shown in place of the plain one while set (setting it
+    // on an alert on screen replaces the message shown).
+    const std::optional<AttributedString>& attributedMessage() const { return attributedMessage_; }
+    void setAttributedMessage(std::optional<AttributedString> m);
     std::optional<std::string> alertTitle() const { return alertTitle_; }
     void setAlertTitle(std::optional<std::string> t);
     void addAction(const std::shared_ptr<AlertAction>& action);
@@ -54,6 +60,7 @@ private:
     void rebuild();
 
     std::optional<std::string> alertTitle_, message_;
+    std::optional<AttributedString> attributedMessage_;
     AlertControllerStyle style_;
     std::vector<std::shared_ptr<AlertAction>> actions_;
     std::shared_ptr<AlertAction> preferred_;

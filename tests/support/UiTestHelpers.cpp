@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/RunLoop.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Utf16.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -143,6 +145,66 @@ bool longPress(const std::shared_ptr<ui::View>& view, double seconds) {
     window->touchEnded(touch);
     settle();
     return true;
+}
+
+LongPress::LongPress(const std::shared_ptr<ui::View>& view, double hold) {
+    if (!view) return;
+    auto b = view->bounds();
+    begin(view, {b.midX(), b.midY()}, hold);
+}
+
+LongPress::LongPress(const std::shared_ptr<ui::View>& view, ui::Point local, double hold) { begin(view, local, hold); }
+
+LongPress::~LongPress() {
+    if (touch_) lift();
+}
+
+void LongPress::begin(const std::shared_ptr<ui::View>& view, ui::Point local, double hold) {
+    window_ = locate(view, local, at_);
+    if (!window_) return;
+    touch_ = window_->touchBegan(at_);
+    if (!touch_) return;
+    step(hold);
+    ui::View::runLayoutPass();
+}
+
+LongPress& LongPress::moveTo(ui::Point to, int steps, double interval) {
+    if (!touch_) return *this;
+    steps = std::max(1, steps);
+    const ui::Point from = at_;
+    for (int i = 1; i <= steps; ++i) {
+        step(interval);
+        const double f = static_cast<double>(i) / steps;
+        at_ = {from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f};
+        window_->touchMoved(touch_, at_);
+    }
+    ui::View::runLayoutPass();
+    return *this;
+}
+
+LongPress& LongPress::moveBy(double dx, double dy, int steps, double interval) {
+    return moveTo({at_.x + dx, at_.y + dy}, steps, interval);
+}
+
+LongPress& LongPress::rest(double seconds) {
+    if (!touch_) return *this;
+    step(seconds);
+    window_->touchMoved(touch_, at_);
+    ui::View::runLayoutPass();
+    return *this;
+}
+
+void LongPress::lift() {
+    if (!touch_) return;
+    step(0.016);
+    window_->touchEnded(std::exchange(touch_, nullptr));
+    settle();
+}
+
+void LongPress::cancel() {
+    if (!touch_) return;
+    window_->touchCancelled(std::exchange(touch_, nullptr));
+    settle();
 }
 
 bool drag(const std::shared_ptr<ui::View>& view, ui::Point from, ui::Point to, int steps) {

@@ -15,6 +15,7 @@
 
 namespace ui {
 class TextField;
+class Touch;
 class TextView;
 class View;
 class ViewController;
@@ -53,6 +54,41 @@ bool tapText(const std::string& text);
 bool longPress(const std::shared_ptr<ui::View>& view, double seconds = 0.6);
 // Drags from `from` to `to` (view coordinates) in `steps` moves, 16 ms apart.
 bool drag(const std::shared_ptr<ui::View>& view, ui::Point from, ui::Point to, int steps = 8);
+
+// A long press that goes on: the finger goes down on the view, is held until
+// the long press begins (on the manual clock), then moves in steps, rests and
+// lifts (or is cancelled). Points are in window coordinates. A press that
+// found no window, or that nothing took, is not `pressed()` and does nothing.
+class LongPress {
+public:
+    // Touches the view at `local` (its centre when none) and holds for `hold` seconds.
+    explicit LongPress(const std::shared_ptr<ui::View>& view, double hold = 0.6);
+    LongPress(const std::shared_ptr<ui::View>& view, ui::Point local, double hold = 0.6);
+    ~LongPress();  // lifts a finger still down
+    LongPress(const LongPress&) = delete;
+    LongPress& operator=(const LongPress&) = delete;
+
+    bool pressed() const { return touch_ != nullptr; }
+    ui::Point location() const { return at_; }
+    // Moves to `to` in `steps` equal moves, `interval` seconds apart.
+    LongPress& moveTo(ui::Point to, int steps = 1, double interval = 0.05);
+    // Moves by (dx, dy) from where the finger is.
+    LongPress& moveBy(double dx, double dy, int steps = 1, double interval = 0.05);
+    // Keeps the finger still for `seconds`, then reports it once more where it is
+    // (a finger at rest still reports tiny moves).
+    LongPress& rest(double seconds);
+    // Lifts the finger, then settles.
+    void lift();
+    // The system takes the touch away, then settles.
+    void cancel();
+
+private:
+    void begin(const std::shared_ptr<ui::View>& view, ui::Point local, double hold);
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::Touch> touch_;
+    ui::Point at_;
+};
+
 enum class Direction { Left, Right, Up, Down };
 // A quick drag across most of the view.
 bool swipe(const std::shared_ptr<ui::View>& view, Direction direction);

@@ -108,6 +108,49 @@ TEST_F(ScreenTest, AlertRunsTheActionHandlerAfterItIsDismissed) {
     EXPECT_TRUE(sheet->textFields().empty()) << "action sheets take no text fields";
 }
 
+TEST_F(ScreenTest, AlertShowsAStyledMessageAndActionTitleColours) {
+    auto screen = std::make_shared<ui::ViewController>();
+    auto window = uit::showInWindow(screen);
+    auto alert = ui::AlertController::create("", "", ui::AlertControllerStyle::Alert);
+    ui::AttributedString styled("Two updates!\nMail and one more");
+    const auto style = [](double size, ui::Color color) {
+        ui::TextAttributes a;
+        a.font = ui::Font::systemFont(size);
+        a.foregroundColor = color;
+        return a;
+    };
+    styled.addAttributes(style(14, ui::Color::rgb(51, 51, 51)), {0, 13});
+    styled.addAttributes(style(12, ui::Color::rgb(153, 153, 153)), {13, 17});
+    alert->setAttributedMessage(styled);
+    auto later = ui::AlertAction::create("Not now", ui::AlertActionStyle::Cancel);
+    later->setTitleTextColor(ui::Color::rgb(153, 153, 153));
+    auto now = ui::AlertAction::create("Update", ui::AlertActionStyle::Default);
+    now->setTitleTextColor(ui::Color::rgb(35, 155, 254));
+    auto plain = ui::AlertAction::create("Remove", ui::AlertActionStyle::Destructive);
+    alert->addAction(later);
+    alert->addAction(now);
+    alert->addAction(plain);
+    screen->presentViewController(alert, true);
+    uit::advance(1);
+    auto shown = std::dynamic_pointer_cast<ui::Label>(uit::findByText("Two updates!\nMail and one more"));
+    ASSERT_TRUE(shown);
+    const auto text = shown->attributedText();
+    EXPECT_EQ(text.attributesAt(0).foregroundColor, ui::Color::rgb(51, 51, 51));
+    EXPECT_EQ(text.attributesAt(12).font, ui::Font::systemFont(14));
+    EXPECT_EQ(text.attributesAt(13).foregroundColor, ui::Color::rgb(153, 153, 153));
+    EXPECT_EQ(text.attributesAt(13).font, ui::Font::systemFont(12));
+    EXPECT_EQ(alert->buttonForAction(later)->currentTitleColor(), ui::Color::rgb(153, 153, 153));
+    EXPECT_EQ(alert->buttonForAction(now)->currentTitleColor(), ui::Color::rgb(35, 155, 254));
+    EXPECT_EQ(alert->buttonForAction(plain)->currentTitleColor(), ui::Color::red()) << "else the style's colour";
+    // A new styled message replaces the one on screen; without one the plain message shows.
+    alert->setAttributedMessage(ui::AttributedString("Three updates"));
+    EXPECT_TRUE(uit::findByText("Three updates"));
+    EXPECT_FALSE(uit::findByText("Two updates!\nMail and one more"));
+    alert->setMessage("plain");
+    alert->setAttributedMessage(std::nullopt);
+    EXPECT_TRUE(uit::findByText("plain"));
+}
+
 TEST_F(ScreenTest, AlertViewNumbersButtonsAndTellsItsDelegate) {
     auto screen = std::make_shared<ui::ViewController>();
     auto window = uit::showInWindow(screen);

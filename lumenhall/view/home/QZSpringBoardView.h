@@ -141,12 +141,49 @@ public:
     void refreshSlideViewMessageWith(const Records& updates, const Records& recommended, const Records& installed);
     void adjustThePhoneStateChange() {}
 
-    // ---- icon delegates (taps go on to the home delegate; drags come with edit mode)
+    // ---- icon delegates: a tap goes on to the home delegate; a long press
+    // starts edit mode and drags the icon (QZSpringBoardView+Drag.cpp).
+    //
+    // The drag: a floating copy of the icon follows the finger in the window
+    // while the page icons rock. Only a finger that has nearly come to rest
+    // (under 10 points since the last report) rearranges: the icons make room
+    // at the slot under the copy, on the current page or in the dock (at most
+    // 4 icons; the dock zone is the bottom 95 points of the screen); a full
+    // page pushes its last icon on to the next page. Near the left or right
+    // edge the page turns, at most once a second, never onto the side panel;
+    // at the right edge of the last page a new page is appended unless the
+    // dragged icon is the page's only one. Lifting the finger settles the copy
+    // over 0.5 seconds, removes empty pages, hands every page model and the
+    // dock models to the home delegate and ends edit mode; a cancelled gesture
+    // ends edit mode and stores nothing.
     void pushPageOfLoveIconView(QZScreenIconView& icon, const std::shared_ptr<QZModelAppCommonInfo>& model) override;
-    void longGestureStateBegin(ui::GestureRecognizer& recognizer, QZScreenIconView& icon) override {}
-    void longGestureStateMove(ui::GestureRecognizer& recognizer, QZScreenIconView& icon) override {}
-    void longGestureStateEnd(ui::GestureRecognizer& recognizer, QZScreenIconView& icon) override {}
-    void longGestureStateCancel(ui::GestureRecognizer& recognizer, QZScreenIconView& icon) override {}
+    void intoEditingModeOfLoveIconView(QZScreenIconView& icon) override;
+    void longGestureStateBegin(ui::GestureRecognizer& recognizer, QZScreenIconView& icon) override;
+    void longGestureStateMove(ui::GestureRecognizer& recognizer, QZScreenIconView& icon) override;
+    void longGestureStateEnd(ui::GestureRecognizer& recognizer, QZScreenIconView& icon) override;
+    void longGestureStateCancel(ui::GestureRecognizer& recognizer, QZScreenIconView& icon) override;
+
+    // ---- edit mode and the drag's steps
+    static constexpr double kDockZoneHeight = 95;
+    static constexpr double kEdgeStripWidth = 40;
+    static constexpr double kRestingSpeed = 10;  // points between two reports
+    // Every page icon rocks (dock icons do not) / stops rocking.
+    void showEditButton();
+    void doneButtonAction();
+    // The slot for a point (content coordinates of the scroller; window
+    // coordinates in the dock): a global index, 10000 + dock slot, or -1.
+    struct DropSlot {
+        long toIndex = -1;
+        bool isFolder = false;
+    };
+    DropSlot toIndexWithPoint(ui::Point q, bool toBottom, QZScreenIconView& icon);
+    // Turns the page when the point lies in an edge strip and a turn is allowed now.
+    void toPageWithPoint(ui::Point q);
+    // Distance from the last reported window point.
+    double fingerMoveSpeadWithPoint(ui::Point p) const;
+    // Puts the icon at the slot of a full page; the page's last icon moves on
+    // to slot 0 of the next page (cascading, a new last page when needed).
+    void iconViewMoveToFullNode(const std::shared_ptr<QZScreenIconView>& icon, const Node& node, long slot);
 
     // ---- scrolling
     void scrollViewDidScroll(ui::ScrollView& scrollView) override;
@@ -177,6 +214,9 @@ public:
     void setLoveFromIndex(long i) { loveFromIndex_ = i; }
     const std::shared_ptr<QZScreenIconView>& drawLoveIconView() const { return drawLoveIconView_; }
     void setDrawLoveIconView(std::shared_ptr<QZScreenIconView> v) { drawLoveIconView_ = std::move(v); }
+    bool fromBottom() const { return fromBottom_; }
+    long startIndex() const { return startIndex_; }
+    ui::Point lastPoint() const { return lastPoint_; }
     ui::Point previousWindowMovePoint() const { return previousWindowMovePoint_; }
     void setPreviousWindowMovePoint(ui::Point p) { previousWindowMovePoint_ = p; }
 
@@ -185,6 +225,8 @@ private:
     void placeDockAndDots(double x);
     void tearDownChain();
     static std::optional<ui::Rect> slotRect(const std::vector<QZIndexRect>& slots, long index);
+    // Every page icon, first page first.
+    std::vector<std::shared_ptr<QZScreenIconView>> allPageIcons() const;
 
     Records bottomModelArr_;
     std::vector<std::shared_ptr<QZScreenIconView>> bottomViewArray_;
