@@ -28,7 +28,7 @@ TEST_F(HomeJourneyTest, SignedInTheCataloguesApplicationsShowOnPagesWithDockAndS
     EXPECT_NE(screen.find("iPad Air"), std::string::npos) << screen;
     EXPECT_NE(screen.find("iPhone 8"), std::string::npos) << screen;
     // The guides are gone, and the wallpaper is the bundle's.
-    EXPECT_EQ(screen.find("teachDismiss"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("dimmingBtn"), std::string::npos) << screen;
     EXPECT_NE(screen.find("image=rynbg"), std::string::npos) << screen;
     EXPECT_TRUE(std::filesystem::exists(home / "pictures")) << output;
 }

@@ -155,7 +155,7 @@ void QZHomeViewController::setupViews() {
 
     if (QZLocalPersistenceUtil::teachIntroduceShow()) {
         springBoardView_->setVersionRequest(appNewVersionRequest_);
-        auto guide = std::make_shared<QZTeachAppCenterView>();
+        auto guide = QZTeachAppCenterView::create();
         guide->setDelegate(std::static_pointer_cast<QZTeachAppCenterViewDelegate>(sharedAs<QZHomeViewController>()));
         guide->show();
         QZLocalPersistenceUtil::setTeachIntroduceShow(false);
@@ -173,7 +173,7 @@ void QZHomeViewController::appCenterTeachViewFinishedShowing(QZTeachAppCenterVie
 void QZHomeViewController::showRcmdAppTeachView() {
     const auto& recommended = appNewVersionRequest_->appRecomandArray();
     if (recommended.empty() || !springBoardView_) return;
-    auto guide = std::make_shared<QZTeachRcmdAppView>();
+    auto guide = QZTeachRcmdAppView::create();
     guide->setDelegate(std::static_pointer_cast<QZTeachRcmdAppViewDelegate>(sharedAs<QZHomeViewController>()));
     guide->show(recommended.front() ? recommended.front()->iconFid.value_or("") : "",
                 springBoardView_->firstIconCenterY());

@@ -25,7 +25,8 @@
 #include <vector>
 
 #include "controllers/base/QZViewController.h"
-#include "controllers/home/QZHomeGuideStubs.h"
+#include "view/home/guide/QZTeachAppCenterView.h"
+#include "view/home/guide/QZTeachRcmdAppView.h"
 #include "controllers/home/YbButton.h"
 #include "platform/foundation/Value.h"
 #include "utility/network/QZRequest.h"
