@@ -38,14 +38,6 @@ protected:
         store().setClientUserFileName("useru7");
         store().setUserClickedAppListName("appListClickedu7");
     }
-
-    std::string sql(const std::string& query) {
-        auto [status, out] = test::runCommand("sqlite3 -separator '|' '" +
-                                              (foundation::sandbox::documents() / "zid.sqlite").string() + "' \"" +
-                                              query + "\"");
-        EXPECT_EQ(status, 0) << out;
-        return out;
-    }
 };
 
 TEST_F(AppChangesHelpersTest, UnreadableReplyDialogAsksToSignInAgain) {
