@@ -109,6 +109,7 @@ private:
     Outcome camera(const std::string& state);
     Outcome link(const std::string& address);
     Outcome screen(const std::string& className);
+    Outcome install(const std::string& arguments);  // Console+Install.cpp
     Outcome quit(const std::string&);
 
     std::istream& in_;

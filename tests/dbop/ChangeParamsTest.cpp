@@ -150,6 +150,31 @@ TEST_F(ChangeParamsTest, ParameterListByBand) {
     EXPECT_EQ(manager.appBundleIdsFromApi(), (std::vector<std::string>{"com.s"}));
 }
 
+TEST_F(ChangeParamsTest, OlderSchemeTakesTheDetectedApplicationsOnEveryBand) {
+    auto& manager = QZDataManager::shareInstance();
+    install("com.s", "3.2#qze1.4", {}, {"com.s.qzex"});
+    install("com.w", "1.0#qze2");
+    clicked({record("com.native", "1.0", "0"), record("com.s", "3.0", "0"), record("com.w", "1.0", "0")});
+    groupRecord("com.g", "5.0#qze3", "tavrix402");  // the group records are not asked
+    installH5("com.h5");
+    const std::string fromHosts =
+        "pkgName=com.s versionName=3.2 versionCode=3.2 engineVersion=1.4 timestamp=0 \n"
+        "pkgName=com.native versionName=1.0 versionCode=1.0 engineVersion=0 timestamp=0 \n"
+        "pkgName=com.w versionName=1.0 versionCode=1.0 engineVersion=0 timestamp=0 \n"
+        "pkgName=com.h5 versionName=1.7 versionCode=7 engineVersion=- timestamp=0 \n";
+    for (const char* system : {"11.4", "12.0", "13.1"}) {
+        setSystem(system);
+        EXPECT_EQ(all(manager.handleGetChangePara()), fromHosts) << system;
+    }
+    setSystem("10.3");
+    EXPECT_EQ(all(manager.handleGetChangePara()),
+              "pkgName=com.s versionName=3.2 versionCode=3.2 engineVersion=1.4 timestamp=0 \n"
+              "pkgName=com.w versionName=1.0 versionCode=1.0 engineVersion=2 timestamp=0 \n"
+              "pkgName=com.native versionName=1.0 versionCode=1.0 engineVersion=0 timestamp=0 \n"
+              "pkgName=com.h5 versionName=1.7 versionCode=7 engineVersion=- timestamp=0 \n");
+    EXPECT_EQ(all(manager.handleGetChangePara()), all(manager.handleGetChangeParaOld()));
+}
+
 TEST_F(ChangeParamsTest, NoClickedTableGivesNoNatives) {
     QZLocalPersistenceUtil::sharedInstance().setUserClickedAppListName("");
     EXPECT_FALSE(QZDataManager::noneSandboxApp());

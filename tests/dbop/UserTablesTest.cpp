@@ -5,6 +5,8 @@
 #include "common/DataManager/QZDataManager.h"
 #include "library/Rowbase/Rowbase.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ZipArchive.h"
+#include "platform/system/H5ApplicationManager.h"
 #include "platform/ui/Application.h"
 #include "tests/dbop/AppsFixture.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -13,6 +15,7 @@ namespace {
 
 using apps::record;
 using apps::tmApp;
+using foundation::Value;
 using Records = QZDataManager::Records;
 
 class UserTablesTest : public apps::AppsTest {
@@ -225,6 +228,68 @@ TEST_F(UserTablesTest, RefreshInstalledArrayAndUpdateAppClickedArr) {
     std::string names;
     for (const auto& r : union2) names += *r->pkgName + "@" + *r->versionName + " ";
     EXPECT_EQ(names, "com.l@1.0 com.k@9.0 com.n@1.0 ");
+}
+
+TEST_F(UserTablesTest, HomeInstalledListLeavesOffShelfAndOn11OnlyWhatOpens) {
+    auto& manager = QZDataManager::shareInstance();
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    auto own = full("com.own", "1.0");  // its own scheme opens
+    own->urlScheme = "tavrix501";
+    auto kept = full("com.kept", "1.0");  // only the kept backup scheme opens
+    kept->urlScheme = "tavrix502";
+    auto closed = full("com.closed", "1.0");  // a backup scheme that does not open
+    closed->urlScheme = "tavrix503";
+    auto bare = full("com.bare", "1.0");  // its own scheme opens, but no backup
+    bare->urlScheme = "tavrix501";
+    auto h5 = full("com.h5", "1.0");
+    h5->platform = "3";
+    manager.dataFromDatabase();  // creates the off-shelf table
+    put("user7", {own, kept, full("com.off", "1.0"), closed, bare, h5});
+    put("allUserDeleteApps7", {full("com.off", "1.0")});
+    manager.dataFromDatabase();
+    ui::Application::shared().setCanOpenScheme("tavrix501");
+    ui::Application::shared().setCanOpenScheme("kept504");
+    store.setGroupAppInfoBackupWithPkgName(Value("com.own"), Value::dict({{"scheme", "tavrix501"}}));
+    store.setGroupAppInfoBackupWithPkgName(Value("com.kept"), Value::dict({{"scheme", "kept504"}}));
+    store.setGroupAppInfoBackupWithPkgName(Value("com.closed"), Value::dict({{"scheme", "shut505"}}));
+    const auto file = root() / "h5.zip";
+    ASSERT_TRUE(foundation::zip::writeArchive(
+        file, {{"manifest.json", R"({"id":"com.h5","versionCode":"1","versionName":"1.0","index":"index.html"})"},
+               {"index.html", "<html/>"}}));
+    ASSERT_FALSE(sys::H5ApplicationManager::defaultManager().unzipFileAtPath(file.string(), "cn").isNothing());
+
+    auto names = [&] {
+        std::string out;
+        for (const auto& r : manager.homevcInstalledArrayFromLocalDatabase()) out += *r->pkgName + " ";
+        return out;
+    };
+    for (const char* system : {"10.3", "12.0"}) {
+        setSystem(system);
+        EXPECT_EQ(names(), "com.own com.kept com.closed com.bare com.h5 ") << system;
+    }
+    for (const char* system : {"11.0", "11.4"}) {
+        setSystem(system);
+        EXPECT_EQ(names(), "com.own com.kept com.h5 ") << system;
+    }
+    // The live list is not changed.
+    EXPECT_EQ(manager.appListInstalledArray().size(), 6u);
+}
+
+TEST_F(UserTablesTest, TestReloadsOnlyTheListsWhoseTablesHaveRows) {
+    auto& manager = QZDataManager::shareInstance();
+    put("appListClicked7", {full("com.c", "1.0")});
+    put("appList7", {full("com.l1", "1.0"), full("com.l2", "1.0")});
+    manager.appClickedStoreArray() = {full("com.old", "0.1")};
+    manager.appListInstalledArray() = {full("com.stays", "0.1")};
+    manager.appListArray() = {full("com.old", "0.1")};
+    auto* listObject = &manager.appListArray();
+    manager.test();
+    ASSERT_EQ(manager.appClickedStoreArray().size(), 1u);
+    EXPECT_EQ(*manager.appClickedStoreArray()[0]->pkgName, "com.c");
+    ASSERT_EQ(manager.appListInstalledArray().size(), 1u);
+    EXPECT_EQ(*manager.appListInstalledArray()[0]->pkgName, "com.stays");  // its table is empty
+    EXPECT_EQ(manager.appListArray().size(), 2u);
+    EXPECT_EQ(&manager.appListArray(), listObject);
 }
 
 }  // namespace

@@ -74,14 +74,6 @@ protected:
         return stored.isNothing() ? "<none>" : stored.isDictionary() ? *stored.toJson() : stored.stringValue();
     }
 
-    std::string sql(const std::string& query) {
-        auto [status, out] = test::runCommand("sqlite3 -separator '|' '" +
-                                              (foundation::sandbox::documents() / "zid.sqlite").string() + "' \"" +
-                                              query + "\"");
-        EXPECT_EQ(status, 0) << out;
-        return out;
-    }
-
     static Value::Array oneParam() { return {Value::dict({{"pkgName", "com.s1"}, {"versionName", "1.0"}, {"timestamp", 0}})}; }
 };
 
@@ -131,6 +123,8 @@ TEST_F(AppChangesSyncTest, RequestsByBand) {
     syncWith({});
     EXPECT_TRUE(server_->requests(kChanges).empty());
     EXPECT_EQ(statuses(), std::vector<std::string>{"YES"});
+    // The report's reply, which answers the calling application, may still be on its way.
+    EXPECT_TRUE(runUntil([] { return !ui::Application::shared().openedURLs().empty(); }));
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), 1u);
 }
 

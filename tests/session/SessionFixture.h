@@ -21,6 +21,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/requests/RequestFixture.h"
+#include "tests/support/RunCommand.h"
 #include "utility/jailBreak/CheckoutJailBreak.h"
 #include "veskit/QZSandboxSDK.h"
 
@@ -143,6 +144,15 @@ protected:
         if (window_->rootViewController()->presentedViewController())
             window_->rootViewController()->dismissViewControllerAnimated(false);
         advance(std::chrono::seconds(1));
+    }
+
+    // The answer of sqlite3 to `query` on the application database, '|' between columns.
+    static std::string sql(const std::string& query) {
+        auto [status, out] = test::runCommand("sqlite3 -separator '|' '" +
+                                              (foundation::sandbox::documents() / "zid.sqlite").string() + "' \"" +
+                                              query + "\"");
+        EXPECT_EQ(status, 0) << out;
+        return out;
     }
 
     int postedCount(const std::string& name) const {

@@ -52,6 +52,17 @@ void append(Value::Array& to, Value::Array from) {
 
 }  // namespace
 
+// The detected applications, the native clicked rows they do not list, then
+// the H5 applications.
+Value::Array QZDataManager::detectedThenNatives(const Array& detected, Records natives) {
+    const auto ids = bundleIds(detected);
+    std::erase_if(natives, [&](const Record& r) { return ids.count(pkgOf(r)) > 0; });
+    Array result = paraDicArrFromInstalledSandDicInfoArray(detected);
+    append(result, paraDicArrFromInstalledNoneAppModelArray(natives));
+    append(result, getTheDataOfH5InstalledApp());
+    return result;
+}
+
 Value::Array QZDataManager::paraDicArrFromInstalledSandDicInfoArray(const Array& entries) {
     Array params;
     for (const auto& entry : entries) {
@@ -142,30 +153,32 @@ std::optional<QZDataManager::Records> QZDataManager::noneSandboxApp() {
 Value::Array QZDataManager::handleGetChangeParaOld() {
     const float version = QZDatabaseOperation::systemVersionFloat();
     auto& operation = QZDatabaseOperation::sharedInstance();
-    Array result;
-    if (version >= 11.0f && version < 12.0f) return result;
+    if (version >= 11.0f && version < 12.0f) return {};
     Records natives = noneSandboxApp().value_or(Records{});
-    if (version >= 12.0f) {
-        Array group = paraDicArrFromInstalledAppStoredInSand();
-        const Array hosts = operation.iOS12AllInstalledApplicationMethond();
-        const auto hostIds = bundleIds(hosts);
-        std::erase_if(group, [&](const Value& p) {
-            const auto* name = textOf(p, "pkgName");
-            return name && hostIds.count(*name);
-        });
-        QZGetAppChangesRequest::sharedInstance()->setIOS11InstalledArray(std::make_shared<const Array>(group));
-        result = paraDicArrFromInstalledSandDicInfoArray(hosts);
-        append(result, std::move(group));
-        std::erase_if(natives, [&](const Record& r) { return listsPackage(result, pkgOf(r)); });
-    } else {
-        const Array installed = operation.getAllInstalledAppsMessage();
-        const auto ids = bundleIds(installed);
-        std::erase_if(natives, [&](const Record& r) { return ids.count(pkgOf(r)) > 0; });
-        result = paraDicArrFromInstalledSandDicInfoArray(installed);
-    }
+    if (version < 12.0f) return detectedThenNatives(operation.getAllInstalledAppsMessage(), std::move(natives));
+
+    Array group = paraDicArrFromInstalledAppStoredInSand();
+    const Array hosts = operation.iOS12AllInstalledApplicationMethond();
+    const auto hostIds = bundleIds(hosts);
+    std::erase_if(group, [&](const Value& p) {
+        const auto* name = textOf(p, "pkgName");
+        return name && hostIds.count(*name);
+    });
+    QZGetAppChangesRequest::sharedInstance()->setIOS11InstalledArray(std::make_shared<const Array>(group));
+    Array result = paraDicArrFromInstalledSandDicInfoArray(hosts);
+    append(result, std::move(group));
+    std::erase_if(natives, [&](const Record& r) { return listsPackage(result, pkgOf(r)); });
     append(result, paraDicArrFromInstalledNoneAppModelArray(natives));
     append(result, getTheDataOfH5InstalledApp());
     return result;
+}
+
+Value::Array QZDataManager::handleGetChangePara() {
+    auto& operation = QZDatabaseOperation::sharedInstance();
+    const Array detected = QZDatabaseOperation::systemVersionFloat() >= 11.0f
+                               ? operation.iOS12AllInstalledApplicationMethond()
+                               : operation.getAllInstalledAppsMessage();
+    return detectedThenNatives(detected, noneSandboxApp().value_or(Records{}));
 }
 
 void QZDataManager::handleRefreshChangeOrNewVersionPara() {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "common/DataManager/QZH5Applications.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -362,4 +364,30 @@ QZDataManager::Records QZDataManager::updateAppClickedArr() {
     }
     std::erase_if(result, [&](const Record& r) { return hasPackage(appDeleteArray_, pkgOf(r)); });
     return result;
+}
+
+QZDataManager::Records QZDataManager::homevcInstalledArrayFromLocalDatabase() {
+    Records result = appListInstalledArray_;
+    std::erase_if(result, [&](const Record& r) { return hasPackage(appDeleteArray_, pkgOf(r)); });
+    const float version = QZDatabaseOperation::systemVersionFloat();
+    if (version < 11.0f || version >= 12.0f) return result;
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    std::erase_if(result, [&](const Record& r) {
+        const std::string pkg = pkgOf(r);
+        if (QZH5Applications::installedVersion(pkg)) return false;
+        const auto kept = store.getSchemeFromeGroupAppInfoBackupWithPkgName(Value(pkg));
+        if (!nonEmpty(kept)) return true;
+        return !schemeOpens(r ? r->urlScheme : std::nullopt) && !schemeOpens(kept);
+    });
+    return result;
+}
+
+void QZDataManager::test() {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return;
+    if (auto clicked = rowsOf(*db, clickedTable()); !clicked.empty())
+        appClickedStoreArray_.assign(clicked.begin(), clicked.end());
+    if (auto installed = rowsOf(*db, installedTable()); !installed.empty())
+        appListInstalledArray_.assign(installed.begin(), installed.end());
+    if (auto list = rowsOf(*db, listTable()); !list.empty()) appListArray_.assign(list.begin(), list.end());
 }

@@ -152,12 +152,23 @@ public:
     // The server list and the clicked list together, less the off-shelf
     // applications (a new list).
     Records updateAppClickedArr();
+    // The installed list less the off-shelf applications (a new list); on
+    // 11.x only the installed H5 applications and the entries whose own
+    // scheme or kept backup scheme opens.
+    Records homevcInstalledArrayFromLocalDatabase();
+    // Reloads the clicked, installed and server lists from their tables, each
+    // only when its table has rows.
+    void test();
 
     // ---- parameters of the change and new-version requests
     //      {"pkgName", "versionName", "versionCode", "engineVersion", "timestamp": 0}
 
     // The parameter list by system band (empty on 11.x).
     Array handleGetChangeParaOld();
+    // The parameter list of the older scheme: the detected applications (from
+    // 11 the plug-in hosts, below 11 the workspace), the native clicked rows
+    // they do not list, then the H5 applications.
+    Array handleGetChangePara();
     // Rebuilds appDicArray (11.x from the server and installed lists).
     void handleRefreshChangeOrNewVersionPara();
     // Detection entries {"bundleID", "version"} whose version carries "#qze".
@@ -194,6 +205,8 @@ public:
     void groupQueueCommonInit();
 
 private:
+    static Array detectedThenNatives(const Array& detected, Records natives);
+
     mutable std::mutex mutex_;
     std::shared_ptr<dispatch::Group> screenGroup_;                  // guarded by mutex_
     std::shared_ptr<dispatch::Queue> screenQueue_;                  // guarded by mutex_

@@ -25,7 +25,9 @@
 #include "platform/foundation/Value.h"
 #include "utility/network/QZRequest.h"
 
+class QZModelAppCommonInfo;
 class QZModelGetChangesAccordPkgName;
+class Rowbase;
 
 class QZGetAppChangesRequest : public QZRequestDelegate, public std::enable_shared_from_this<QZGetAppChangesRequest> {
 public:
@@ -61,6 +63,24 @@ public:
     // Clears the legacy controller's applications that have no policy now and
     // rewrites its record ({"appBundles": [...]} or ["noLowerRYNApp"]).
     static void clearAppGroupForPrevious(const std::vector<std::string>& pkgNames);
+
+    // ---- helpers that nothing else calls (QZGetAppChangesRequest+Helpers.cpp)
+
+    using Records = std::vector<std::shared_ptr<QZModelAppCommonInfo>>;
+    // The dialog that a reply could not be read and the user should sign in again.
+    static void responseDataTransformToModelError(const foundation::Value& ignored);
+    // Copies the user table's rows into the clicked table: on 11.x the clicked
+    // table is refilled with all of them, otherwise only the rows that the
+    // clicked table lacks (by package and version name) are added.
+    static void synchronousInstalledTableAndUserClickedTable(Rowbase& db);
+    // The records of `records`, from its end to its start, for which `others`
+    // holds none with the same package name and version name.
+    static Records getTheDataFromArray(const Records& records, const Records& others);
+    // The elements of `second` that `first` does not hold.
+    static foundation::Value::Array checkDifElementArray1(const foundation::Value::Array& first,
+                                                          const foundation::Value::Array& second);
+    // Stores the current time under `name` in the settings store's click times.
+    static void recordButtonClickedTime(const std::string& name);
 
     // The installed applications of system 11 for the next changes request
     // (dictionaries with "pkgName"); null until set. Replaced whole, never
