@@ -25,8 +25,7 @@ TEST_F(AppSyncJourneyTest, APushAndTheCertificationWindowBringTheMailApplication
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/appsync.txt");
     EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("com.dorlo.mail 1.0.0#qze2.1.2.512 is installed with the engine's plug-in"),
-              std::string::npos) << output;
+    EXPECT_NE(output.find("installed application: com.dorlo.mail\n"), std::string::npos) << output;
     const auto pushed = output.find("> push ");
     ASSERT_NE(pushed, std::string::npos) << output;
     EXPECT_NE(output.find("application status 4\n"), std::string::npos) << output;

@@ -17,6 +17,7 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/ImageView.h"
 #include "utility/appNewVersion/QZAppNewVersionRequest.h"
+#include "utility/downloadH5App/QZDownloadH5FileHandle.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -38,7 +39,7 @@ std::vector<std::string> namesOf(const Records& list) {
 }
 
 // The H5 application being downloaded, as the H5 download handler holds it.
-QZHomeViewController::Record downloadingH5App() { return nullptr; }
+QZHomeViewController::Record downloadingH5App() { return QZDownloadH5FileHandle::sharedInstance()->appModel(); }
 
 // The installed H5 applications among the candidates, in the H5 host's order.
 Records installedH5Apps(const Records& candidates) {
@@ -52,53 +53,6 @@ Records installedH5Apps(const Records& candidates) {
         if (it != candidates.end()) found.push_back(*it);
     }
     return found;
-}
-
-bool hasBundle(const Value::Array& entries, const std::string& pkg) {
-    return std::any_of(entries.begin(), entries.end(), [&](const Value& e) {
-        const Value& id = e["bundleID"];
-        return id.isString() && *id.asString() == pkg;
-    });
-}
-
-// Below system 11: the installed and installing lists rebuilt in place from
-// the workspace's answers and the H5 host (the data manager's refresh).
-void refreshBelowEleven(const Records& apps, Records& installed, Records& installing) {
-    auto& operation = QZDatabaseOperation::sharedInstance();
-    const Value::Array installedOS = operation.getAllInstalledAppsMessage();
-    const Value::Array installingOS = operation.getInstallingApplicationMessage();
-    if (apps.empty()) {
-        installed.clear();
-        installing.clear();
-    } else {
-        std::erase_if(installed, [&](const auto& r) {
-            return std::none_of(apps.begin(), apps.end(), [&](const auto& a) { return pkgOf(a) == pkgOf(r); });
-        });
-    }
-    auto side = [](const QZHomeViewController::Record& r, const Value::Array& os, Records& list) {
-        const std::string pkg = pkgOf(r);
-        const bool inOS = hasBundle(os, pkg);
-        auto at = std::find_if(list.begin(), list.end(), [&](const auto& e) { return pkgOf(e) == pkg; });
-        if (inOS && at != list.end())
-            *at = r;
-        else if (inOS)
-            list.push_back(r);
-        else if (at != list.end())
-            list.erase(at);
-    };
-    for (const auto& r : apps) {
-        if (pkgOf(r).empty()) continue;
-        side(r, installingOS, installing);
-        side(r, installedOS, installed);
-    }
-    std::erase_if(installing, [&](const auto& r) { return !hasBundle(installingOS, pkgOf(r)); });
-    std::erase_if(installed, [&](const auto& r) { return !hasBundle(installedOS, pkgOf(r)); });
-    const Records h5 = installedH5Apps(apps);
-    if (auto downloading = downloadingH5App()) QZHomeViewController::addObjectFromArray({downloading}, installing);
-    QZHomeViewController::addObjectFromArray(h5, installed);
-    std::erase_if(installed, [&](const auto& r) {
-        return std::any_of(installing.begin(), installing.end(), [&](const auto& n) { return pkgOf(n) == pkgOf(r); });
-    });
 }
 
 }  // namespace
@@ -143,7 +97,7 @@ void QZHomeViewController::refreshTimerMethond() {
 
 void QZHomeViewController::timerRefreshFunction() {
     QZDatabaseOperation::pickupTheSameElementInModelArray(appListArray_);
-    refreshBelowEleven(appListArray_, installedArray_, installingArray_);
+    dataManager().timerRefreshFunction(appListArray_, installedArray_, installingArray_);
     dataManager().dealLocalInstalledArrayOutDeletedArray(installedArray_);
     dealAllDataIsLower();
 }

@@ -395,8 +395,8 @@ void QZHomeViewController::passClickEventView(QZScreenIconView&, const Record& m
     QZLOGF("logInfo:icon tapped: %s", pkgOf(model).c_str());
 }
 
-void QZHomeViewController::didFinishedCountAppNewVersion(long count) {
-    QZLOGF("logInfo:applications with a newer version: %ld", count);
+void QZHomeViewController::didFinishedCountAppNewVersion(const std::shared_ptr<Records>& appUpdateArray) {
+    QZLOGF("logInfo:applications with a newer version: %ld", appUpdateArray ? static_cast<long>(appUpdateArray->size()) : 0L);
 }
 
 void QZHomeViewController::popAlertViewController(const Value::Dictionary& notice) {

@@ -116,6 +116,7 @@ void QZHomeViewController::viewDidLoad() {
     if (!store.isPriDeleted()) removeNativeFile();
 
     appNewVersionRequest_ = std::make_shared<QZAppNewVersionRequest>();
+    appNewVersionRequest_->setDelegate(sharedAs<QZHomeViewController>());
     manager.dataFromDatabase();
 
     dispatch::Queue::global().async([weak] {

@@ -25,12 +25,13 @@
 #include <vector>
 
 #include "controllers/base/QZViewController.h"
-#include "view/home/guide/QZTeachAppCenterView.h"
-#include "view/home/guide/QZTeachRcmdAppView.h"
 #include "controllers/home/YbButton.h"
 #include "platform/foundation/Value.h"
+#include "utility/appNewVersion/QZAppNewVersionRequest.h"
 #include "utility/network/QZRequest.h"
 #include "view/home/QZSpringBoardView.h"
+#include "view/home/guide/QZTeachAppCenterView.h"
+#include "view/home/guide/QZTeachRcmdAppView.h"
 
 namespace dispatch {
 class Timer;
@@ -42,7 +43,6 @@ class Button;
 class ScrollView;
 class AlertController;
 }  // namespace ui
-class QZAppNewVersionRequest;
 class QZDataManager;
 class QZModelAppCommonInfo;
 class QZModelCheckUpdate;
@@ -54,6 +54,7 @@ class QZHomeViewController : public QZViewController,
                              public QZRequestDelegate,
                              public QZTeachAppCenterViewDelegate,
                              public QZTeachRcmdAppViewDelegate,
+                             public QZAppNewVersionNumberDelegate,
                              public YbButtonDelegate {
 public:
     using Record = std::shared_ptr<QZModelAppCommonInfo>;
@@ -155,7 +156,7 @@ public:
     void installRecommandApp(const Record& app);
 
     // ---- neighbours' entries (completed with the tap routing and update reminders)
-    void didFinishedCountAppNewVersion(long count);
+    void didFinishedCountAppNewVersion(const std::shared_ptr<Records>& appUpdateArray) override;
     void popAlertViewController(const foundation::Value::Dictionary& notice);
     void updateRemindNeedUpdataDataIsInstalled();
     void messageViewDidClick(const foundation::Value& notification);
