@@ -144,6 +144,7 @@ std::vector<std::shared_ptr<ui::Object>> build(const std::shared_ptr<ui::Object>
     o.passwdTextField = pass.field;
     o.passwdLineView = pass.line;
     o.passwordTFConstrains = pass.fieldTrailing;
+    pass.field->setSecureTextEntry(true);
     o.usernameViewContrains = user.back->topAnchor().constraintEqualTo(company.back->topAnchor(), 55);
     all.insert(all.end(), {company.back->topAnchor().constraintEqualTo(container->topAnchor(), 200),
                            o.usernameViewContrains,
