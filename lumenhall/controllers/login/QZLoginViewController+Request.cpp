@@ -14,6 +14,7 @@
 #include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/QZLoginViewController.h"
 #include "controllers/login/QZLoginViewController2010.h"
+#include "controllers/login/forgetPassword/QZRecoveryReply.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertView.h"
@@ -81,18 +82,6 @@ constexpr LoginCodeMessage kLoginCodes[] = {
     {92, "QZLoginViewController_device_binding_much", false, false, true},
     {100, "QZRequest_server_connect_error", false, false, true},
     {999, "您的账号无登录权限", true, false, true},
-};
-
-// The SMS-code reply's refusals, each an overlay notice (92 is the error HUD).
-constexpr std::pair<std::int64_t, const char*> kSmsCodes[] = {
-    {30, "QZLoginViewController_companyCode_no_exit"},
-    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
-    {33, "QZForgetPwd_User_Not_Exist"},
-    {34, "QZLoginViewController_count_locked"},
-    {37, "QZForgetPwd_Input_PhoneNumber_NotFound"},
-    {53, "QZForgetPwd_MessageFailedToSend"},
-    {54, "QZForgetPwd_TooManyTimesToGetVerificationcode"},
-    {90, "QZLoginViewController_device_state_error"},
 };
 
 void plainAlert(const std::string& key) {
@@ -302,8 +291,8 @@ void QZLoginViewController::requestSucceedSMGMethond(QZRequest& request) {
     }
     // Another code shows the server's text as it is.
     std::string text = reply["msg"].isString() ? reply["msg"].stringValue() : std::string();
-    for (const auto& [known, key] : kSmsCodes)
-        if (known == code) text = QZLocalizedString(key);
+    for (const auto& row : qzrecovery::kCodeRequestMessages)
+        if (row.code == code) text = QZLocalizedString(row.key);
     qzoverlay::displayHudError(text);
 }
 
