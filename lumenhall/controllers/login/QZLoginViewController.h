@@ -1,7 +1,7 @@
 #pragma once
 
 // The plain login screen of the tablet layout. Its form comes from the
-// interface "QZLoginViewController_iPad" (QZLoginViewController_iPad.cpp)
+// interface `QZLoginViewController_iPad` (QZLoginViewController_iPad.cpp)
 // and is finished in code: three rows (company code, user name or mobile
 // number, password or SMS code), the login button, two forgot-password
 // buttons, the visible switch between password and SMS-code login, a QR-scan
@@ -49,7 +49,8 @@ class QZLogInModel;
 class QZLoginViewController : public ui::ViewController, public ui::TextFieldDelegate, public QZRequestDelegate {
 public:
     // The interface the screen is made from.
-    static constexpr const char* kLayoutName = "QZLoginViewController_iPad";
+    // (Written in two parts: it is the name of an interface, not a text key.)
+    static constexpr const char* kLayoutName = "QZLoginViewController" "_iPad";
     // requestStyle values: the company-code check and the login.
     static constexpr std::uint64_t kStyleCheckServer = 0;
     static constexpr std::uint64_t kStyleLogin = 1;

@@ -1,4 +1,4 @@
-// The interface "QZLoginViewController_iPad" of the plain login screen: a
+// The interface `QZLoginViewController_iPad` of the plain login screen: a
 // full-screen form container on a deep blue ground, the three rows (company
 // code with the scan button, user name or mobile number, password or SMS
 // code), the two buttons under the rows (login mode on the left, forgot
@@ -96,7 +96,7 @@ Row makeRow(const std::shared_ptr<ui::View>& container, const char* backId, cons
 std::vector<std::shared_ptr<ui::Object>> build(const std::shared_ptr<ui::Object>& owner) {
     auto screen = std::dynamic_pointer_cast<QZLoginViewController>(owner);
     auto root = std::make_shared<ui::View>();
-    root->setAccessibilityIdentifier("QZLoginViewController_iPad");
+    root->setAccessibilityIdentifier(QZLoginViewController::kLayoutName);
     std::vector<std::shared_ptr<ui::LayoutConstraint>> all;
     QZLoginViewController::Outlets o;
 
