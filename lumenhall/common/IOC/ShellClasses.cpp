@@ -19,6 +19,7 @@
 #include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
+#include "controllers/login/QZLoginViewController.h"
 #include "controllers/login/QZServerInfoView.h"
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
@@ -129,6 +130,7 @@ void registerShellClasses() {
     // The password recovery screens.
     r.registerClass<QZForgetPwdWebViewController>("QZForgetPwdWebViewController", "ViewController");
     r.registerClass<QZForgetPwdViewController>("QZForgetPwdViewController", "ViewController");
+    QZLoginViewController::registerClass();
     r.registerClass<QZForgetPwdTableViewCell>("QZForgetPwdTableViewCell", "TableViewCell");
     r.registerClass<QZPhoneVerifyViewController>("QZPhoneVerifyViewController", "QZViewController");
     r.registerClass<QZPhoneVerifyTableViewCell>("QZPhoneVerifyTableViewCell", "TableViewCell");

@@ -1,6 +1,8 @@
 #include "controllers/login/QZLoginQRContent.h"
 
+#include "platform/foundation/UserDefaults.h"
 #include "utility/encrypt/NSStringEncrypto.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 
 namespace {
@@ -62,4 +64,11 @@ std::optional<QZLoginQRContent> QZLoginQRContent::fromScannedText(const std::opt
         return std::nullopt;
     }
     return content;
+}
+
+void QZLoginQRContent::storeServerAndCompany(const std::string& serverAPI, const std::string& companyCode) {
+    auto defaults = foundation::UserDefaults::standardUserDefaults();
+    if (!defaults.setObject(foundation::Value(serverAPI), "__IPTextField") || !defaults.synchronize())
+        QZLOG("login QR: the server address could not be stored");
+    QZLocalPersistenceUtil::sharedInstance().setLoginCompanyCode(companyCode);
 }

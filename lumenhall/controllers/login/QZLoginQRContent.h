@@ -26,4 +26,8 @@ struct QZLoginQRContent {
     static std::optional<QZLoginQRContent> fromScannedText(const std::optional<std::string>& scanned);
     // An absolute "https://" address with a non-empty host (no spaces or controls).
     static bool isSecureServerAddress(std::string_view address);
+    // Takes a scanned code: `serverAPI` becomes the application server's
+    // address ("__IPTextField", synchronised) and `companyCode` the stored
+    // login company code. Main thread (the settings store).
+    static void storeServerAndCompany(const std::string& serverAPI, const std::string& companyCode);
 };

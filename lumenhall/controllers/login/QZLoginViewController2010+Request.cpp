@@ -13,22 +13,14 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/login/QZCompanyCodeCheck.h"
 #include "controllers/login/QZLoginButton.h"
+#include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
-#include "library/Rowbase/Rowbase.h"
-#include "model/app/QZModelAppCommonInfo.h"
-#include "platform/foundation/Files.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/system/H5ApplicationManager.h"
-#include "platform/system/Workspace.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
-#include "utility/appGroup/QZAppGroupUtil.h"
-#include "utility/appSignIn/QZAppSignIn.h"
 #include "utility/network/QZRequestEndpoints.h"
 #include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/sso/QZSsoManager.h"
-#include "veskit/QZAppUtil.h"
-#include "veskit/QZSandboxSDK.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
@@ -44,7 +36,6 @@
 #include "utility/settings/QZKeySettings.h"
 #include "utility/string/QZPhoneValidateObject.h"
 #include "utility/time/QZTimeCalculate.h"
-#include "utility/uuid/QZGlobalValue.h"
 #include "view/dialog/UIUtils.h"
 #include "view/hud/ProgressHUD.h"
 #include "view/hud/ProgressOverlay+QZ.h"
@@ -59,13 +50,6 @@ constexpr long kReplyUnreadable = 1;
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 using qzcompanycheck::withoutBlanks;
-
-// Wipes each application's engine data, then, in a second pass, puts each under no-trace.
-void clearAndHide(const std::vector<std::string>& packages) {
-    for (const auto& pkg : packages) veskit::QZSandboxSDK::clearQZEData(pkg);
-    for (const auto& pkg : packages)
-        if (!veskit::QZSandboxSDK::setNoTraceControlEnable(true, pkg)) QZLOGF("no-trace not set for %s", pkg.c_str());
-}
 
 std::string withCode(const std::string& key, std::int64_t code) {
     return QZLocalizedString(key) + "(" + std::to_string(code) + ")";
@@ -322,100 +306,27 @@ void QZLoginViewController2010::requestLogInResponseDataProcess(QZRequest& reque
 // ---- login success ------------------------------------------------------------
 
 std::optional<std::string> QZLoginViewController2010::checkedLoginReply(const QZLogInModel& model) {
-    // The user id names the user's tables: it must be an identifier.
-    if (model.userID && !Rowbase::isSafeIdentifier(*model.userID)) return "the user id cannot name a table";
-    const Value& departments = model.deptInfo;
-    if (!departments.isNothing() && !departments.isNull()) {
-        const auto* list = departments.asArray();
-        if (!list) return "deptInfo is not a list";
-        for (const auto& department : *list) {
-            if (!department.isDictionary()) return "deptInfo holds something other than records";
-            const Value& name = department["deptName"];
-            if (!name.isNothing() && !name.isNull() && !name.isString()) return "a deptName is not text";
-        }
-    }
-    return std::nullopt;
+    return qzloginsuccess::refusal(model);
 }
 
 void QZLoginViewController2010::compateUserNameWithLastTimeNowUser(const std::optional<std::string>&,
                                                                    const std::optional<std::string>& lastUserId,
                                                                    const QZLogInModel& model) {
     if (model.msg != std::optional<std::string>("clear")) return;
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    auto& operations = QZDatabaseOperation::sharedInstance();
-    std::vector<std::string> packages;
-    if (present(lastUserId)) {
-        const std::string table = "user" + *lastUserId;
-        if (!Rowbase::isSafeIdentifier(table)) {
-            QZLOG("login wipe: the previous user's table name is no identifier; its applications are not read");
-        } else if (auto db = Rowbase::shareDatabase()) {
-            for (const auto& row : db->vt_lookupTable(table, QZModelAppCommonInfo::reflection())) {
-                const auto* record = dynamic_cast<const QZModelAppCommonInfo*>(row.get());
-                if (record && record->pkgName) packages.push_back(*record->pkgName);
-            }
-        }
-    } else if (sys::Workspace::systemVersionNumber() >= 11.0) {
-        for (const auto& record : operations.getPlugInAppList())
-            if (record && record->bundleIdentifier) packages.push_back(*record->bundleIdentifier);
-    } else {
-        for (const auto& record : operations.getAllInstalledAppsMessage())
-            if (const auto* id = record["bundleID"].asString()) packages.push_back(*id);
-    }
-    clearAndHide(packages);
-
-    store.setRynAndSandBoxAppLockTime(std::nullopt);
-    store.setAppLockTime(std::nullopt);
-    store.setWallpaperNameSelected(std::nullopt);
-    sys::H5ApplicationManager::defaultManager().removeAllCache();
-    std::vector<std::string> hosts;
-    const auto hostRecords = operations.iOS12AllInstalledApplicationMethond();
-    for (const auto& record : hostRecords)
-        if (const auto* id = record["bundleID"].asString()) hosts.push_back(*id);
-    if (!hosts.empty()) {
-        QZLOGF("iOS12InstalledArray %s --- %s", __func__, Value(hostRecords).toJson().value_or("").c_str());
-        clearAndHide(hosts);
-    }
+    qzloginsuccess::wipeManagedData(lastUserId);
 }
 
 void QZLoginViewController2010::requestLogInSuccess(const QZLogInModel& model) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     compateUserNameWithLastTimeNowUser(model.userID, store.userIdLogInLastTime(), model);
 
-    const std::string deviceIdentifier = QZGlobalValue::uuid();
     const auto password = password_;
     if (model.userID) store.setClientUserId(*model.userID);
     if (model.userName) store.setLoginUserName(*model.userName);
-
-    // The server's demand for a gesture lock.
-    const auto& sec = model.secParam;
-    if (sec && sec->lockCtl) {
-        const long long lockCtl = integerOf(sec->lockCtl);
-        if (lockCtl == 2) {
-            store.setForceSettingGestureLock(true);
-            const auto lockTime = store.rynAndSandBoxAppLockTime();
-            if (!store.gestureLockOpen() && present(lockTime)) {
-                store.setIsTemporaryNotSetClicked(false);
-                store.setIsSetTouchIDAndGestureInFirstLogin(false);
-                store.setIsSetTouchIDInFirstLogin(true);
-            }
-        } else if (lockCtl == 1) {
-            store.setForceSettingGestureLock(false);
-            store.setIsTemporaryNotSetClicked(true);
-        }
-    }
-    // Password level.
-    if (sec && sec->pwdOpen == std::optional<std::string>("1") && sec->pwdLevel)
-        store.setSetUserPasswordLevel(*sec->pwdLevel);
-    else
-        store.setSetUserPasswordLevel(std::string("1"));
-    // Lock time: the server's, unless the user chose one; 300 seconds when none.
-    auto& operations = QZDatabaseOperation::sharedInstance();
-    if (sec && sec->appLock && !store.appLockTime() && !present(store.rynAndSandBoxAppLockTime()))
-        operations.setSandBoxAPPAndRYNLockTime(static_cast<double>(Value(*sec->appLock).doubleValue()));
-    if (!present(store.rynAndSandBoxAppLockTime())) operations.setSandBoxAPPAndRYNLockTime(300.0);
-    if (sec && sec->iosPolicyCheck) store.setSandBoxAppValidTime(*sec->iosPolicyCheck);
+    qzloginsuccess::storeSecurityParameters(model, true);
 
     // The next screen; it shows once everything below is stored.
+    const auto& sec = model.secParam;
     const bool firstLogin = model.firstLogin == std::optional<std::string>("1") && sec &&
                             sec->firstLoginPassword == std::optional<std::string>("3");
     const bool bindingDue = model.phoneValid == std::optional<std::string>("0") && sec &&
@@ -432,68 +343,10 @@ void QZLoginViewController2010::requestLogInSuccess(const QZLogInModel& model) {
         afterLogin_ = AfterLogin::Next;
     }
 
-    // The session and the user's tables.
-    if (model.fileServer) store.setFileServerAddr(*model.fileServer);
-    if (password) store.setClientPassword(*password);
-    if (companyCode_) store.setLoginCompanyCode(*companyCode_);
-    QZLoginMethond::storeReplySession(model);
-    store.setSecurityId(deviceIdentifier);
-    if (const auto userId = store.clientUserId(); present(userId)) {
-        const std::string deleted = "allUserDeleteApps" + *userId;
-        store.setDeleteAppsName(deleted);
-        auto db = Rowbase::shareDatabase("zid.sqlite");
-        if (db && !db->vt_isExistTable(deleted))
-            (void)db->vt_createTable(deleted, QZModelAppCommonInfo::reflection());
-    }
-
-    // What the managed applications and the launch read.
-    QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(true);
-    const std::string launched = veskit::QZSandboxSDK::getPotralLaunchedInfo() ? "launchedforApps.plist文件或设置为YES"
-                                                                       : "launchedforApps.plist文件或设置为NO";
-    const auto plist = Value::dict({{"launchedforApps", Value(launched)}}).toXmlPlist();
-    if (!plist || !foundation::files::writeFileAtomic(QZDatabaseOperation::getDocumentDirectory() / "logindict.plist",
-                                                      *plist))
-        QZLOG("login: logindict.plist could not be written; the old one stays");
-    QZAppSignIn::sharedInstance().requestOfSignInToServer();
-    store.setIsFrom205To206(true);
-    if (isLoginByPhone_) {
-        if (userName_) store.setUserPhoneNumber(*userName_);
-        store.setIsLoginByPhone(true);
-    } else {
-        store.setIsLoginByPhone(false);
-    }
-    store.setCountCerRecordTime(std::nullopt);
-
-    // Lock state for the managed applications.
-    const auto pattern = store.gesturePassword();
-    if (store.gestureLockOpen() && pattern && pattern->size() >= 2)
-        operations.setSandBoxGestureLockWith(*pattern);
-    else
-        operations.setSandBoxGestureLockWith(std::nullopt);
-    if (!veskit::QZAppUtil::setTouchIDEnable(store.isSetFingerVerification()))
-        QZLOG("login: the Touch ID flag could not be handed to the framework");
-
-    // Profile: a value the reply lacks becomes the empty text.
-    auto keep = [](const std::optional<std::string>& value, const std::optional<std::string>& stored,
-                   const std::function<void(std::string)>& set) {
-        if (value)
-            set(*value);
-        else if (stored != std::optional<std::string>(""))
-            set(std::string());
-    };
-    keep(model.number, store.userCompanyNumber(), [&](std::string v) { store.setUserCompanyNumber(std::move(v)); });
-    keep(model.email, store.email(), [&](std::string v) { store.setEmail(std::move(v)); });
-    keep(model.job, store.job(), [&](std::string v) { store.setJob(std::move(v)); });
-    keep(model.companyName, store.loginCompanyName(), [&](std::string v) { store.setLoginCompanyName(std::move(v)); });
-    if (const auto* departments = model.deptInfo.asArray()) {
-        std::string joined;
-        for (std::size_t i = 0; i < departments->size(); ++i) {
-            if (i > 0) joined += "/";
-            if (const auto* name = (*departments)[i]["deptName"].asString()) joined += *name;
-        }
-        if (!joined.empty() || store.department() != std::optional<std::string>(""))
-            store.setDepartment(joined);
-    }
+    qzloginsuccess::storeSession(model, password, companyCode_);
+    qzloginsuccess::storeLaunchRecordsAndSignIn(isLoginByPhone_, userName_);
+    qzloginsuccess::handLockStateToFramework();
+    qzloginsuccess::storeProfile(model);
 
     QZSsoManager::saveUserName(userName_, password, std::string(), std::string(), true);
     showScreenAfterLogin(model);
@@ -501,37 +354,13 @@ void QZLoginViewController2010::requestLogInSuccess(const QZLogInModel& model) {
 
 void QZLoginViewController2010::showScreenAfterLogin(const QZLogInModel& model) {
     const auto choice = std::exchange(afterLogin_, AfterLogin::Next);
-    if (choice == AfterLogin::Next) {
+    const bool bindingDue = model.phoneValid == std::optional<std::string>("0") && model.secParam &&
+                            model.secParam->phoneBind == std::optional<std::string>("3");
+    const auto screen = choice == AfterLogin::ResetPassword ? qzloginsuccess::FirstLoginScreen::ResetPassword
+                        : choice == AfterLogin::BindPhone   ? qzloginsuccess::FirstLoginScreen::BindPhone
+                                                            : qzloginsuccess::FirstLoginScreen::None;
+    if (!qzloginsuccess::pushFirstLoginScreen(navigationController(), screen, model, !isLoginByPhone_ && bindingDue))
         pushNextViewController();
-        return;
-    }
-    const bool reset = choice == AfterLogin::ResetPassword;
-    const std::string className = reset ? "QZResetPwdViewController" : "QZBindPhoneViewController";
-    auto& registry = ui::ClassRegistry::shared();
-    auto screen = std::dynamic_pointer_cast<ui::ViewController>(registry.create(className));
-    if (!screen) {
-        QZLOGF("login: no screen class %s is registered; the login goes on to the next screen", className.c_str());
-        pushNextViewController();
-        return;
-    }
-    auto set = [&](const char* key, Value value) {
-        if (!registry.setValue(*screen, key, value)) QZLOGF("login: %s takes no %s", className.c_str(), key);
-    };
-    if (reset) {
-        const Value bindingDue(model.phoneValid == std::optional<std::string>("0") && model.secParam &&
-                               model.secParam->phoneBind == std::optional<std::string>("3"));
-        set("userName", model.userName ? Value(*model.userName) : Value());
-        set("isFromLogin", Value(true));
-        set("isNeedSetPhone", Value(!isLoginByPhone_ && bindingDue.boolValue()));
-    } else {
-        set("isRegisted", Value(false));
-        set("onlyBack", Value(false));
-        set("verifyType", Value(1));
-    }
-    if (auto navigation = navigationController())
-        navigation->pushViewController(screen, true);
-    else
-        QZLOGF("login: no navigation stack for %s", className.c_str());
 }
 
 void QZLoginViewController2010::pushNextViewController() {

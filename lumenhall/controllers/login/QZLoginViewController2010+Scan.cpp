@@ -39,10 +39,7 @@ void QZLoginViewController2010::scanQRcodeCompletion(const std::optional<std::st
         isRightCompanyCode_ = true;
         companyCode_ = company;
         rightCompanyCode_ = company;
-        auto defaults = foundation::UserDefaults::standardUserDefaults();
-        if (!defaults.setObject(foundation::Value(content->serverAPI), "__IPTextField") || !defaults.synchronize())
-            QZLOG("login QR: the server address could not be stored");
-        QZLocalPersistenceUtil::sharedInstance().setLoginCompanyCode(company);
+        QZLoginQRContent::storeServerAndCompany(content->serverAPI, company);
     } else {
         ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_QRcode"));
     }

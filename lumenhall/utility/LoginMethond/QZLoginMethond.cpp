@@ -456,9 +456,14 @@ void QZLoginMethond::storeReplySession(const QZLogInModel& model) {
         if (!db->vt_isExistTable(table)) (void)db->vt_createTable(table, QZModelAppCommonInfo::reflection());
 }
 
+bool QZLoginMethond::isSameUserAsLastTime(const std::optional<std::string>& now,
+                                          const std::optional<std::string>& last) {
+    return now && last && *now == *last;
+}
+
 void QZLoginMethond::compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userName,
                                                         const std::optional<std::string>& lastUserName) {
-    if (userName && lastUserName && *userName == *lastUserName) return;
+    if (isSameUserAsLastTime(userName, lastUserName)) return;
     std::vector<std::string> packages;
     const auto lastId = QZLocalPersistenceUtil::sharedInstance().userIdLogInLastTime();
     if (present(lastId)) {

@@ -119,6 +119,9 @@ public:
     // Clears the managed applications' data when the new user is not the last one.
     void compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userName,
                                             const std::optional<std::string>& lastUserName);
+    // Whether this login's user is the one of the last session: both present
+    // and equal as texts (a login without a value is never the same user).
+    static bool isSameUserAsLastTime(const std::optional<std::string>& now, const std::optional<std::string>& last);
     // Posts "push_to_main_vc" or "openGestureLockOverTime" for the root screen.
     void pushNextViewController();
     // This service's run of the erase sequence: QZLogout's, with the preset

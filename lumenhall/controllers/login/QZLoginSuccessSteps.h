@@ -1,0 +1,76 @@
+#pragma once
+
+// The steps of a successful login (reply code 10) that the login screens
+// share: the check of the reply's values, the wipe of the previous user's
+// managed data, the security parameters, the session and the user's four
+// tables, the launch records with the device sign-in, the lock state handed
+// to the framework, the profile, and the reset-password or bind-phone screen
+// of a first login. Each screen runs them in its own order with its own
+// rules (which reply values ask for the reset and the binding, what lockCtl
+// "1" does, when the wipe runs).
+//
+// Main thread only (the settings store, the table layer and the framework
+// calls are synchronous; the device sign-in starts its own request).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QZLogInModel;
+namespace ui {
+class NavigationController;
+}
+
+namespace qzloginsuccess {
+
+// Why a code-10 reply cannot be taken (a user id that cannot name a table,
+// departments that are not records); nothing when it can.
+std::optional<std::string> refusal(const QZLogInModel& model);
+
+// The wipe of the previous user's managed data: the framework wipes the
+// engine data of each application of table "user<lastUserId>" (without a
+// last user: the installed sandbox applications from system 11 on, all
+// installed applications below), then puts each under no-trace; every
+// user's lock times and the wallpaper choice are forgotten; the H5 cache is
+// emptied; the host applications of engine extensions get the same two passes.
+void wipeManagedData(const std::optional<std::string>& lastUserId);
+
+// "secParam": the gesture-lock demand of "lockCtl" (2: forced, with the
+// first-login lock flags when no gesture lock is set but a lock time is;
+// 1: not forced, and when `lockCtlOnePostpones` the set-up counts as put
+// off), the password level, the lock time (the server's "appLock" unless the
+// user chose one or one is stored; 300 seconds when none) and the managed
+// applications' valid time.
+void storeSecurityParameters(const QZLogInModel& model, bool lockCtlOnePostpones);
+
+// The session: file server, the password as typed, the company code, the
+// reply's identity and token, the security id, the four table names and the
+// missing tables (application list, user, clicked, deleted).
+void storeSession(const QZLogInModel& model, const std::optional<std::string>& password,
+                  const std::optional<std::string>& companyCode);
+
+// The launched-for-portal flag and "logindict.plist", the device sign-in,
+// the one-time marker, the login mode (with the mobile number of an SMS
+// login) and the end of the SMS countdown record.
+void storeLaunchRecordsAndSignIn(bool loginByPhone, const std::optional<std::string>& userName);
+
+// The gesture passcode (a pattern of two or more dots while the gesture lock
+// is on, else none) and the Touch ID flag for the managed applications.
+void handLockStateToFramework();
+
+// Employee number, e-mail, job, company name and department ("deptName"s
+// joined by "/"); a value the reply lacks becomes the empty text.
+void storeProfile(const QZLogInModel& model);
+
+// Where a first login goes before the next screen.
+enum class FirstLoginScreen { None, ResetPassword, BindPhone };
+
+// Pushes the reset-password screen ("userName", "isFromLogin" YES,
+// "isNeedSetPhone") or the bind-phone screen ("isRegisted" NO, "onlyBack"
+// NO, "verifyType" 1), made by class name, onto `navigation` (without one it
+// is only logged). False (logged) when there is no such screen to make: the
+// caller then goes on to the next screen.
+bool pushFirstLoginScreen(const std::shared_ptr<ui::NavigationController>& navigation, FirstLoginScreen screen,
+                          const QZLogInModel& model, bool needSetPhone);
+
+}  // namespace qzloginsuccess
