@@ -212,7 +212,7 @@ bool UserDefaults::synchronize() {
         PLATFORM_LOG(foundation::LogLevel::Error, "user defaults: cannot encode domain " + d->name);
         return false;
     }
-    if (!files::writeFileAtomic(d->file, *xml, 0600)) {
+    if (!files::writeFileAtomicUnlessSame(d->file, *xml, 0600)) {
         PLATFORM_LOG(foundation::LogLevel::Error, "user defaults: cannot write domain " + d->name + "; changes stay pending");
         return false;
     }
