@@ -353,8 +353,16 @@ TEST_F(FilesTest, UnchangedContentIsNotWrittenAgain) {
     ASSERT_TRUE(defaults.setObject("two", "key"));
     EXPECT_TRUE(defaults.synchronize());
     EXPECT_NE(inode(plist), written);
+    // A write whose folder sync failed after its rename is made again, although the file holds the bytes.
+    ASSERT_TRUE(defaults.setObject("three", "key"));
+    files::testing::failNext(FileOp::SyncDirectory);
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(files::testing::pendingFaults(), 0u);
+    const auto unsynced = inode(plist);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_NE(inode(plist), unsynced);
     foundation::UserDefaults::simulateRestartForTesting();
-    EXPECT_EQ(foundation::UserDefaults::suite("same")->stringForKey("key"), "two");
+    EXPECT_EQ(foundation::UserDefaults::suite("same")->stringForKey("key"), "three");
 }
 
 TEST_F(FilesTest, UserDefaultsKeepTheWrittenDomainWhenAWriteFails) {
