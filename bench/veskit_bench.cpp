@@ -104,23 +104,33 @@ void BM_RawAesWriteRead4K(benchmark::State& state) {
 }
 
 // One policy document naming 200 applications: each gets the whole document
-// as its policy and configuration, and a timestamp.
-void BM_UpdatePolicies200Apps(benchmark::State& state) {
+// as its policy and configuration, and a timestamp. BM_UpdatePolicies200Apps
+// repeats one document (the usual refresh, where the policy did not change);
+// BM_UpdatePolicies200AppsChanged sends a new one each time, so every policy
+// and configuration file is replaced.
+void updatePolicies200Apps(benchmark::State& state, bool changed) {
     benchRoot();
     foundation::SharedInstances::resetAll();
     veskit::QZSandboxSDK::setAppGroupIdentifier("group.bench");
     std::string apps;
     for (int i = 0; i < 200; ++i) apps += (i ? "," : "") + std::string(R"({"pkg":"com.bench.app)") + std::to_string(i) + "\"}";
-    const std::string policy = R"({"content":{"desc":"app-permission","ver":1,"app":[)" + apps + "]}}";
-    for (auto _ : state)
-        if (!veskit::QZSandboxSDK::updatePolicy(policy)) state.SkipWithError("update failed");
+    const std::string policy = R"({"content":{"desc":"app-permission","ver":1,"app":[)" + apps + "]}";
+    int revision = 0;
+    for (auto _ : state) {
+        const std::string document = policy + (changed ? R"(,"rev":)" + std::to_string(++revision) : std::string()) + "}";
+        if (!veskit::QZSandboxSDK::updatePolicy(document)) state.SkipWithError("update failed");
+    }
     state.counters["apps"] = 200;
     state.SetLabel(storageOf(benchRoot()));
 }
+
+void BM_UpdatePolicies200Apps(benchmark::State& state) { updatePolicies200Apps(state, false); }
+void BM_UpdatePolicies200AppsChanged(benchmark::State& state) { updatePolicies200Apps(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_ContainerWriteRead4K)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawAesWriteRead4K)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdatePolicies200Apps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdatePolicies200AppsChanged)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -85,6 +86,27 @@ bool syncFileSystems(const ScopeState& state) {
     return ok;
 }
 
+// Whether `path` is a regular file (not a link) of exactly `mode` holding
+// exactly `bytes`. Only looks; any doubt answers false.
+bool holdsExactly(const fs::path& path, std::string_view bytes, unsigned mode) {
+    // Non-blocking, so a pipe or device in the way never stalls the look.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        (info.st_mode & 07777) != static_cast<mode_t>(mode) || static_cast<std::uint64_t>(info.st_size) != bytes.size())
+        return false;
+    char buffer[16384];
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, bytes.size() - offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0 || bytes.compare(offset, static_cast<std::size_t>(n), buffer, static_cast<std::size_t>(n)) != 0) return false;
+        offset += static_cast<std::size_t>(n);
+    }
+    char extra = 0;
+    return ::read(fd.get(), &extra, 1) == 0;  // not grown meanwhile
+}
+
 }  // namespace
 
 SyncScope::SyncScope() { ++scopeState.depth; }
@@ -163,6 +185,12 @@ bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode
         PLATFORM_LOG(foundation::LogLevel::Warning, "written, but its folder could not be synced: " + path.string());
         return false;
     }
+    return true;
+}
+
+bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode) {
+    if (!holdsExactly(path, bytes, mode)) return writeFileAtomic(path, bytes, mode);
+    if (SyncScope::active()) noteFolder(folderOf(path));
     return true;
 }
 

@@ -33,6 +33,14 @@ namespace fs = std::filesystem;
 // Inside a SyncScope of this thread the two syncs wait for the scope's end.
 [[nodiscard]] bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode = 0600);
 
+// As writeFileAtomic, but when `path` is already a regular file of mode
+// `mode` holding exactly `bytes`, nothing is written and the answer is true
+// (inside a SyncScope its folder still counts as touched, so the scope's sync
+// covers it). For files rewritten with the same content again and again
+// (settings, a policy that did not change): an unchanged file costs a read,
+// not a new file, a rename and two syncs.
+[[nodiscard]] bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode = 0600);
+
 // Moves a file or folder from `from` to `to`, replacing a file (or an empty
 // folder) there in one step; both on one file system. False, with `error`
 // set, when it did not happen. Inside a SyncScope the move is made durable at

@@ -24,6 +24,7 @@ struct Domain {
     const std::string name;
     const files::fs::path file;
     std::mutex writeMutex;  // serialises the file's writers: synchronize and removal
+    bool writeFailed = false;  // guarded by writeMutex: the last write failed, maybe after its rename
     std::mutex mutex;       // guards everything below
     bool loaded = false;
     Value::Dictionary values;
@@ -212,7 +213,12 @@ bool UserDefaults::synchronize() {
         PLATFORM_LOG(foundation::LogLevel::Error, "user defaults: cannot encode domain " + d->name);
         return false;
     }
-    if (!files::writeFileAtomic(d->file, *xml, 0600)) {
+    // A file that already holds the domain is left alone, unless the last
+    // write failed: the file may then hold the bytes without their sync.
+    const bool written = d->writeFailed ? files::writeFileAtomic(d->file, *xml, 0600)
+                                        : files::writeFileAtomicUnlessSame(d->file, *xml, 0600);
+    d->writeFailed = !written;
+    if (!written) {
         PLATFORM_LOG(foundation::LogLevel::Error, "user defaults: cannot write domain " + d->name + "; changes stay pending");
         return false;
     }

@@ -84,12 +84,16 @@ private:
     void cleanup(Transfer& transfer);
     // Undoes start() for a transfer that never ran.
     void abandon(Transfer& transfer);
+    // Makes the multi handle and the share on first use. REQUIRES: mutex_ held.
+    void startCurlLocked();
 
     std::mutex mutex_;
     std::vector<std::shared_ptr<Transfer>> incoming_;  // guarded by mutex_
     bool stopping_ = false;                            // guarded by mutex_
     std::optional<fs::path> systemCaFile_;             // guarded by mutex_
     std::thread thread_;                               // guarded by mutex_
+    bool curlStarted_ = false;                         // guarded by mutex_
+    std::atomic<bool> curlReady_{false};               // multi_ is made; set once
 
     // The connection cache is the multi handle's; the share adds one TLS
     // session cache and one DNS cache for every transfer of this client.
@@ -357,7 +361,14 @@ void unlockShare(CURL*, curl_lock_data data, void* engine) { static_cast<Engine*
 
 }  // namespace
 
-Engine::Engine() {
+// libcurl is set up for the first transfer, not when the client is made: a
+// program that only configures its client at start (a trusted CA file) maps
+// no network library before it sends something.
+Engine::Engine() = default;
+
+void Engine::startCurlLocked() {
+    if (curlStarted_) return;
+    curlStarted_ = true;
     ensureCurlGlobal();
     multi_ = curl_multi_init();
     share_ = curl_share_init();
@@ -376,6 +387,7 @@ Engine::Engine() {
             share_ = nullptr;
         }
     }
+    if (multi_) curlReady_.store(true, std::memory_order_release);
 }
 
 Engine::~Engine() {
@@ -393,6 +405,7 @@ void Engine::setSystemCaFile(std::optional<fs::path> path) {
 void Engine::submit(const std::shared_ptr<Transfer>& transfer) {
     {
         std::lock_guard lock(mutex_);
+        if (!stopping_) startCurlLocked();
         if (!stopping_ && multi_) {
             incoming_.push_back(transfer);
             if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
@@ -405,7 +418,7 @@ void Engine::submit(const std::shared_ptr<Transfer>& transfer) {
 }
 
 void Engine::wake() {
-    if (multi_) curl_multi_wakeup(multi_);
+    if (curlReady_.load(std::memory_order_acquire)) curl_multi_wakeup(multi_);
 }
 
 void Engine::shutdown() {

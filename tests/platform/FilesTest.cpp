@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -273,6 +275,94 @@ TEST_F(FilesTest, FaultPicksItsCallByPathAndCount) {
     files::testing::failNext(FileOp::Rename);
     foundation::SharedInstances::resetAll();
     EXPECT_EQ(files::testing::pendingFaults(), 0u) << "a reset between test cases drops armed faults";
+}
+
+// A whole write of the bytes a file already holds leaves that file alone (no
+// new file, no rename, nothing that could fail), but only when it is a plain
+// file of the asked mode holding exactly those bytes; anything else is
+// replaced as usual, failures included. Settings whose content came back to
+// what the file holds are not written again either.
+TEST_F(FilesTest, UnchangedContentIsNotWrittenAgain) {
+    auto inode = [](const fs::path& p) {
+        struct stat info {};
+        return ::lstat(p.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    const fs::path file = root() / "same" / "file";
+    const fs::path elsewhere = root() / "same" / "elsewhere";
+    const struct {
+        const char* label;
+        std::function<void()> before;  // what is at the path before the write of "bytes" (mode 0600)
+        bool kept;
+    } cases[] = {
+        {"the same bytes", [&] { ASSERT_TRUE(files::writeFileAtomic(file, "bytes")); }, true},
+        {"other bytes", [&] { ASSERT_TRUE(files::writeFileAtomic(file, "other")); }, false},
+        {"the same bytes and more", [&] { ASSERT_TRUE(files::writeFileAtomic(file, "bytes and more")); }, false},
+        {"a prefix of them", [&] { ASSERT_TRUE(files::writeFileAtomic(file, "byt")); }, false},
+        {"the same bytes, another mode",
+         [&] {
+             ASSERT_TRUE(files::writeFileAtomic(file, "bytes"));
+             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+         },
+         false},
+        {"a link to the same bytes",
+         [&] {
+             ASSERT_TRUE(files::writeFileAtomic(elsewhere, "bytes"));
+             fs::create_symlink(elsewhere, file);
+         },
+         false},
+        {"nothing", [] {}, false},
+    };
+    for (const auto& c : cases) {
+        (void)files::removeAll(root() / "same");
+        c.before();
+        const auto before = inode(file);
+        EXPECT_TRUE(files::writeFileAtomicUnlessSame(file, "bytes")) << c.label;
+        EXPECT_EQ(peerRead(file), "bytes") << c.label;
+        EXPECT_EQ(inode(file) == before, c.kept) << c.label;
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.label;
+        if (fs::exists(elsewhere)) {
+            EXPECT_EQ(peerRead(elsewhere), "bytes") << c.label << ": the link's target is untouched";
+        }
+
+        // A failure on the way: a kept file meets none; a replaced one keeps its old content.
+        files::testing::failNext(FileOp::Rename);
+        const bool written = files::writeFileAtomicUnlessSame(file, c.kept ? "bytes" : "changed");
+        EXPECT_EQ(written, c.kept) << c.label;
+        EXPECT_EQ(files::testing::pendingFaults(), c.kept ? 1u : 0u) << c.label;
+        EXPECT_EQ(peerRead(file), "bytes") << c.label;
+        files::testing::clearFaults();
+    }
+
+    // Inside a sync scope the unchanged file costs nothing and the scope still answers.
+    {
+        files::SyncScope scope;
+        EXPECT_TRUE(files::writeFileAtomicUnlessSame(file, "bytes"));
+        EXPECT_TRUE(scope.commit());
+    }
+
+    // Settings: a domain changed and changed back is not written again; a real change is.
+    auto defaults = *foundation::UserDefaults::suite("same");
+    const fs::path plist = foundation::sandbox::preferences() / "same.plist";
+    ASSERT_TRUE(defaults.setObject("one", "key"));
+    ASSERT_TRUE(defaults.synchronize());
+    const auto written = inode(plist);
+    ASSERT_TRUE(defaults.setObject("two", "key"));
+    ASSERT_TRUE(defaults.setObject("one", "key"));
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_EQ(inode(plist), written);
+    ASSERT_TRUE(defaults.setObject("two", "key"));
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_NE(inode(plist), written);
+    // A write whose folder sync failed after its rename is made again, although the file holds the bytes.
+    ASSERT_TRUE(defaults.setObject("three", "key"));
+    files::testing::failNext(FileOp::SyncDirectory);
+    EXPECT_FALSE(defaults.synchronize());
+    EXPECT_EQ(files::testing::pendingFaults(), 0u);
+    const auto unsynced = inode(plist);
+    EXPECT_TRUE(defaults.synchronize());
+    EXPECT_NE(inode(plist), unsynced);
+    foundation::UserDefaults::simulateRestartForTesting();
+    EXPECT_EQ(foundation::UserDefaults::suite("same")->stringForKey("key"), "three");
 }
 
 TEST_F(FilesTest, UserDefaultsKeepTheWrittenDomainWhenAWriteFails) {

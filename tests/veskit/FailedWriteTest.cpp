@@ -2,6 +2,8 @@
 // rename into place, injected through the file seam): each leaves the old file
 // whole, reports the failure, and stores no mark of work that did not happen.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/QZAppUtil.h"
 #include "veskit/QZConfigUtil.h"
+#include "veskit/QZRuntime.h"
 #include "veskit/QZSandboxSDK.h"
 #include "veskit/QZWallClock.h"
 #include "veskit/QZWriteHelper.h"
@@ -307,6 +310,59 @@ TEST_F(FailedWriteTest, CrashTableEveryWriteOfAnUpdateLeavesEachFileOldOrNewWhol
         }
     }
     EXPECT_EQ(rows, 50);
+}
+
+// An update that repeats the stored document leaves the two containers as
+// they are (the same files, not rewritten), but still takes and frees their
+// locks, tells the engine, renews the timestamp and answers YES; a lock that
+// cannot be taken still fails it. A changed document afterwards replaces both,
+// and every read gives what the file holds now, never an earlier content.
+TEST_F(FailedWriteTest, RepeatedDocumentKeepsItsFilesButStillLocksNotifiesAndStamps) {
+    auto doc = [](int v) { return R"({"content":{"app":[{"pkg":"com.a"},{"pkg":"com.b"}]},"v":)" + std::to_string(v) + "}"; };
+    std::vector<std::string> notified;
+    QZRuntime::registerClassOperation("ObjcFileEnDecrypt", "fileDecrypt:", [&notified](const Value& path) {
+        notified.push_back(fs::path(path.stringValue()).filename().string());
+        return Value();
+    });
+    auto inode = [](const fs::path& p) {
+        struct stat info {};
+        return ::stat(p.c_str(), &info) == 0 ? info.st_ino : 0;
+    };
+    ASSERT_TRUE(QZSandboxSDK::updatePolicy(doc(1)));
+    const std::string stamp1 = peer::readFile(stampOf("com.a"));
+    const auto policyInode = inode(policyOf("com.a")), configInode = inode(configOf("com.a"));
+    notified.clear();
+    advance(std::chrono::seconds(3));
+
+    ASSERT_TRUE(QZSandboxSDK::updatePolicy(doc(1)));
+    EXPECT_EQ(inode(policyOf("com.a")), policyInode) << "an unchanged policy is not rewritten";
+    EXPECT_EQ(inode(configOf("com.a")), configInode) << "an unchanged configuration is not rewritten";
+    EXPECT_NE(peer::readFile(stampOf("com.a")), stamp1) << "the timestamp is renewed all the same";
+    EXPECT_EQ(notified, (std::vector<std::string>{"policy.json", "config.json", "policy.json", "config.json"}));
+    for (const char* id : {"com.a", "com.b"})
+        for (const fs::path& folder : {policyOf(id).parent_path(), configOf(id).parent_path()})
+            for (const auto& name : leftovers(folder, {"policy.json", "config.json", "last_update_time_stamp"}))
+                ADD_FAILURE() << "left behind " << name;
+
+    // The lock is still taken for an unchanged file: one that cannot be made fails the update.
+    files::testing::failNext(FileOp::Create, files::testing::fileNameEndsWith("policy.json.lock"), 1);
+    files::testing::failNext(FileOp::Create, files::testing::fileNameEndsWith("policy.json.lock"), 1);
+    EXPECT_FALSE(QZSandboxSDK::updatePolicy(doc(1)));
+    expectFired(FileOp::Create);
+    EXPECT_EQ(*independentPayload(policyOf("com.a"), false), doc(1));
+
+    // A changed document replaces both containers; the reads give the new text.
+    ASSERT_TRUE(QZSandboxSDK::updatePolicy(doc(2)));
+    for (const char* id : {"com.a", "com.b"}) {
+        EXPECT_EQ(Box::objectWithContentOfPath(policyOf(id)), Value(doc(2))) << id;
+        EXPECT_EQ(Box::objectWithContentOfPath(configOf(id)), Value(doc(2))) << id;
+        EXPECT_EQ(*independentPayload(configOf(id), false), doc(2)) << id;
+    }
+    EXPECT_NE(inode(policyOf("com.a")), policyInode);
+    // A file changed behind the reader's back reads as it is now.
+    ASSERT_TRUE(NSStringqzwriteto::writeToFile(policyOf("com.b"), doc(3)));
+    EXPECT_EQ(Box::objectWithContentOfPath(policyOf("com.a")), Value(doc(2)));
+    EXPECT_EQ(Box::objectWithContentOfPath(policyOf("com.b")), Value(doc(3)));
 }
 
 TEST_F(FailedWriteTest, ConfigurationStoreKeepsTheStoredDictionary) {

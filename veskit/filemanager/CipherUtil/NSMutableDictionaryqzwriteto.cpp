@@ -51,6 +51,44 @@ Value withTransformedData(const Value& dictionary, bool encipher) {
     return copy;
 }
 
+// The last container enciphered on this thread and the last file read back
+// through objectWithContentOfPath. A policy update writes one document to
+// every application it names and reads each copy back, so the same bytes are
+// enciphered, encoded and decoded again and again; both steps are pure
+// functions of their input, and one entry each serves the whole update.
+// Only successful results are kept, so every failure still logs.
+struct ContainerMemo {
+    Value plain;                      // the container dictionary given to a write
+    std::optional<std::string> xml;   // its enciphered property-list form
+    std::string fileBytes;            // the bytes of the file read last
+    Value object;                     // what they held
+};
+
+thread_local ContainerMemo memo;
+
+// The enciphered property-list text of a container dictionary (a dictionary
+// without "data" stays plain); nothing when it is no dictionary.
+std::optional<std::string> cipheredXml(const Value& dictionary) {
+    ContainerMemo& m = memo;
+    if (m.xml && m.plain == dictionary) return m.xml;
+    Value ciphered = NSMutableDictionaryqzwriteto::cipherData(dictionary);
+    auto xml = ciphered.isDictionary() ? ciphered.toXmlPlist() : std::nullopt;
+    if (xml) {
+        m.plain = dictionary;
+        m.xml = xml;
+    }
+    return xml;
+}
+
+Value rootDictionaryOfBytes(const std::string& bytes, const std::filesystem::path& path) {
+    auto root = Value::fromPlist(bytes);
+    if (!root || !root->isDictionary()) {
+        VESKIT_LOG(foundation::LogLevel::Warning, "not a property-list dictionary: " + path.string());
+        return {};
+    }
+    return std::move(*root);
+}
+
 std::string timeSuffix() {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "_%f", qzSecondsSince1970());
@@ -99,12 +137,7 @@ Value NSMutableDictionaryqzwriteto::decryptData(const Value& dictionary) { retur
 Value NSMutableDictionaryqzwriteto::rootDictionaryOfPath(const std::filesystem::path& path) {
     auto bytes = foundation::files::readFile(path);
     if (!bytes) return {};
-    auto root = Value::fromPlist(*bytes);
-    if (!root || !root->isDictionary()) {
-        VESKIT_LOG(foundation::LogLevel::Warning, "not a property-list dictionary: " + path.string());
-        return {};
-    }
-    return *root;
+    return rootDictionaryOfBytes(*bytes, path);
 }
 
 Value NSMutableDictionaryqzwriteto::objectOfContainer(const Value& root, const std::filesystem::path& path) {
@@ -137,7 +170,16 @@ Value NSMutableDictionaryqzwriteto::objectOfContainer(const Value& root, const s
 }
 
 Value NSMutableDictionaryqzwriteto::objectWithContentOfPath(const std::filesystem::path& path) {
-    return objectOfContainer(rootDictionaryOfPath(path), path);
+    auto bytes = foundation::files::readFile(path);
+    if (!bytes) return {};
+    ContainerMemo& m = memo;
+    if (!m.object.isNil() && *bytes == m.fileBytes) return m.object;
+    Value object = objectOfContainer(rootDictionaryOfBytes(*bytes, path), path);
+    if (!object.isNil()) {
+        m.fileBytes = std::move(*bytes);
+        m.object = object;
+    }
+    return object;
 }
 
 Value NSMutableDictionaryqzwriteto::objectWithContentOfURL(const std::filesystem::path& url) {
@@ -146,14 +188,13 @@ Value NSMutableDictionaryqzwriteto::objectWithContentOfURL(const std::filesystem
 
 bool NSMutableDictionaryqzwriteto::writeToFileWithDictionary(const std::filesystem::path& path,
                                                             const Value& dictionary) {
-    Value ciphered = cipherData(dictionary);
+    auto xml = cipheredXml(dictionary);
     std::string target = path.string();
     if (lock(target) != 0) {
         VESKIT_LOG(foundation::LogLevel::Warning, "file stays locked, not written: " + target);
         return false;
     }
-    auto xml = ciphered.isDictionary() ? ciphered.toXmlPlist() : std::nullopt;
-    bool written = xml && foundation::files::writeFileAtomic(path, *xml);
+    bool written = xml && foundation::files::writeFileAtomicUnlessSame(path, *xml);
     if (unlock(target) != 0) clear_locked_files({target});
     return written;
 }
@@ -161,8 +202,7 @@ bool NSMutableDictionaryqzwriteto::writeToFileWithDictionary(const std::filesyst
 bool NSMutableDictionaryqzwriteto::writeToFileDictionary(const std::filesystem::path& path, const Value& dictionary) {
     std::filesystem::path temporary = path;
     temporary += timeSuffix();
-    Value ciphered = cipherData(dictionary);
-    auto xml = ciphered.isDictionary() ? ciphered.toXmlPlist() : std::nullopt;
+    auto xml = cipheredXml(dictionary);
     if (!xml || !foundation::files::writeFileAtomic(temporary, *xml)) {
         VESKIT_LOG(foundation::LogLevel::Warning, "temporary write failed: " + temporary.string());
         return false;
