@@ -48,6 +48,17 @@ bool carriesCredentials(const std::string& url, const foundation::Value::Diction
     return false;
 }
 
+// The framework's requests (VPN account, disabled launch, validity over) are
+// acted on only for a managed application.
+bool frameworkMayHandle(const std::string& url, const std::optional<std::string>& sourceApplication) {
+    const bool forFramework =
+        contains(url, "vpnoption=1") || contains(url, "appstartopt") || contains(url, "appvalidtime=1");
+    if (!forFramework || AppDelegate::isTrustedCaller(sourceApplication, std::nullopt)) return true;
+    QZLOGF("a framework request from %s is not from a managed application; ignored",
+           sourceApplication.value_or("an unknown application").c_str());
+    return false;
+}
+
 }  // namespace
 
 bool AppDelegate::openURL(const std::string& url, const foundation::Value& options) {
@@ -55,7 +66,7 @@ bool AppDelegate::openURL(const std::string& url, const foundation::Value& optio
     std::optional<std::string> sourceApplication;
     if (source.isString()) sourceApplication = source.stringValue();
     arrangeUrlStringWithOpenURL(url, sourceApplication);
-    veskit::QZSandboxSDK::handleOpenURL(url, options);
+    if (frameworkMayHandle(url, sourceApplication)) veskit::QZSandboxSDK::handleOpenURL(url, options);
     if (contains(url, "voipTokenExpiredTime")) QZAppGroupUtil::saveVoipTokenExpiredTimeInGroup(86400);
     return true;
 }
@@ -63,7 +74,7 @@ bool AppDelegate::openURL(const std::string& url, const foundation::Value& optio
 bool AppDelegate::openURLSourceApplication(const std::string& url, const std::optional<std::string>& sourceApplication,
                                            const foundation::Value& annotation) {
     arrangeUrlStringWithOpenURL(url, sourceApplication);
-    veskit::QZSandboxSDK::handleOpenURL(url, sourceApplication, annotation);
+    if (frameworkMayHandle(url, sourceApplication)) veskit::QZSandboxSDK::handleOpenURL(url, sourceApplication, annotation);
     if (contains(url, "voipTokenExpiredTime")) QZAppGroupUtil::saveVoipTokenExpiredTimeInGroup(86400);
     return true;
 }
@@ -97,7 +108,7 @@ void AppDelegate::arrangeUrlStringWithOpenURL(const std::string& url, const std:
         if (contains(url, "vpnoption=1") && !carriesCredentials(url, pairs))
             QZLocalPersistenceUtil::setObject(foundation::Value(url), QZSettingsKey::vpnURL);
     }
-    if (contains(url, "appvalidtime")) {
+    if (contains(url, "appvalidtime") && isTrustedCaller(sourceApplication, std::nullopt)) {
         auto query = QZDatabaseOperation::sharedInstance().dictionaryWithUrlString(url);
         const bool over = query && query->count("appvalidtime") && (*query)["appvalidtime"].stringValue() == "1";
         QZLocalPersistenceUtil::sharedInstance().setIsOverTime(over);

@@ -5,6 +5,8 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
 #include "platform/system/Workspace.h"
+#include "veskit/QZAppUtil.h"
+#include "veskit/QZRuntime.h"
 
 namespace console {
 
@@ -24,6 +26,16 @@ Console::Outcome Console::install(const std::string& arguments) {
         plugIns.push_back(foundation::Value::dict({{"CFBundleIdentifier", id + ".qzex"}}));
     if (!sys::Workspace::defaultWorkspace().installApplication(info, plugIns))
         return {Outcome::Kind::Refused, id + " could not be installed"};
+    // A sandboxed build's engine leaves the application's record in the shared
+    // container, as it does on the device when it first starts.
+    if (!plugIns.empty()) {
+        auto build = veskit::QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:");
+        const auto record = foundation::Value::dict({{"CFBundleIdentifier", id},
+                                                     {"CFBundleShortVersionString", version},
+                                                     {"CFBundleURLSchemes", foundation::Value::array({})}});
+        if (!build || !veskit::QZAppUtil::storeWithInfo(build(record), id, false))
+            return {Outcome::Kind::Refused, id + " is installed, but its engine's record could not be written"};
+    }
     return {Outcome::Kind::Done, id + " " + version + " is installed" +
                                      (plugIns.empty() ? "" : " with the engine's plug-in " + id + ".qzex")};
 }

@@ -134,12 +134,14 @@ TEST_F(UrlEntryTest, CallsOfUnknownSourcesAreIgnored) {
         {"tavrixportal://interfaceNum=0&userName=al&URLSchemes=demomail", "com.evil.app"},
         {"tavrixportal://interfaceNum=0&userName=al&URLSchemes=evilscheme", "com.demo.mail"},  // not its scheme
         {"tavrixportal://appLockOption=1", "com.evil.app"},
+        {"tavrixportal://?appvalidtime=1", "com.evil.app"},  // the framework's validity window
     };
     for (const auto& c : cases) EXPECT_TRUE(open(c.url, c.source));
     dispatch::mainloop::drain();
     EXPECT_EQ(answers(""), 0u);  // nobody was answered
-    EXPECT_EQ(logCount("ignored"), 4u);
+    EXPECT_EQ(logCount("ignored"), 5u);
     EXPECT_EQ(store().clientPassword(), "secret");  // the lock option did not end the session
+    EXPECT_FALSE(store().isOverTime());
 }
 
 TEST_F(UrlEntryTest, LockOptionsAndValidTime) {
