@@ -341,9 +341,7 @@ void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndE
         // The framework's writes of this reply (valid-time settings, policies,
         // the legacy record) are one operation: each file is still replaced
         // whole, and all of them become durable together, once per file
-        // system, before the reply is answered. Each write kept its own file
-        // and folder syncs before, some six hundred for two hundred
-        // applications.
+        // system, before the reply is answered (not one sync per file).
         foundation::files::SyncScope durable;
         bool handedOver = true;  // every framework write done (a failed one logs its own line)
 
