@@ -6,9 +6,10 @@
 // application report that follows (goal: under 300 ms).
 //
 // The device folder is made in the temporary folder (TMPDIR). The reply's
-// framework writes are durable (each file and its folder are synced), so on a
-// busy disk the second figure is mostly the disk's sync time; with TMPDIR on
-// a memory file system it is the work itself.
+// framework writes (valid-time settings, policies) are durable: each file is
+// replaced whole and all of them are synced together, once per file system,
+// before the reply is answered. On a busy disk that one sync still weighs on
+// the second figure; with TMPDIR on a memory file system it is the work itself.
 
 #include <benchmark/benchmark.h>
 

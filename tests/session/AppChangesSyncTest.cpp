@@ -5,11 +5,13 @@
 #include <filesystem>
 
 #include "common/DataManager/QZDataManager.h"
+#include "platform/foundation/FileFaults.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "tests/localstate/AppGroupFixture.h"
 #include "tests/session/SessionFixture.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/RunCommand.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
@@ -299,6 +301,92 @@ TEST_F(AppChangesSyncTest, UnusableRepliesEndAsNotUpdatedButStillReport) {
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), opened + 1);
     clearAlerts();
     ASSERT_TRUE(dispatch::waitForBackgroundWork());
+}
+
+// The framework's writes of a changes reply (valid-time settings, policies)
+// are one operation that syncs once at its end. A write that fails in the
+// middle of it, before a file's rename or in the syncs left to the end, leaves
+// every policy and configuration old whole or new whole (the failed one old
+// when it failed before its rename), nothing beside them, and a log line; the
+// reply is still answered as processed and the report still goes out.
+TEST_F(AppChangesSyncTest, FailedFrameworkWriteInTheReplyLeavesEveryFileWholeAndIsLogged) {
+    namespace files = foundation::files;
+    using files::FileOp;
+    setSystem("12.0");
+    test::LogCapture log(root() / "logs");
+    const std::vector<std::string> pkgs = {"com.a", "com.b", "com.c"};
+    auto doc = [](const std::string& pkg, int v) {
+        return R"({"content":{"app":{"pkg":")" + pkg + R"("}},"v":)" + std::to_string(v) + "}";
+    };
+    auto syncVersion = [&](int v) {
+        Value::Array apps;
+        for (std::size_t i = 0; i < pkgs.size(); ++i)
+            apps.push_back(Value::dict({{"pkgName", pkgs[i]}, {"appStatus", i == 1 ? 2 : 1}, {"appPolicyConfig", doc(pkgs[i], v)}}));
+        server_->on("POST", kChanges, reply(*Value::dict({{"code", 10}, {"global", "{}"}, {"apps", Value(apps)}}).toJson()));
+        posted_.clear();
+        const auto reports = server_->requests(kReport).size();
+        QZDataManager::shareInstance().setAppDicArray(oneParam());
+        QZGetAppChangesRequest::sharedInstance()->requestTheChangeOfApp();
+        EXPECT_TRUE(runUntil([&] { return server_->requests(kReport).size() > reports; })) << "no report, version " << v;
+        EXPECT_TRUE(dispatch::waitForBackgroundWork());
+        dispatch::mainloop::drain();
+    };
+    auto configFolder = [](const std::string& pkg) { return policyFolder(pkg).parent_path() / "config"; };
+    // Fails the writing of `target`: its temporary file for create, write and
+    // sync, the target itself for the rename, its folder for the folder sync.
+    auto failWriteOf = [](FileOp op, const fs::path& target) {
+        if (op == FileOp::Rename) {
+            files::testing::failNext(op, [target](const fs::path& p) { return p == target; });
+        } else if (op == FileOp::SyncDirectory) {
+            files::testing::failNext(op, [folder = target.parent_path()](const fs::path& p) { return p == folder; });
+        } else {
+            files::testing::failNext(op, [prefix = target.string() + ".tmp."](const fs::path& p) {
+                return p.string().rfind(prefix, 0) == 0;
+            });
+        }
+    };
+    const struct {
+        const char* label;
+        FileOp op;
+        fs::path target;
+        bool beforeRename;
+    } cases[] = {
+        {"policy rename", FileOp::Rename, policyFolder("com.b") / "policy.json", true},
+        {"configuration write", FileOp::Write, configFolder("com.c") / "config.json", true},
+        {"configuration data sync", FileOp::Sync, configFolder("com.a") / "config.json", false},
+        {"policy folder sync", FileOp::SyncDirectory, policyFolder("com.b") / "policy.json", false},
+    };
+    int v = 0;
+    for (const auto& c : cases) {
+        syncVersion(++v);
+        for (const auto& pkg : pkgs) ASSERT_EQ(storedPolicy(pkg), doc(pkg, v)) << c.label;
+        const std::size_t logged = log.text().size();
+
+        failWriteOf(c.op, c.target);
+        syncVersion(++v);
+        EXPECT_EQ(files::testing::pendingFaults(), 0u) << c.label << ": never reached";
+        EXPECT_EQ(statuses(), std::vector<std::string>{"YES"}) << c.label;
+        EXPECT_NE(log.text().substr(logged).find("changes reply: "), std::string::npos) << c.label << ": not logged";
+        for (const auto& pkg : pkgs) {
+            for (const fs::path& file : {policyFolder(pkg) / "policy.json", configFolder(pkg) / "config.json"}) {
+                auto read = veskit::QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "objectWithContentOfPath:");
+                ASSERT_TRUE(read);
+                const Value stored = read(Value(file.string()));
+                const bool old = stored == Value(doc(pkg, v - 1));
+                EXPECT_TRUE(old || stored == Value(doc(pkg, v))) << c.label << ": " << file << " is neither whole";
+                // The failed file is old when it failed before its rename; the
+                // other applications' files are new.
+                if (file == c.target) {
+                    EXPECT_EQ(old, c.beforeRename) << c.label << ": " << file;
+                } else if (c.target.string().find("/" + pkg + "/") == std::string::npos) {
+                    EXPECT_FALSE(old) << c.label << ": " << file;
+                }
+            }
+            for (const fs::path& folder : {policyFolder(pkg), configFolder(pkg)})
+                for (const auto& name : files::listDirectory(folder))
+                    if (name.find(".tmp.") != std::string::npos) ADD_FAILURE() << c.label << ": left behind " << name;
+        }
+    }
 }
 
 }  // namespace

@@ -338,6 +338,13 @@ void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndE
         auto normal = manager.appStatusNormalArray();
         auto deleted = manager.appStatusDeletedArray();
 
+        // The framework's writes of this reply (valid-time settings, policies,
+        // the legacy record) are one operation: each file is still replaced
+        // whole, and all of them become durable together, once per file
+        // system, before the reply is answered (not one sync per file).
+        foundation::files::SyncScope durable;
+        bool handedOver = true;  // every framework write done (a failed one logs its own line)
+
         Records withPolicy;
         auto& operation = QZDatabaseOperation::sharedInstance();
         for (const auto& record : changed) {
@@ -358,13 +365,13 @@ void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndE
             };
             const std::int64_t status = record->appStatus.value_or(-1);
             if (status == 2) {
-                (void)veskit::QZSandboxSDK::setValidTimeEnable(false, 0, 0, pkg);
+                handedOver = veskit::QZSandboxSDK::setValidTimeEnable(false, 0, 0, pkg) && handedOver;
                 takePolicy();
                 normal->push_back(record);
             } else if (status == 1) {
                 takePolicy();
                 normal->push_back(record);
-                (void)veskit::QZSandboxSDK::setValidTimeEnable(false, 0, 0, pkg);
+                handedOver = veskit::QZSandboxSDK::setValidTimeEnable(false, 0, 0, pkg) && handedOver;
             } else if (status == 0) {
                 if (!pkg.empty()) {
                     deleted->push_back(record);
@@ -389,9 +396,14 @@ void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndE
         for (const auto& name : deletedNames) QZH5Applications::unstallApplication(name);
         for (const auto& text : policies) {
             const std::string handed = policyForFramework(text);
-            if (!handed.empty()) (void)veskit::QZSandboxSDK::updatePolicy(handed);
+            if (!handed.empty()) handedOver = veskit::QZSandboxSDK::updatePolicy(handed) && handedOver;
         }
         clearAppGroupForPrevious(namesWithPolicy);
+        // A failure is logged; the reply is still answered as processed.
+        if (!durable.commit())
+            QZLOG("logInfo:changes reply: the framework's files are written but not known to be on storage");
+        else if (!handedOver)
+            QZLOG("logInfo:changes reply: not every policy or valid time reached the framework");
         postCompleted(true);
         hideOverlay();
     }
