@@ -11,7 +11,7 @@
 // ready file and serves until it is stopped (SIGTERM or SIGINT).
 //
 // The replies file is one JSON object: "<METHOD> <path>" -> the reply body,
-// e.g. {"POST /tavrix/ryn/base/rest/client/sign": {"code": 10}}.
+// e.g. {"POST /tavrix/ryn/base/rest/getAdLdapStatus": {"code": 10}}.
 //
 // The login ("POST /tavrix/ryn/base/rest/login") is answered from the demo
 // directory file: company code -> user name -> {"password", "userID",
@@ -27,8 +27,10 @@
 // user's id in "data" for a user's "mobile", else 37; the phone login
 // ("POST /tavrix/ryn/base/rest/loginPhone") answers that mobile number and
 // the user's "smsCode" with the login reply, a wrong code with 55 and an
-// unknown number with 37. With "isRegisted" false the SMS code is for a
-// number being bound (below). A code sent with "isRegisted" true (the
+// unknown number with 37. The device sign-in ("POST
+// /tavrix/ryn/base/rest/client/sign") answers 10 with the mobile number of the
+// user last signed in as "phone". With "isRegisted" false the SMS code is for
+// a number being bound (below). A code sent with "isRegisted" true (the
 // forgotten password) makes that mobile's user the one checked next.
 //
 // The password-retrieval page ("GET /retrieve/") is a small HTML page.
@@ -234,6 +236,24 @@ public:
         return answerLogin(found->company, found->name, found->user, found->user["password"].stringValue());
     }
 
+    // "client/sign": the device sign-in answers the profile of the user last
+    // signed in, their mobile number included.
+    test::ScriptedReply signIn() {
+        using foundation::Value;
+        Value::Dictionary reply{{"code", Value(10)},
+                                {"msg", Value("ok")},
+                                {"data", Value(Value::Dictionary{{"frequency", Value(0)}})}};
+        std::lock_guard lock(mutex_);
+        if (!lastUser_.empty()) {
+            const auto known = state_.find(lastUser_);
+            const Value& user = userAt(lastUser_);
+            std::string mobile = user["mobile"].isString() ? user["mobile"].stringValue() : std::string();
+            if (known != state_.end() && known->second.mobile) mobile = *known->second.mobile;
+            if (!mobile.empty()) reply["phone"] = Value(mobile);
+        }
+        return jsonReply(Value(std::move(reply)));
+    }
+
 private:
     struct Found {
         std::string company, name;
@@ -420,6 +440,8 @@ int main(int argc, char** argv) {
     });
     server.on("POST", "/tavrix/ryn/base/rest/sendSms",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->sendSms(request); });
+    server.on("POST", "/tavrix/ryn/base/rest/client/sign",
+              [demoDirectory](const test::RecordedRequest&) { return demoDirectory->signIn(); });
     server.on("POST", "/tavrix/ryn/base/rest/loginPhone",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->loginPhone(request); });
     server.on("POST", "/tavrix/ryn/base/rest/validateSms",
