@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "LoginFlowFixture.h"
+#include "tests/support/HomeTables.h"
 #include "common/QZAppStatus.h"
 #include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
@@ -355,3 +356,23 @@ TEST_F(LoginSuccessTest, RepliesWhoseValuesCannotBeTakenAreRefusedAndNothingIsSt
 }
 
 }  // namespace
+
+// The home arrangement belongs to its user: the same user's sign-in keeps both
+// home tables, another user's empties them (with or without "clear"), and they
+// keep their names.
+TEST_F(LoginSuccessTest, AnotherUsersSignInEmptiesTheHomeTablesTheSameUsersKeepsThem) {
+    using test::home::rows;
+    ASSERT_TRUE(test::home::storeArrangement());
+    store().setUserIdLogInLastTime(std::string("u7"));
+    signIn(R"({"code":"10","token":"t","userID":"u7","msg":"ok"})");
+    EXPECT_EQ(rows(QZHomeViewController::kPagesTable), std::optional<std::size_t>(1));
+    EXPECT_EQ(rows(QZHomeViewController::kDockTable), std::optional<std::size_t>(2));
+
+    signIn(R"({"code":"10","token":"t","userID":"1001","msg":"ok"})");
+    EXPECT_EQ(rows(QZHomeViewController::kPagesTable), std::optional<std::size_t>(0));
+    EXPECT_EQ(rows(QZHomeViewController::kDockTable), std::optional<std::size_t>(0));
+
+    ASSERT_TRUE(test::home::storeArrangement());
+    signIn(R"({"code":"10","token":"t","userID":"1001","msg":"clear"})");
+    EXPECT_EQ(rows(QZHomeViewController::kDockTable), std::optional<std::size_t>(0));
+}

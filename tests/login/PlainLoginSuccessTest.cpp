@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PlainLoginFixture.h"
+#include "tests/support/HomeTables.h"
 #include "common/QZAppStatus.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
@@ -140,7 +141,7 @@ TEST_F(PlainLoginSuccessTest, StoresTheSessionTablesAndProfileAndLockCtlOneDoesN
     EXPECT_TRUE(store().isLoginByPhone());
 }
 
-TEST_F(PlainLoginSuccessTest, TheSameUserWipesNothingAnotherWipesThePreviousUsersApplications) {
+TEST_F(PlainLoginSuccessTest, TheSameUserWipesNothingAnotherWipesThePreviousUsersApplicationsAndTheHomeTables) {
     auto db = Rowbase::shareDatabase("zid.sqlite");
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->vt_createTable("user7", QZModelAppCommonInfo::reflection()));
@@ -154,13 +155,18 @@ TEST_F(PlainLoginSuccessTest, TheSameUserWipesNothingAnotherWipesThePreviousUser
     store().setClientUserId(std::string("7"));
     store().setRynAndSandBoxAppLockTime(std::string("600.000000"));
     store().setWallpaperNameSelected(std::string("sea"));
+    ASSERT_TRUE(test::home::storeArrangement());
     signIn(R"({"code":"10","token":"t","userID":"7"})");
     EXPECT_FALSE(wiped("com.acme.mail"));
+    EXPECT_EQ(test::home::rows(QZHomeViewController::kPagesTable), std::optional<std::size_t>(1));
+    EXPECT_EQ(test::home::rows(QZHomeViewController::kDockTable), std::optional<std::size_t>(2));
     EXPECT_EQ(store().rynAndSandBoxAppLockTime(), std::optional<std::string>("600.000000"));
     EXPECT_EQ(store().wallpaperNameSelected(), std::optional<std::string>("sea"));
 
     signIn(R"({"code":"10","token":"t","userID":"8"})");
     EXPECT_TRUE(wiped("com.acme.mail"));
+    EXPECT_EQ(test::home::rows(QZHomeViewController::kPagesTable), std::optional<std::size_t>(0));
+    EXPECT_EQ(test::home::rows(QZHomeViewController::kDockTable), std::optional<std::size_t>(0));
     EXPECT_FALSE(wiped("com.other.app"));
     store().setClientUserId(std::string("7"));
     EXPECT_FALSE(store().rynAndSandBoxAppLockTime());

@@ -16,6 +16,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "tests/session/SessionFixture.h"
+#include "tests/support/HomeTables.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/UiTestHelpers.h"
@@ -234,7 +235,7 @@ TEST_F(SignInForCallerTest, SuccessfulLoginStoresTheSessionAndLeavesTheAnswerToT
     for (const char* secret : {"pw-9", kVoip, kApns, "tok-new"}) EXPECT_EQ(text.find(secret), std::string::npos);
 }
 
-TEST_F(SignInForCallerTest, AnotherUserClearsTheManagedApplicationsTheSameUserDoesNot) {
+TEST_F(SignInForCallerTest, AnotherUserClearsTheManagedApplicationsAndHomeTablesTheSameUserDoesNot) {
     // Engine-wrapped applications on the device, and one that is not.
     install("com.acme.docs", "acmedocs", "2.0#qze2.1");
     install("com.acme.plain", "acmeplain", "3.0");
@@ -242,11 +243,13 @@ TEST_F(SignInForCallerTest, AnotherUserClearsTheManagedApplicationsTheSameUserDo
     serveHappyPath(R"({"code":"10","token":"t","userID":"u9","userName":"bob"})");
 
     // The same user as last time: nothing is cleared.
+    ASSERT_TRUE(test::home::storeArrangement());
     store().setUserNameLogInLastTime(std::string("bob"));
     enter(pairs());
     ASSERT_TRUE(waitFor(kLogin));
     ASSERT_TRUE(runUntil([&] { return store().clientUserId() == std::optional<std::string>("u9"); }));
     EXPECT_TRUE(hasSubfolders("com.acme.docs"));
+    EXPECT_EQ(test::home::rows(QZHomeViewController::kDockTable), std::optional<std::size_t>(2));
     EXPECT_FALSE(QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.acme.docs"));
 
     // Another user, and no user identifier ever kept: every "#qze" application is
@@ -258,6 +261,8 @@ TEST_F(SignInForCallerTest, AnotherUserClearsTheManagedApplicationsTheSameUserDo
     ASSERT_TRUE(runUntil([&] { return store().clientUserId() == std::optional<std::string>("u9"); }));
     EXPECT_FALSE(hasSubfolders("com.acme.docs"));
     EXPECT_TRUE(QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.acme.docs"));
+    EXPECT_EQ(test::home::rows(QZHomeViewController::kPagesTable), std::optional<std::size_t>(0));
+    EXPECT_EQ(test::home::rows(QZHomeViewController::kDockTable), std::optional<std::size_t>(0));
     EXPECT_TRUE(hasSubfolders("com.acme.plain"));
     EXPECT_FALSE(QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier("com.acme.plain"));
 }

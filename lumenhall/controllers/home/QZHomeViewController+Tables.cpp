@@ -9,6 +9,7 @@
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/Application.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
 
 namespace qzhome {
 
@@ -66,6 +67,12 @@ long lastIndexOf(const QZHomeViewController::Records& list, const std::string& p
 }  // namespace qzhome
 
 using namespace qzhome;
+
+void QZHomeViewController::resetHomeTables() {
+    emptyTable(kPagesTable);
+    emptyTable(kDockTable);
+    QZLOG("home tables emptied for another user");
+}
 
 QZHomeViewController::Records QZHomeViewController::dockRows() { return readTable(kDockTable); }
 

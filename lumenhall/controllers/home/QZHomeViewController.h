@@ -96,6 +96,9 @@ public:
     void callInFrameAdjust();
 
     // ---- home tables
+    // Empties both home tables (they keep their names): another user's sign-in
+    // starts from no arrangement. Needs no controller.
+    static void resetHomeTables();
     void bottomViewModelDataBaseInitialize();
     void getMainScreenDataSource();
     void dealWithTheBottomArray(Records& bottom);

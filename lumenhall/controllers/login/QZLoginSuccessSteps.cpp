@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/home/QZHomeViewController.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "model/reply/QZReplyModels.h"
@@ -57,6 +58,10 @@ std::optional<std::string> refusal(const QZLogInModel& model) {
         }
     }
     return std::nullopt;
+}
+
+void resetHomeOnUserSwitch(const std::optional<std::string>& userId, const std::optional<std::string>& lastUserId) {
+    if (!QZLoginMethond::isSameUserAsLastTime(userId, lastUserId)) QZHomeViewController::resetHomeTables();
 }
 
 void wipeManagedData(const std::optional<std::string>& lastUserId) {

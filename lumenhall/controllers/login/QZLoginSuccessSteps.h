@@ -27,6 +27,11 @@ namespace qzloginsuccess {
 // departments that are not records); nothing when it can.
 std::optional<std::string> refusal(const QZLogInModel& model);
 
+// Another user than the last one signs in (the ids differ, or there is no
+// last one): the home screen's tables are emptied, so no user sees another's
+// arrangement. The same user keeps it.
+void resetHomeOnUserSwitch(const std::optional<std::string>& userId, const std::optional<std::string>& lastUserId);
+
 // The wipe of the previous user's managed data: the framework wipes the
 // engine data of each application of table "user<lastUserId>" (without a
 // last user: the installed sandbox applications from system 11 on, all

@@ -545,6 +545,7 @@ void QZLoginViewController::pushNextViewController() {
 
 void QZLoginViewController::compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userId,
                                                                const std::optional<std::string>& lastUserId) {
+    qzloginsuccess::resetHomeOnUserSwitch(userId, lastUserId);
     if (QZLoginMethond::isSameUserAsLastTime(userId, lastUserId)) return;
     qzloginsuccess::wipeManagedData(lastUserId);
 }

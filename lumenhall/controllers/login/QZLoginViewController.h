@@ -154,7 +154,8 @@ public:
     // The root screen's next screen: main when the gesture lock is on or its
     // set-up was put off, else the gesture screen (unlock mark 0 first).
     void pushNextViewController();
-    // The wipe of the previous user's managed data when the ids differ.
+    // When the ids differ: the home tables are emptied and the previous user's
+    // managed data wiped.
     void compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userId,
                                             const std::optional<std::string>& lastUserId);
     // Code 93: the erase sequence with this screen's preset.

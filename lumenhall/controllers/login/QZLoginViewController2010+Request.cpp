@@ -309,9 +309,10 @@ std::optional<std::string> QZLoginViewController2010::checkedLoginReply(const QZ
     return qzloginsuccess::refusal(model);
 }
 
-void QZLoginViewController2010::compateUserNameWithLastTimeNowUser(const std::optional<std::string>&,
+void QZLoginViewController2010::compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userId,
                                                                    const std::optional<std::string>& lastUserId,
                                                                    const QZLogInModel& model) {
+    qzloginsuccess::resetHomeOnUserSwitch(userId, lastUserId);
     if (model.msg != std::optional<std::string>("clear")) return;
     qzloginsuccess::wipeManagedData(lastUserId);
 }

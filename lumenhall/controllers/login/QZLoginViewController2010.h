@@ -149,7 +149,8 @@ public:
     void pushNextViewController();
     // Code 93: the erase at login (the one erase sequence, this screen's preset).
     void eraseDevice(const std::optional<std::string>& timeStamp);
-    // The wipe of the previous user's managed data; only for "msg" "clear".
+    // Another user than the last one: the home tables are emptied. The wipe
+    // of the previous user's managed data: only for "msg" "clear".
     void compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userId,
                                             const std::optional<std::string>& lastUserId, const QZLogInModel& model);
     // Why a code-10 reply cannot be taken (a user id that cannot name a

@@ -116,7 +116,8 @@ public:
     void requestLogInResponseDataProcess(QZRequest& request);
     // Stores the session of a login reply (code 10).
     void requestLogInSuccess(const QZLogInModel& model);
-    // Clears the managed applications' data when the new user is not the last one.
+    // Empties the home tables and clears the managed applications' data when
+    // the new user is not the last one.
     void compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userName,
                                             const std::optional<std::string>& lastUserName);
     // Whether this login's user is the one of the last session: both present

@@ -1,0 +1,42 @@
+// The install-request journey on the program against the demo server, as
+// scripts/run runs it (journeys/install.txt): the mail application on the
+// device, the sign-in, the synchronisation of code 13, then the mail
+// application's install request, and the device's applications at the end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tests/shell/RunDemo.h"
+#include "tests/support/LumenhallTest.h"
+
+namespace {
+
+class InstallJourneyTest : public test::LumenhallTest {};
+
+TEST_F(InstallJourneyTest, SignInSyncAndTheMailApplicationsInstallRequest) {
+    const auto home = root() / "device";
+    auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/install.txt");
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("installed application: com.dorlo.mail\n"), std::string::npos) << output;
+    // Signed in, the home screen with its dock.
+    EXPECT_NE(output.find("QZHomeViewController"), std::string::npos) << output;
+    const auto request = output.find("> open tavrixportal://interfaceNum=2&");
+    ASSERT_NE(request, std::string::npos) << output;
+    // An application that never ran its engine is no managed application: the
+    // request is ignored and nothing is asked of the server.
+    EXPECT_NE(output.find("com.dorlo.mail is not a managed application", request), std::string::npos) << output;
+    const auto apps = output.find("> apps", request);
+    ASSERT_NE(apps, std::string::npos) << output;
+    EXPECT_NE(output.find("installed: com.dorlo.mail 1.0.0#qze2.1.2.512\n", apps), std::string::npos) << output;
+
+    std::ifstream in(home / "demo-server.log");
+    std::stringstream served;
+    served << in.rdbuf();
+    const std::string log = served.str();
+    EXPECT_NE(log.find("served POST /tavrix/ryn/base/rest/login"), std::string::npos) << log;
+    EXPECT_NE(log.find("served POST /tavrix/ryn/app/rest/v1/changes"), std::string::npos) << log;
+    EXPECT_EQ(log.find("served POST /tavrix/ryn/app/rest/v1/detail"), std::string::npos) << log;
+}
+
+}  // namespace
