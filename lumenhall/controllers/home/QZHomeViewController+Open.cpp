@@ -14,6 +14,7 @@
 #include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/system/Camera.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -216,4 +217,11 @@ void QZHomeViewController::handlePersonInfoAction(const Value&) {
 
 // ---- camera
 
-void QZHomeViewController::openCamera() { QZLOG("没有摄像头"); }
+// The picker over the camera is not part of this build yet: only the device's answer is logged.
+void QZHomeViewController::openCamera() {
+    if (!sys::Camera::shared().hasCameras()) {
+        QZLOG("没有摄像头");
+        return;
+    }
+    QZLOG("logInfo:the camera picker is not available");
+}
