@@ -391,10 +391,6 @@ void QZHomeViewController::installRecommandApp(const Record& app) {
 
 // ---- entries the tap routing and the update reminders complete
 
-void QZHomeViewController::passClickEventView(QZScreenIconView&, const Record& model) {
-    QZLOGF("logInfo:icon tapped: %s", pkgOf(model).c_str());
-}
-
 void QZHomeViewController::didFinishedCountAppNewVersion(const std::shared_ptr<Records>& appUpdateArray) {
     QZLOGF("logInfo:applications with a newer version: %ld", appUpdateArray ? static_cast<long>(appUpdateArray->size()) : 0L);
 }
@@ -410,5 +406,3 @@ void QZHomeViewController::updateRemindNeedUpdataDataIsInstalled() {}
 void QZHomeViewController::messageViewDidClick(const Value&) { QZLOG("logInfo:message row tapped"); }
 
 void QZHomeViewController::handleAppNewVersion(const Value&) { QZLOG("logInfo:new-version check asked for"); }
-
-void QZHomeViewController::handlePersonInfoAction(const Value&) { QZLOG("logInfo:profile tapped"); }

@@ -29,6 +29,7 @@
 #include "platform/foundation/Value.h"
 #include "utility/appNewVersion/QZAppNewVersionRequest.h"
 #include "utility/network/QZRequest.h"
+#include "platform/ui/AlertView.h"
 #include "view/home/QZSpringBoardView.h"
 #include "view/home/guide/QZTeachAppCenterView.h"
 #include "view/home/guide/QZTeachRcmdAppView.h"
@@ -55,7 +56,8 @@ class QZHomeViewController : public QZViewController,
                              public QZTeachAppCenterViewDelegate,
                              public QZTeachRcmdAppViewDelegate,
                              public QZAppNewVersionNumberDelegate,
-                             public YbButtonDelegate {
+                             public YbButtonDelegate,
+                             public ui::AlertViewDelegate {
 public:
     using Record = std::shared_ptr<QZModelAppCommonInfo>;
     using Records = std::vector<Record>;
@@ -157,6 +159,23 @@ public:
     void processRequestPolicyResponseDataSucceed(QZRequest& request);
     // Records a started installation in the clicked table and the candidates.
     void installRecommandApp(const Record& app);
+
+    // ---- taps, opening and installing (QZHomeViewController+Open.cpp)
+    static constexpr std::uint64_t kCameraTag = 3;  // the camera icon's systemAppTag
+    static constexpr long kTrustAlertTag = 10001;
+    void didClickedApp(const Record& app);
+    // Opens the application by bundle identifier; true when it opened.
+    bool openApplication(const QZModelAppCommonInfo& app);
+    // True when a record of installedArray has the package name.
+    bool installedInList(const QZModelAppCommonInfo& app) const;
+    void showTrustAlert();
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long index) override;
+    // Install link to the platform, policy request, download callback.
+    void startInstallation(const Record& app);
+    void requestCallBackDownload(const Record& app);
+    void requestFailCallBack(QZRequest& request);
+    void requestSucceedMethondCallback(QZRequest& request);
+    void openCamera();
 
     // ---- neighbours' entries (completed with the tap routing and update reminders)
     void didFinishedCountAppNewVersion(const std::shared_ptr<Records>& appUpdateArray) override;
