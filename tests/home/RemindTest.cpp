@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 
 #include "common/DataManager/QZDataManager.h"
@@ -18,6 +20,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/Graphics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -349,6 +352,25 @@ TEST_F(RemindTest, NoticeLabelsAreAlignedAndATappedMessageOpensTheDetail) {
     foundation::NotificationCenter::defaultCenter().post("QZMessageViewDidClickNotification", Value("not a record"));
     uit::advance(0.5);
     EXPECT_EQ(nav_->topViewController(), home_);
+}
+
+TEST_F(RemindTest, PicturesOfTheReminderAndTheNotice) {
+    const auto write = [&](const std::string& name) {
+        const auto path = root() / (name + ".png");
+        EXPECT_TRUE(ui::renderToPng(*window_, path, 2)) << name;
+        if (const char* dir = std::getenv("LUMENHALL_TEST_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(dir) / (name + ".png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+    };
+    home_->updateRemindWithApps({app("com.a"), app("com.b"), app("com.c")});
+    uit::advance(0.5);
+    write("update-reminder");
+    dismiss();
+    home_->popAlertViewController({{"content", Value("New version found: 9.9, update now?")},
+                                   {"updateMessage", Value("Faster home screen.\nFewer crashes.")},
+                                   {"forceUpgrade", Value("NO")}});
+    uit::advance(0.5);
+    write("portal-update-notice");
 }
 
 }  // namespace
