@@ -388,21 +388,3 @@ void QZHomeViewController::installRecommandApp(const Record& app) {
     appListArray_ = dataManager().updateAppClickedArr();
     QZDatabaseOperation::sharedInstance().recordButtonClickedTime(*app->pkgName);
 }
-
-// ---- entries the tap routing and the update reminders complete
-
-void QZHomeViewController::didFinishedCountAppNewVersion(const std::shared_ptr<Records>& appUpdateArray) {
-    QZLOGF("logInfo:applications with a newer version: %ld", appUpdateArray ? static_cast<long>(appUpdateArray->size()) : 0L);
-}
-
-void QZHomeViewController::popAlertViewController(const Value::Dictionary& notice) {
-    verUpdatePresented_ = true;
-    auto it = notice.find("content");
-    QZLOGF("logInfo:client update notice: %s", it != notice.end() ? it->second.stringValue().c_str() : "");
-}
-
-void QZHomeViewController::updateRemindNeedUpdataDataIsInstalled() {}
-
-void QZHomeViewController::messageViewDidClick(const Value&) { QZLOG("logInfo:message row tapped"); }
-
-void QZHomeViewController::handleAppNewVersion(const Value&) { QZLOG("logInfo:new-version check asked for"); }

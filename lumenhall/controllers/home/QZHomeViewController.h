@@ -177,7 +177,7 @@ public:
     void requestSucceedMethondCallback(QZRequest& request);
     void openCamera();
 
-    // ---- neighbours' entries (completed with the tap routing and update reminders)
+    // ---- update reminders and the profile entry
     void didFinishedCountAppNewVersion(const std::shared_ptr<Records>& appUpdateArray) override;
     void popAlertViewController(const foundation::Value::Dictionary& notice);
     void updateRemindNeedUpdataDataIsInstalled();
@@ -210,6 +210,21 @@ public:
     const std::shared_ptr<YbButton>& blankBtn();
     std::vector<std::shared_ptr<YbButton>>& selectedbtnArray();
     const std::shared_ptr<YbButton>& targetButton() const { return targetButton_; }
+
+    // ---- update reminders (with didFinishedCountAppNewVersion, popAlertViewController,
+    // updateRemindNeedUpdataDataIsInstalled, messageViewDidClick and handleAppNewVersion above)
+    // The reminder of the applications to update (`apps` not empty): at most
+    // once a day, once a week or never, as the user chose; an alert still on
+    // screen takes the new text in any case.
+    void updateRemindWithApps(const Records& apps);
+    // The question before a portal update over the mobile network.
+    void popAlertViewControllerViaWAN(const foundation::Value::Dictionary& notice);
+    // Centres the title and left-aligns the message of an alert's view; always null.
+    std::shared_ptr<ui::View> getParentViewOfTitleAndMessageFromView(const std::shared_ptr<ui::View>& view);
+    // Opens an install link without its spaces; true when a URL was opened.
+    bool openAppaleShop(const std::string& link);
+    // The update reminder on screen, if any.
+    std::shared_ptr<ui::AlertController> updateAlertController() const { return updateAlertController_.lock(); }
 
 private:
     std::shared_ptr<QZSpringBoardView> makeSpringBoard(bool landscape, long page);

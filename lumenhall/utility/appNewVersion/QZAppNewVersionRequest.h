@@ -37,6 +37,8 @@ public:
     // (empty before one; appUpdateArrayIfAny() tells them apart).
     const Records& appUpdateArray() const;
     const std::shared_ptr<Records>& appUpdateArrayIfAny() const { return appUpdateArray_; }
+    // Replaces the update list (the home screen drops the updates installed meanwhile).
+    void setAppUpdateArray(Records list) { appUpdateArray_ = std::make_shared<Records>(std::move(list)); }
     // The recommended applications, as the last upDataForRecommandArray left them.
     const Records& appRecomandArray() const { return appRecomandArray_; }
     // The recommended list becomes the given records whose isRecommend is "YES", in their order.
