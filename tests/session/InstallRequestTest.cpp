@@ -121,16 +121,6 @@ protected:
         auto all = answers(scheme);
         return all.size() >= n ? all[n - 1] : std::string();
     }
-    std::vector<std::string> hudTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& hud : test::uitest::findAll<ProgressHUD>(window_))
-            for (const auto& label : test::uitest::findAll<ui::Label>(hud))
-                if (auto t = test::uitest::textOf(*label); !t.empty()) texts.push_back(t);
-        return texts;
-    }
-    void clearHuds() {
-        for (const auto& hud : test::uitest::findAll<ProgressHUD>(window_)) hud->removeFromSuperview();
-    }
 };
 
 TEST_F(InstallRequestTest, ParameterChecksAnswerTheLastFailingCode) {

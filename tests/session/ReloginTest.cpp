@@ -47,14 +47,6 @@ protected:
         dispatch::mainloop::drain();
     }
 
-    std::vector<std::string> hudTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& hud : test::uitest::findAll<ProgressHUD>(window_))
-            for (const auto& label : test::uitest::findAll<ui::Label>(hud))
-                if (auto t = test::uitest::textOf(*label); !t.empty()) texts.push_back(t);
-        return texts;
-    }
-
     std::vector<int> resumed_;
 };
 

@@ -18,12 +18,15 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/requests/RequestFixture.h"
 #include "tests/support/RunCommand.h"
+#include "tests/support/UiTestHelpers.h"
 #include "utility/jailBreak/CheckoutJailBreak.h"
 #include "veskit/QZSandboxSDK.h"
+#include "view/hud/ProgressHUD.h"
 
 namespace session_test {
 
@@ -48,6 +51,19 @@ protected:
     void TearDown() override {
         window_.reset();
         RequestFixture::TearDown();
+    }
+
+    // Texts of the error HUDs on the key window.
+    std::vector<std::string> hudTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& hud : test::uitest::findAll<ProgressHUD>(window_))
+            for (const auto& label : test::uitest::findAll<ui::Label>(hud))
+                if (auto t = test::uitest::textOf(*label); !t.empty()) texts.push_back(t);
+        return texts;
+    }
+    // Takes every error HUD off the key window.
+    void clearHuds() {
+        for (const auto& hud : test::uitest::findAll<ProgressHUD>(window_)) hud->removeFromSuperview();
     }
 
     // A scripted JSON reply.

@@ -103,17 +103,6 @@ protected:
         return all.size() >= n ? all[n - 1] : std::string();
     }
 
-    // Texts of the error HUDs on the key window.
-    std::vector<std::string> hudTexts() const {
-        std::vector<std::string> texts;
-        for (const auto& hud : test::uitest::findAll<ProgressHUD>(window_))
-            for (const auto& label : test::uitest::findAll<ui::Label>(hud))
-                if (auto t = test::uitest::textOf(*label); !t.empty()) texts.push_back(t);
-        return texts;
-    }
-    void clearHuds() {
-        for (const auto& hud : test::uitest::findAll<ProgressHUD>(window_)) hud->removeFromSuperview();
-    }
 
     static bool marked() {
         return !foundation::UserDefaults::standardUserDefaults()

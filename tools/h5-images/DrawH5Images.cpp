@@ -8,14 +8,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/foundation/Files.h"
+#include "../DrawingCommon.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Image.h"
 
 namespace {
 
-constexpr double kScale = 2;
 constexpr double kSide = 22;
 constexpr double kLine = 2;
 
@@ -23,17 +22,7 @@ const ui::Color kInk = ui::Color::rgb(51, 51, 51);
 
 bool write(const std::filesystem::path& folder, const std::string& name,
            const std::function<void(ui::GraphicsContext&)>& draw) {
-    auto image = ui::drawImage({kSide, kSide}, kScale, draw);
-    auto png = image ? ui::pngData(*image) : foundation::Data{};
-    const auto path = folder / (name + "@2x.png");
-    if (png.empty() ||
-        !foundation::files::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                            0644)) {
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
+    return drawing::writePng(folder, name, {kSide, kSide}, draw);
 }
 
 ui::BezierPath polyline(std::initializer_list<ui::Point> points) {
@@ -51,11 +40,9 @@ ui::BezierPath polyline(std::initializer_list<ui::Point> points) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
+    const auto argument = drawing::folderArgument(argc, argv);
+    if (!argument) return 2;
+    const std::filesystem::path& folder = *argument;
     bool ok = true;
 
     // Close: a cross.

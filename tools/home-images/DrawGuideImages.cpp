@@ -9,30 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "platform/foundation/Files.h"
+#include "../DrawingCommon.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Image.h"
 
 namespace {
-
-constexpr double kScale = 2;
-
-bool write(const std::filesystem::path& folder, const std::string& name, ui::Size size,
-           const std::function<void(ui::GraphicsContext&)>& draw) {
-    auto image = ui::drawImage(size, kScale, draw);
-    auto png = image ? ui::pngData(*image) : foundation::Data{};
-    const auto path = folder / (name + "@2x.png");
-    if (png.empty() ||
-        !foundation::files::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                            0644)) {
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 const ui::Color kWhite = ui::Color::white();
 const ui::Color kGlow = ui::Color::white().withAlpha(0.35);
@@ -61,37 +44,35 @@ void bubble(ui::GraphicsContext& c, const ui::Rect& r, const std::string& title,
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
+    const auto argument = drawing::folderArgument(argc, argv);
+    if (!argument) return 2;
+    const std::filesystem::path& folder = *argument;
     bool ok = true;
 
     // The frame around the recommended application's icon (80 × 80).
-    ok &= write(folder, "TeachIntroduce_1", {80, 80}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "TeachIntroduce_1", {80, 80}, [](ui::GraphicsContext& c) {
         c.strokeRoundedRect({2, 2, 76, 76}, 18, 3, kGlow);
         c.strokeRoundedRect({6, 6, 68, 68}, 15, 2, kWhite);
     });
 
     // The explanation under the recommended application, below the arrow's end (240 × 90).
-    ok &= write(folder, "TeachIntroduce_2", {240, 90}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "TeachIntroduce_2", {240, 90}, [](ui::GraphicsContext& c) {
         bubble(c, {1, 38, 238, 51}, "推荐应用 · Recommended", "点击安装 · Tap to install");
     });
 
     // The explanation over the app-center icon (230 × 70).
-    ok &= write(folder, "TeachIntroduce_3", {230, 70}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "TeachIntroduce_3", {230, 70}, [](ui::GraphicsContext& c) {
         bubble(c, {1, 6, 228, 58}, "应用商店 · App center", "安装与更新 · Install and update");
     });
 
     // The marker around the app-center icon in the dock (75 × 75).
-    ok &= write(folder, "TeachIntroduce_4", {75, 75}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "TeachIntroduce_4", {75, 75}, [](ui::GraphicsContext& c) {
         c.strokeRoundedRect({2, 2, 71, 71}, 17, 3, kGlow);
         c.strokeRoundedRect({5.5, 5.5, 64, 64}, 14, 2, kWhite);
     });
 
     // The arrow from the explanation up to the icon (40 × 80).
-    ok &= write(folder, "TeachIntroduce_5", {40, 80}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "TeachIntroduce_5", {40, 80}, [](ui::GraphicsContext& c) {
         dottedLine(c, {20, 14}, {20, 44}, 5, 1.4);
         ui::BezierPath head;
         head.moveTo({20, 4});

@@ -9,29 +9,12 @@
 #include <functional>
 #include <string>
 
-#include "platform/foundation/Files.h"
+#include "../DrawingCommon.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Image.h"
 
 namespace {
-
-constexpr double kScale = 2;
-
-bool write(const std::filesystem::path& folder, const std::string& name, ui::Size size,
-           const std::function<void(ui::GraphicsContext&)>& draw) {
-    auto image = ui::drawImage(size, kScale, draw);
-    auto png = image ? ui::pngData(*image) : foundation::Data{};
-    const auto path = folder / (name + "@2x.png");
-    if (png.empty() ||
-        !foundation::files::writeFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                            0644)) {
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
-        return false;
-    }
-    std::printf("%s\n", path.c_str());
-    return true;
-}
 
 ui::BezierPath chevron(double x0, double y0, double w, double h, double line) {
     ui::BezierPath p;
@@ -64,22 +47,20 @@ void drawGear(ui::GraphicsContext& c, ui::Point centre, double outer, double inn
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
-        return 2;
-    }
-    const std::filesystem::path folder = argv[1];
+    const auto argument = drawing::folderArgument(argc, argv);
+    if (!argument) return 2;
+    const std::filesystem::path& folder = *argument;
     bool ok = true;
 
     // The placeholder of an application's picture: a grey tile with a rounded square.
-    ok &= write(folder, "app默认图标", {60, 60}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "app默认图标", {60, 60}, [](ui::GraphicsContext& c) {
         c.fillRoundedRect({0, 0, 60, 60}, 12, ui::Color::rgb(214, 220, 228));
         c.strokeRoundedRect({18, 18, 24, 24}, 6, 3, ui::Color::rgb(160, 170, 184));
         c.fillEllipse({26, 26, 8, 8}, ui::Color::rgb(160, 170, 184));
     });
 
     // The app center: a blue tile with a white bag.
-    ok &= write(folder, "appStoreIcon", {60, 60}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "appStoreIcon", {60, 60}, [](ui::GraphicsContext& c) {
         c.fillRoundedRect({0, 0, 60, 60}, 12, ui::Color::rgb(1, 141, 238));
         c.fillRoundedRect({15, 22, 30, 24}, 4, ui::Color::white());
         ui::BezierPath handle = ui::BezierPath::arc({30, 22}, 8, M_PI, 2 * M_PI, true);
@@ -90,13 +71,13 @@ int main(int argc, char** argv) {
     });
 
     // The settings: a grey tile with a gear.
-    ok &= write(folder, "SettingsIcon", {60, 60}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "SettingsIcon", {60, 60}, [](ui::GraphicsContext& c) {
         c.fillRoundedRect({0, 0, 60, 60}, 12, ui::Color::rgb(120, 128, 140));
         drawGear(c, {30, 30}, 20, 14, ui::Color::rgb(235, 238, 242), ui::Color::rgb(120, 128, 140));
     });
 
     // The recommend mark: an orange disc with a white star.
-    ok &= write(folder, "recommand", {20, 20}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "recommand", {20, 20}, [](ui::GraphicsContext& c) {
         c.fillEllipse({0, 0, 20, 20}, ui::Color::rgb(255, 149, 0));
         ui::BezierPath star;
         for (int i = 0; i < 10; ++i) {
@@ -111,20 +92,20 @@ int main(int argc, char** argv) {
     });
 
     // The arrows of the message rows and the profile block.
-    ok &= write(folder, "msg_more", {7, 11}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "msg_more", {7, 11}, [](ui::GraphicsContext& c) {
         c.strokePath(chevron(1, 1, 5, 9, 1.5), ui::Color::rgb(169, 185, 186));
     });
-    ok &= write(folder, "settings_more", {8, 13}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "settings_more", {8, 13}, [](ui::GraphicsContext& c) {
         c.strokePath(chevron(1.2, 1.2, 5.6, 10.6, 1.6), ui::Color::white());
     });
 
     // A phone outline for the used-devices rows.
-    ok &= write(folder, "deviceicon", {11, 16}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "deviceicon", {11, 16}, [](ui::GraphicsContext& c) {
         c.strokeRoundedRect({1, 1, 9, 14}, 2, 1.4, ui::Color::white());
         c.fillRect({4, 12, 3, 1.2}, ui::Color::white());
     });
     // The default wallpaper: bands from deep to lighter blue.
-    ok &= write(folder, "rynbg", {375, 667}, [](ui::GraphicsContext& c) {
+    ok &= drawing::writePng(folder, "rynbg", {375, 667}, [](ui::GraphicsContext& c) {
         const int bands = 48;
         for (int i = 0; i < bands; ++i) {
             const double t = static_cast<double>(i) / (bands - 1);

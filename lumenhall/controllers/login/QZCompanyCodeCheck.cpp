@@ -1,8 +1,16 @@
 #include "controllers/login/QZCompanyCodeCheck.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "common/QZResultCode.h"
 #include "model/reply/QZReplyModels.h"
+#include "platform/foundation/UserDefaults.h"
+#include "utility/LoginMethond/QZLoginMethond.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/localPersistence/QZSettingsTable.h"
+#include "utility/log/LogHelper.h"
+#include "utility/network/QZRequest.h"
 #include "utility/network/QZRequestEndpoints.h"
 #include "utility/settings/QZKeySettings.h"
 
@@ -32,6 +40,29 @@ std::shared_ptr<QZModelURLCloud> directoryRecord(const Value& reply, std::string
             return nullptr;
         }
     }
+    return model;
+}
+
+std::shared_ptr<QZModelURLCloud> acceptedRecord(const QZRequest& request, const char* logPrefix) {
+    const Value& reply = request.result();
+    std::string error;
+    auto model = directoryRecord(reply, &error);
+    if (!model) QZLOGF("%s: unreadable company-code reply: %s", logPrefix, error.c_str());
+    const bool accepted =
+        model && model->code && std::strtoll(model->code->c_str(), nullptr, 10) == QZResultCode::Success;
+    if (!accepted) {
+        QZLOGF("company-code check refused: body %s reply %s",
+               QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
+               QZLoginMethond::redactedForLog(reply).c_str());
+        return nullptr;
+    }
+    if (model->serverUrl && !model->serverUrl->empty()) {
+        auto defaults = foundation::UserDefaults::standardUserDefaults();
+        (void)defaults.setObject(Value(withoutBlanks(*model->serverUrl)), QZSettingsKey::IPTextField);
+        (void)defaults.synchronize();  // a failed write is logged and stays pending for the next one
+    }
+    if (model->orgCode && !model->orgCode->empty())
+        QZLocalPersistenceUtil::sharedInstance().setLoginCompanyCode(*model->orgCode);
     return model;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/Value.h"
 
 class QZModelURLCloud;
+class QZRequest;
 
 namespace qzcompanycheck {
 
@@ -21,5 +22,10 @@ foundation::Value::Dictionary body(const std::string& orgCode);
 // The reply as a directory record; nullptr (with the reason in `error`) when
 // it does not fit the record or its "serverUrl" or "orgCode" is not a text.
 std::shared_ptr<QZModelURLCloud> directoryRecord(const foundation::Value& reply, std::string* error);
+// The answer to a login screen's lookup: the record when its code is 10, with
+// its "serverUrl" (without blanks) stored as the server address setting and
+// its "orgCode" as the login company code. Nothing (logged, redacted, with
+// `logPrefix`) when the reply is unreadable or refused.
+std::shared_ptr<QZModelURLCloud> acceptedRecord(const QZRequest& request, const char* logPrefix);
 
 }  // namespace qzcompanycheck

@@ -11,6 +11,7 @@
 #include "common/QZResultCode.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/login/QZCompanyCodeCheck.h"
+#include "controllers/login/QZLoginScreenSteps.h"
 #include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/QZLoginViewController.h"
 #include "controllers/login/QZLoginViewController2010.h"
@@ -51,7 +52,6 @@ long long integerOf(const std::optional<std::string>& text) {
 }
 
 void hud(const std::string& key) { ProgressHUD::displayHudError(QZLocalizedString(key)); }
-void notice(const std::string& key) { qzoverlay::displayHudError(QZLocalizedString(key)); }
 
 std::string redacted(const Value& value) { return QZLoginMethond::redactedForLog(value); }
 
@@ -103,19 +103,9 @@ void unreadableLoginReply(const std::string& why) {
 
 // ---- overlays and requests --------------------------------------------------------
 
-void QZLoginViewController::showOverlay() {
-    if (!isViewLoaded()) return;
-    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
-    overlay->setRemoveFromSuperViewOnHide(true);
-    view()->addSubview(overlay);
-    overlay->show(true);
-}
+void QZLoginViewController::showOverlay() { qzloginscreen::showOverlay(*this); }
 
-void QZLoginViewController::hideOverlays() {
-    if (!isViewLoaded()) return;
-    for (const auto& sub : view()->subviews())
-        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) overlay->hide(true);
-}
+void QZLoginViewController::hideOverlays() { qzloginscreen::hideOverlays(*this); }
 
 void QZLoginViewController::startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style) {
     sentStyles_[request.get()] = style;
@@ -152,31 +142,19 @@ void QZLoginViewController::requestReCheckTheServer() {
 }
 
 void QZLoginViewController::requestCheckServerResponseDataProcess(QZRequest& request) {
-    const Value& reply = request.result();
-    std::string error;
-    auto model = qzcompanycheck::directoryRecord(reply, &error);
-    if (!model) QZLOGF("login: unreadable company-code reply: %s", error.c_str());
-    if (!model || integerOf(model->code) != QZResultCode::Success) {
+    auto model = qzcompanycheck::acceptedRecord(request, "login");
+    if (!model) {
         hideOverlays();
         isRightCompanyCode_ = false;
         rightCompanyCode_.clear();
-        QZLOGF("company-code check refused: body %s reply %s", redacted(Value(request.httpBody())).c_str(),
-               redacted(reply).c_str());
         hud("QZLoginViewController_companyCode_no_exit");
         return;
     }
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     isRightCompanyCode_ = true;
     rightCompanyCode_ = companyCode_.value_or("");
-    if (present(model->serverUrl)) {
-        auto defaults = foundation::UserDefaults::standardUserDefaults();
-        (void)defaults.setObject(Value(qzcompanycheck::withoutBlanks(*model->serverUrl)), QZSettingsKey::IPTextField);
-        (void)defaults.synchronize();  // a failed write is logged and stays pending for the next one
-    }
-    if (present(model->orgCode)) {
-        store.setLoginCompanyCode(*model->orgCode);
-        if (outlets_.companyCodeTextField) outlets_.companyCodeTextField->setText(*model->orgCode);
-    }
+    if (present(model->orgCode) && outlets_.companyCodeTextField)
+        outlets_.companyCodeTextField->setText(*model->orgCode);
     if (isReRequestURLCloud_) {
         isReRequestURLCloud_ = false;
         requestLogin();
@@ -224,13 +202,7 @@ void QZLoginViewController::getCerMethond() {
     putTheViewToBeginSatuation();
     const std::string company = outlets_.companyCodeTextField ? outlets_.companyCodeTextField->text() : std::string();
     const std::string number = outlets_.userNameTextField ? outlets_.userNameTextField->text() : std::string();
-    if (company.empty()) {
-        hud("QZLoginViewController_companyCode_isnull");
-    } else if (number.empty()) {
-        hud("QZLoginViewController_login_phone_number_cannot_nil");
-    } else if (!QZPhoneValidateObject::validateMobileNoStrict(number)) {
-        notice("QZForgetPwd_Input_Correct_PhoneNumber");
-    } else {
+    if (qzloginscreen::smsCodeChecksPass(company, number)) {
         requestSMGCode();
         requestWrongTime_ = 1;
     }
@@ -265,15 +237,7 @@ void QZLoginViewController::requestSucceedSMGMethond(QZRequest& request) {
     hideOverlays();
     const std::int64_t code = reply["code"].intValue();
     if (code == QZResultCode::Success) {
-        const Value& userId = reply["data"]["userId"];
-        const std::string id = userId.isString() || userId.isNumber() ? userId.stringValue() : std::string();
-        if (id.empty()) {
-            QZLOG("SMS code reply without a user id; nothing changes");
-            return;
-        }
-        auto& store = QZLocalPersistenceUtil::sharedInstance();
-        store.setClientUserId(id);
-        store.setCountCerRecordTime(QZTimeCalculate::sharedInstance().getCurrentTime());
+        if (!qzloginscreen::storeSmsCodeReply(reply)) return;
         secondsCountDown_ = 60;
         if (getVerCodeBtn_) {
             getVerCodeBtn_->setTitle(QZLoginViewController2010::countDownTitle(secondsCountDown_),
@@ -312,55 +276,17 @@ void QZLoginViewController::requestLogin() {
     if (outlets_.passwdTextField) password_ = outlets_.passwdTextField->text();
     putTheViewToBeginSatuation();
 
-    if (QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus() == 0) {
-        if (auto app = std::dynamic_pointer_cast<AppDelegate>(ui::ApplicationMain::delegate())) app->checkNetworkStatus();
-        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net") + "(1001)");
-        return;
-    }
-    if (!present(companyCode_)) {
-        hud("QZLoginViewController_companyCode_isnull");
-        return;
-    }
-    if (isLoginByPhone_) {
-        if (requestWrongTime_ >= 6) {
-            notice("QZForgetPwd_InputWrongVerifyCodeTooManyTimes");
-            return;
-        }
-        const std::string number = outlets_.userNameTextField ? outlets_.userNameTextField->text() : std::string();
-        if (!QZPhoneValidateObject::validateMobileNoStrict(number)) {
-            notice("QZForgetPwd_Input_Correct_PhoneNumber");
-            return;
-        }
-    } else if (!isRightCompanyCode_) {
+    const std::string number = outlets_.userNameTextField ? outlets_.userNameTextField->text() : std::string();
+    if (!qzloginscreen::loginChecksPass(companyCode_, isLoginByPhone_, requestWrongTime_, number)) return;
+    if (!isLoginByPhone_ && !isRightCompanyCode_) {
         requestReCheckTheServer();
         return;
     }
     if (!present(userName_) || !present(password_)) return;
 
-    // The device record runs the jailbreak probe once when nothing is cached.
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    store.setLoginCompanyCode(*companyCode_);
-    const auto pushToken = store.pushToken();
-    const auto voipToken = store.voipToken();
-    std::string missing;
-    const auto device = QZLoginMethond::deviceRecord(userName_, &missing);
     requestStyle_ = kStyleLogin;
-    if (!present(pushToken)) {
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_no_net") + ",(push)");
-        return;
-    }
-    if (!present(voipToken)) {
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_no_net") + ",(voip)");
-        return;
-    }
-    auto request = QZRequest::requestWithName(isLoginByPhone_ ? "loginByPhone" : "login");
-    if (!device || !request) {
-        QZLOGF("login: the login cannot be built (%s)", device ? "no request" : missing.c_str());
-        hud("QZRequest_server_connect_error");
-        return;
-    }
-    request->setHttpBody(
-        QZLoginMethond::loginBody(*userName_, *companyCode_, *password_, *device, *voipToken, *pushToken));
+    auto request = qzloginscreen::loginRequest(*userName_, *companyCode_, *password_, isLoginByPhone_, "login");
+    if (!request) return;
     request->setIsLogIn(true);
     startRequest(request, kStyleLogin);
     showOverlay();
@@ -465,21 +391,10 @@ void QZLoginViewController::requestLogInResponseDataProcess(QZRequest& request) 
 // ---- push subscription (nothing calls it) ------------------------------------------
 
 void QZLoginViewController::requestPushRegist() {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    auto request = QZRequest::requestWithName("requestPushRegist");
+    auto request = qzloginscreen::pushRegistRequest();
     if (!request) return;
-    request->setHttpBody({
-        {"serial", Value(QZKeySettings::text("PushSerial"))},
-        {"username", Value(store.clientUserName().value_or(""))},
-        {"serverType", Value("portal")},
-        {"token", Value(store.pushToken().value_or(""))},
-        {"voiptoken", Value(store.voipToken().value_or(""))},
-        {"deviceType", Value("iOS")},
-        {"deviceModel", Value(SSHardwareInfo::systemDeviceTypeFormatted(true))},
-    });
     request->setDelegate(sharedAs<QZLoginViewController>(), &QZLoginViewController::requestSucceedMethondPush,
                          &QZLoginViewController::requestFailPush);
-    request->setIsPush(true);
     request->start();
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/DataManager/QZDataManager.h"
 #include "controllers/login/QZLoginQRContent.h"
+#include "controllers/login/QZLoginScreenSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "library/Scanlet/ScanletViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -356,12 +357,7 @@ void QZLoginViewController::login(ui::Control&) {
 }
 
 void QZLoginViewController::pushScreenNamed(const std::string& className) {
-    auto screen = std::dynamic_pointer_cast<ui::ViewController>(ui::ClassRegistry::shared().create(className));
-    if (!screen) {
-        QZLOGF("login: no screen class %s is registered; nothing opens", className.c_str());
-        return;
-    }
-    if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+    qzloginscreen::pushScreenNamed(*this, className, "login");
 }
 
 void QZLoginViewController::forgetPwd(ui::Control&) { pushScreenNamed("QZForgetPwdViewController"); }

@@ -13,6 +13,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/login/QZCompanyCodeCheck.h"
 #include "controllers/login/QZLoginButton.h"
+#include "controllers/login/QZLoginScreenSteps.h"
 #include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "platform/foundation/UserDefaults.h"
@@ -95,11 +96,7 @@ void plainAlert(const std::string& message) {
 
 }  // namespace
 
-void QZLoginViewController2010::hideOverlays() {
-    if (!isViewLoaded()) return;
-    for (const auto& sub : view()->subviews())
-        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) overlay->hide(true);
-}
+void QZLoginViewController2010::hideOverlays() { qzloginscreen::hideOverlays(*this); }
 
 void QZLoginViewController2010::startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style) {
     sentStyles_[request.get()] = style;
@@ -109,60 +106,23 @@ void QZLoginViewController2010::startRequest(const std::shared_ptr<QZRequest>& r
 }
 
 void QZLoginViewController2010::requestLogin() {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
     auto& time = QZTimeCalculate::sharedInstance();
     QZLOGF("点击登录开始处理----------------------%s", time.getCurrentTime().c_str());
     if (userNameTextField_) userName_ = userNameTextField_->text();
     if (passwdTextField_) password_ = passwdTextField_->text();
 
-    if (QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus() == 0) {
-        if (auto app = std::dynamic_pointer_cast<AppDelegate>(ui::ApplicationMain::delegate()))
-            app->checkNetworkStatus();
-        ProgressHUD::displayHudError(withCode("QZRequest_no_net", 1001));
-        return;
-    }
-    if (!present(companyCode_)) {
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_isnull"));
-        return;
-    }
-    if (isLoginByPhone_) {
-        if (requestWrongTime_ > 5) {
-            qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_InputWrongVerifyCodeTooManyTimes"));
-            return;
-        }
-        if (!QZPhoneValidateObject::validateMobileNoStrict(userNameTextField_ ? userNameTextField_->text() : "")) {
-            qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_Input_Correct_PhoneNumber"));
-            return;
-        }
-    } else if (!isRightCompanyCode_) {
+    const std::string number = userNameTextField_ ? userNameTextField_->text() : std::string();
+    if (!qzloginscreen::loginChecksPass(companyCode_, isLoginByPhone_, requestWrongTime_, number)) return;
+    if (!isLoginByPhone_ && !isRightCompanyCode_) {
         requestReCheckTheServer();
         return;
     }
     if (!present(userName_) || !present(password_)) return;
 
-    // The device record runs the jailbreak probe once when nothing is cached.
-    if (present(companyCode_)) store.setLoginCompanyCode(*companyCode_);
-    const auto pushToken = store.pushToken();
-    const auto voipToken = store.voipToken();
-    std::string missing;
-    const auto device = QZLoginMethond::deviceRecord(userName_, &missing);
     requestStyle_ = kStyleLogin;
-    if (!present(pushToken)) {
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_no_net") + ",(push)");
-        return;
-    }
-    if (!present(voipToken)) {
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_no_net") + ",(voip)");
-        return;
-    }
-    auto request = QZRequest::requestWithName(isLoginByPhone_ ? "loginByPhone" : "login");
-    if (!device || !request) {
-        QZLOGF("login screen: the login cannot be built (%s)", device ? "no request" : missing.c_str());
-        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_server_connect_error"));
-        return;
-    }
-    request->setHttpBody(
-        QZLoginMethond::loginBody(*userName_, *companyCode_, *password_, *device, *voipToken, *pushToken));
+    auto request =
+        qzloginscreen::loginRequest(*userName_, *companyCode_, *password_, isLoginByPhone_, "login screen");
+    if (!request) return;
     startRequest(request, kStyleLogin);
 
     auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
@@ -381,13 +341,7 @@ void QZLoginViewController2010::eraseDevice(const std::optional<std::string>& ti
 
 // ---- company-code check --------------------------------------------------------
 
-void QZLoginViewController2010::showOverlay() {
-    if (!isViewLoaded()) return;
-    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
-    overlay->setRemoveFromSuperViewOnHide(true);
-    view()->addSubview(overlay);
-    overlay->show(true);
-}
+void QZLoginViewController2010::showOverlay() { qzloginscreen::showOverlay(*this); }
 
 void QZLoginViewController2010::requestCheckTheServer() {
     if (companyCodeTextField_) companyCode_ = companyCodeTextField_->text();
@@ -416,32 +370,18 @@ void QZLoginViewController2010::requestReCheckTheServer() {
 }
 
 void QZLoginViewController2010::requestCheckServerResponseDataProcess(QZRequest& request) {
-    const Value& reply = request.result();
-    std::string error;
-    auto model = qzcompanycheck::directoryRecord(reply, &error);
-    if (!model) QZLOGF("login screen: unreadable company-code reply: %s", error.c_str());
-    if (!model || integerOf(model->code) != QZResultCode::Success) {
+    auto model = qzcompanycheck::acceptedRecord(request, "login screen");
+    if (!model) {
         hideOverlays();
         isRightCompanyCode_ = false;
         rightCompanyCode_.clear();
-        QZLOGF("company-code check refused: body %s reply %s",
-               QZLoginMethond::redactedForLog(Value(request.httpBody())).c_str(),
-               QZLoginMethond::redactedForLog(reply).c_str());
         ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_no_exit"));
         return;
     }
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     isRightCompanyCode_ = true;
     rightCompanyCode_ = companyCode_.value_or("");
-    if (present(model->serverUrl)) {
-        auto defaults = foundation::UserDefaults::standardUserDefaults();
-        (void)defaults.setObject(Value(withoutBlanks(*model->serverUrl)), QZSettingsKey::IPTextField);
-        (void)defaults.synchronize();  // a failed write is logged and stays pending for the next one
-    }
-    if (present(model->orgCode)) {
-        store.setLoginCompanyCode(*model->orgCode);
-        if (companyCodeTextField_) companyCodeTextField_->setText(*model->orgCode);
-    }
+    if (present(model->orgCode) && companyCodeTextField_) companyCodeTextField_->setText(*model->orgCode);
     if (isReRequestURLCloud_) {
         isReRequestURLCloud_ = false;
         requestLogin();
@@ -522,15 +462,7 @@ void QZLoginViewController2010::requestSucceedSMGMethond(QZRequest& request) {
     hideOverlays();
     const std::int64_t code = reply["code"].intValue();
     if (code == QZResultCode::Success) {
-        const Value& userId = reply["data"]["userId"];
-        const std::string id = userId.isString() || userId.isNumber() ? userId.stringValue() : std::string();
-        if (id.empty()) {
-            QZLOG("SMS code reply without a user id; nothing changes");
-            return;
-        }
-        auto& store = QZLocalPersistenceUtil::sharedInstance();
-        store.setClientUserId(id);
-        store.setCountCerRecordTime(QZTimeCalculate::sharedInstance().getCurrentTime());
+        if (!qzloginscreen::storeSmsCodeReply(reply)) return;
         secondsCountDown_ = 60;
         // The first tick comes on the next pass of the loop.
         scheduledCountDownTimer()->setFireDate(std::chrono::steady_clock::time_point::min());
@@ -577,13 +509,7 @@ void QZLoginViewController2010::getCerMethond() {
     QZLOGF("点击开始获取验证码的请求----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
     const std::string company = companyCodeTextField_ ? companyCodeTextField_->text() : std::string();
     const std::string number = userNameTextField_ ? userNameTextField_->text() : std::string();
-    if (company.empty()) {
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_isnull"));
-    } else if (number.empty()) {
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_login_phone_number_cannot_nil"));
-    } else if (!QZPhoneValidateObject::validateMobileNoStrict(number)) {
-        qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_Input_Correct_PhoneNumber"));
-    } else {
+    if (qzloginscreen::smsCodeChecksPass(company, number)) {
         requestSMGCode();
         requestWrongTime_ = 1;
     }
@@ -595,21 +521,10 @@ void QZLoginViewController2010::alertView(QZAlertView& alertView, long) {
 }
 
 void QZLoginViewController2010::requestPushRegist() {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    auto request = QZRequest::requestWithName("requestPushRegist");
+    auto request = qzloginscreen::pushRegistRequest();
     if (!request) return;
-    request->setHttpBody({
-        {"serial", Value(QZKeySettings::text("PushSerial"))},
-        {"username", Value(store.clientUserName().value_or(""))},
-        {"serverType", Value("portal")},
-        {"token", Value(store.pushToken().value_or(""))},
-        {"voiptoken", Value(store.voipToken().value_or(""))},
-        {"deviceType", Value("iOS")},
-        {"deviceModel", Value(SSHardwareInfo::systemDeviceTypeFormatted(true))},
-    });
     request->setDelegate(sharedAs<QZLoginViewController2010>(), &QZLoginViewController2010::requestSucceedMethondPush,
                          &QZLoginViewController2010::requestFailPush);
-    request->setIsPush(true);
     request->start();
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/DataManager/QZDataManager.h"
 #include "controllers/login/QZLoginButton.h"
+#include "controllers/login/QZLoginScreenSteps.h"
 #include "controllers/login/QZLoginTableViewCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -502,12 +503,7 @@ void QZLoginViewController2010::login(ui::Control&) {
 }
 
 void QZLoginViewController2010::pushScreenNamed(const std::string& className) {
-    auto screen = std::dynamic_pointer_cast<ui::ViewController>(ui::ClassRegistry::shared().create(className));
-    if (!screen) {
-        QZLOGF("login screen: no screen class %s is registered; nothing opens", className.c_str());
-        return;
-    }
-    if (auto navigation = navigationController()) navigation->pushViewController(screen, true);
+    qzloginscreen::pushScreenNamed(*this, className, "login screen");
 }
 
 void QZLoginViewController2010::forgetPwd(ui::Control&) { pushScreenNamed("QZForgetPwdWebViewController"); }

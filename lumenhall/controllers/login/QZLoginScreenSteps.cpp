@@ -1,0 +1,149 @@
+#include "controllers/login/QZLoginScreenSteps.h"
+
+#include "AppDelegate.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "platform/ui/ApplicationMain.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "utility/LoginMethond/QZLoginMethond.h"
+#include "utility/device/SSHardwareInfo.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/network/QZRequest.h"
+#include "utility/settings/QZKeySettings.h"
+#include "utility/string/QZPhoneValidateObject.h"
+#include "utility/time/QZTimeCalculate.h"
+#include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
+
+namespace qzloginscreen {
+
+using foundation::Value;
+
+namespace {
+
+bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+}  // namespace
+
+void showOverlay(ui::ViewController& screen) {
+    if (!screen.isViewLoaded()) return;
+    auto overlay = std::make_shared<ui::ProgressOverlay>(screen.view()->bounds());
+    overlay->setRemoveFromSuperViewOnHide(true);
+    screen.view()->addSubview(overlay);
+    overlay->show(true);
+}
+
+void hideOverlays(ui::ViewController& screen) {
+    if (!screen.isViewLoaded()) return;
+    for (const auto& sub : screen.view()->subviews())
+        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) overlay->hide(true);
+}
+
+void pushScreenNamed(ui::ViewController& screen, const std::string& className, const char* logPrefix) {
+    auto next = std::dynamic_pointer_cast<ui::ViewController>(ui::ClassRegistry::shared().create(className));
+    if (!next) {
+        QZLOGF("%s: no screen class %s is registered; nothing opens", logPrefix, className.c_str());
+        return;
+    }
+    if (auto navigation = screen.navigationController()) navigation->pushViewController(next, true);
+}
+
+bool loginChecksPass(const std::optional<std::string>& companyCode, bool byPhone, long wrongTimes,
+                     const std::string& phoneNumber) {
+    if (QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus() == 0) {
+        if (auto app = std::dynamic_pointer_cast<AppDelegate>(ui::ApplicationMain::delegate())) app->checkNetworkStatus();
+        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net") + "(1001)");
+        return false;
+    }
+    if (!present(companyCode)) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_isnull"));
+        return false;
+    }
+    if (!byPhone) return true;
+    if (wrongTimes > 5) {
+        qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_InputWrongVerifyCodeTooManyTimes"));
+        return false;
+    }
+    if (!QZPhoneValidateObject::validateMobileNoStrict(phoneNumber)) {
+        qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_Input_Correct_PhoneNumber"));
+        return false;
+    }
+    return true;
+}
+
+bool smsCodeChecksPass(const std::string& companyCode, const std::string& phoneNumber) {
+    if (companyCode.empty()) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_isnull"));
+    } else if (phoneNumber.empty()) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_login_phone_number_cannot_nil"));
+    } else if (!QZPhoneValidateObject::validateMobileNoStrict(phoneNumber)) {
+        qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_Input_Correct_PhoneNumber"));
+    } else {
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<QZRequest> loginRequest(const std::string& userName, const std::string& companyCode,
+                                        const std::string& password, bool byPhone, const char* logPrefix) {
+    // The device record runs the jailbreak probe once when nothing is cached.
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    store.setLoginCompanyCode(companyCode);
+    const auto pushToken = store.pushToken();
+    const auto voipToken = store.voipToken();
+    std::string missing;
+    const auto device = QZLoginMethond::deviceRecord(userName, &missing);
+    if (!present(pushToken)) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_no_net") + ",(push)");
+        return nullptr;
+    }
+    if (!present(voipToken)) {
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_no_net") + ",(voip)");
+        return nullptr;
+    }
+    auto request = QZRequest::requestWithName(byPhone ? "loginByPhone" : "login");
+    if (!device || !request) {
+        QZLOGF("%s: the login cannot be built (%s)", logPrefix, device ? "no request" : missing.c_str());
+        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_server_connect_error"));
+        return nullptr;
+    }
+    request->setHttpBody(QZLoginMethond::loginBody(userName, companyCode, password, *device, *voipToken, *pushToken));
+    return request;
+}
+
+std::shared_ptr<QZRequest> pushRegistRequest() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    auto request = QZRequest::requestWithName("requestPushRegist");
+    if (!request) return nullptr;
+    request->setHttpBody({
+        {"serial", Value(QZKeySettings::text("PushSerial"))},
+        {"username", Value(store.clientUserName().value_or(""))},
+        {"serverType", Value("portal")},
+        {"token", Value(store.pushToken().value_or(""))},
+        {"voiptoken", Value(store.voipToken().value_or(""))},
+        {"deviceType", Value("iOS")},
+        {"deviceModel", Value(SSHardwareInfo::systemDeviceTypeFormatted(true))},
+    });
+    request->setIsPush(true);
+    return request;
+}
+
+bool storeSmsCodeReply(const Value& reply) {
+    const Value& userId = reply["data"]["userId"];
+    const std::string id = userId.isString() || userId.isNumber() ? userId.stringValue() : std::string();
+    if (id.empty()) {
+        QZLOG("SMS code reply without a user id; nothing changes");
+        return false;
+    }
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    store.setClientUserId(id);
+    store.setCountCerRecordTime(QZTimeCalculate::sharedInstance().getCurrentTime());
+    return true;
+}
+
+}  // namespace qzloginscreen
