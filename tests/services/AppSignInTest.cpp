@@ -158,6 +158,12 @@ TEST_F(AppSignInTest, ReplyRules) {
              EXPECT_EQ(vpn()["__qzKeyVPNPasscode"], Value(R"({"1":"pw-1"})"));
              EXPECT_EQ(store().fileServerAddr(), "https://files");
          }},
+        {"no address in the reply: the login's stays",
+         [&] { store().setFileServerAddr(std::string("https://login-files")); }, R"({"code":"10"})",
+         [&] { EXPECT_EQ(store().fileServerAddr(), "https://login-files"); }},
+        {"null address in the reply: the login's stays",
+         [&] { store().setFileServerAddr(std::string("https://login-files")); },
+         R"({"code":"10","fileServer":null})", [&] { EXPECT_EQ(store().fileServerAddr(), "https://login-files"); }},
         {"phone login: token in form 1", [&] { store().setIsLoginByPhone(true); }, R"({"code":10})",
          [&] { EXPECT_EQ(vpn()["__qzKeyVPNPasscode"], Value(R"({"2":"tok-1"})")); }},
         {"server account: VPN form 2", [] {}, R"({"code":"10","vpnUsername":"vu","vpnPassword":"vp"})",

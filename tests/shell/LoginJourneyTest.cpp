@@ -2,6 +2,8 @@
 // scripts/run runs it: the journey scripts under tools/demo-server/journeys.
 #include <gtest/gtest.h>
 
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Value.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/shell/RunDemo.h"
 
@@ -24,6 +26,14 @@ TEST_F(LoginJourneyTest, AWrongPasswordShowsTheAttemptsLeftAndTheRightOneSignsIn
     EXPECT_NE(output.find("Set gesture password", signedIn), std::string::npos) << output;
     EXPECT_NE(output.find("application status 4\n"), std::string::npos) << output;
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
+    // The login reply's file server address outlives the device sign-in that follows it.
+    const auto bytes = foundation::files::readFile(home / "Library/Preferences/com.tavrix.lumenhall.plist");
+    ASSERT_TRUE(bytes);
+    const auto preferences = foundation::Value::fromPlist(*bytes);
+    ASSERT_TRUE(preferences);
+    const auto* fileServer = (*preferences)["__QZFileServerAddr"].asString();
+    ASSERT_NE(fileServer, nullptr) << output;
+    EXPECT_NE(fileServer->find("/tavrix/ryn/file/download"), std::string::npos) << *fileServer;
 }
 
 TEST_F(LoginJourneyTest, ANewcomerResetsThePasswordBindsAMobileAndSignsInAgainWithTheNewPassword) {

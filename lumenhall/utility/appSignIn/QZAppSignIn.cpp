@@ -117,7 +117,8 @@ void QZAppSignIn::requestSucceedMethond(QZRequest& request) {
         return;
     }
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    store.setFileServerAddr(model->fileServer);
+    // A reply without the address keeps the one the login stored.
+    if (model->fileServer && !model->fileServer->empty()) store.setFileServerAddr(*model->fileServer);
 
     // The VPN account derived from the login.
     const auto userName = store.clientUserName();
