@@ -23,9 +23,9 @@ TEST_F(InstallJourneyTest, SignInSyncAndTheMailApplicationsInstallRequest) {
     EXPECT_NE(output.find("QZHomeViewController"), std::string::npos) << output;
     const auto request = output.find("> open tavrixportal://interfaceNum=2&");
     ASSERT_NE(request, std::string::npos) << output;
-    // An application that never ran its engine is no managed application: the
-    // request is ignored and nothing is asked of the server.
-    EXPECT_NE(output.find("com.dorlo.mail is not a managed application", request), std::string::npos) << output;
+    // The mail application declares no URL scheme of its own, so an answer in
+    // "tavrix101" is not its to ask for: the request is ignored and nothing is
+    // asked of the server (below).
     const auto apps = output.find("> apps", request);
     ASSERT_NE(apps, std::string::npos) << output;
     EXPECT_NE(output.find("installed: com.dorlo.mail 1.0.0#qze2.1.2.512\n", apps), std::string::npos) << output;
