@@ -11,9 +11,12 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
@@ -116,9 +119,35 @@ std::atomic<std::uint64_t> gNextId{1};
 // A reply body collected in memory (send() without onData) stops at this size.
 constexpr std::int64_t kMaxCollectedBody = 32LL * 1024 * 1024;
 
+// The engines that have started libcurl. At exit their workers are stopped
+// before the TLS library's own exit handler (registered when libcurl starts
+// it, so run after ours) tears down what a transfer still in flight uses.
+struct EngineRegistry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<detail::Engine>> engines;
+};
+
+EngineRegistry& engineRegistry() {
+    static auto* registry = new EngineRegistry;  // outlives every exit handler
+    return *registry;
+}
+
+void shutdownEnginesAtExit() {
+    std::vector<std::weak_ptr<detail::Engine>> engines;
+    {
+        std::lock_guard lock(engineRegistry().mutex);
+        engines.swap(engineRegistry().engines);
+    }
+    for (const auto& weak : engines)
+        if (auto engine = weak.lock()) engine->shutdown();
+}
+
 void ensureCurlGlobal() {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        std::atexit(shutdownEnginesAtExit);
+    });
 }
 
 const char* methodName(Method method) { return method == Method::Post ? "POST" : "GET"; }
@@ -370,6 +399,12 @@ void Engine::startCurlLocked() {
     if (curlStarted_) return;
     curlStarted_ = true;
     ensureCurlGlobal();
+    if (auto self = weak_from_this(); !self.expired()) {
+        std::lock_guard lock(engineRegistry().mutex);
+        auto& engines = engineRegistry().engines;
+        std::erase_if(engines, [](const auto& engine) { return engine.expired(); });
+        engines.push_back(std::move(self));
+    }
     multi_ = curl_multi_init();
     share_ = curl_share_init();
     if (share_) {

@@ -243,6 +243,40 @@ TEST_F(DatabaseOperationTest, FileServerAddress) {
               "https://files.example/fs/download?userId=77&companyCode=C%261&fId=12345");
 }
 
+// The one place that forms file-server addresses: packages, icons, photos and skins.
+TEST_F(DatabaseOperationTest, FileDownloadAddressEncodesEachValue) {
+    using Blanks = QZDatabaseOperation::Blanks;
+    const std::string server = "https://files.example/fs/download";
+    struct Case {
+        const char* userId;
+        const char* companyCode;
+        const char* fileId;
+        Blanks blanks;
+        const char* query;
+    };
+    const Case cases[] = {
+        {"77", "C01", "12345", Blanks::Keep, "userId=77&companyCode=C01&fId=12345"},
+        {"a&b=c", "x+y#z", "1?2/3", Blanks::Keep, "userId=a%26b%3Dc&companyCode=x%2By%23z&fId=1?2/3"},
+        {"ann lee", "C 1", "f 9", Blanks::Keep, "userId=ann%20lee&companyCode=C%201&fId=f%209"},
+        {"ann lee", "C 1", "f 9", Blanks::Remove, "userId=annlee&companyCode=C1&fId=f9"},
+        {"张三", "café", "%41", Blanks::Keep, "userId=%E5%BC%A0%E4%B8%89&companyCode=caf%C3%A9&fId=%2541"},
+        {"", "", "", Blanks::Keep, "userId=&companyCode=&fId="},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(QZDatabaseOperation::fileDownloadURL(server, c.userId, c.companyCode, c.fileId, c.blanks),
+                  server + "?" + c.query);
+    }
+    EXPECT_EQ(QZDatabaseOperation::fileDownloadURL("https://files.example/fs /download", "1", "2", "3", Blanks::Remove),
+              "https://files.example/fs/download?userId=1&companyCode=2&fId=3");
+
+    // The package address takes the same form from the store.
+    store().setFileServerAddr(server);
+    store().setClientUserId(std::string("a&b=c"));
+    store().setLoginCompanyCode(std::string("café 1"));
+    EXPECT_EQ(op().packageFileURL(Value(7)), server + "?userId=a%26b%3Dc&companyCode=caf%C3%A9%201&fId=7");
+}
+
 TEST_F(DatabaseOperationTest, CompanyFileOfOtherCompaniesRemovesOnlyThePackageFolder) {
     auto container = QZAppGroupUtil().containerURL();
     ASSERT_TRUE(container && !container->empty());

@@ -70,6 +70,11 @@ TEST_F(IconViewTest, PictureFromTheFileServerOrTheApplicationImage) {
               "https://files.example.com/rynserver/file?userId=u1&companyCode=corp01&fId=ab12");
     ASSERT_TRUE(icon->iconImageView()->image());
     EXPECT_EQ(icon->iconImageView()->image()->path().filename(), "app默认图标@2x.png") << "the placeholder meanwhile";
+    // Each value is encoded on its own: "&" and "=" inside one do not start another.
+    store().setLoginCompanyCode("a&fId=b");
+    withFid->iconFid = "图1";
+    EXPECT_EQ(QZScreenIconView::create({0, 0, 75, 90}, withFid)->iconImageView()->imageURL(),
+              "https://files.example.com/rynserver/file?userId=u1&companyCode=a%26fId%3Db&fId=%E5%9B%BE1");
 
     // Without a usable id the picture is the bundle image named by the package.
     for (const std::optional<std::string>& fid : {std::optional<std::string>{}, std::optional<std::string>{""}}) {

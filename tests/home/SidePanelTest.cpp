@@ -235,6 +235,10 @@ TEST_F(SidePanelTest, ProfileTapAndMissingValues) {
     p->personalMessView()->loadProfilePhoto();
     EXPECT_EQ(p->personalMessView()->headerView()->imageURL(),
               "https://files.example.com/file?userId=u1&companyCode=acme01&fId=ph9");
+    store().setPortraitId("p=1&x");
+    p->personalMessView()->loadProfilePhoto();
+    EXPECT_EQ(p->personalMessView()->headerView()->imageURL(),
+              "https://files.example.com/file?userId=u1&companyCode=acme01&fId=p%3D1%26x");
 
     int taps = 0;
     auto owner = std::make_shared<int>();

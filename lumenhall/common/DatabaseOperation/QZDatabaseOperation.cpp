@@ -406,10 +406,17 @@ void QZDatabaseOperation::removeSDKVisitRemark() {
 std::string QZDatabaseOperation::packageFileURL(const foundation::Value& fileId) const {
     if (fileId.isNil()) return std::string(kDefaultFileServerURL);
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    return store.fileServerAddr().value_or("") +
-           "?userId=" + net::percentEncodeQueryComponent(store.clientUserId().value_or("")) +
-           "&companyCode=" + net::percentEncodeQueryComponent(store.loginCompanyCode().value_or("")) +
-           "&fId=" + net::percentEncodeQueryComponent(fileId.stringValue());
+    return fileDownloadURL(store.fileServerAddr().value_or(""), store.clientUserId().value_or(""),
+                           store.loginCompanyCode().value_or(""), fileId.stringValue());
+}
+
+std::string QZDatabaseOperation::fileDownloadURL(std::string server, std::string userId, std::string companyCode,
+                                                 std::string fileId, Blanks blanks) {
+    if (blanks == Blanks::Remove)
+        for (auto* part : {&server, &userId, &companyCode, &fileId}) std::erase(*part, ' ');
+    return server + "?userId=" + net::percentEncodeQueryComponent(userId) +
+           "&companyCode=" + net::percentEncodeQueryComponent(companyCode) +
+           "&fId=" + net::percentEncodeQueryComponent(fileId);
 }
 
 std::string QZDatabaseOperation::hmac_sha1(std::string_view key, std::string_view text) {

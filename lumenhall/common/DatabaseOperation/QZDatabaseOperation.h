@@ -154,6 +154,14 @@ public:
     // "<fileServerAddr>?userId=<id>&companyCode=<code>&fId=<fid>"; the build's
     // default file-server address when `fileId` is nothing or null.
     std::string packageFileURL(const foundation::Value& fileId) const;
+    // Whether fileDownloadURL drops every " " from the address and the values
+    // first (the icon and photo addresses do).
+    enum class Blanks { Keep, Remove };
+    // "<server>?userId=<id>&companyCode=<code>&fId=<fid>", each value
+    // percent-encoded as one query value, so that "&", "=", "+", "#", blanks
+    // and non-ASCII text inside a value reach the file server intact.
+    static std::string fileDownloadURL(std::string server, std::string userId, std::string companyCode,
+                                       std::string fileId, Blanks blanks = Blanks::Keep);
     // Base64 of HMAC-SHA1 of the text's UTF-8 bytes under the key's UTF-8 bytes (28 characters).
     static std::string hmac_sha1(std::string_view key, std::string_view text);
     // Sets the shared image downloader's "Accept" (web pages and images) and

@@ -15,7 +15,6 @@
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/ZipArchive.h"
 #include "platform/net/Request.h"
-#include "platform/net/UrlEncoding.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ProgressView.h"
@@ -343,10 +342,7 @@ void QZHandleSkinTool::downloadResourceFile(const QZModelSkinResource& reply) {
         return;
     }
 
-    const std::string query = "userId=" + net::percentEncodeQueryComponent(userId) +
-                              "&companyCode=" + net::percentEncodeQueryComponent(companyCode) +
-                              "&fId=" + net::percentEncodeQueryComponent(fileId);
-    net::Request request = net::Request::get(*server + "?" + query);
+    net::Request request = net::Request::get(QZDatabaseOperation::fileDownloadURL(*server, userId, companyCode, fileId));
     request.timeout = std::chrono::seconds(60);
     request.setHeader("Range", "bytes=0-");
     request.setHeader("Authorization",

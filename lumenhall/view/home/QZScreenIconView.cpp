@@ -1,10 +1,7 @@
 #include "view/home/QZScreenIconView.h"
 
-#include <algorithm>
-
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
-#include "platform/net/UrlEncoding.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -78,10 +75,9 @@ bool QZScreenIconView::isShowingRecommandMark() const {
 
 std::string QZScreenIconView::iconAddressForFid(const std::string& iconFid) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    std::string address = store.fileServerAddr().value_or("") + "?userId=" + store.clientUserId().value_or("") +
-                          "&companyCode=" + store.loginCompanyCode().value_or("") + "&fId=" + iconFid;
-    std::erase(address, ' ');
-    return net::percentEncodeQuery(address);
+    return QZDatabaseOperation::fileDownloadURL(store.fileServerAddr().value_or(""), store.clientUserId().value_or(""),
+                                                store.loginCompanyCode().value_or(""), iconFid,
+                                                QZDatabaseOperation::Blanks::Remove);
 }
 
 void QZScreenIconView::setLoveIconModel(const std::shared_ptr<QZModelAppCommonInfo>& model) {

@@ -1,7 +1,6 @@
 #include "view/home/leftSlide/QZPersionalMessView.h"
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "platform/net/UrlEncoding.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
@@ -79,11 +78,9 @@ void QZPersionalMessView::refreshDataWithName(const std::string& name, const std
 
 void QZPersionalMessView::loadProfilePhoto() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    std::string address = store.fileServerAddr().value_or("") + "?userId=" + store.clientUserId().value_or("") +
-                          "&companyCode=" + store.loginCompanyCode().value_or("") +
-                          "&fId=" + store.portraitId().value_or("");
-    std::erase(address, ' ');
-    address = net::percentEncodeQuery(address);
+    const std::string address = QZDatabaseOperation::fileDownloadURL(
+        store.fileServerAddr().value_or(""), store.clientUserId().value_or(""), store.loginCompanyCode().value_or(""),
+        store.portraitId().value_or(""), QZDatabaseOperation::Blanks::Remove);
     QZDatabaseOperation::sharedInstance().setImageDownloaderHeader();
     headerView()->setImageWithURL(address, QZImageTool::profilePhoto());
 }
