@@ -11,8 +11,6 @@
 #include "AppDelegate.h"
 #include "common/IOC/IOCInstanceLoader.h"
 #include "console/Console.h"
-#include "platform/dispatch/Queue.h"
-#include "platform/foundation/SharedInstances.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ClassRegistry.h"
 #include "shell/QZPlaceholderScreens.h"
@@ -30,9 +28,5 @@ int main() {
     shell::registerPlaceholderScreens();
     ui::ClassRegistry::shared().registerClass<AppDelegate>("AppDelegate", "Responder");
     console::Console console(std::cin, std::cout);
-    const int status = console.run("AppDelegate");
-    // Transfers still in flight end before the TLS library is torn down at exit.
-    (void)dispatch::waitForBackgroundWork(std::chrono::seconds(2));
-    foundation::SharedInstances::resetAll();
-    return status;
+    return console.run("AppDelegate");
 }
