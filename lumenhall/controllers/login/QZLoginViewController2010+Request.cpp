@@ -16,6 +16,7 @@
 #include "controllers/login/QZLoginScreenSteps.h"
 #include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
+#include "controllers/login/forgetPassword/QZRecoveryReply.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
@@ -478,19 +479,10 @@ void QZLoginViewController2010::requestSucceedSMGMethond(QZRequest& request) {
         ProgressHUD::displayHudError(withCode("QZLoginViewController_device_binding_much", code));
         return;
     }
-    static const std::pair<std::int64_t, const char*> kMessages[] = {
-        {30, "QZLoginViewController_companyCode_no_exit"},
-        {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
-        {33, "QZForgetPwd_User_Not_Exist"},
-        {34, "QZLoginViewController_count_locked"},
-        {37, "QZForgetPwd_Input_PhoneNumber_NotFound"},
-        {53, "QZForgetPwd_MessageFailedToSend"},
-        {54, "QZForgetPwd_TooManyTimesToGetVerificationcode"},
-        {90, "QZLoginViewController_device_state_error"},
-    };
+    // The code-request table the recovery screens share (92 is answered above).
     std::string text = reply["msg"].isString() ? reply["msg"].stringValue() : std::string();
-    for (const auto& [known, key] : kMessages)
-        if (known == code) text = QZLocalizedString(key);
+    for (const auto& row : qzrecovery::kCodeRequestMessages)
+        if (row.code == code) text = QZLocalizedString(row.key);
     qzoverlay::displayHudError(text + "(" + std::to_string(code) + ")");
 }
 
