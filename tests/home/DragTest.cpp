@@ -44,14 +44,7 @@ protected:
     void SetUp() override {
         HomeTest::SetUp();
         window_ = std::make_shared<ui::Window>(ui::Screen::main().bounds());
-        window_->makeKeyAndVisible();
-        board_ = QZSpringBoardView::create(4, false);
-        board_->setFrame(ui::Screen::main().bounds());
-        board_->setRowIconCount(4);
-        board_->setCurrentPage(1);
-        board_->setVersionRequest(std::make_shared<QZAppNewVersionRequest>());
-        board_->setSpringBoardHomeDelegate(home_);
-        window_->addSubview(board_);
+        board_ = home_test::phoneBoardInWindow(*window_, home_);
     }
     void show(const Records& pages, const Records& dock) {
         board_->setModels(pages, dock);

@@ -14,8 +14,11 @@
 #include "platform/system/MachineIdentifier.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 #include "tests/support/LumenhallTest.h"
+#include "utility/appNewVersion/QZAppNewVersionRequest.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "view/home/QZSpringBoardView.h"
 
 namespace home_test {
 
@@ -54,5 +57,20 @@ protected:
         return path;
     }
 };
+
+// A portrait springboard of four columns on page 1 over the whole phone
+// screen, with its home delegate, in `window` (made key and visible).
+inline std::shared_ptr<QZSpringBoardView> phoneBoardInWindow(ui::Window& window,
+                                                             std::weak_ptr<QZHomeSpringBoardDelegate> home) {
+    window.makeKeyAndVisible();
+    auto board = QZSpringBoardView::create(4, false);
+    board->setFrame(ui::Screen::main().bounds());
+    board->setRowIconCount(4);
+    board->setCurrentPage(1);
+    board->setVersionRequest(std::make_shared<QZAppNewVersionRequest>());
+    board->setSpringBoardHomeDelegate(std::move(home));
+    window.addSubview(board);
+    return board;
+}
 
 }  // namespace home_test
