@@ -123,6 +123,7 @@ void ImagePickerController::viewDidLoad() {
     cropFrame_->layer()->setBorderWidth(1);
     cropFrame_->layer()->setBorderColor(Color::white());
     cropFrame_->setUserInteractionEnabled(false);
+    cropFrame_->setAccessibilityIdentifier(kCropFrameId);
     preview_->addSubview(cropFrame_);
 
     noAccessLabel_ = std::make_shared<ui::Label>();

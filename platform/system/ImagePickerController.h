@@ -67,6 +67,7 @@ public:
     static constexpr const char* kUsePhotoButtonId = "imagePickerUsePhotoButton";
     static constexpr const char* kPreviewId = "imagePickerPreview";
     static constexpr const char* kNoAccessLabelId = "imagePickerNoAccessLabel";
+    static constexpr const char* kCropFrameId = "imagePickerCropFrame";
 
     ImagePickerController();
     ~ImagePickerController() override;
@@ -98,7 +99,6 @@ public:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidLayoutSubviews() override;
-    bool prefersStatusBarHidden() const override { return true; }
 
 private:
     class PreviewView;
