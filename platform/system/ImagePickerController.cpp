@@ -177,11 +177,15 @@ void ImagePickerController::viewDidLayoutSubviews() {
 
 void ImagePickerController::viewWillAppear(bool animated) {
     ui::ViewController::viewWillAppear(animated);
-    if (step_ == Step::Done || step_ == Step::Confirm) return;
+    if (step_ == Step::Done || step_ == Step::Confirm || step_ == Step::Album) return;
     if (sourceType_ == SourceType::Camera) {
         startCamera();
         return;
     }
+    startAlbum();
+}
+
+void ImagePickerController::startAlbum() {
     showStep(Step::Album);
     std::weak_ptr<ImagePickerController> weak = sharedAs<ImagePickerController>();
     PhotoAlbum::shared().presentPicker([weak](std::shared_ptr<Image> picked) {
@@ -269,8 +273,7 @@ void ImagePickerController::retake() {
     if (sourceType_ == SourceType::Camera) {
         startCamera();
     } else {
-        step_ = Step::Capture;  // lets viewWillAppear's album step run again
-        viewWillAppear(false);
+        startAlbum();
     }
 }
 

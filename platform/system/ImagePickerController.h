@@ -103,6 +103,7 @@ public:
 private:
     class PreviewView;
     void startCamera();
+    void startAlbum();
     void stopCamera();
     void showStep(Step step);
     void finish(const std::shared_ptr<ui::Image>& picture);
