@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "AppDelegate.h"
+#include "controllers/home/QZHomeViewController.h"
 #include "controllers/setting/gesture/QZGUCircleView.h"
 #include "controllers/setting/gesture/QZGULoginGestureCodeView.h"
 #include "platform/dispatch/Queue.h"
@@ -27,6 +28,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
 #include "platform/system/Camera.h"
+#include "platform/system/PhotoAlbum.h"
 #include "platform/system/PushRegistry.h"
 #include "platform/system/Workspace.h"
 #include "platform/system/UserNotificationCenter.h"
@@ -48,6 +50,7 @@
 #include "platform/ui/Window.h"
 #include "common/DataManager/QZH5Applications.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "view/home/QZScreenIconView.h"
 
 namespace console {
 
@@ -340,8 +343,8 @@ std::span<const Console::Command> Console::commands() {
          "on: after every change", &Console::picture},
         {"scan", "<png file>", "shows the picture (a path in the device folder, or absolute) to the running camera",
          &Console::scan},
-        {"camera", "allow|deny|none", "the device's cameras: use allowed, use refused, or no camera at all",
-         &Console::camera},
+        {"camera", "allow|deny|none|open", "the device's cameras: use allowed, use refused, or no camera at all; "
+         "open: the home screen's camera icon, which no page shows, is tapped", &Console::camera},
         {"link", "<address>", "follows a link in the web page on screen, as a tap on it would", &Console::link},
         {"screen", "<class name>", "pushes a new screen of that class on the navigation shown, as the object "
          "factory's plists could name it", &Console::screen},
@@ -392,6 +395,12 @@ bool Console::print(bool always, bool everything) {
         printed = true;
     }
     openedShown_ = std::max(openedShown_, opened.size());
+    const auto& album = sys::PhotoAlbum::shared().savedFiles();
+    for (std::size_t i = albumShown_; i < album.size(); ++i) {
+        say("saved to the photo album: " + album[i].filename().string());
+        printed = true;
+    }
+    albumShown_ = std::max(albumShown_, album.size());
     for (const auto& id : installWatch_->take()) {
         say("installed application: " + id);
         printed = true;
@@ -846,7 +855,7 @@ Console::Outcome Console::scan(const std::string& file) {
     auto& camera = sys::Camera::shared();
     if (!camera.hasCameras()) return {Outcome::Kind::Refused, "the device has no camera (\"camera allow\" adds one)"};
     if (camera.runningSessions().empty())
-        return {Outcome::Kind::Refused, "no camera is running; the QR scan screen runs one"};
+        return {Outcome::Kind::Refused, "no camera is running; the QR scan screen and the camera picker run one"};
     if (camera.authorizationStatus() != sys::CaptureAuthorizationStatus::Authorized)
         return {Outcome::Kind::Refused, "camera use is not allowed, so the camera sees nothing"};
     std::filesystem::path path = file;
@@ -867,8 +876,19 @@ Console::Outcome Console::camera(const std::string& state) {
         camera.setAuthorizationStatus(sys::CaptureAuthorizationStatus::Denied);
     } else if (state == "none") {
         camera.setHasCameras(false);
+    } else if (state == "open") {
+        auto window = ui::Window::keyWindow();
+        auto navigation = window ? visibleNavigationController(*window) : nullptr;
+        auto home = navigation ? std::dynamic_pointer_cast<QZHomeViewController>(navigation->visibleViewController())
+                               : nullptr;
+        if (!home || home->presentedViewController())
+            return {Outcome::Kind::Refused, "the home screen is not on top"};
+        auto icon = QZScreenIconView::create({0, 0, 75, 90});
+        icon->setSystemAppTag(QZHomeViewController::kCameraTag);
+        home->passClickEventView(*icon, nullptr);
+        return {Outcome::Kind::Done, "the camera icon was tapped; nothing opened (\"camera allow\" adds a camera)"};
     } else {
-        return {Outcome::Kind::Refused, "camera needs \"allow\", \"deny\" or \"none\""};
+        return {Outcome::Kind::Refused, "camera needs \"allow\", \"deny\", \"none\" or \"open\""};
     }
     return {Outcome::Kind::Done, "camera " + state + "; it counts for the next scan screen"};
 }

@@ -119,6 +119,7 @@ private:
     std::size_t noticesShown_ = 0;
     std::size_t urlsShown_ = 0;
     std::size_t openedShown_ = 0;
+    std::size_t albumShown_ = 0;
     std::shared_ptr<InstallWatch> installWatch_;
     std::uint64_t promptShown_ = 0;  // the latest biometric evaluation whose prompt was said
     bool pictures_ = false;        // "picture on": a picture of each new screen

@@ -14,7 +14,9 @@
 #include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "model/app/QZModelAppCommonInfo.h"
-#include "platform/system/Camera.h"
+#include "platform/foundation/Error.h"
+#include "platform/system/ImagePickerController.h"
+#include "platform/system/PhotoAlbum.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
@@ -217,11 +219,39 @@ void QZHomeViewController::handlePersonInfoAction(const Value&) {
 
 // ---- camera
 
-// The picker over the camera is not part of this build yet: only the device's answer is logged.
 void QZHomeViewController::openCamera() {
-    if (!sys::Camera::shared().hasCameras()) {
+    auto picker = std::make_shared<sys::ImagePickerController>();
+    picker->setDelegate(std::static_pointer_cast<sys::ImagePickerControllerDelegate>(sharedAs<QZHomeViewController>()));
+    picker->setAllowsEditing(true);
+    if (!sys::ImagePickerController::isSourceTypeAvailable(sys::ImagePickerController::SourceType::Camera)) {
         QZLOG("没有摄像头");
         return;
     }
-    QZLOG("logInfo:the camera picker is not available");
+    picker->setSourceType(sys::ImagePickerController::SourceType::Camera);
+    presentViewController(picker, true);
+}
+
+void QZHomeViewController::imagePickerControllerDidFinishPickingMediaWithInfo(sys::ImagePickerController& picker,
+                                                                             const sys::ImagePickerInfo& info) {
+    pickerImage_ = picker.sharedAs<sys::ImagePickerController>();
+    if (picker.sourceType() != sys::ImagePickerController::SourceType::Camera) return;
+    const auto found = info.find(sys::kImagePickerControllerOriginalImage);
+    const auto photo = found != info.end() ? found->second : nullptr;
+    std::weak_ptr<QZHomeViewController> weak = sharedAs<QZHomeViewController>();
+    sys::PhotoAlbum::shared().saveImage(photo, [weak, photo](std::shared_ptr<foundation::Error> error) {
+        if (auto self = weak.lock()) self->imageDidFinishSavingWithError(photo, error, nullptr);
+    });
+}
+
+void QZHomeViewController::imageDidFinishSavingWithError(const std::shared_ptr<ui::Image>&,
+                                                         const std::shared_ptr<foundation::Error>& error, void*) {
+    if (error)
+        QZLOGF("保存失败 %s", error->description().c_str());
+    else
+        QZLOG("保存成功");
+    if (pickerImage_) pickerImage_->dismissViewControllerAnimated(true);
+}
+
+void QZHomeViewController::imagePickerControllerDidCancel(sys::ImagePickerController& picker) {
+    picker.dismissViewControllerAnimated(true);
 }

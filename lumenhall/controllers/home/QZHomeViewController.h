@@ -26,9 +26,11 @@
 
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/YbButton.h"
+#include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
 #include "utility/appNewVersion/QZAppNewVersionRequest.h"
 #include "utility/network/QZRequest.h"
+#include "platform/system/ImagePickerController.h"
 #include "platform/ui/AlertView.h"
 #include "view/home/QZSpringBoardView.h"
 #include "view/home/guide/QZTeachAppCenterView.h"
@@ -57,7 +59,8 @@ class QZHomeViewController : public QZViewController,
                              public QZTeachRcmdAppViewDelegate,
                              public QZAppNewVersionNumberDelegate,
                              public YbButtonDelegate,
-                             public ui::AlertViewDelegate {
+                             public ui::AlertViewDelegate,
+                             public sys::ImagePickerControllerDelegate {
 public:
     using Record = std::shared_ptr<QZModelAppCommonInfo>;
     using Records = std::vector<Record>;
@@ -175,7 +178,20 @@ public:
     void requestCallBackDownload(const Record& app);
     void requestFailCallBack(QZRequest& request);
     void requestSucceedMethondCallback(QZRequest& request);
+    // The camera picker of the camera icon, its delegate and the album's answer.
     void openCamera();
+    void imagePickerControllerDidFinishPickingMediaWithInfo(sys::ImagePickerController& picker,
+                                                            const sys::ImagePickerInfo& info) override;
+    void imagePickerControllerDidCancel(sys::ImagePickerController& picker) override;
+    void imageDidFinishSavingWithError(const std::shared_ptr<ui::Image>& image,
+                                       const std::shared_ptr<foundation::Error>& error, void* contextInfo);
+    // The picker whose picture is being saved.
+    const std::shared_ptr<sys::ImagePickerController>& pickerImage() const { return pickerImage_; }
+
+private:
+    std::shared_ptr<sys::ImagePickerController> pickerImage_;
+
+public:
 
     // ---- update reminders and the profile entry
     void didFinishedCountAppNewVersion(const std::shared_ptr<Records>& appUpdateArray) override;
