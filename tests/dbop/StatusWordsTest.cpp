@@ -132,7 +132,7 @@ TEST_F(AppsTest, LocalRecordsAndLookups) {
 TEST_F(AppsTest, LogoutEmptiesTheListsInPlaceAndKeepsTheDetectedApplications) {
     auto& manager = QZDataManager::shareInstance();
     EXPECT_FALSE(QZDataManager::isExistLowiOS13SandBoxApp());
-    manager.appDicArray() = {Value::dict({{"engineVersion", ""}}), Value::dict({{"engineVersion", "2.1.2.512"}})};
+    manager.setAppDicArray({Value::dict({{"engineVersion", ""}}), Value::dict({{"engineVersion", "2.1.2.512"}})});
     EXPECT_TRUE(QZDataManager::isExistLowiOS13SandBoxApp());
     manager.appListArray().push_back(record("com.a", "1.0"));
     manager.setAppStatusNormalArray(std::make_shared<QZDataManager::Records>(QZDataManager::Records{record("com.a", "1.0")}));

@@ -16,6 +16,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
@@ -301,6 +302,60 @@ TEST_F(HomeControllerTest, ReLoginPolicyAndFailedRecommendationBodies) {
     home_->requestOfReLogin();
     dispatch::mainloop::drain();
     EXPECT_EQ(served("/tavrix/ryn/base/rest/login"), 1u);
+}
+
+// The start-up block sends its three requests from a background queue while
+// the main thread sets the screen up, shows it and runs the new-version check:
+// both read and replace the parameter list of the change and new-version
+// requests. Each set-up sends each start-up request once, with the list the
+// device gives. (Under ThreadSanitizer a shared list that is not guarded
+// fails this test whatever the timing.)
+TEST_F(HomeControllerTest, EachSetUpSendsItsStartUpRequestsOnceWhileTheMainThreadGoesOn) {
+    constexpr const char* kHistory = "/tavrix/ryn/app/rest/deviceHistory";
+    constexpr const char* kRecommend = "/tavrix/ryn/app/rest/propertyList";
+    constexpr const char* kChanges = "/tavrix/ryn/app/rest/v1/changes";
+    constexpr const char* kNewVersion = "/tavrix/ryn/app/rest/getNewVersion";
+    ui::Device::current().setSystemVersion("13.0");
+    server_->on("POST", kHistory, reply(R"({"code":10,"loginHis":[]})"));
+    server_->on("POST", kRecommend, reply(R"({"code":10,"apps":[]})"));
+    server_->on("POST", kChanges, reply(R"({"code":10,"apps":[]})"));
+    server_->on("POST", kNewVersion, reply(R"({"code":10,"apps":[]})"));
+    server_->on("POST", "/tavrix/ryn/app/rest/list", reply(R"({"code":10,"apps":[]})"));
+    server_->on("POST", "/tavrix/ryn/device/rest/clientUpgrade", reply(R"({"code":10,"app":{"clientVersionCode":"1.0.0"}})"));
+    server_->on("POST", "/tavrix/ryn/device/rest/resource", reply(R"({"code":10})"));
+    auto native = app("com.native");
+    native->appSort = "0";
+    native->engineVersion = "2.1.2.512";  // older than system 13 wants: the notice reads the list
+    write(*store().userClickedAppListName(), {native});
+
+    constexpr std::size_t kSetUps = 12;
+    for (std::size_t n = 1; n <= kSetUps; ++n) {
+        auto home = std::make_shared<QZHomeViewController>();
+        (void)home->view();  // the start-up block is on its way
+        home->viewWillAppear(false);
+        home->viewDidAppear(false);
+        foundation::NotificationCenter::defaultCenter().post(
+            "QZAppNewVersionRequestNotification", Value(Value::Dictionary{{"fromVoip", Value("YES")}}));
+        advance(1s);  // the new-version check rebuilds the list on the main thread
+        for (const char* path : {kHistory, kRecommend, kChanges, kNewVersion}) waitServed(path, n);
+        home.reset();
+        if (HasFailure()) break;
+    }
+    for (const char* path : {kHistory, kRecommend, kChanges}) {
+        const auto seen = server_->requests(path);
+        EXPECT_EQ(seen.size(), kSetUps) << path;
+        if (std::string(path) != kChanges) continue;
+        for (const auto& request : seen) {
+            const auto body = Value::fromJson(request.body);
+            ASSERT_TRUE(body) << path;
+            ASSERT_EQ((*body)["apps"].count(), 1u);
+            EXPECT_EQ((*body)["apps"][0]["pkgName"].stringValue(), "com.native");
+            EXPECT_EQ((*body)["apps"][0]["engineVersion"].stringValue(), "2.1.2.512");
+        }
+    }
+    const auto params = QZDataManager::shareInstance().appDicArray();
+    ASSERT_EQ(params.size(), 1u);
+    EXPECT_EQ(params[0]["pkgName"].stringValue(), "com.native");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/Thread.h"
 #include "platform/foundation/SharedInstances.h"
@@ -48,6 +49,9 @@ protected:
         QZLocalPersistenceUtil::setObject(foundation::Value(server_->baseUrl()), QZSettingsKey::IPTextField);
     }
     void TearDown() override {
+        // Work still queued (a screen's start-up requests, a refresh) uses the
+        // shared instances: it ends before they go.
+        EXPECT_TRUE(dispatch::waitForBackgroundWork()) << "background work still running at the end of the test";
         foundation::SharedInstances::resetAll();  // the shared client closes its connections first
         server_.reset();
         LumenhallTest::TearDown();

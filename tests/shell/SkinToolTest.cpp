@@ -115,7 +115,7 @@ protected:
         fs::remove(root() / "package.zip");
         return bytes;
     }
-    static fs::path bundleImage() { return fs::path(LUMENHALL_SOURCE_DIR) / "lumenhall/resources/loginTitle.png"; }
+    static fs::path bundleImage() { return fs::path(LUMENHALL_SOURCE_DIR) / "lumenhall/resources/loginTitle@2x.png"; }
 
     void offer(const std::string& timestamp, const std::string& fid = "f-1", int code = 10) {
         server_->on("POST", kResourcePath,

@@ -57,6 +57,16 @@ void QZDataManager::setIos12InstalledArray(std::shared_ptr<const Array> list) {
     ios12InstalledArray_ = std::move(list);
 }
 
+QZDataManager::Array QZDataManager::appDicArray() const {
+    std::lock_guard lock(mutex_);
+    return appDicArray_;
+}
+
+void QZDataManager::setAppDicArray(Array list) {
+    std::lock_guard lock(mutex_);
+    appDicArray_ = std::move(list);
+}
+
 void QZDataManager::setAppBundleIdsSource(std::function<std::vector<std::string>()> source) {
     std::lock_guard lock(mutex_);
     appBundleIdsSource_ = std::move(source);
@@ -94,7 +104,7 @@ void QZDataManager::handleLogout() {
         if (!list.empty()) list.clear();
     };
     emptyList(appListArray_);
-    emptyList(appDicArray_);
+    setAppDicArray({});
     emptyList(appListInstalledArray_);
     emptyList(appListInstallingArray_);
     emptyList(appClickedStoreArray_);

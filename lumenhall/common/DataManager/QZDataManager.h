@@ -12,7 +12,9 @@
 // main thread's (callers get the live lists, not copies). lmappArray,
 // lmPulginArray and ios12InstalledArray are replaced whole from background
 // queues: immutable lists swapped under a lock, so a reader on any thread
-// keeps the list it took. The screenshot fields are safe from any thread.
+// keeps the list it took. appDicArray, which the change synchronisation reads
+// and stores on whatever thread starts it, is read as a copy and replaced
+// whole under the same lock. The screenshot fields are safe from any thread.
 
 #include <functional>
 #include <memory>
@@ -64,12 +66,15 @@ public:
     std::shared_ptr<const Array> ios12InstalledArray() const;
     void setIos12InstalledArray(std::shared_ptr<const Array> list);
 
+    // The parameters of the change and new-version requests (any thread): a
+    // copy of the list, which is only ever replaced whole.
+    Array appDicArray() const;
+    void setAppDicArray(Array list);
+
     // ---- lists of the main thread, never absent (the getter's list is live)
 
     Records& appListArray() { return appListArray_; }
     void setAppListArray(Records list) { appListArray_ = std::move(list); }
-    Array& appDicArray() { return appDicArray_; }
-    void setAppDicArray(Array list) { appDicArray_ = std::move(list); }
     Records& appListInstalledArray() { return appListInstalledArray_; }
     void setAppListInstalledArray(Records list) { appListInstalledArray_ = std::move(list); }
     Records& appListInstallingArray() { return appListInstallingArray_; }
@@ -215,9 +220,9 @@ private:
     std::shared_ptr<const QZTmApp::List> lmappArray_;               // guarded by mutex_
     std::shared_ptr<const Records> lmPulginArray_;                  // guarded by mutex_
     std::shared_ptr<const Array> ios12InstalledArray_;              // guarded by mutex_
+    Array appDicArray_;                                             // guarded by mutex_
 
     Records appListArray_;
-    Array appDicArray_;
     Records appListInstalledArray_;
     Records appListInstallingArray_;
     Records appClickedStoreArray_;

@@ -94,7 +94,9 @@ std::shared_ptr<const QZDatabaseOperation::Plugins> engineExtensions(QZDatabaseO
 }  // namespace
 
 std::optional<sys::ApplicationProxy> QZDatabaseOperation::pluginLMAppWithBundleID(const std::string& bundleIdentifier) {
-    for (const auto& plugin : *engineExtensions(*this))
+    // Held here: a refresh on another thread may replace the stored list meanwhile.
+    const auto engines = engineExtensions(*this);
+    for (const auto& plugin : *engines)
         if (plugin.containingBundle && plugin.containingBundle->bundleIdentifier == bundleIdentifier)
             return plugin.containingBundle;
     return std::nullopt;
@@ -108,7 +110,8 @@ QZDatabaseOperation::Dictionary QZDatabaseOperation::pluginAppWithBundleID(const
 
 QZDatabaseOperation::Array QZDatabaseOperation::iOS12AllInstalledApplicationMethond() {
     Array hosts;
-    for (const auto& plugin : *engineExtensions(*this))
+    const auto engines = engineExtensions(*this);  // held while the loop reads it
+    for (const auto& plugin : *engines)
         if (plugin.containingBundle)
             hosts.emplace_back(localVersion(plugin.containingBundle->bundleIdentifier,
                                             plugin.containingBundle->shortVersionString));

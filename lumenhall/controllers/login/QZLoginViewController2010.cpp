@@ -639,6 +639,7 @@ void QZLoginViewController2010::configureCell(QZLoginTableViewCell& cell, const 
         case 0:
             cell.imgView()->setImage(image("ic_server_2010"));
             button->setType(1);
+            button->handleImage(image("ic_二维码"));  // a reused password row's button still shows the eye
             button->addTarget(self, &QZLoginViewController2010::scanQRcodeView, ui::ControlEventTouchUpInside);
             field->setText(companyCode_.value_or(""));
             field->setPlaceholder(QZLocalizedString("QZLoginViewController_company_code"));

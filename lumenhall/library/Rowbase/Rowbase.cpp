@@ -294,7 +294,15 @@ std::shared_ptr<Rowbase> Rowbase::shareDatabase(const std::optional<std::string>
     std::shared_ptr<Rowbase> instance;
     {
         std::lock_guard lock(shared.mutex);
-        if (!shared.instance) shared.instance = makeInstance(name, folder);
+        instance = shared.instance;
+    }
+    if (!instance) {
+        // Opened outside the lock: a transaction holds its queue while it asks
+        // for the shared instance, so this lock is never held while a queue is
+        // waited for. Of two threads that open at once, the first to store wins.
+        auto made = makeInstance(name, folder);
+        std::lock_guard lock(shared.mutex);
+        if (!shared.instance) shared.instance = std::move(made);
         instance = shared.instance;
     }
     if (instance && instance->open()) return instance;

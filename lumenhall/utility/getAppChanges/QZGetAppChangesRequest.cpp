@@ -140,9 +140,14 @@ void QZGetAppChangesRequest::requestTheChangeOfApp() {
         ios11GetAppListFromServer();
         return;
     }
+    // Any thread: the stored list is taken as a copy and replaced whole.
     auto& manager = QZDataManager::shareInstance();
-    if (manager.appDicArray().empty()) manager.setAppDicArray(manager.handleGetChangeParaOld());
-    getAppChangesRequest(manager.appDicArray());
+    auto apps = manager.appDicArray();
+    if (apps.empty()) {
+        apps = manager.handleGetChangeParaOld();
+        manager.setAppDicArray(apps);
+    }
+    getAppChangesRequest(apps);
     auto self = shared_from_this();
     if (dispatch::isMainThread())
         dispatch::Queue::global().async([self] { self->applistDataFromServer(); });
