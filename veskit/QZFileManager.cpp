@@ -263,7 +263,8 @@ bool QZFileManager::reloadConfig(const std::string& appId, std::int64_t timeStam
 
 bool QZFileManager::reloadStamped(const std::string& appId, std::optional<std::int64_t> timeStamp) {
     auto dir = policyDirURLWithAppId(appId);
-    if (!dir || !files::exists(*dir / "policy.json")) return false;
+    if (!dir) return false;
+    // A missing policy file reads as nothing.
     auto policy = textOf(NSStringqzwriteto::stringWithContentOfURL(*dir / "policy.json"));
     return policy && saveConfigStamped(*policy, appId, timeStamp);
 }

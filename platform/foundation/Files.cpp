@@ -1,13 +1,20 @@
 #include "platform/foundation/Files.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/foundation/FileDescriptor.h"
@@ -40,23 +47,29 @@ struct ScopeState {
     bool failed = false;
     std::vector<std::pair<dev_t, fs::path>> fileSystems;
     fs::path lastFolder;  // the folder noted last, to skip asking again
+    std::vector<int> retired;  // replaced files not yet handed on (fewer than kRetiredBatch)
 };
 
 thread_local ScopeState scopeState;
 
-void noteFolder(const fs::path& folder) {
+// Notes the file system of `folder` for the scope's sync: `device` when the
+// caller knows it (from a file in that folder), else asked of the folder.
+void noteFolder(const fs::path& folder, std::optional<dev_t> device = std::nullopt) {
     ScopeState& state = scopeState;
     if (!state.lastFolder.empty() && folder == state.lastFolder) return;
-    struct stat info {};
-    if (::stat(folder.c_str(), &info) != 0) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "sync scope: cannot look at the folder " + folder.string());
-        state.failed = true;
-        return;
+    if (!device) {
+        struct stat info {};
+        if (::stat(folder.c_str(), &info) != 0) {
+            PLATFORM_LOG(foundation::LogLevel::Warning, "sync scope: cannot look at the folder " + folder.string());
+            state.failed = true;
+            return;
+        }
+        device = info.st_dev;
     }
     state.lastFolder = folder;
     for (const auto& known : state.fileSystems)
-        if (known.first == info.st_dev) return;
-    state.fileSystems.emplace_back(info.st_dev, folder);
+        if (known.first == *device) return;
+    state.fileSystems.emplace_back(*device, folder);
 }
 
 fs::path folderOf(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
@@ -86,25 +99,192 @@ bool syncFileSystems(const ScopeState& state) {
     return ok;
 }
 
-// Whether `path` is a regular file (not a link) of exactly `mode` holding
-// exactly `bytes`. Only looks; any doubt answers false.
-bool holdsExactly(const fs::path& path, std::string_view bytes, unsigned mode) {
-    // Non-blocking, so a pipe or device in the way never stalls the look.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+// Files replaced by a rename. The last close of a replaced file frees its
+// blocks, and a file system that discards freed blocks at once (ext4 mounted
+// with "discard" and no journal) waits for the device there, a millisecond or
+// more per file. So a replacing rename keeps a descriptor on the old file and
+// hands it to a few background threads, whose closes free the blocks with
+// their waits overlapping; the writer goes on. At most kRetiredPending
+// descriptors wait: a writer that finds no room waits for it (when no thread
+// could be started, it closes its own). What the names hold is the same
+// either way.
+class Retirement {
+public:
+    static Retirement& shared() {
+        static Retirement* retirement = [] {
+            // A child of fork() has none of the threads (and maybe a lock held
+            // by one that is gone): it closes its own.
+            ::pthread_atfork(nullptr, nullptr, [] { forkedChild.store(true, std::memory_order_relaxed); });
+            return new Retirement;  // lives until the process ends, with its threads
+        }();
+        return *retirement;
+    }
+
+    // Takes the descriptors of `old` (emptied) and closes them soon.
+    void retire(std::vector<int>& old) {
+        if (old.empty()) return;
+        if (forkedChild.load(std::memory_order_relaxed) || !handOn(old))
+            for (int fd : old) ::close(fd);
+        old.clear();
+    }
+
+private:
+    static constexpr std::size_t kRetiredPending = 64;
+    static constexpr int kClosers = 8;
+
+    // Queues `old` for the closers, waiting for room; false when no closer runs.
+    bool handOn(const std::vector<int>& old) {
+        std::unique_lock lock(mutex_);
+        if (!startClosersLocked()) return false;
+        for (int fd : old) {
+            room_.wait(lock, [this] { return pending_.size() < kRetiredPending; });
+            pending_.push_back(fd);
+        }
+        lock.unlock();
+        ready_.notify_all();
+        return true;
+    }
+
+    bool startClosersLocked() {
+        while (closers_ < kClosers) {
+            try {
+                std::thread([this] { closeAll(); }).detach();
+            } catch (const std::system_error&) {
+                return closers_ > 0;
+            }
+            ++closers_;
+        }
+        return true;
+    }
+
+    [[noreturn]] void closeAll() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return !pending_.empty(); });
+            const int fd = pending_.front();
+            pending_.pop_front();
+            lock.unlock();
+            room_.notify_one();
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    static inline std::atomic<bool> forkedChild{false};
+    std::mutex mutex_;
+    std::condition_variable ready_;  // descriptors wait
+    std::condition_variable room_;   // a place in pending_ came free
+    std::deque<int> pending_;        // guarded by mutex_
+    int closers_ = 0;                // guarded by mutex_
+};
+
+// Inside a sync scope, replaced files go to the closers a few at a time (and
+// the rest when the scope ends), so the writer wakes them less often.
+constexpr std::size_t kRetiredBatch = 16;
+
+// Hands a descriptor on a replaced file to the closers: inside a sync scope a
+// few at a time, otherwise at once.
+void retire(FileDescriptor replaced) {
+    if (!replaced.valid()) return;
+    std::vector<int> single;
+    std::vector<int>& retired = SyncScope::active() ? scopeState.retired : single;
+    retired.push_back(replaced.release());
+    if (&retired == &single || retired.size() >= kRetiredBatch) Retirement::shared().retire(retired);
+}
+
+// What is at a path that a write is about to replace, from one look.
+struct Present {
     struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        (info.st_mode & 07777) != static_cast<mode_t>(mode) || static_cast<std::uint64_t>(info.st_size) != bytes.size())
+    bool exists = false;    // something is there (info describes it)
+    FileDescriptor opened;  // on it, when a rename over it frees it: a regular file of one name
+};
+
+// Looks at `path` (not following a link), through `fd` when the caller has it open.
+Present lookAt(const fs::path& path, FileDescriptor fd = {}) {
+    Present present;
+    if (!fd.valid()) fd = FileDescriptor(::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    present.exists = fd.valid() && ::fstat(fd.get(), &present.info) == 0;
+    if (present.exists && S_ISREG(present.info.st_mode) && present.info.st_nlink == 1) present.opened = std::move(fd);
+    return present;
+}
+
+// Whether the file open as `fd` (described by `info`) is a regular file of
+// exactly `mode` holding exactly `bytes`. Only looks; any doubt answers false.
+bool holdsExactly(int fd, const struct stat& info, std::string_view bytes, unsigned mode) {
+    if (!S_ISREG(info.st_mode) || (info.st_mode & 07777) != static_cast<mode_t>(mode) ||
+        static_cast<std::uint64_t>(info.st_size) != bytes.size())
         return false;
     char buffer[16384];
     std::size_t offset = 0;
     while (offset < bytes.size()) {
-        const ssize_t n = ::read(fd.get(), buffer, std::min(sizeof buffer, bytes.size() - offset));
+        const ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, bytes.size() - offset));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || bytes.compare(offset, static_cast<std::size_t>(n), buffer, static_cast<std::size_t>(n)) != 0) return false;
         offset += static_cast<std::size_t>(n);
     }
     char extra = 0;
-    return ::read(fd.get(), &extra, 1) == 0;  // not grown meanwhile
+    return ::read(fd, &extra, 1) == 0;  // not grown meanwhile
+}
+
+// Moves `from` over `to`, where `present` is what the caller saw at `to`.
+bool renameOver(const fs::path& from, const fs::path& to, Present present, std::error_code& error) {
+    error.clear();
+    if (detail::injectedFailure(FileOp::Rename, to) || ::rename(from.c_str(), to.c_str()) != 0) {
+        error = std::error_code(errno, std::generic_category());
+        return false;
+    }
+    retire(std::move(present.opened));
+    if (SyncScope::active())
+        noteFolder(folderOf(to), present.exists ? std::optional<dev_t>(present.info.st_dev) : std::nullopt);
+    return true;
+}
+
+// The whole write of writeFileAtomic over what `present` shows at `path`.
+bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, Present present) {
+    if (present.exists && S_ISDIR(present.info.st_mode)) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "write refused, a folder is in the way: " + path.string());
+        return false;
+    }
+    fs::path tmp;
+    WritableFile file;
+    bool madeFolders = false;
+    for (int attempt = 0; attempt < kTemporaryAttempts && !file.isOpen(); ++attempt) {
+        tmp = path;
+        tmp += temporarySuffix();
+        file = WritableFile::open(tmp, WritableFile::Creation::Exclusive, mode);
+        if (file.error() == ENOENT && !madeFolders && path.has_parent_path()) {
+            // The folder is missing: made once, then the name is tried again.
+            madeFolders = true;
+            if (!createDirectories(path.parent_path())) return false;
+            continue;
+        }
+        if (file.error() != EEXIST) break;
+    }
+    if (!file.isOpen()) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "cannot create " + tmp.string());
+        return false;
+    }
+    const bool scoped = SyncScope::active();
+    bool ok = file.append(bytes);
+    if (ok && scoped) {
+        // The sync waits for the scope's end; its data goes out now, ahead of the rename.
+        file.startWriteback();
+        if (detail::injectedFailure(FileOp::Sync, tmp)) scopeState.failed = true;
+    } else if (ok) {
+        ok = file.sync();
+    }
+    ok = file.close() && ok;
+    std::error_code error;
+    if (!ok || !renameOver(tmp, path, std::move(present), error)) {
+        (void)removeFile(tmp);
+        PLATFORM_LOG(foundation::LogLevel::Warning, "write failed, the old file stays: " + path.string());
+        return false;
+    }
+    if (!syncDirectory(folderOf(path))) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "written, but its folder could not be synced: " + path.string());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -121,6 +301,7 @@ bool SyncScope::commit() {
     open_ = false;
     ScopeState& state = scopeState;
     if (--state.depth > 0) return true;  // the outer scope syncs
+    Retirement::shared().retire(state.retired);
     bool ok = !state.failed && syncFileSystems(state);
     if (state.failed) PLATFORM_LOG(foundation::LogLevel::Warning, "sync scope: a sync inside it failed");
     state = ScopeState{};
@@ -149,48 +330,16 @@ bool createDirectories(const fs::path& path, unsigned mode) {
 }
 
 bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode) {
-    if (path.has_parent_path() && !createDirectories(path.parent_path())) return false;
-    if (isDirectory(path)) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "write refused, a folder is in the way: " + path.string());
-        return false;
-    }
-    fs::path tmp;
-    WritableFile file;
-    for (int attempt = 0; attempt < kTemporaryAttempts && !file.isOpen(); ++attempt) {
-        tmp = path;
-        tmp += temporarySuffix();
-        file = WritableFile::open(tmp, WritableFile::Creation::Exclusive, mode);
-        if (file.error() != EEXIST) break;
-    }
-    if (!file.isOpen()) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "cannot create " + tmp.string());
-        return false;
-    }
-    const bool scoped = SyncScope::active();
-    bool ok = file.append(bytes);
-    if (ok && scoped) {
-        // The sync waits for the scope's end; its data goes out now, ahead of the rename.
-        file.startWriteback();
-        if (detail::injectedFailure(FileOp::Sync, tmp)) scopeState.failed = true;
-    } else if (ok) {
-        ok = file.sync();
-    }
-    ok = file.close() && ok;
-    if (!ok || !renameFile(tmp, path)) {
-        (void)removeFile(tmp);
-        PLATFORM_LOG(foundation::LogLevel::Warning, "write failed, the old file stays: " + path.string());
-        return false;
-    }
-    if (!syncDirectory(folderOf(path))) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "written, but its folder could not be synced: " + path.string());
-        return false;
-    }
-    return true;
+    return replaceFile(path, bytes, mode, lookAt(path));
 }
 
 bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode) {
-    if (!holdsExactly(path, bytes, mode)) return writeFileAtomic(path, bytes, mode);
-    if (SyncScope::active()) noteFolder(folderOf(path));
+    // Non-blocking, so a pipe or device in the way never stalls the look.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !holdsExactly(fd.get(), info, bytes, mode))
+        return replaceFile(path, bytes, mode, lookAt(path, std::move(fd)));
+    if (SyncScope::active()) noteFolder(folderOf(path), info.st_dev);
     return true;
 }
 
@@ -208,13 +357,7 @@ bool renameFile(const fs::path& from, const fs::path& to) {
 }
 
 bool renameFile(const fs::path& from, const fs::path& to, std::error_code& error) {
-    error.clear();
-    if (detail::injectedFailure(FileOp::Rename, to) || ::rename(from.c_str(), to.c_str()) != 0) {
-        error = std::error_code(errno, std::generic_category());
-        return false;
-    }
-    if (SyncScope::active()) noteFolder(folderOf(to));
-    return true;
+    return renameOver(from, to, lookAt(to), error);
 }
 
 bool removeFile(const fs::path& path) {

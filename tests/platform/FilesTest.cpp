@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -252,6 +253,46 @@ TEST_F(FilesTest, TemporaryNamesNeverCollideAcrossThreadsAndProcesses) {
     }
     EXPECT_TRUE(whole) << "cut or mixed: " << last.substr(0, 20) << ", " << last.size() << " bytes";
     EXPECT_EQ(files::listDirectory(target.parent_path()), std::vector<std::string>{"file"});
+}
+
+// A replaced file is let go of after the write answers (its blocks are freed
+// in the background): every write still lands whole, and no descriptor on an
+// old file stays open for long, whether the writes ran inside a scope or not.
+TEST_F(FilesTest, ReplacedFilesAreLetGoOfAfterTheWrite) {
+    auto openDescriptors = [] {
+        std::error_code ec;
+        auto it = fs::directory_iterator("/proc/self/fd", ec);
+        return ec ? std::ptrdiff_t{-1} : std::distance(it, fs::directory_iterator());
+    };
+    const fs::path a = root() / "many" / "a";
+    const fs::path b = root() / "many" / "b";
+    ASSERT_TRUE(files::writeFileAtomic(a, "first"));
+    ASSERT_TRUE(files::writeFileAtomic(b, "first"));
+    const auto before = openDescriptors();
+    ASSERT_GT(before, 0) << "this system shows no descriptor list";
+    {
+        files::SyncScope scope;
+        for (int i = 0; i < 150; ++i) {
+            ASSERT_TRUE(files::writeFileAtomic(a, "scoped " + std::to_string(i)));
+            ASSERT_TRUE(files::writeFileAtomicUnlessSame(b, "scoped " + std::to_string(i)));
+        }
+        EXPECT_TRUE(scope.commit());
+    }
+    const fs::path c = root() / "many" / "c";
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(files::writeFileAtomic(a, "alone " + std::to_string(i)));
+        ASSERT_TRUE(files::writeFileAtomic(b, "moved " + std::to_string(i)));
+        ASSERT_TRUE(files::renameFile(b, c));  // over the c of the turn before
+    }
+    EXPECT_EQ(peerRead(a), "alone 149");
+    EXPECT_EQ(peerRead(c), "moved 149");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (openDescriptors() > before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(openDescriptors(), before) << "descriptors on replaced files stay open";
+    auto names = files::listDirectory(a.parent_path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "c"}));
 }
 
 TEST_F(FilesTest, FaultPicksItsCallByPathAndCount) {
