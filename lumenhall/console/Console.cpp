@@ -617,9 +617,13 @@ Console::Outcome Console::swipe(const std::string& direction) {
     pass(0.016);
     window->touchEnded(touch);
     pass(ui::ScrollView::kScrollAnimationSeconds + 0.05);
-    if (scroller->contentOffset().x == before)
+    if (scroller->contentOffset().x == before) {
+        const bool atEnd = direction == "left" ? before >= scroller->maxContentOffset().x
+                                               : before <= scroller->minContentOffset().x;
+        if (!atEnd) return {Outcome::Kind::Done, "nothing changed: the pages did not take the swipe"};
         return {Outcome::Kind::Done, direction == "left" ? "nothing changed: this is the last page"
                                                          : "nothing changed: this is the first page"};
+    }
     return {Outcome::Kind::Done, "the page turned and nothing else changed"};
 }
 

@@ -13,6 +13,39 @@ namespace {
 std::chrono::nanoseconds seconds(double s) {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(s));
 }
+
+// The scroll view's drag: it does not begin for a move mainly along an axis
+// the content cannot scroll, so that the touches go on to an enclosing scroll
+// view (a vertical list inside horizontal pages leaves sideways swipes to the
+// pages).
+class ScrollPanGestureRecognizer : public PanGestureRecognizer {
+public:
+    explicit ScrollPanGestureRecognizer(std::weak_ptr<ScrollView> scrollView) : scrollView_(std::move(scrollView)) {}
+
+    void touchesBegan(const TouchSet& touches, const Event& event) override {
+        const bool first = numberOfTouches() == 0;
+        PanGestureRecognizer::touchesBegan(touches, event);
+        if (first) start_ = locationInView(nullptr);
+    }
+
+    void touchesMoved(const TouchSet& touches, const Event& event) override {
+        if (state() == State::Possible && !touches.empty()) {
+            const Point at = touches.front()->locationInView(nullptr);
+            const double dx = std::abs(at.x - start_.x), dy = std::abs(at.y - start_.y);
+            auto scrollView = scrollView_.lock();
+            if (scrollView && std::hypot(dx, dy) >= 10 &&
+                ((dx > dy && !scrollView->canScrollHorizontally()) || (dy > dx && !scrollView->canScrollVertically()))) {
+                setState(State::Failed);
+                return;
+            }
+        }
+        PanGestureRecognizer::touchesMoved(touches, event);
+    }
+
+private:
+    std::weak_ptr<ScrollView> scrollView_;
+    Point start_;
+};
 }  // namespace
 
 ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true); }
@@ -53,6 +86,14 @@ Point ScrollView::maxContentOffset() const {
             std::max(mn.y, contentSize_.height + contentInset_.bottom - bounds().height())};
 }
 
+bool ScrollView::canScrollHorizontally() const {
+    return bounceHorizontal_ || contentSize_.width + contentInset_.left + contentInset_.right > bounds().width();
+}
+
+bool ScrollView::canScrollVertically() const {
+    return bounceVertical_ || contentSize_.height + contentInset_.top + contentInset_.bottom > bounds().height();
+}
+
 Point ScrollView::clamp(Point p) const {
     auto mn = minContentOffset(), mx = maxContentOffset();
     return {std::clamp(p.x, mn.x, mx.x), std::clamp(p.y, mn.y, mx.y)};
@@ -75,8 +116,8 @@ void ScrollView::setScrollEnabled(bool e) {
 
 std::shared_ptr<PanGestureRecognizer> ScrollView::panGestureRecognizer() {
     if (!pan_) {
-        pan_ = std::make_shared<PanGestureRecognizer>();
         std::weak_ptr<ScrollView> weak = sharedAs<ScrollView>();
+        pan_ = std::make_shared<ScrollPanGestureRecognizer>(weak);
         pan_->addTarget(nullptr, [weak](GestureRecognizer& g) {
             if (auto self = weak.lock()) self->handlePan(static_cast<PanGestureRecognizer&>(g));
         });

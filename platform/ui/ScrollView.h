@@ -1,7 +1,8 @@
 #pragma once
 
 // ui::ScrollView: a view whose bounds origin (the content offset) moves over a
-// larger content. Dragged by its pan recognizer; with paging it settles on
+// larger content. Dragged by its pan recognizer, which leaves a move along an
+// axis it cannot scroll to the views around it; with paging it settles on
 // whole pages. Settling and animated scrolls end on the run-loop clock.
 
 #include <memory>
@@ -56,6 +57,9 @@ public:
     void setAlwaysBounceVertical(bool b) { bounceVertical_ = b; }
     bool alwaysBounceHorizontal() const { return bounceHorizontal_; }
     void setAlwaysBounceHorizontal(bool b) { bounceHorizontal_ = b; }
+    // The content is larger than the view along that axis, or always bounces.
+    bool canScrollHorizontally() const;
+    bool canScrollVertically() const;
     bool showsVerticalScrollIndicator() const { return showsVertical_; }
     void setShowsVerticalScrollIndicator(bool s) { showsVertical_ = s; }
     bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }

@@ -9,6 +9,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "tests/home/HomeFixture.h"
 #include "tests/support/UiTestHelpers.h"
@@ -174,6 +175,43 @@ TEST_F(SpringBoardTest, DockAndDotsSlideInWithPageOneAndStay) {
     b->setNeedsLayout();
     b->layoutIfNeeded();
     EXPECT_EQ(b->bottomView()->frame().y(), 667 - 95 - 20);
+}
+
+TEST_F(SpringBoardTest, SwipesTurnPagesReachAndLeaveTheSidePanelAndOutliveARelayout) {
+    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->makeKeyAndVisible();
+    auto b = board();
+    window->addSubview(b);
+    b->setModels(apps(25), {});
+    b->refreshSlideViewDataWith({});  // the panel's list fills its page and scrolls vertically
+    uit::settle();
+    const auto swipe = [&](uit::Direction d) {
+        EXPECT_TRUE(uit::swipe(b, d));
+        uit::advance(ui::ScrollView::kScrollAnimationSeconds + 0.05);
+        return std::pair{b->currentPage(), b->loveScrollView()->contentOffset().x};
+    };
+    EXPECT_EQ(swipe(uit::Direction::Left), std::pair(2L, 750.0));
+    EXPECT_EQ(swipe(uit::Direction::Right), std::pair(1L, 375.0));
+    EXPECT_EQ(swipe(uit::Direction::Right), std::pair(0L, 0.0));
+    // From the side panel a sideways swipe is the pages', not the panel list's.
+    EXPECT_EQ(swipe(uit::Direction::Left), std::pair(1L, 375.0));
+    // An upward swipe on a page turns nothing.
+    EXPECT_EQ(swipe(uit::Direction::Up), std::pair(1L, 375.0));
+
+    // A layout pass (e.g. a refresh of the icons) while the swiped page settles
+    // does not throw it back.
+    const auto c = b->bounds();
+    ASSERT_TRUE(uit::drag(b, {c.midX() + 150, c.midY()}, {c.midX() - 150, c.midY()}, 4));
+    b->setModels(apps(25), {});
+    b->setNeedsLayout();
+    b->layoutIfNeeded();
+    uit::advance(ui::ScrollView::kScrollAnimationSeconds + 0.05);
+    EXPECT_EQ(b->currentPage(), 2);
+    EXPECT_EQ(b->loveScrollView()->contentOffset().x, 750);
+    // Settled, a layout pass keeps the page shown.
+    b->setNeedsLayout();
+    b->layoutIfNeeded();
+    EXPECT_EQ(b->loveScrollView()->contentOffset().x, 750);
 }
 
 TEST_F(SpringBoardTest, PlacementByStoredPageNumbers) {

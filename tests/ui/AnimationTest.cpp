@@ -124,4 +124,32 @@ TEST_F(AnimationTest, PagingScrollSettlesOnAPageAndTellsTheDelegateAfterTheClock
     EXPECT_EQ(scroll->contentOffset(), (ui::Point{600, 0})) << "the last page stays";
 }
 
+TEST_F(AnimationTest, ADragAlongAnAxisTheInnerScrollerCannotScrollMovesTheOuterOne) {
+    auto screen = std::make_shared<ui::ViewController>();
+    auto window = uit::showInWindow(screen);
+    auto pages = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, 300, 400});
+    pages->setContentSize({900, 400});
+    pages->setPagingEnabled(true);
+    auto list = std::make_shared<ui::ScrollView>(ui::Rect{0, 0, 300, 400});
+    list->setContentSize({0, 1200});
+    pages->addSubview(list);
+    screen->view()->addSubview(pages);
+    uit::settle();
+    // Upward: the list scrolls, the pages stay.
+    ASSERT_TRUE(uit::drag(list, {150, 300}, {160, 100}, 4));
+    EXPECT_EQ(list->contentOffset(), (ui::Point{0, 200}));
+    EXPECT_EQ(pages->contentOffset(), (ui::Point{0, 0}));
+    // A list that always bounces sideways takes a sideways drag itself.
+    list->setAlwaysBounceHorizontal(true);
+    ASSERT_TRUE(uit::drag(list, {250, 200}, {50, 200}, 4));
+    uit::advance(ui::ScrollView::kScrollAnimationSeconds);
+    EXPECT_EQ(pages->contentOffset(), (ui::Point{0, 0}));
+    // Otherwise it cannot scroll that way, and the pages turn.
+    list->setAlwaysBounceHorizontal(false);
+    ASSERT_TRUE(uit::drag(list, {250, 200}, {50, 210}, 4));
+    uit::advance(ui::ScrollView::kScrollAnimationSeconds);
+    EXPECT_EQ(pages->contentOffset(), (ui::Point{300, 0}));
+    EXPECT_EQ(list->contentOffset(), (ui::Point{0, 200}));
+}
+
 }  // namespace

@@ -237,7 +237,11 @@ void QZSpringBoardView::layoutSubviews() {
     titleLabel_->setFrame({W, 25, W, 35});
     placeDockAndDots(std::max(W - loveScrollView_->contentOffset().x, 0.0));
     loveScrollView_->setContentSize({W * static_cast<double>(pageCount_), H});
-    loveScrollView_->setContentOffset({W * static_cast<double>(currentPage_), 0}, false);
+    // A page being swiped to settles by itself (the scroll callbacks set the
+    // current page); a layout pass in between, e.g. after a refresh of the
+    // icons, would throw it back.
+    if (!loveScrollView_->isDragging() && !loveScrollView_->isDecelerating())
+        loveScrollView_->setContentOffset({W * static_cast<double>(currentPage_), 0}, false);
     layoutIconView();
 }
 

@@ -1,0 +1,109 @@
+// The home screen end to end on the program against the demo server
+// (tools/demo-server/journeys/homeopen.txt, as scripts/run runs it): pages
+// and side panel by swipes, the H5 application downloaded and run, the
+// recommended sandboxed application installed by its link and opened, then
+// dragged into the dock; a second start on the same device folder shows it
+// there, and both home tables hold the arrangement.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/shell/RunDemo.h"
+#include "tests/support/LumenhallTest.h"
+
+namespace {
+
+class HomeOpenJourneyTest : public test::LumenhallTest {};
+
+// The output of one command: from its "> command" line to the next command.
+std::string after(const std::string& output, const std::string& command, std::size_t from = 0) {
+    const auto at = output.find("> " + command + "\n", from);
+    if (at == std::string::npos) return {};
+    const auto end = output.find("\n> ", at + 1);
+    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The content offset of the springboard's pages in a printed screen.
+std::string pageOffset(const std::string& screen) {
+    const auto board = screen.find("QZSpringBoardView");
+    const auto scroller = screen.find("ScrollView {{0, 0}, {375, 667}}", board);
+    if (board == std::string::npos || scroller == std::string::npos) return "?";
+    const auto line = screen.substr(scroller, screen.find('\n', scroller) - scroller);
+    const auto offset = line.find("offset=");
+    return offset == std::string::npos ? "{0, 0}" : line.substr(offset + 7, line.find('}', offset) - offset - 6);
+}
+
+TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesTheProgram) {
+    const auto home = root() / "device";
+    auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/homeopen.txt");
+    ASSERT_EQ(status, 0) << output;
+
+    // Swipes: page 2, page 1, the side panel, and from the side panel page 1 again.
+    std::size_t at = output.find("> tap #dimmingBtn");
+    ASSERT_NE(at, std::string::npos) << output;
+    std::vector<std::string> offsets;
+    for (const char* direction : {"left", "right", "right", "left"}) {
+        const std::string command = std::string("swipe ") + direction;
+        const auto step = after(output, command, at);
+        ASSERT_FALSE(step.empty()) << command << output;
+        offsets.push_back(pageOffset(step));
+        at = output.find("> " + command, at) + 1;
+    }
+    EXPECT_EQ(offsets, (std::vector<std::string>{"{750, 0}", "{375, 0}", "{0, 0}", "{375, 0}"})) << output;
+    const auto panel = after(output, "swipe right", output.find("> swipe right") + 1);
+    EXPECT_NE(panel.find("QZMainSliderView"), std::string::npos) << panel;
+    EXPECT_NE(panel.find("text=\"Demo User\""), std::string::npos) << panel;
+
+    // The H5 application: downloaded by the first tap, run by the second.
+    const auto h5 = output.find("> tap 考勤");
+    ASSERT_NE(h5, std::string::npos) << output;
+    const auto runner = after(output, "tap 考勤", h5 + 1);
+    EXPECT_NE(runner.find("H5Applications/com.dorlo.h5.attendance/index.html"), std::string::npos) << runner;
+    EXPECT_NE(runner.find("NavigationBar {{0, 20}, {375, 44}} title=\"考勤\""), std::string::npos) << runner;
+
+    // The mail application: its install link, the installation, the mark gone, opened.
+    const auto install = after(output, "tap 邮件");
+    EXPECT_NE(install.find("opened URL: itms-services://?action=download-manifest&url=https://127.0.0.1:"),
+              std::string::npos)
+        << install;
+    EXPECT_NE(install.find("/packages/com.dorlo.mail.plist"), std::string::npos) << install;
+    EXPECT_NE(output.find("installed application: com.dorlo.mail\n"), std::string::npos) << output;
+    const auto installed = after(output, "dump");
+    EXPECT_NE(installed.find("name=\"邮件\" tag="), std::string::npos) << installed;
+    EXPECT_EQ(installed.find("name=\"邮件\" recommended"), std::string::npos) << installed;
+    const auto open = after(output, "tap 邮件", output.find("> tap 邮件") + 1);
+    EXPECT_NE(open.find("opened application: com.dorlo.mail"), std::string::npos) << open;
+
+    // Dragged into the dock, after the app center and the settings (it keeps
+    // its page tag until the dock is filled anew).
+    const auto dropped = after(output, "dump all", output.find("> drag 邮件 to dock"));
+    const auto dock = dropped.find("DockView");
+    ASSERT_NE(dock, std::string::npos) << dropped;
+    EXPECT_NE(dropped.find("QZScreenIconView {{240, 10}, {75, 75}} name=\"邮件\"", dock), std::string::npos) << dropped;
+
+    const std::string db = (home / "Documents" / "zid.sqlite").string();
+    auto sql = [&](const std::string& query) {
+        auto [code, out] = test::runCommand("sqlite3 -separator '|' '" + db + "' \"" + query + "\"");
+        EXPECT_EQ(code, 0) << out;
+        return out;
+    };
+    EXPECT_EQ(sql("select pkgName from bottomModelArrTable"), "appStoreIcon\nSettingsIcon\ncom.dorlo.mail\n");
+    const auto pages = sql("select pkgName from sortedArrDBName");
+    EXPECT_EQ(pages.find("com.dorlo.mail\n"), std::string::npos) << "the pages no longer hold it\n" << pages;
+    EXPECT_NE(pages.find("com.dorlo.h5.attendance\n"), std::string::npos) << pages;
+    EXPECT_NE(pages.find("com.dorlo.docs\n"), std::string::npos) << pages;
+
+    // Started again on the same device folder: the mail application in the dock.
+    const auto again = root() / "again.txt";
+    std::ofstream(again) << "wait 2\ndump all\nquit\n";
+    auto [second, restarted] = test::runDemo(home, again);
+    ASSERT_EQ(second, 0) << restarted;
+    const auto screen = after(restarted, "dump all");
+    EXPECT_NE(screen.find("---- screen (application status 4) ----"), std::string::npos) << restarted;
+    EXPECT_NE(screen.find("name=\"邮件\" tag=10002"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("name=\"应用商店\" tag=10000"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("name=\"设置中心\" tag=10001"), std::string::npos) << screen;
+}
+
+}  // namespace
