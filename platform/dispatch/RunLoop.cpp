@@ -237,9 +237,14 @@ bool runLoop(const std::function<bool()>& done, std::optional<TimePoint> deadlin
 
 void post(Task task) {
     auto& l = loop();
-    std::lock_guard lock(l.mutex);
-    l.posted.push_back(std::move(task));
-    signalLocked(l);
+    {
+        std::lock_guard lock(l.mutex);
+        l.posted.push_back(std::move(task));
+        ++l.generation;
+    }
+    // Woken after the lock is released, so that the main thread does not wake
+    // only to wait for the lock (the loop is never destroyed).
+    l.changed.notify_all();
 }
 
 void after(std::chrono::nanoseconds delay, Task task) {

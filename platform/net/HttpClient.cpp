@@ -85,6 +85,8 @@ private:
     std::optional<std::string> start(Transfer& transfer);
     void finish(const std::shared_ptr<Transfer>& transfer, CURLcode code);
     void cleanup(Transfer& transfer);
+    // An easy handle for a new transfer: an idle one reset to its defaults, or a new one.
+    CURL* takeHandle();
     // Undoes start() for a transfer that never ran.
     void abandon(Transfer& transfer);
     // Makes the multi handle and the share on first use. REQUIRES: mutex_ held.
@@ -104,6 +106,9 @@ private:
     CURLSH* share_ = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> shareLocks_;
     std::unordered_map<CURL*, std::shared_ptr<Transfer>> active_;  // worker thread only
+    // Easy handles of finished transfers, kept for the next ones so that a
+    // transfer does not set up and free libcurl's buffers each time.
+    std::vector<CURL*> idleHandles_;  // worker thread only (and the destructor)
 };
 
 }  // namespace detail
@@ -170,6 +175,16 @@ std::string loggableUrl(std::string_view url) {
 }
 
 void log(foundation::LogLevel level, const std::string& message) { PLATFORM_LOG(level, message); }
+
+// Whether a line of `level` would be written: the per-transfer lines are put
+// together only then.
+bool logs(foundation::LogLevel level) {
+    const auto* sink = foundation::logSink();
+    return sink && sink->accepts(static_cast<int>(level));
+}
+
+// Idle easy handles kept for reuse; a burst of parallel transfers beyond it frees its extra handles.
+constexpr std::size_t kMaxIdleHandles = 8;
 
 bool validHeader(const std::string& name, const std::string& value) {
     if (name.empty()) return false;
@@ -278,16 +293,19 @@ void deliverCompletion(const std::shared_ptr<Transfer>& transfer, Response respo
         }
         if (!response.ok()) fs::remove(tempPath, ec);
     }
-    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                          transfer->started);
-    std::string line = "net #" + std::to_string(transfer->id) + " " + methodName(transfer->request.method) + " " +
-                       loggableUrl(transfer->request.url);
-    if (response.ok()) {
-        log(foundation::LogLevel::Debug, line + " -> " + std::to_string(response.status) + ", " + std::to_string(transfer->received) +
-                   " bytes, " + std::to_string(elapsed.count()) + " ms");
-    } else {
-        log(response.error == Error::Cancelled ? foundation::LogLevel::Debug : foundation::LogLevel::Warning,
-            line + " failed (" + errorName(response.error) + "): " + response.errorMessage);
+    const auto level = response.ok() || response.error == Error::Cancelled ? foundation::LogLevel::Debug
+                                                                           : foundation::LogLevel::Warning;
+    if (logs(level)) {
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                              transfer->started);
+        std::string line = "net #" + std::to_string(transfer->id) + " " + methodName(transfer->request.method) + " " +
+                           loggableUrl(transfer->request.url);
+        if (response.ok()) {
+            log(level, line + " -> " + std::to_string(response.status) + ", " + std::to_string(transfer->received) +
+                           " bytes, " + std::to_string(elapsed.count()) + " ms");
+        } else {
+            log(level, line + " failed (" + errorName(response.error) + "): " + response.errorMessage);
+        }
     }
     if (completion) completion(std::move(response));
 }
@@ -427,6 +445,8 @@ void Engine::startCurlLocked() {
 
 Engine::~Engine() {
     shutdown();
+    for (CURL* easy : idleHandles_) curl_easy_cleanup(easy);
+    idleHandles_.clear();
     if (multi_) curl_multi_cleanup(multi_);
     // Every transfer's easy handle is gone by now, so the share is free.
     if (share_) curl_share_cleanup(share_);
@@ -438,15 +458,21 @@ void Engine::setSystemCaFile(std::optional<fs::path> path) {
 }
 
 void Engine::submit(const std::shared_ptr<Transfer>& transfer) {
+    bool queued = false;
     {
         std::lock_guard lock(mutex_);
         if (!stopping_) startCurlLocked();
         if (!stopping_ && multi_) {
             incoming_.push_back(transfer);
             if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
-            curl_multi_wakeup(multi_);
-            return;
+            queued = true;
         }
+    }
+    if (queued) {
+        // Woken after the lock is released, so that the worker does not wake
+        // only to wait for it. The multi handle lives as long as the engine.
+        curl_multi_wakeup(multi_);
+        return;
     }
     auto response = failure(transfer->request, Error::Cancelled, "the HTTP client has shut down");
     dispatch::mainloop::post([transfer, response] { deliverCompletion(transfer, response, {}); });
@@ -524,15 +550,17 @@ void Engine::run() {
 std::optional<std::string> Engine::start(Transfer& transfer) {
     const Request& request = transfer.request;
 
-    std::string names;
     for (const auto& [name, value] : request.headers) {
-        names += (names.empty() ? "" : ", ") + name;
         if (!validHeader(name, value)) return "invalid header " + name;
     }
-    log(foundation::LogLevel::Debug, "net #" + std::to_string(transfer.id) + " " + methodName(request.method) + " " + loggableUrl(request.url) +
-               ", headers [" + names + "], " +
-               (request.parts.empty() ? "body " + std::to_string(request.body.size()) + " bytes"
-                                      : std::to_string(request.parts.size()) + " parts"));
+    if (logs(foundation::LogLevel::Debug)) {
+        std::string names;
+        for (const auto& header : request.headers) names += (names.empty() ? "" : ", ") + header.first;
+        log(foundation::LogLevel::Debug, "net #" + std::to_string(transfer.id) + " " + methodName(request.method) + " " +
+                                             loggableUrl(request.url) + ", headers [" + names + "], " +
+                                             (request.parts.empty() ? "body " + std::to_string(request.body.size()) + " bytes"
+                                                                    : std::to_string(request.parts.size()) + " parts"));
+    }
 
     if (!request.url.starts_with("https://") && !request.url.starts_with("http://")) {
         return "not an http(s) address";
@@ -542,7 +570,7 @@ std::optional<std::string> Engine::start(Transfer& transfer) {
         return "certificate checks can only be switched off with allowInsecureForTests";
     }
 
-    CURL* easy = curl_easy_init();
+    CURL* easy = takeHandle();
     if (!easy) return "cannot create a transfer";
     transfer.easy = easy;
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
@@ -712,13 +740,15 @@ void Engine::finish(const std::shared_ptr<Transfer>& transfer, CURLcode code) {
             fs::remove(transfer->tempPath, ec);
         }
     }
-    cleanup(*transfer);
-
     if (transfer->kind == Kind::Download) response.body.clear();
     auto result = std::move(response);
     dispatch::mainloop::post([transfer, result = std::move(result), tempPath]() mutable {
         deliverCompletion(transfer, std::move(result), tempPath);
     });
+    // The handle is released after the reply is on its way: the main loop
+    // touches none of what cleanup() frees (the handle, its header list and
+    // parts), and the request it reads stays as it is.
+    cleanup(*transfer);
 }
 
 void Engine::abandon(Transfer& transfer) {
@@ -735,11 +765,25 @@ void Engine::abandon(Transfer& transfer) {
     cleanup(transfer);
 }
 
+CURL* Engine::takeHandle() {
+    if (idleHandles_.empty()) return curl_easy_init();
+    CURL* easy = idleHandles_.back();
+    idleHandles_.pop_back();
+    return easy;
+}
+
 void Engine::cleanup(Transfer& transfer) {
     if (transfer.easy) {
         active_.erase(transfer.easy);
         curl_multi_remove_handle(multi_, transfer.easy);
-        curl_easy_cleanup(transfer.easy);
+        if (idleHandles_.size() < kMaxIdleHandles) {
+            // Back to the default options, so that an idle handle points at
+            // nothing of this transfer (body, headers, pinned CAs, buffers).
+            curl_easy_reset(transfer.easy);
+            idleHandles_.push_back(transfer.easy);
+        } else {
+            curl_easy_cleanup(transfer.easy);
+        }
         transfer.easy = nullptr;
     }
     if (transfer.mime) curl_mime_free(transfer.mime);

@@ -206,6 +206,41 @@ TEST_F(HttpClientTest, MultipartSendsPartsFromBytesAndFromPath) {
     EXPECT_EQ(server_->requests("/upload").size(), 1u);
 }
 
+// One transfer after another on the same client: each is sent with its own
+// method, headers and body only, nothing of the one before.
+TEST_F(HttpClientTest, EachTransferCarriesNothingOfTheOneBefore) {
+    for (const char* method : {"GET", "POST"}) server_->on(method, "/api/item", reply("{}"));
+    Request multipart = pinned(Request::postMultipart(url("/api/item"), {net::MultipartPart::field("name", "first")}));
+    multipart.setHeader("X-First", "1");
+    Request json = pinned(Request::postJson(url("/api/item"), R"({"n":3})"));
+    json.setHeader("X-Third", "3");
+    for (const Request& request : {multipart, pinned(Request::get(url("/api/item"))), json,
+                                   pinned(Request::get(url("/api/item")))}) {
+        Response response = sendAndWait(request);
+        EXPECT_TRUE(response.ok()) << response.errorMessage;
+    }
+
+    auto seen = server_->requests("/api/item");
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].method, "POST");
+    ASSERT_EQ(seen[0].parts.size(), 1u);
+    EXPECT_EQ(seen[0].header("X-First"), "1");
+    for (int i : {1, 3}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].method, "GET");
+        EXPECT_TRUE(seen[i].body.empty());
+        EXPECT_FALSE(seen[i].header("Content-Type"));
+        EXPECT_FALSE(seen[i].header("X-First"));
+        EXPECT_FALSE(seen[i].header("X-Third"));
+    }
+    EXPECT_EQ(seen[2].method, "POST");
+    EXPECT_EQ(seen[2].body, R"({"n":3})");
+    EXPECT_EQ(seen[2].header("Content-Type"), "application/json");
+    EXPECT_EQ(seen[2].header("X-Third"), "3");
+    EXPECT_FALSE(seen[2].header("X-First"));
+    EXPECT_TRUE(seen[2].parts.empty());
+}
+
 TEST_F(HttpClientTest, RefusesMalformedRequestsBeforeSending) {
     Request headerBreak = pinned(Request::get(url("/x")));
     headerBreak.headers.emplace_back("Authorization", "a\r\nX-Injected: 1");

@@ -13,6 +13,7 @@
 #include "platform/foundation/SharedInstances.h"
 #include "platform/net/UrlEncoding.h"
 #include "platform/ui/Device.h"
+#include "utility/encrypt/EncryptSupport.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/encrypt/XrEncrypt.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -161,6 +162,27 @@ std::vector<net::MultipartPart> uploadParts(const foundation::Value::Dictionary&
     return parts;
 }
 
+// The "RYN" header value of a phone or a tablet. It depends only on the device
+// kind and the cipher keys, so it is encrypted once per kind and set of keys.
+std::string deviceKindHeader(bool tablet) {
+    struct Cache {
+        std::mutex mutex;
+        std::shared_ptr<const encrypt_support::CipherKeys> keys;  // guarded by mutex
+        std::string values[2];                                    // guarded by mutex; phone, tablet
+    };
+    static auto* cache = new Cache;  // used until the process ends
+    auto keys = encrypt_support::cipherKeys();
+    std::lock_guard lock(cache->mutex);
+    if (cache->keys != keys) {
+        cache->keys = std::move(keys);
+        cache->values[0].clear();
+        cache->values[1].clear();
+    }
+    std::string& value = cache->values[tablet ? 1 : 0];
+    if (value.empty()) value = XrEncrypt::doEncryptStr(tablet ? "2|0|0" : "1|0|0");
+    return value;
+}
+
 std::shared_ptr<foundation::Error> transportError(const net::Response& response) {
     switch (response.error) {
         case net::Error::Timeout:
@@ -307,7 +329,7 @@ void QZRequest::send(SharedCompletion done) {
     } else {
         serializer.setValue(authorizationEnc(), "Authorization");
         const bool tablet = ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Pad;
-        serializer.setValue(XrEncrypt::doEncryptStr(tablet ? "2|0|0" : "1|0|0"), "RYN");
+        serializer.setValue(deviceKindHeader(tablet), "RYN");
         if (!isUploadPhoto_) serializer.setValue(kClientVersion, "version");
         if (isdeviceToken_) {
             auto eraseToken = QZLocalPersistenceUtil::sharedInstance().deviceEraseToken();
