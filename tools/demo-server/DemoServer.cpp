@@ -29,7 +29,8 @@
 // the user's "smsCode" with the login reply, a wrong code with 55 and an
 // unknown number with 37. The device sign-in ("POST
 // /tavrix/ryn/base/rest/client/sign") answers 10 with the mobile number of the
-// user last signed in as "phone". With "isRegisted" false the SMS code is for
+// user last signed in as "phone", the file server and no statistics upload
+// ("frequency" 0). With "isRegisted" false the SMS code is for
 // a number being bound (below). A code sent with "isRegisted" true (the
 // forgotten password) makes that mobile's user the one checked next.
 //
@@ -242,7 +243,7 @@ public:
         using foundation::Value;
         Value::Dictionary reply{{"code", Value(10)},
                                 {"msg", Value("ok")},
-                                {"data", Value(Value::Dictionary{{"frequency", Value(0)}})}};
+                                {"frequency", Value(0)}};
         std::lock_guard lock(mutex_);
         if (!lastUser_.empty()) {
             const auto known = state_.find(lastUser_);
@@ -433,22 +434,24 @@ int main(int argc, char** argv) {
     retrieve.body = kRetrievePage;
     retrieve.contentType = "text/html; charset=utf-8";
     server.on("GET", "/retrieve/", retrieve);
-    server.on("POST", "/tavrix/ryn/base/rest/login",
-              [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); });
     server.on("POST", "/api/queryByOrgCode", [demoDirectory, ownAddress](const test::RecordedRequest& request) {
         return demoDirectory->lookUpCompany(request, ownAddress);
     });
     server.on("POST", "/tavrix/ryn/base/rest/sendSms",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->sendSms(request); });
-    server.on("POST", "/tavrix/ryn/base/rest/client/sign",
-              [demoDirectory](const test::RecordedRequest&) { return demoDirectory->signIn(); });
     server.on("POST", "/tavrix/ryn/base/rest/loginPhone",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->loginPhone(request); });
     server.on("POST", "/tavrix/ryn/base/rest/validateSms",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->validateSms(request); });
     server.on("POST", "/tavrix/ryn/base/rest/resetPassword",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->resetPassword(request); });
-    demo::registerFileServer(server, ownAddress, *foundation::Value::fromJson(withServer(readFile(cataloguePath), ownAddress)), cataloguePath.parent_path() / "h5", [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); });
+    // The login and the device sign-in are answered by the directory; their
+    // replies also name the file server.
+    demo::registerFileServer(server, ownAddress, *foundation::Value::fromJson(withServer(readFile(cataloguePath), ownAddress)), cataloguePath.parent_path() / "h5",
+                             {{"/tavrix/ryn/base/rest/login",
+                               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); }},
+                              {"/tavrix/ryn/base/rest/client/sign",
+                               [demoDirectory](const test::RecordedRequest&) { return demoDirectory->signIn(); }}});
     for (const auto& [route, body] : *table->asDict()) {
         auto space = route.find(' ');
         auto json = body.toJson();

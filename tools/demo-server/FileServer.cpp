@@ -11,7 +11,8 @@
 //       The catalogue records of the sent packages whose version is newer
 //       than the one sent (the engine version decides between equal ones).
 //
-// The login reply gains the file server's address as "fileServer".
+// The replies of the login and the device sign-in gain the file server's
+// address as "fileServer".
 
 #include "tools/demo-server/FileServer.h"
 
@@ -103,7 +104,8 @@ test::ScriptedReply json(const Value& body) {
 }  // namespace
 
 void registerFileServer(test::HttpsTestServer& server, const std::string& ownAddress, const Value& catalogue,
-                        const fs::path& h5Folder, const Handler& login) {
+                        const fs::path& h5Folder,
+                        const std::vector<std::pair<std::string, Handler>>& answering) {
     auto files = std::make_shared<std::map<std::string, File>>();
     if (const auto* apps = catalogue.asArray()) {
         for (const auto& app : *apps) {
@@ -155,15 +157,17 @@ void registerFileServer(test::HttpsTestServer& server, const std::string& ownAdd
     });
 
     const std::string fileServer = ownAddress + kDownloadPath;
-    server.on("POST", "/tavrix/ryn/base/rest/login", [login, fileServer](const test::RecordedRequest& request) {
-        test::ScriptedReply reply = login(request);
-        auto body = Value::fromJson(reply.body);
-        if (body && body->isDictionary() && (*body)["code"].intValue() == 10) {
-            body->set("fileServer", Value(fileServer));
-            reply.body = body->toJson().value_or(reply.body);
-        }
-        return reply;
-    });
+    for (const auto& [path, handler] : answering) {
+        server.on("POST", path, [handler, fileServer](const test::RecordedRequest& request) {
+            test::ScriptedReply reply = handler(request);
+            auto body = Value::fromJson(reply.body);
+            if (body && body->isDictionary() && (*body)["code"].intValue() == 10) {
+                body->set("fileServer", Value(fileServer));
+                reply.body = body->toJson().value_or(reply.body);
+            }
+            return reply;
+        });
+    }
 }
 
 }  // namespace demo

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 #include "tests/support/HttpsTestServer.h"
@@ -16,9 +18,11 @@ using Handler = std::function<test::ScriptedReply(const test::RecordedRequest&)>
 
 // Registers the routes on `server`; `catalogue` is the list of application
 // records (addresses filled in), `h5Folder` holds the H5 applications' files
-// by package name, `login` answers the login, whose successful reply gains
-// "fileServer".
+// by package name. `answering` holds the POST routes whose successful replies
+// name the file server (the login and the device sign-in), with the handlers
+// that answer them; such a reply gains "fileServer".
 void registerFileServer(test::HttpsTestServer& server, const std::string& ownAddress, const foundation::Value& catalogue,
-                        const std::filesystem::path& h5Folder, const Handler& login);
+                        const std::filesystem::path& h5Folder,
+                        const std::vector<std::pair<std::string, Handler>>& answering);
 
 }  // namespace demo
