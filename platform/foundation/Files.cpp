@@ -108,15 +108,19 @@ bool syncFileSystems(const ScopeState& state) {
 // descriptors wait: a writer that finds no room waits for it (when no thread
 // could be started, it closes its own). What the names hold is the same
 // either way.
+//
+// A child of fork() has none of the threads (and maybe a lock held by one that
+// is gone), and starts none either: it closes its own. That holds for a child
+// made before the first replacement too, so the fork is watched from the
+// moment the library loads.
+std::atomic<bool> forkedChild{false};
+[[maybe_unused]] const bool forkWatched =
+    ::pthread_atfork(nullptr, nullptr, [] { forkedChild.store(true, std::memory_order_relaxed); }) == 0;
+
 class Retirement {
 public:
     static Retirement& shared() {
-        static Retirement* retirement = [] {
-            // A child of fork() has none of the threads (and maybe a lock held
-            // by one that is gone): it closes its own.
-            ::pthread_atfork(nullptr, nullptr, [] { forkedChild.store(true, std::memory_order_relaxed); });
-            return new Retirement;  // lives until the process ends, with its threads
-        }();
+        static Retirement* retirement = new Retirement;  // lives until the process ends, with its threads
         return *retirement;
     }
 
@@ -170,7 +174,6 @@ private:
         }
     }
 
-    static inline std::atomic<bool> forkedChild{false};
     std::mutex mutex_;
     std::condition_variable ready_;  // descriptors wait
     std::condition_variable room_;   // a place in pending_ came free

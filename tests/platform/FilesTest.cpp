@@ -295,6 +295,34 @@ TEST_F(FilesTest, ReplacedFilesAreLetGoOfAfterTheWrite) {
     EXPECT_EQ(names, (std::vector<std::string>{"a", "c"}));
 }
 
+// A child of fork() closes replaced files itself and starts no thread, even
+// when the first replacement of the process is its own (run alone, as CTest
+// runs it, this test forks before anything here replaced a file).
+TEST_F(FilesTest, AForkedChildClosesReplacedFilesItselfAndStartsNoThread) {
+    auto entries = [](const char* folder) {
+        std::error_code ec;
+        auto it = fs::directory_iterator(folder, ec);
+        return ec ? std::ptrdiff_t{-1} : std::distance(it, fs::directory_iterator());
+    };
+    const fs::path target = root() / "forked" / "file";
+    ASSERT_TRUE(files::createDirectories(target.parent_path()));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto threads = entries("/proc/self/task");
+        const auto descriptors = entries("/proc/self/fd");
+        bool ok = threads > 0 && descriptors > 0;
+        for (int i = 0; i < 20; ++i) ok = files::writeFileAtomic(target, "child " + std::to_string(i)) && ok;
+        // Exit codes: 1 a write failed, 2 a thread was started, 3 a descriptor stays open.
+        ::_exit(!ok ? 1 : entries("/proc/self/task") != threads ? 2 : entries("/proc/self/fd") != descriptors ? 3 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 a write failed, 2 a thread was started, 3 a descriptor stays open";
+    EXPECT_EQ(peerRead(target), "child 19");
+}
+
 TEST_F(FilesTest, FaultPicksItsCallByPathAndCount) {
     files::testing::failNext(FileOp::Write, files::testing::fileNameEndsWith(".b"), 2, ENOSPC);
     auto a = WritableFile::open(root() / "x.a", WritableFile::Creation::Truncate);

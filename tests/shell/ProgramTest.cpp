@@ -64,8 +64,10 @@ TEST_F(ProgramTest, RefusingTheTermsEndsTheProgramAndTheNextLaunchAsksAgain) {
 // The whole sign-in and lock journey of a new user (tools/demo-server/journey.txt).
 TEST_F(ProgramTest, TheWholeSignInAndLockJourneyOfANewUserEndsOnTheHomeScreenEachTime) {
     const auto home = root() / "device";
-    auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journey.txt");
-    EXPECT_EQ(status, 0) << output;
+    // Named, not bound: the lambdas below read the output (clang 14 lets no lambda name a binding).
+    const auto run = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journey.txt");
+    const std::string& output = run.second;
+    EXPECT_EQ(run.first, 0) << output;
     // The part of the output from `command` on to the next command of the same kind.
     auto after = [&](const std::string& command, std::size_t from) {
         const auto at = output.find("> " + command + "\n", from);
