@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/Reachability.h"
+
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <openssl/bio.h>
@@ -22,6 +24,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/net/Reachability.h"
 
 namespace net {
 
@@ -458,6 +461,13 @@ void Engine::setSystemCaFile(std::optional<fs::path> path) {
 }
 
 void Engine::submit(const std::shared_ptr<Transfer>& transfer) {
+    // Without a network nothing leaves the device: the request fails as the
+    // platform's does, on the main run loop like every completion.
+    if (!Reachability::shared().deviceHasNetwork()) {
+        auto response = failure(transfer->request, Error::NotConnected, "The Internet connection appears to be offline.");
+        dispatch::mainloop::post([transfer, response] { deliverCompletion(transfer, response, {}); });
+        return;
+    }
     bool queued = false;
     {
         std::lock_guard lock(mutex_);

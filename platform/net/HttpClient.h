@@ -70,7 +70,9 @@ public:
     // as a reply (Error::None); transport failures set `error`. A malformed
     // request (bad address, header with a line break, unreadable file part,
     // certificate checks off without allowInsecureForTests) fails with
-    // Error::Other before anything is sent.
+    // Error::Other before anything is sent; while the device has no network
+    // (Reachability::deviceHasNetwork) every request and download fails with
+    // Error::NotConnected.
     Task send(Request request, Completion completion);
 
     // Downloads the reply body into `destination`: it is written to a

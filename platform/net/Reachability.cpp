@@ -20,6 +20,11 @@ bool Reachability::isReachable() const {
     return current == ReachabilityStatus::ReachableViaWWAN || current == ReachabilityStatus::ReachableViaWiFi;
 }
 
+bool Reachability::deviceHasNetwork() const {
+    std::lock_guard lock(mutex_);
+    return network_ != ReachabilityStatus::NotReachable;
+}
+
 bool Reachability::isMonitoring() const {
     std::lock_guard lock(mutex_);
     return monitoring_;

@@ -43,6 +43,10 @@ public:
     // Replaces the status-change handler (runs on the main run loop).
     void setStatusChangeHandler(Handler handler);
 
+    // Whether the device has a network at all, monitored or not: the HTTP
+    // client fails every request without one. Any thread.
+    bool deviceHasNetwork() const;
+
     // Sets the device's network (tests; a program start-up may call it once).
     // A change is reported while monitoring. Any thread.
     void setNetworkStatus(ReachabilityStatus status);

@@ -87,6 +87,7 @@ const char* errorName(Error error) {
         case Error::None: return "none";
         case Error::Timeout: return "timeout";
         case Error::CannotConnect: return "cannot connect";
+        case Error::NotConnected: return "no network";
         case Error::Tls: return "TLS failure";
         case Error::Cancelled: return "cancelled";
         case Error::HttpStatus: return "HTTP status";

@@ -14,6 +14,7 @@ enum class Error {
     None,           // a reply arrived (any HTTP status for send(); 2xx for download())
     Timeout,        // the request's timeout passed
     CannotConnect,  // host unknown, connection refused or unreachable
+    NotConnected,   // the device has no network (Reachability): nothing was sent
     Tls,            // handshake failed or the certificate was refused
     Cancelled,      // cancelled, or the client shut down first
     HttpStatus,     // download() only: a reply with a status outside 2xx

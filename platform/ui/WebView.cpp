@@ -216,6 +216,8 @@ void WebView::startLoad(const std::string& url, WebViewNavigationType type, std:
         if (response.ok()) view->finish(generation, response.body);
         else if (response.error == net::Error::Cancelled) return;  // stopLoading reports it
         else if (response.error == net::Error::Timeout) view->fail(generation, kTimedOut, "The request timed out.");
+        else if (response.error == net::Error::NotConnected)
+            view->fail(generation, kNotConnectedToInternet, "The Internet connection appears to be offline.");
         else view->fail(generation, kCannotConnect, net::errorName(response.error));
     });
     task_ = std::make_shared<net::Task>(task);

@@ -49,6 +49,7 @@ public:
     static constexpr std::int64_t kBadURL = -1000;
     static constexpr std::int64_t kTimedOut = -1001;
     static constexpr std::int64_t kCannotConnect = -1004;
+    static constexpr std::int64_t kNotConnectedToInternet = -1009;
     static constexpr std::int64_t kFileDoesNotExist = -1100;
     static constexpr const char* kHistoryItemChangedNotification = "WebHistoryItemChangedNotification";
 

@@ -543,6 +543,25 @@ TEST_F(HttpClientTest, TransportFailures) {
     EXPECT_EQ(sendAndWait(pinned(Request::get(address))).error, Error::CannotConnect);
 }
 
+// Without a network nothing leaves the device, whether or not anything
+// monitors it; with the network back requests go out again.
+TEST_F(HttpClientTest, NoNetworkFailsEveryRequestBeforeSending) {
+    server_->on("GET", "/hello", reply("hello"));
+    auto& reachability = net::Reachability::shared();
+    reachability.setNetworkStatus(net::ReachabilityStatus::NotReachable);
+    const Response offline = sendAndWait(pinned(Request::get(url("/hello"))));
+    EXPECT_EQ(offline.error, Error::NotConnected);
+    EXPECT_EQ(offline.status, 0);
+    const fs::path target = root() / "offline.bin";
+    EXPECT_EQ(downloadAndWait(pinned(Request::get(url("/hello"))), target).error, Error::NotConnected);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(server_->requests().empty());
+
+    reachability.setNetworkStatus(net::ReachabilityStatus::ReachableViaWWAN);
+    EXPECT_EQ(sendAndWait(pinned(Request::get(url("/hello")))).body, "hello");
+    EXPECT_EQ(server_->requests().size(), 1u);
+}
+
 TEST_F(HttpClientTest, CancelEndsTransferOnceWithCancelled) {
     server_->on("GET", "/slow", delayed("late", std::chrono::seconds(30)));
     const fs::path target = root() / "slow.bin";

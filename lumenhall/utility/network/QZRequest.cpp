@@ -197,6 +197,8 @@ std::shared_ptr<foundation::Error> transportError(const net::Response& response)
                              "A secure connection to the server cannot be made: " + response.errorMessage);
         case net::Error::Cancelled:
             return makeError(QZRequestErrorCode::Cancelled, "cancelled");
+        case net::Error::NotConnected:
+            return makeError(QZRequestErrorCode::NotConnectedToInternet, "The Internet connection appears to be offline.");
         default:
             return makeError(QZRequestErrorCode::NetworkConnectionLost,
                              "The network connection was lost: " + response.errorMessage);

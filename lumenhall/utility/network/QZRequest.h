@@ -88,6 +88,7 @@ enum class QZRequestErrorCode : std::int64_t {
     TimedOut = -1001,
     CannotConnectToHost = -1004,
     NetworkConnectionLost = -1005,  // dropped mid-reply, truncated body, other transport failures
+    NotConnectedToInternet = -1009, // the device has no network: nothing was sent
     BadServerResponse = -1011,      // HTTP status outside 200-299 (user info "statusCode")
     UnacceptableContentType = -1016,
     CannotParseResponse = -1017,  // the reply is not JSON (an empty reply included)
