@@ -257,8 +257,13 @@ bool Workspace::openApplicationWithBundleID(const std::string& bundleIdentifier)
                      "workspace: " + bundleIdentifier + " not opened: its developer is not trusted on this device");
         return false;
     }
-    std::lock_guard lock(mutex_);
-    opened_.push_back(bundleIdentifier);
+    {
+        std::lock_guard lock(mutex_);
+        opened_.push_back(bundleIdentifier);
+    }
+    // The opened application comes to the front: the portal resigns active
+    // and enters the background on the next turn of the main run loop.
+    dispatch::mainloop::post([] { ui::Application::shared().setApplicationState(ui::ApplicationState::Background); });
     return true;
 }
 

@@ -89,9 +89,11 @@ public:
     [[nodiscard]] std::optional<ApplicationProxy> applicationProxyForIdentifier(
         const std::string& bundleIdentifier) const;
     bool applicationIsInstalled(const std::string& bundleIdentifier) const;
-    // Opens an installed application: recorded (openedApplications) and true;
-    // false for one that is not installed or whose developer (TeamIdentifier)
-    // the device does not trust (DeveloperTrust).
+    // Opens an installed application: recorded (openedApplications) and true,
+    // and on the next turn of the main run loop the portal leaves for it (the
+    // application enters the background); false for one that is not
+    // installed or whose developer (TeamIdentifier) the device does not trust
+    // (DeveloperTrust).
     [[nodiscard]] bool openApplicationWithBundleID(const std::string& bundleIdentifier);
     std::vector<std::string> openedApplications() const;
 

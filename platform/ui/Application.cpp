@@ -102,9 +102,13 @@ bool Application::openURL(const std::string& url, std::function<void(bool)> comp
         }
     }
     known = known || (!scheme.empty() && declaredByAnApplication(scheme));
-    dispatch::mainloop::post([url, known, handler, completion = std::move(completion)] {
+    // A URL that another application on the device takes opens that
+    // application: this one resigns active and enters the background.
+    const bool leaves = known && !handler;
+    dispatch::mainloop::post([url, known, leaves, handler, completion = std::move(completion)] {
         bool taken = handler ? handler(url) : known;
         if (completion) completion(taken);
+        if (leaves) Application::shared().setApplicationState(ApplicationState::Background);
     });
     return known;
 }

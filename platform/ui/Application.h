@@ -39,6 +39,9 @@ public:
     using URLHandler = std::function<bool(const std::string& url)>;
     // Records the URL. A URL whose scheme has a handler goes to it on the next
     // run-loop turn; then the completion (if any) hears whether it was taken.
+    // A URL that another application takes (a scheme marked as installed or
+    // declared by an installed application, without a handler here) opens
+    // that application on the same turn: this one enters the background.
     // Returns canOpenURL(url).
     [[nodiscard]] bool openURL(const std::string& url, std::function<void(bool)> completion = {});
     // True for schemes with a handler, schemes marked as installed and schemes

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Value.h"
 #include "platform/system/Workspace.h"
@@ -118,6 +120,38 @@ TEST_F(WorkspaceTest, ListsReadableApplicationsAndTheirPlugIns) {
     const std::string log = log_->text();
     for (const char* skipped : {"com.noid", "com.garbage", "com.mismatch", "com.dots"})
         EXPECT_NE(log.find(skipped), std::string::npos) << skipped;
+}
+
+// An application opened, by identifier or by a URL that it declares, comes to
+// the front: the portal resigns active and enters the background, once the
+// main run loop turns. A refused launch, and a URL of our own, leave it active.
+TEST_F(WorkspaceTest, OpeningAnotherApplicationSendsThePortalToTheBackground) {
+    ASSERT_TRUE(workspace().installApplication(info("com.a", "1.0", {"alpha"})));
+    auto& application = ui::Application::shared();
+    std::vector<std::string> heard;
+    auto owner = std::make_shared<int>(0);
+    for (const char* name : {ui::Application::WillResignActiveNotification, ui::Application::DidEnterBackgroundNotification})
+        foundation::NotificationCenter::defaultCenter().addObserver(
+            owner, name, [&heard, name](const foundation::Notification&) { heard.push_back(name); });
+
+    EXPECT_FALSE(workspace().openApplicationWithBundleID("com.missing"));
+    application.registerURLHandler("ours", [](const std::string&) { return true; });
+    (void)application.openURL("ours://x");
+    dispatch::mainloop::drain();
+    EXPECT_EQ(application.applicationState(), ui::ApplicationState::Active);
+    EXPECT_TRUE(heard.empty());
+
+    ASSERT_TRUE(workspace().openApplicationWithBundleID("com.a"));
+    EXPECT_EQ(application.applicationState(), ui::ApplicationState::Active);  // not before the loop turns
+    dispatch::mainloop::drain();
+    EXPECT_EQ(application.applicationState(), ui::ApplicationState::Background);
+    EXPECT_EQ(heard, (std::vector<std::string>{ui::Application::WillResignActiveNotification,
+                                               ui::Application::DidEnterBackgroundNotification}));
+
+    application.setApplicationState(ui::ApplicationState::Active);
+    EXPECT_TRUE(application.openURL("alpha://answer"));
+    dispatch::mainloop::drain();
+    EXPECT_EQ(application.applicationState(), ui::ApplicationState::Background);
 }
 
 TEST_F(WorkspaceTest, LookupsContainersAndOpeningRefuseUnsafeIdentifiers) {
