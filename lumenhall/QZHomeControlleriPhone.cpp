@@ -23,6 +23,7 @@ std::shared_ptr<ui::NavigationController> QZHomeControlleriPhone::install(const 
     auto container = viewController();
     auto view = navigation->view();
     view->setFrame(container->view()->bounds());
+    view->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);  // follows a turn of the device
     container->view()->addSubview(view);
     container->addChildViewController(navigation);
     return navigation;

@@ -40,6 +40,7 @@ void ViewController::initHomeController() {
     auto containerView = container->view();
     containerView->setTranslatesAutoresizingMaskIntoConstraints(true);
     containerView->setFrame(view()->bounds());
+    containerView->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);
     container->viewWillAppear(false);
     view()->addSubview(containerView);
     container->viewDidAppear(true);

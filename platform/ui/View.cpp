@@ -61,16 +61,50 @@ View::~View() {
 
 // ---- geometry -------------------------------------------------------------
 
+namespace {
+
+// One axis of an autoresizing: the subview's start and length inside a
+// superview whose length went from `before` by `delta`.
+void resizeAxis(double& start, double& length, double before, double delta, bool flexibleStart, bool flexibleLength,
+                bool flexibleEnd) {
+    const double end = before - start - length;
+    const int parts = int(flexibleStart) + int(flexibleLength) + int(flexibleEnd);
+    if (parts == 0 || delta == 0) return;
+    const double total = (flexibleStart ? start : 0) + (flexibleLength ? length : 0) + (flexibleEnd ? end : 0);
+    auto share = [&](double part) { return total > 0 ? delta * part / total : delta / parts; };
+    const double startShare = flexibleStart ? share(start) : 0;
+    const double lengthShare = flexibleLength ? share(length) : 0;
+    start += startShare;
+    length = std::max(0.0, length + lengthShare);
+}
+
+}  // namespace
+
 void View::setFrame(const Rect& f) {
     bool resized = f.size != frame_.size;
     bool moved = f.origin != frame_.origin;
+    const Size before = frame_.size;
     frame_ = f;
     if (resized) {
         needsLayout_ = true;
         setNeedsDisplay();
         scheduleLayoutPass();
+        autoresizeSubviews(before);
     }
     if (resized || moved) didSetProperty("frame");
+}
+
+void View::autoresizeSubviews(Size before) {
+    const double dw = frame_.width() - before.width, dh = frame_.height() - before.height;
+    for (const auto& sub : std::vector<std::shared_ptr<View>>(subviews_)) {
+        const unsigned mask = sub->autoresizingMask();
+        if (!sub || mask == AutoresizingNone) continue;
+        Rect r = sub->frame();
+        double x = r.minX(), y = r.minY(), w = r.width(), h = r.height();
+        resizeAxis(x, w, before.width, dw, mask & FlexibleLeftMargin, mask & FlexibleWidth, mask & FlexibleRightMargin);
+        resizeAxis(y, h, before.height, dh, mask & FlexibleTopMargin, mask & FlexibleHeight, mask & FlexibleBottomMargin);
+        sub->setFrame({x, y, w, h});
+    }
 }
 
 void View::setBounds(const Rect& b) {

@@ -112,6 +112,18 @@ public:
     void setOpaque(bool o) { opaque_ = o; }
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode m) { contentMode_ = m; }
+    // How the view follows a resize of its superview: the flexible parts
+    // (margins, width, height) share the change in proportion to their sizes
+    // (equally when all are 0); the others keep theirs.
+    enum AutoresizingMask : unsigned {
+        AutoresizingNone = 0,
+        FlexibleLeftMargin = 1,
+        FlexibleWidth = 2,
+        FlexibleRightMargin = 4,
+        FlexibleTopMargin = 8,
+        FlexibleHeight = 16,
+        FlexibleBottomMargin = 32,
+    };
     unsigned autoresizingMask() const { return autoresizingMask_; }
     void setAutoresizingMask(unsigned m) { autoresizingMask_ = m; }
     const std::shared_ptr<Layer>& layer() const { return layer_; }
@@ -248,6 +260,8 @@ protected:
     bool mayBecomeFirstResponderNow() const override;
 
 private:
+    // Moves and sizes the subviews that have an autoresizing mask after a resize from `before`.
+    void autoresizeSubviews(Size before);
     friend class ViewController;
     friend class Window;
     void detachChild(View* child);

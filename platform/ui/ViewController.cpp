@@ -249,6 +249,17 @@ void ViewController::finishPendingTransitions() {
 
 // ---- modal presentation -------------------------------------------------------
 
+void ViewController::viewWillTransitionToSize(Size size) {
+    for (const auto& child : std::vector<std::shared_ptr<ViewController>>(children_))
+        if (child) child->viewWillTransitionToSize(size);
+    if (presented_) {
+        // A full-screen presentation covers the turned screen.
+        if (auto v = presented_->viewIfLoaded(); v && v->superview() && !v->superview()->superview())
+            v->setFrame({{0, 0}, size});
+        presented_->viewWillTransitionToSize(size);
+    }
+}
+
 std::shared_ptr<ViewController> ViewController::presentedViewController() const {
     const ViewController* v = this;
     while (v->parent_) v = v->parent_;

@@ -61,7 +61,8 @@ public:
     virtual void viewDidDisappear(bool animated) {}
     virtual void viewWillLayoutSubviews() {}
     virtual void viewDidLayoutSubviews() {}
-    virtual void viewWillTransitionToSize(Size size) {}
+    // The screen turns to `size`: told to the child screens and the presented one.
+    virtual void viewWillTransitionToSize(Size size);
     virtual void didReceiveMemoryWarning() {}
     Appearance appearance() const { return appearance_; }
 

@@ -228,3 +228,43 @@ TEST_F(LayoutTest, LayoutRunsOnTheNextRunLoopTurnAndCallsTheScreen) {
 }
 
 }  // namespace
+
+// A turn of the device: the window's root screen hears it and tells its child
+// screens and the one it presents; views with flexible parts follow their
+// superview's new size, fixed parts keep theirs.
+TEST_F(LayoutTest, TurnReachesChildScreensAndAutoresizingViewsFollow) {
+    struct Screen : ui::ViewController {
+        std::vector<ui::Size> turns;
+        void viewWillTransitionToSize(ui::Size size) override {
+            ui::ViewController::viewWillTransitionToSize(size);
+            turns.push_back(size);
+        }
+    };
+    auto window = std::make_shared<ui::Window>(Rect{0, 0, 320, 480});
+    auto rootScreen = std::make_shared<Screen>();
+    auto child = std::make_shared<Screen>();
+    auto presented = std::make_shared<Screen>();
+    window->setRootViewController(rootScreen);
+    window->makeKeyAndVisible();
+    rootScreen->addChildViewController(child);
+    child->view()->setFrame(rootScreen->view()->bounds());
+    child->view()->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    rootScreen->view()->addSubview(child->view());
+    rootScreen->presentViewController(presented, false);
+    auto fill = std::make_shared<View>(Rect{0, 0, 320, 480});
+    fill->setAutoresizingMask(View::FlexibleWidth | View::FlexibleHeight);
+    auto corner = std::make_shared<View>(Rect{300, 460, 20, 20});  // stays at the bottom right
+    corner->setAutoresizingMask(View::FlexibleLeftMargin | View::FlexibleTopMargin);
+    auto fixed = std::make_shared<View>(Rect{10, 10, 50, 50});
+    for (const auto& v : {fill, corner, fixed}) child->view()->addSubview(v);
+
+    window->transitionToSize({480, 320});
+    EXPECT_EQ(rootScreen->turns, (std::vector<ui::Size>{{480, 320}}));
+    EXPECT_EQ(child->turns, (std::vector<ui::Size>{{480, 320}}));
+    EXPECT_EQ(presented->turns, (std::vector<ui::Size>{{480, 320}}));
+    EXPECT_EQ(presented->view()->frame(), (Rect{0, 0, 480, 320}));
+    EXPECT_EQ(child->view()->frame(), (Rect{0, 0, 480, 320}));
+    EXPECT_EQ(fill->frame(), (Rect{0, 0, 480, 320}));
+    EXPECT_EQ(corner->frame(), (Rect{460, 300, 20, 20}));
+    EXPECT_EQ(fixed->frame(), (Rect{10, 10, 50, 50}));
+}
