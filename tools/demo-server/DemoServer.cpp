@@ -34,6 +34,9 @@
 // a number being bound (below). A code sent with "isRegisted" true (the
 // forgotten password) makes that mobile's user the one checked next.
 //
+// A user with "eraseOrder" (a time stamp) is a device reported lost: the
+// right password answers 93 with that "timestamp", the erase order.
+//
 // The password-retrieval page ("GET /retrieve/") is a small HTML page.
 //
 // The first-sign-in sequence ("POST /tavrix/ryn/base/rest/...") keeps the user
@@ -51,6 +54,9 @@
 // ("POST /tavrix/ryn/app/rest/v1/changes") answer status 1 with the record and
 // its policy for each sent package of the catalogue and status 0 for any
 // other; the report ("POST /tavrix/ryn/base/rest/report") answers code "10".
+// The changes and the detail carry the whole profile of the user last signed
+// in as "userInfo": name, mobile number, employee number ("empNo" of the
+// directory), user type and company.
 // "{{server}}" in the replies and the catalogue becomes the server's address.
 
 #include <atomic>
@@ -255,6 +261,23 @@ public:
         return jsonReply(Value(std::move(reply)));
     }
 
+    // The profile of the user last signed in, as the changes and detail
+    // replies carry it ("userInfo"); only the company without one.
+    foundation::Value userInfo() {
+        using foundation::Value;
+        Value::Dictionary info{{"userType", Value("4")}, {"tenancyName", Value("多罗科技")}};
+        std::lock_guard lock(mutex_);
+        if (lastUser_.empty()) return Value(std::move(info));
+        const Value& user = userAt(lastUser_);
+        const auto known = state_.find(lastUser_);
+        std::string mobile = user["mobile"].isString() ? user["mobile"].stringValue() : std::string();
+        if (known != state_.end() && known->second.mobile) mobile = *known->second.mobile;
+        info["userName"] = user["userRealName"];
+        info["userPhone"] = Value(mobile);
+        info["userEmpNo"] = Value(user["empNo"].isString() ? user["empNo"].stringValue() : std::string());
+        return Value(std::move(info));
+    }
+
 private:
     struct Found {
         std::string company, name;
@@ -292,6 +315,16 @@ private:
         }
         left->second = allowed;
         lastUser_ = key;
+        // A device reported lost: the administrator's erase order instead of a session.
+        if (user["eraseOrder"].isString()) {
+            reply.body = Value(Value::Dictionary{{"code", Value(93)},
+                                                 {"msg", Value("erase this device")},
+                                                 {"token", Value("demo-erase-" + std::to_string(++sessions_))},
+                                                 {"timestamp", user["eraseOrder"]}})
+                             .toJson()
+                             .value_or("{}");
+            return reply;
+        }
         Value::Dictionary secParam{{"appLock", Value("300")}};
         if (const auto* extra = user["secParam"].asDict())
             for (const auto& [member, value] : *extra) secParam[member] = value;
@@ -342,7 +375,8 @@ std::string withServer(std::string text, const std::string& server) {
 // The demo company's applications.
 class DemoCatalogue {
 public:
-    explicit DemoCatalogue(foundation::Value apps) : apps_(std::move(apps)) {}
+    DemoCatalogue(foundation::Value apps, std::shared_ptr<DemoDirectory> directory)
+        : apps_(std::move(apps)), directory_(std::move(directory)) {}
 
     test::ScriptedReply list() const {
         using foundation::Value;
@@ -371,8 +405,7 @@ public:
                                                  {"msg", Value("ok")},
                                                  {"global", Value("{}")},
                                                  {"apps", Value(std::move(answered))},
-                                                 {"userInfo", Value(Value::Dictionary{{"userType", Value("4")},
-                                                                                      {"tenancyName", Value("多罗科技")}})}}));
+                                                 {"userInfo", directory_->userInfo()}}));
     }
 
 private:
@@ -384,6 +417,7 @@ private:
     }
 
     foundation::Value apps_;
+    std::shared_ptr<DemoDirectory> directory_;
 };
 
 }  // namespace
@@ -425,7 +459,7 @@ int main(int argc, char** argv) {
         std::cerr << "the catalogue " << cataloguePath << " is no JSON list\n";
         return 2;
     }
-    auto catalogue = std::make_shared<const DemoCatalogue>(std::move(*apps));
+    auto catalogue = std::make_shared<const DemoCatalogue>(std::move(*apps), demoDirectory);
     test::ScriptedReply licence;
     licence.body = kLicencePage;
     licence.contentType = "text/html; charset=utf-8";
@@ -468,13 +502,15 @@ int main(int argc, char** argv) {
               [catalogue](const test::RecordedRequest& request) { return catalogue->changes(request); });
     server.on("POST", "/tavrix/ryn/base/rest/report",
               [](const test::RecordedRequest&) { return jsonReply(foundation::Value::dict({{"code", "10"}})); });
-    if (!demo::registerPackageRoutes(server, cataloguePath, ownAddress)) return 2;
-    registerHomeEndpoints(server, replies.parent_path(), ownAddress);
+    if (!demo::registerPackageRoutes(server, cataloguePath, ownAddress,
+                                     [demoDirectory] { return demoDirectory->userInfo(); }))
+        return 2;
 
     // Provision the device: its server address and its trust store.
     std::filesystem::create_directories(home);
     foundation::sandbox::setRoot(home);
     foundation::bundle::setMainBundlePath(bundle);
+    registerHomeEndpoints(server, replies.parent_path(), ownAddress);
     auto defaults = foundation::UserDefaults::standardUserDefaults();
     if (!defaults.setObject(foundation::Value(server.baseUrl()), "__IPTextField") || !defaults.synchronize()) {
         std::cerr << "cannot write the server address into the device's settings under " << home << "\n";

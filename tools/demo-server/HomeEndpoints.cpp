@@ -4,11 +4,13 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Value.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tools/demo-server/Packages.h"
 
 namespace {
 
@@ -54,14 +56,26 @@ void registerHomeEndpoints(test::HttpsTestServer& server, const std::filesystem:
     server.on("POST", "/tavrix/ryn/app/rest/deviceHistory",
               json(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"loginHis", Value(devices)}})));
 
-    server.on("POST", "/tavrix/ryn/device/rest/clientUpgrade", [](const test::RecordedRequest&) {
-        std::string version = foundation::bundle::infoValue("CFBundleShortVersionString").stringValue();
-        const bool newer = std::getenv("LUMENHALL_DEMO_NEWER_CLIENT") != nullptr;
-        if (newer) version = nextVersion(version);
+    // The portal of the version announced, as a package that its install link serves.
+    std::string version = foundation::bundle::infoValue("CFBundleShortVersionString").stringValue();
+    const bool newer = std::getenv("LUMENHALL_DEMO_NEWER_CLIENT") != nullptr;
+    if (newer) version = nextVersion(version);
+    const std::string portal = foundation::bundle::infoValue("CFBundleIdentifier").stringValue();
+    std::optional<std::string> link;
+    if (!portal.empty())
+        link = demo::registerPackage(server,
+                                     Value::dict({{"pkgName", portal},
+                                                  {"appName", foundation::bundle::infoValue("CFBundleDisplayName")},
+                                                  {"versionName", version},
+                                                  {"versionCode", version},
+                                                  {"appSort", "0"}}),
+                                     ownAddress);
+    server.on("POST", "/tavrix/ryn/device/rest/clientUpgrade", [version, newer, link](const test::RecordedRequest&) {
         Value::Dictionary app{{"clientVersionCode", Value(version)},
                               {"clientVersion", Value(version)},
                               {"updateTime", Value(1765000000000)},
                               {"forceUpgrade", Value(newer ? 2 : 0)}};
+        if (link) app["clientFid"] = Value(*link);
         if (newer) app["desc"] = Value("Faster home screen.");
         return json(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"app", Value(std::move(app))}}));
     });

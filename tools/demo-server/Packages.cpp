@@ -1,6 +1,7 @@
 #include "Packages.h"
 
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -94,41 +95,53 @@ test::ScriptedReply json(const Value& body) {
 
 }  // namespace
 
+std::optional<std::string> registerPackage(test::HttpsTestServer& server, const Value& app,
+                                           const std::string& ownAddress) {
+    const std::string pkg = app["pkgName"].stringValue();
+    auto package = buildPackage(app, ownAddress);
+    if (!package) return std::nullopt;
+    test::ScriptedReply manifest;
+    manifest.body = std::move(package->manifest);
+    manifest.contentType = "application/xml";
+    server.on("GET", "/packages/" + pkg + ".plist", manifest);
+    test::ScriptedReply archive;
+    archive.body = std::move(package->archive);
+    archive.contentType = "application/octet-stream";
+    server.on("GET", "/packages/" + pkg + ".ipa", archive);
+    return installLink(ownAddress, pkg);
+}
+
 bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem::path& cataloguePath,
-                           const std::string& ownAddress) {
-    auto catalogue = Value::fromJson(readText(cataloguePath));
+                           const std::string& ownAddress, std::function<Value()> userInfo) {
+    std::string text = readText(cataloguePath);
+    static const std::string mark = "{{server}}";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + ownAddress.size()))
+        text.replace(at, mark.size(), ownAddress);
+    auto catalogue = Value::fromJson(text);
     if (!catalogue || !catalogue->isArray()) {
         std::cerr << "the catalogue " << cataloguePath << " is no JSON list\n";
         return false;
     }
-    // The native applications' records, with their install links, by package name.
+    // Every application's record by package name: a native one with the
+    // install link of its package, an H5 one with its package on the file server.
     auto records = std::make_shared<std::map<std::string, Value>>();
     for (const auto& app : *catalogue->asArray()) {
         const std::string pkg = app["pkgName"].stringValue();
-        if (pkg.empty() || app["platform"].stringValue() == "3") continue;
-        auto package = buildPackage(app, ownAddress);
-        if (!package) return false;
-        test::ScriptedReply manifest;
-        manifest.body = std::move(package->manifest);
-        manifest.contentType = "application/xml";
-        server.on("GET", "/packages/" + pkg + ".plist", manifest);
-        test::ScriptedReply archive;
-        archive.body = std::move(package->archive);
-        archive.contentType = "application/octet-stream";
-        server.on("GET", "/packages/" + pkg + ".ipa", archive);
+        if (pkg.empty()) continue;
         Value record = app;
-        record.set("appFid", installLink(ownAddress, pkg));
+        if (app["platform"].stringValue() != "3") {
+            auto link = registerPackage(server, app, ownAddress);
+            if (!link) return false;
+            record.set("appFid", *link);
+        }
         (*records)[pkg] = std::move(record);
     }
 
-    server.on("POST", "/tavrix/ryn/app/rest/v1/detail", [records](const test::RecordedRequest& request) {
+    server.on("POST", "/tavrix/ryn/app/rest/v1/detail", [records, userInfo](const test::RecordedRequest& request) {
         auto body = Value::fromJson(request.body);
         const auto found = records->find(body ? (*body)["pkgName"].stringValue() : std::string());
         if (found == records->end()) return json(Value::dict({{"code", 11}, {"msg", "no such application"}}));
-        return json(Value::dict({{"code", 10},
-                                 {"msg", "ok"},
-                                 {"app", found->second},
-                                 {"userInfo", Value::dict({{"userType", "4"}, {"tenancyName", "多罗科技"}})}}));
+        return json(Value::dict({{"code", 10}, {"msg", "ok"}, {"app", found->second}, {"userInfo", userInfo()}}));
     });
     server.on("POST", "/tavrix/ryn/base/rest/download/callback", [records](const test::RecordedRequest& request) {
         auto body = Value::fromJson(request.body);

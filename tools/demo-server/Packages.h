@@ -3,11 +3,14 @@
 // The demo company's native applications as install links serve them: a
 // manifest and a package for each application of the catalogue that is not
 // an H5 application, built when the server starts, and the two requests of
-// an install request from another application (the detail and the download
-// callback). See Packages.cpp.
+// an install (the detail and the download callback). See Packages.cpp.
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
+
+#include "platform/foundation/Value.h"
 
 namespace test {
 class HttpsTestServer;
@@ -15,16 +18,27 @@ class HttpsTestServer;
 
 namespace demo {
 
-// Builds the packages of the catalogue at `cataloguePath` and registers:
+// Builds the package of one application record ("pkgName", "appName",
+// "versionName", "versionCode", "appSort", "engineVersion", "urlScheme") and
+// registers:
 //   GET  /packages/<package name>.plist                manifest ("software-package" below)
 //   GET  /packages/<package name>.ipa                  "Payload/<name>.app/" with Info.plist and
 //                                                      icon; a sandboxed application ("appSort" "1")
 //                                                      also carries the plug-in "<package name>.qzex"
-//   POST /tavrix/ryn/app/rest/v1/detail                the record of "pkgName" with its install link
+// Answers its install link, or nothing (with a message on standard error)
+// when the package cannot be built.
+std::optional<std::string> registerPackage(test::HttpsTestServer& server, const foundation::Value& app,
+                                           const std::string& ownAddress);
+
+// Builds the packages of the catalogue's native applications at
+// `cataloguePath` ("{{server}}" becomes `ownAddress`) and registers them, and:
+//   POST /tavrix/ryn/app/rest/v1/detail                the record of "pkgName" (a native one with its
+//                                                      install link, an H5 one as the catalogue has it)
+//                                                      and `userInfo()`, the signed-in user's profile
 //   POST /tavrix/ryn/base/rest/download/callback       10 for an application of the catalogue
 // False (with a message on standard error) when the catalogue is unreadable
 // or a package cannot be built.
 bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem::path& cataloguePath,
-                           const std::string& ownAddress);
+                           const std::string& ownAddress, std::function<foundation::Value()> userInfo);
 
 }  // namespace demo
