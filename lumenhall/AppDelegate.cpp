@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include <chrono>
+#include <utility>
 
 #include "QZHomeControlleriPhone.h"
 #include "ViewController.h"
@@ -266,9 +267,7 @@ void AppDelegate::checkNetworkStatus() {
     auto& reachability = net::Reachability::shared();
     reachability.setStatusChangeHandler([weak](net::ReachabilityStatus status) {
         if (status != net::ReachabilityStatus::NotReachable) return;
-        dispatch::mainloop::after(std::chrono::seconds(1), [weak] {
-            if (auto self = weak.lock()) self->showNoNetworkMessage();
-        });
+        if (auto self = weak.lock()) self->showNoNetworkMessageSoon();
     });
     // The login screens call this again before each login: one observation is enough.
     if (!observingReachability_) {
@@ -287,14 +286,22 @@ void AppDelegate::notifi(const foundation::Notification& notification) {
     const auto value = status.intValue();
     if (value == 0) {
         QZLocalPersistenceUtil::setBool(true, QZSettingsKey::networkLose);
-        std::weak_ptr<AppDelegate> weak = sharedAs<AppDelegate>();
-        dispatch::mainloop::after(std::chrono::seconds(1), [weak] {
-            if (auto self = weak.lock()) self->showNoNetworkMessage();
-        });
+        showNoNetworkMessageSoon();
     } else if (value == 1 || value == 2) {
         if (!QZLocalPersistenceUtil::objectForKey(QZSettingsKey::networkLose).isNil())
             QZLocalPersistenceUtil::setObject(foundation::Value(), QZSettingsKey::networkLose);
     }
+}
+
+void AppDelegate::showNoNetworkMessageSoon() {
+    if (std::exchange(noNetworkMessageDue_, true)) return;
+    std::weak_ptr<AppDelegate> weak = sharedAs<AppDelegate>();
+    dispatch::mainloop::after(std::chrono::seconds(1), [weak] {
+        auto self = weak.lock();
+        if (!self) return;
+        self->noNetworkMessageDue_ = false;
+        self->showNoNetworkMessage();
+    });
 }
 
 void AppDelegate::showNoNetworkMessage() {

@@ -118,4 +118,8 @@ private:
     std::vector<std::string> launchSteps_;
     std::shared_ptr<int> observerOwner_ = std::make_shared<int>(0);
     bool observingReachability_ = false;
+    // A lost network is told once: the status callback and the notification
+    // both ask, one second after the loss, for the one message.
+    bool noNetworkMessageDue_ = false;
+    void showNoNetworkMessageSoon();
 };

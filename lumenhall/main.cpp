@@ -4,19 +4,35 @@
 // (LUMENHALL_DIRECTORY_URL when set, else the build's), the password-retrieval
 // page (LUMENHALL_RETRIEVE_URL when set, else the build's), the application's classes, and the
 // application with AppDelegate as its delegate, driven by the console.
+//
+//   lumenhall [--system <version>]     the device's system version (default 12.0)
 
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "AppDelegate.h"
 #include "common/IOC/IOCInstanceLoader.h"
 #include "console/Console.h"
+#include "platform/foundation/Files.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ClassRegistry.h"
 #include "shell/QZPlaceholderScreens.h"
 #include "utility/projectInfo/QZProjectInfo.h"
 
-int main() {
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--system" && i + 1 < argc) {
+            if (const auto why = console::Console::setSystemVersion(argv[++i]); !why.empty()) {
+                std::cerr << why << "\n";
+                return 2;
+            }
+        } else {
+            std::cerr << "usage: lumenhall [--system <version>]\n";
+            return 2;
+        }
+    }
     if (const char* ca = std::getenv("LUMENHALL_SYSTEM_CA"); ca && *ca) net::HttpClient::shared().setSystemCaFile(ca);
     if (const char* portal = std::getenv("LUMENHALL_PORTAL_URL"); portal && *portal)
         QZProjectInfo::sharedInstance().setDefaultAppServerURL(std::string(portal));
@@ -28,5 +44,6 @@ int main() {
     shell::registerPlaceholderScreens();
     ui::ClassRegistry::shared().registerClass<AppDelegate>("AppDelegate", "Responder");
     console::Console console(std::cin, std::cout);
+    console.setReadsAheadOfLaunch(!foundation::files::standardInputIsTerminal());  // a person typing sees the launch at once
     return console.run("AppDelegate");
 }

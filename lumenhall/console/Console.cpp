@@ -28,6 +28,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
 #include "platform/system/Camera.h"
+#include "platform/system/DeveloperTrust.h"
 #include "platform/system/PhotoAlbum.h"
 #include "platform/system/PushRegistry.h"
 #include "platform/system/Workspace.h"
@@ -35,15 +36,21 @@
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CollectionViewCell.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Dump.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TabBarController.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
@@ -108,9 +115,24 @@ void collect(const std::shared_ptr<ui::View>& v, const std::function<bool(const 
         if (!button || !button->isPartOfButton(sub.get())) collect(sub, matches, out);
 }
 
+// The row, button or cell that a touch on the view goes to: the view itself
+// or the nearest view around it that takes touches (a control, a table or
+// collection cell, a view with a gesture recognizer that is on).
+const ui::View* touchedRow(const ui::View& view) {
+    for (const ui::View* v = &view; v; v = v->superview().get()) {
+        if (dynamic_cast<const ui::Control*>(v) || dynamic_cast<const ui::TableViewCell*>(v) ||
+            dynamic_cast<const ui::CollectionViewCell*>(v))
+            return v;
+        for (const auto& recognizer : v->gestureRecognizers())
+            if (recognizer && recognizer->isEnabled()) return v;
+    }
+    return &view;
+}
+
 // The first view, topmost window first, that matches and that a touch at its
-// centre reaches (itself, a view inside it, or a view around it that takes
-// the touch); nullptr with `covered` set when each match lies under another view.
+// centre reaches (itself, a view inside it, a view around it that takes the
+// touch, or another view inside the row that the view belongs to); nullptr
+// with `covered` set when each match lies under another view.
 std::shared_ptr<ui::View> firstReachable(const std::function<bool(const ui::View&)>& matches, bool& covered) {
     covered = false;
     auto windows = ui::Window::visibleWindows();
@@ -122,6 +144,8 @@ std::shared_ptr<ui::View> firstReachable(const std::function<bool(const ui::View
             auto b = view->bounds();
             auto hit = (*it)->hitTest(view->convertPointTo({b.midX(), b.midY()}, it->get()), nullptr);
             if (hit && (hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()))) return view;
+            // A label inside a row, under a background of the same row: the row takes the tap.
+            if (const auto* row = touchedRow(*view); hit && row != view.get() && hit->isDescendantOfView(row)) return view;
             covered = true;
         }
     }
@@ -322,8 +346,8 @@ std::span<const Console::Command> Console::commands() {
         {"apps", "", "the device's installed, installing and H5 applications", &Console::apps},
         {"type", "<text>", "types into the field being edited (tap it first)", &Console::type},
         {"key", "delete [n]|return", "presses delete (n times) or return in the field being edited", &Console::key},
-        {"open", "<url> [from <app id>]", "another application, named by bundle identifier, opens a URL of ours",
-         &Console::open},
+        {"open", "<url> [from <app id> [scheme <answer scheme>]]", "another application, named by bundle "
+         "identifier, opens a URL of ours; with a scheme it first declares that URL scheme its own", &Console::open},
         {"push", "<json>", "a VoIP push with that payload arrives", &Console::push},
         {"post", "<name>", "posts a notification by name, e.g. push_to_main_vc, logOut, openGestureLockOverTime",
          &Console::post},
@@ -333,6 +357,12 @@ std::span<const Console::Command> Console::commands() {
          &Console::advance},
         {"wait", "<seconds>", "lets the program run, for replies from the server", &Console::wait},
         {"network", "on|off", "the device's network", &Console::network},
+        {"rotate", "left|right|portrait", "turns the device: to the left or right into landscape, or upright",
+         &Console::rotate},
+        {"system", "<version>", "the device's system version, e.g. 13.1: only before the launch (the first lines "
+         "of a script, or the start option --system <version>)", &Console::system},
+        {"untrust", "<app id>", "the device stops trusting the developer of that installed application, whose "
+         "applications then do not open", &Console::untrust},
         {"draw", "<dots>", "drags one finger through the numbered dots (1 to 9) of the gesture pattern",
          &Console::draw},
         {"biometry", "success|mismatch|cancel|fallback|lockout|state <available|none|notenrolled|nopasscode>",
@@ -401,6 +431,12 @@ bool Console::print(bool always, bool everything) {
         printed = true;
     }
     albumShown_ = std::max(albumShown_, album.size());
+    const bool away = ui::Application::shared().applicationState() == ui::ApplicationState::Background;
+    if (away != awayShown_) {
+        say(away ? "the application is in the background" : "the application is in front again");
+        awayShown_ = away;
+        printed = true;
+    }
     for (const auto& id : installWatch_->take()) {
         say("installed application: " + id);
         printed = true;
@@ -488,7 +524,15 @@ std::shared_ptr<QZGULoginGestureCodeView> shownPattern(const std::shared_ptr<ui:
 
 }  // namespace
 
+// Touches and keys reach the application only while it is in front; an
+// opened application or "background" leaves it behind until "foreground".
+std::optional<Console::Outcome> Console::awayFromDevice() {
+    if (ui::Application::shared().applicationState() != ui::ApplicationState::Background) return std::nullopt;
+    return Outcome{Outcome::Kind::Refused, "the application is in the background; \"foreground\" returns to it"};
+}
+
 Console::Outcome Console::draw(const std::string& text) {
+    if (auto away = awayFromDevice()) return *away;
     std::vector<int> dots;
     std::istringstream words(text);
     for (std::string word; words >> word;) {
@@ -554,6 +598,7 @@ Console::Outcome Console::biometry(const std::string& arguments) {
 }
 
 Console::Outcome Console::tap(const std::string& arguments) {
+    if (auto away = awayFromDevice()) return *away;
     std::string text = arguments;
     int times = 1;
     if (auto x = text.rfind(" x"); x != std::string::npos && x + 2 < text.size() &&
@@ -587,6 +632,7 @@ Console::Outcome Console::tap(const std::string& arguments) {
 }
 
 Console::Outcome Console::swipe(const std::string& direction) {
+    if (auto away = awayFromDevice()) return *away;
     if (direction != "left" && direction != "right") return {Outcome::Kind::Refused, "swipe needs \"left\" or \"right\""};
     auto scroller = pagedScroller();
     auto window = scroller ? scroller->window() : nullptr;
@@ -628,6 +674,7 @@ Console::Outcome Console::swipe(const std::string& direction) {
 }
 
 Console::Outcome Console::drag(const std::string& arguments) {
+    if (auto away = awayFromDevice()) return *away;
     const auto to = arguments.find(" to ");
     if (to == std::string::npos || to == 0 || to + 4 >= arguments.size())
         return {Outcome::Kind::Refused, "drag needs \"<text> to <text>\", \"<text> to dock\" or \"<text> to next page\""};
@@ -694,6 +741,7 @@ Console::Outcome Console::apps(const std::string&) {
 }
 
 Console::Outcome Console::type(const std::string& text) {
+    if (auto away = awayFromDevice()) return *away;
     auto responder = ui::Responder::currentFirstResponder();
     auto field = std::dynamic_pointer_cast<ui::TextField>(responder);
     auto view = std::dynamic_pointer_cast<ui::TextView>(responder);
@@ -709,6 +757,7 @@ Console::Outcome Console::type(const std::string& text) {
 }
 
 Console::Outcome Console::key(const std::string& arguments) {
+    if (auto away = awayFromDevice()) return *away;
     auto responder = ui::Responder::currentFirstResponder();
     auto field = std::dynamic_pointer_cast<ui::TextField>(responder);
     auto view = std::dynamic_pointer_cast<ui::TextView>(responder);
@@ -728,13 +777,20 @@ Console::Outcome Console::key(const std::string& arguments) {
 
 Console::Outcome Console::open(const std::string& arguments) {
     std::string url = arguments;
-    std::optional<std::string> source;
+    std::optional<std::string> source, scheme;
     if (auto from = arguments.rfind(" from "); from != std::string::npos) {
         url = arguments.substr(0, from);
         source = arguments.substr(from + 6);
+        if (auto named = source->find(" scheme "); named != std::string::npos) {
+            scheme = source->substr(named + 8);
+            source->erase(named);
+        }
     }
     if (url.empty()) return {Outcome::Kind::Refused, "open needs a URL"};
     if (!ui::ApplicationMain::delegate()) return {Outcome::Kind::Refused, "the application is not running"};
+    if (scheme) {
+        if (const auto why = declareScheme(*source, *scheme); !why.empty()) return {Outcome::Kind::Refused, why};
+    }
     if (!ui::ApplicationMain::openURLFromApplication(url, source))
         return {Outcome::Kind::Refused, "the application refused the URL"};
     std::string why = "the application took the URL and nothing changed";
@@ -804,6 +860,82 @@ Console::Outcome Console::network(const std::string& state) {
     if (already) return {Outcome::Kind::Done, "nothing changed: the network is " + state + " already"};
     if (!watched) return {Outcome::Kind::Done, "the network is " + state + "; nothing watches it yet"};
     return {Outcome::Kind::Done, "the network is " + state + " and nothing changed"};
+}
+
+Console::Outcome Console::rotate(const std::string& direction) {
+    ui::InterfaceOrientation wanted;
+    // Turned to the left the home button is on the right, and the other way round.
+    if (direction == "left") wanted = ui::InterfaceOrientation::LandscapeRight;
+    else if (direction == "right") wanted = ui::InterfaceOrientation::LandscapeLeft;
+    else if (direction == "portrait") wanted = ui::InterfaceOrientation::Portrait;
+    else return {Outcome::Kind::Refused, "rotate needs \"left\", \"right\" or \"portrait\""};
+    auto& screen = ui::Screen::main();
+    if (screen.orientation() == wanted) return {Outcome::Kind::Refused, "the device is turned that way already"};
+    const ui::Size before = screen.bounds().size;
+    const double shortSide = std::min(before.width, before.height), longSide = std::max(before.width, before.height);
+    const ui::Size turned = wanted == ui::InterfaceOrientation::Portrait ? ui::Size{shortSide, longSide}
+                                                                         : ui::Size{longSide, shortSide};
+    screen.setOrientation(wanted);
+    screen.setSize(turned);
+    // The windows that fill the screen turn with it.
+    for (const auto& window : ui::Window::allWindows())
+        if (window->frame().size == before && turned != before) window->transitionToSize(turned);
+    return {Outcome::Kind::Done, "the device turned and nothing changed"};
+}
+
+namespace {
+
+// Why the text is no system version, or the empty text.
+std::string systemVersionProblem(const std::string& version) {
+    // One to three numbers with dots between, the first from 1 to 99 ("13", "13.1", "11.4.1").
+    int parts = 0;
+    std::size_t at = 0;
+    while (at < version.size() && parts < 4) {
+        const auto dot = version.find('.', at);
+        const std::string part = version.substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+        if (part.empty() || part.size() > 3 || part.find_first_not_of("0123456789") != std::string::npos) break;
+        if (parts == 0 && (std::atoi(part.c_str()) < 1 || std::atoi(part.c_str()) > 99)) break;
+        ++parts;
+        if (dot == std::string::npos) {
+            at = version.size() + 1;
+            break;
+        }
+        at = dot + 1;
+    }
+    if (version.empty() || parts == 0 || parts > 3 || at != version.size() + 1)
+        return "system needs a version such as 13.1 (one to three numbers with dots, the first from 1 to 99)";
+    return {};
+}
+
+}  // namespace
+
+std::string Console::setSystemVersion(const std::string& version) {
+    auto why = systemVersionProblem(version);
+    if (why.empty()) ui::Device::current().setSystemVersion(version);
+    return why;
+}
+
+Console::Outcome Console::system(const std::string& version) {
+    if (const auto why = systemVersionProblem(version); !why.empty()) return {Outcome::Kind::Refused, why};
+    if (launched_)
+        return {Outcome::Kind::Refused, "the system version is set before the launch: the first lines of a script, "
+                                        "or the start option --system <version>"};
+    (void)setSystemVersion(version);
+    return {Outcome::Kind::Done, "the device runs system " + version};
+}
+
+Console::Outcome Console::untrust(const std::string& id) {
+    if (id.empty()) return {Outcome::Kind::Refused, "untrust needs the id of an installed application"};
+    const auto proxy = sys::Workspace::defaultWorkspace().applicationProxyForIdentifier(id);
+    if (!proxy) return {Outcome::Kind::Refused, id + " is not installed"};
+    if (!proxy->teamID || proxy->teamID->empty())
+        return {Outcome::Kind::Refused, id + " names no developer (no TeamIdentifier), and such an application is always trusted"};
+    auto& trust = sys::DeveloperTrust::shared();
+    if (!trust.isTrusted(proxy->teamID))
+        return {Outcome::Kind::Refused, "the developer " + *proxy->teamID + " of " + id + " is not trusted already"};
+    trust.setTrusted(*proxy->teamID, false);
+    return {Outcome::Kind::Done, "the device no longer trusts the developer " + *proxy->teamID + " of " + id +
+                                     ": its applications do not open"};
 }
 
 Console::Outcome Console::status(const std::string&) {
@@ -923,9 +1055,32 @@ Console::Outcome Console::screen(const std::string& className) {
 
 // ---- reading ---------------------------------------------------------------
 
-void Console::readCommands() {
+bool Console::nextLine(std::string& line) {
+    if (auto first = std::exchange(firstCommand_, std::nullopt)) {
+        line = std::move(*first);
+        return true;
+    }
+    return static_cast<bool>(std::getline(in_, line));
+}
+
+void Console::readAheadOfLaunch() {
     std::string line;
     while (std::getline(in_, line)) {
+        auto parsed = parse(line);
+        if (!parsed) continue;
+        if (parsed->name != "system") {
+            firstCommand_ = line;
+            return;
+        }
+        say("> " + parsed->line);
+        const auto why = setSystemVersion(parsed->arguments);
+        say(why.empty() ? "the device runs system " + parsed->arguments : why);
+    }
+}
+
+void Console::readCommands() {
+    std::string line;
+    while (nextLine(line)) {
         // The promise is shared: a command posted after the application ended never runs.
         auto done = std::make_shared<std::promise<bool>>();
         auto answer = done->get_future();
@@ -953,6 +1108,8 @@ void Console::readCommands() {
 
 int Console::run(const std::string& delegateClassName) {
     dispatch::Clock::install(clock_);
+    if (readsAhead_) readAheadOfLaunch();
+    launched_ = true;
     if (!ui::ApplicationMain::start(delegateClassName)) {
         say("the application could not start");
         return 1;

@@ -71,6 +71,13 @@ public:
     // run() lets the main run loop go on meanwhile; here it only records the wait.
     bool execute(const std::string& line);
 
+    // The device's system version, before the launch (the start option
+    // --system). Answers why not, or the empty text when it is set.
+    static std::string setSystemVersion(const std::string& version);
+    // Whether run() reads the input's first lines before the launch, for
+    // "system" (not when a person types: the launch would wait for a line).
+    void setReadsAheadOfLaunch(bool readsAhead) { readsAhead_ = readsAhead; }
+
 private:
     // True when it printed anything: the screen, a notice, an opened URL or
     // application, an installed application. `everything`: every view, not
@@ -82,8 +89,16 @@ private:
     // Moves the device's clock on and runs what came due (touch timing, animations).
     void pass(double seconds);
     void readCommands();
+    // The next line: the one read ahead of the launch first, then the input's.
+    bool nextLine(std::string& line);
+    // Runs the input's leading "system" lines (and skips comments) before the
+    // launch; the first other line is kept for readCommands.
+    void readAheadOfLaunch();
     // After a wait: the screen when it changed, else a line that says so.
     void finishWait(double seconds);
+
+    // A refusal while the application is in the background, else nothing.
+    static std::optional<Outcome> awayFromDevice();
 
     Outcome tap(const std::string& text);
     Outcome swipe(const std::string& direction);
@@ -99,6 +114,9 @@ private:
     Outcome advance(const std::string& seconds);
     Outcome wait(const std::string& seconds);
     Outcome network(const std::string& state);
+    Outcome rotate(const std::string& direction);
+    Outcome system(const std::string& version);
+    Outcome untrust(const std::string& id);
     Outcome draw(const std::string& dots);
     Outcome biometry(const std::string& arguments);
     Outcome status(const std::string&);
@@ -110,6 +128,9 @@ private:
     Outcome link(const std::string& address);
     Outcome screen(const std::string& className);
     Outcome install(const std::string& arguments);  // Console+Install.cpp
+    // The installed application `id` declares the URL scheme as its own (its
+    // Info.plist, and its engine's record for a sandboxed build); the why-not.
+    static std::string declareScheme(const std::string& id, const std::string& scheme);  // Console+Install.cpp
     Outcome quit(const std::string&);
 
     std::istream& in_;
@@ -122,8 +143,12 @@ private:
     std::size_t albumShown_ = 0;
     std::shared_ptr<InstallWatch> installWatch_;
     std::uint64_t promptShown_ = 0;  // the latest biometric evaluation whose prompt was said
+    bool awayShown_ = false;       // the latest application state said: in the background
     bool pictures_ = false;        // "picture on": a picture of each new screen
     std::string lastPictured_;     // the screen (as dumped) of the latest picture
+    bool launched_ = false;        // the application has been launched
+    bool readsAhead_ = true;       // see setReadsAheadOfLaunch
+    std::optional<std::string> firstCommand_;  // read ahead of the launch, run first after it
     std::optional<double> pendingWait_;  // set by "wait" on the main thread, taken by the reader after it
     std::atomic<bool> ended_{false};     // the main run loop has ended (the application exited)
 };

@@ -416,6 +416,8 @@ std::optional<std::uintmax_t> fileSize(const fs::path& path) {
     return size;
 }
 
+bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
+
 bool isSinglePathComponent(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     for (char c : name)

@@ -112,4 +112,7 @@ std::vector<std::string> listDirectory(const fs::path& path);
 // "\", not "." or "..", no NUL.
 bool isSinglePathComponent(std::string_view name);
 
+// True when the process's standard input is a terminal (a person typing).
+bool standardInputIsTerminal();
+
 }  // namespace foundation::files

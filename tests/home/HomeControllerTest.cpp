@@ -244,6 +244,35 @@ TEST_F(HomeControllerTest, TimerStartsAfterAppearancePausesInTheBackgroundAndIsI
     window.reset();
 }
 
+// The first-use guide belongs to the home screen: a screen pushed on top (the
+// app center of an update reminder) is not covered by it; back on the home
+// screen it shows again, and it goes with the home screen.
+TEST_F(HomeControllerTest, TheGuideHidesUnderAScreenOnTopAndGoesWithTheHomeScreen) {
+    QZLocalPersistenceUtil::setTeachIntroduceShow(true);
+    write("bottomModelArrTable", {app("appStoreIcon"), app("SettingsIcon")});  // the guide's target
+    auto window = std::make_shared<ui::Window>();
+    window->makeKeyAndVisible();  // the application's window, which the guide covers
+    auto navigation = std::make_shared<ui::NavigationController>(home_);
+    window->setRootViewController(navigation);
+    dispatch::mainloop::drain();
+    std::shared_ptr<ui::View> guide;
+    for (const auto& view : window->subviews())
+        if (std::dynamic_pointer_cast<QZTeachAppCenterView>(view)) guide = view;
+    ASSERT_TRUE(guide);
+    EXPECT_FALSE(guide->isHidden());
+
+    navigation->pushViewController(std::make_shared<ui::ViewController>(), false);
+    EXPECT_TRUE(guide->isHidden());
+    (void)navigation->popViewControllerAnimated(false);
+    EXPECT_FALSE(guide->isHidden());
+
+    window->setRootViewController(std::make_shared<ui::ViewController>());
+    navigation.reset();
+    home_.reset();
+    EXPECT_FALSE(guide->superview());
+    window.reset();
+}
+
 TEST_F(HomeControllerTest, AStyledReplyGoesToTheRequestItAnswers) {
     auto delayed = reply(R"({"code":10,"apps":[{"pkgName":"com.rec","appName":"Rec"}]})");
     delayed.delay = 300ms;

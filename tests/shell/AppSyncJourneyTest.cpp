@@ -15,12 +15,6 @@ namespace {
 
 class AppSyncJourneyTest : public test::LumenhallTest {};
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 TEST_F(AppSyncJourneyTest, APushAndTheCertificationWindowBringTheMailApplicationIntoTheUsersTables) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/appsync.txt");
@@ -39,9 +33,9 @@ TEST_F(AppSyncJourneyTest, APushAndTheCertificationWindowBringTheMailApplication
     std::stringstream served;
     served << in.rdbuf();
     const std::string log = served.str();
-    EXPECT_EQ(count(log, "served POST /tavrix/ryn/app/rest/v1/changes"), 2u) << log;
-    EXPECT_EQ(count(log, "served POST /tavrix/ryn/base/rest/report"), 2u) << log;
-    EXPECT_GE(count(log, "served POST /tavrix/ryn/app/rest/list"), 2u) << log;
+    EXPECT_EQ(test::occurrences(log, "served POST /tavrix/ryn/app/rest/v1/changes"), 2u) << log;
+    EXPECT_EQ(test::occurrences(log, "served POST /tavrix/ryn/base/rest/report"), 2u) << log;
+    EXPECT_GE(test::occurrences(log, "served POST /tavrix/ryn/app/rest/list"), 2u) << log;
 
     // The user's tables, read with sqlite3.
     const std::string db = (home / "Documents" / "zid.sqlite").string();

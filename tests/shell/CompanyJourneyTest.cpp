@@ -12,12 +12,6 @@ namespace {
 
 class CompanyJourneyTest : public test::LumenhallTest {};
 
-std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 TEST_F(CompanyJourneyTest, AnUnknownCompanyIsRefusedTheDemoCompanyConfirmedAndTheUserSignsIn) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/company.txt");
@@ -39,7 +33,7 @@ TEST_F(CompanyJourneyTest, AnUnknownCompanyIsRefusedTheDemoCompanyConfirmedAndTh
     std::stringstream served;
     served << in.rdbuf();
     const std::string log = served.str();
-    EXPECT_EQ(count(log, "served POST /api/queryByOrgCode"), 2u) << log;
+    EXPECT_EQ(test::occurrences(log, "served POST /api/queryByOrgCode"), 2u) << log;
     const auto login = log.find("served POST /tavrix/ryn/base/rest/login");
     ASSERT_NE(login, std::string::npos) << log;
     EXPECT_NE(log.find("served POST /tavrix/ryn/base/rest/client/sign", login), std::string::npos) << log;

@@ -105,6 +105,15 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
         {"wait 0", "nothing changed in 0 seconds"},
         {"network maybe", "network needs \"on\" or \"off\""},
         {"network on", "nothing changed: the network is on already"},
+        {"rotate up", "rotate needs \"left\", \"right\" or \"portrait\""},
+        {"rotate portrait", "the device is turned that way already"},
+        {"system abc", "system needs a version such as 13.1 (one to three numbers with dots, the first from 1 to 99)"},
+        {"system 13.1", "the system version is set before the launch: the first lines of a script, or the start "
+                        "option --system <version>"},
+        {"untrust", "untrust needs the id of an installed application"},
+        {"untrust com.nothing", "com.nothing is not installed"},
+        {"open tavrixportal://interfaceNum=2 from com.nothing scheme tavrix999",
+         "com.nothing is not installed, so it declares no scheme"},
         {"scan", "scan needs a PNG file"},
         {"scan demo-login-qr.png", "no camera is running; the QR scan screen and the camera picker run one"},
         {"camera maybe", "camera needs \"allow\", \"deny\", \"none\" or \"open\""},
@@ -132,6 +141,24 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
         return n;
     }();
     EXPECT_EQ(screens, 1u) << output;
+}
+
+// "system" in the first lines of a script runs before the launch: on system
+// 13.1 with an application whose engine predates it, the home screen's first
+// appearance shows the compatibility notice; later the version stays.
+TEST_F(ConsoleProgramTest, SystemVersionBeforeTheLaunch) {
+    const auto script = root() / "script.txt";
+    std::ofstream(script) << "# on a newer system\nsystem 13.1\ninstall com.dorlo.mail 1.0.0#qze2.1.2.512\n"
+                             "tap 同意\ntap #userNameTextField\ntype demo\ntap #passwdTextField\ntype demo1234\n"
+                             "key return\ntap #loginButton\nwait 2\ndraw 1 2 3 6 9\nwait 1.5\ndraw 1 2 3 6 9\nwait 3\n"
+                             "system 12.0\nquit\n";
+    auto [status, output] = test::runDemo(root() / "device", script);
+    ASSERT_EQ(status, 0) << output;
+    const auto set = output.find("> system 13.1\nthe device runs system 13.1\n");
+    ASSERT_NE(set, std::string::npos) << output;
+    EXPECT_LT(set, output.find("---- screen")) << "before the launch\n" << output;
+    EXPECT_NE(output.find("text=\"Compatibility notes for iOS 13\""), std::string::npos) << output;
+    EXPECT_NE(output.find("> system 12.0\nthe system version is set before the launch"), std::string::npos) << output;
 }
 
 // The journey script as a new user runs it: one picture per screen, each a

@@ -73,7 +73,19 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
     EXPECT_NE(installed.find("name=\"邮件\" tag="), std::string::npos) << installed;
     EXPECT_EQ(installed.find("name=\"邮件\" recommended"), std::string::npos) << installed;
     const auto open = after(output, "tap 邮件", output.find("> tap 邮件") + 1);
-    EXPECT_NE(open.find("opened application: com.dorlo.mail"), std::string::npos) << open;
+    EXPECT_NE(open.find("opened application: com.dorlo.mail\nthe application is in the background"), std::string::npos)
+        << open;
+
+    // Its developer no longer trusted: the next tap explains it, and the alert's
+    // button leads to the device-management settings.
+    const auto untrusted = output.find("> untrust com.dorlo.mail");
+    ASSERT_NE(untrusted, std::string::npos) << output;
+    const auto alert = after(output, "tap 邮件", untrusted);
+    EXPECT_NE(alert.find("Trust its enterprise developer"), std::string::npos) << alert;
+    EXPECT_EQ(alert.find("opened application:"), std::string::npos) << alert;
+    EXPECT_NE(after(output, "tap OK").find("opened URL: App-Prefs:root=General&path=ManagedConfigurationList"),
+              std::string::npos)
+        << output;
 
     // Dragged into the dock, after the app center and the settings (it keeps
     // its page tag until the dock is filled anew).

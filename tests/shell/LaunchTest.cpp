@@ -244,7 +244,7 @@ TEST_F(LaunchTest, NoNetworkMessageOneSecondAfterTheLoss) {
     advance(std::chrono::milliseconds(900));
     EXPECT_EQ(hudCount(), 0u);
     advance(std::chrono::milliseconds(200));
-    EXPECT_EQ(hudCount(), 2u);  // the change callback and the notification each show one
+    EXPECT_EQ(hudCount(), 1u);  // the change callback and the notification ask for the one message
 
     reachability.setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
     test::uitest::settle();

@@ -42,6 +42,8 @@ QZHomeViewController::~QZHomeViewController() {
             if (button) button->removeObserver(this, "isIntersect");
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
     dropRefreshTimer();
+    for (const auto& held : guides_)
+        if (auto guide = held.lock()) guide->removeFromSuperview();
 }
 
 QZDataManager& QZHomeViewController::dataManager() { return QZDataManager::shareInstance(); }
@@ -147,6 +149,7 @@ void QZHomeViewController::setupViews() {
     auto wallpaper = std::make_shared<ui::ImageView>();
     wallpaper->setImage(QZImageTool::imageFormBundleImageName(QZWallpaperModel::seletedImgName()));
     wallpaper->setFrame(view()->bounds());
+    wallpaper->setAutoresizingMask(ui::View::FlexibleWidth | ui::View::FlexibleHeight);  // pinned to the edges
     view()->addSubview(wallpaper);
     backgroundView_ = wallpaper;
 
@@ -159,6 +162,7 @@ void QZHomeViewController::setupViews() {
         auto guide = QZTeachAppCenterView::create();
         guide->setDelegate(std::static_pointer_cast<QZTeachAppCenterViewDelegate>(sharedAs<QZHomeViewController>()));
         guide->show();
+        guides_.push_back(guide);
         QZLocalPersistenceUtil::setTeachIntroduceShow(false);
     } else if (QZLocalPersistenceUtil::teachRcmdIntroduceShow()) {
         springBoardView_->setVersionRequest(appNewVersionRequest_);
@@ -178,6 +182,9 @@ void QZHomeViewController::showRcmdAppTeachView() {
     guide->setDelegate(std::static_pointer_cast<QZTeachRcmdAppViewDelegate>(sharedAs<QZHomeViewController>()));
     guide->show(recommended.front() ? recommended.front()->iconFid.value_or("") : "",
                 springBoardView_->firstIconCenterY());
+    guides_.push_back(guide);
+    // Due while another screen is on top: it waits there, hidden, for this one.
+    showGuides(appearance() == Appearance::Appeared || appearance() == Appearance::Appearing);
     QZLocalPersistenceUtil::setTeachRcmdIntroduceShow(false);
 }
 
@@ -185,8 +192,18 @@ void QZHomeViewController::teachRcmdAppViewFinishedShowing(QZTeachRcmdAppView&) 
     if (springBoardView_) springBoardView_->setVersionRequest(nullptr);
 }
 
+void QZHomeViewController::showGuides(bool shown) {
+    std::erase_if(guides_, [](const std::weak_ptr<ui::View>& held) {
+        auto guide = held.lock();
+        return !guide || !guide->superview();
+    });
+    for (const auto& held : guides_)
+        if (auto guide = held.lock()) guide->setHidden(!shown);
+}
+
 void QZHomeViewController::viewWillAppear(bool animated) {
     QZViewController::viewWillAppear(animated);
+    showGuides(true);
     auto& operation = QZDatabaseOperation::sharedInstance();
     if (operation.homeTurnToCenter()) {
         if (refreshTimer_) refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::max());
@@ -244,6 +261,7 @@ void QZHomeViewController::viewDidAppear(bool animated) {
 
 void QZHomeViewController::viewWillDisappear(bool animated) {
     QZViewController::viewWillDisappear(animated);
+    showGuides(false);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
     deleteNilFromArray(installedArray_);
     pickupTheSameElementInArray(installedArray_);

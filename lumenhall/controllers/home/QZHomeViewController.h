@@ -278,6 +278,10 @@ private:
     std::shared_ptr<QZSpringBoardView> springBoardView_;
     std::shared_ptr<QZAppNewVersionRequest> appNewVersionRequest_;
     std::weak_ptr<ui::ImageView> backgroundView_;
+    // The guides shown over the window: they belong to this screen, so they
+    // hide while another screen is on top and go with the screen.
+    std::vector<std::weak_ptr<ui::View>> guides_;
+    void showGuides(bool shown);
     std::weak_ptr<ui::AlertController> updateAlertController_;
     bool verUpdatePresented_ = false;
     std::shared_ptr<YbButton> blankBtn_;
