@@ -183,6 +183,8 @@ void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<0>("QZSetLanguageSwitchViewController");
     registerIfFree<4>("QZAboutViewController");
+    registerIfFree<0>("QZSetLanguageSwitchVeyViewController");
+    registerIfFree<4>("QZAboutVeyViewController");
     registerIfFree<1>("QZMainSettingsViewController");
     registerIfFree<5>("QZPersonInfoViewController");
     auto& registry = ui::ClassRegistry::shared();
