@@ -16,10 +16,12 @@
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "view/QZImageTool.h"
 
 namespace {
 
@@ -60,8 +62,8 @@ struct Row {
     std::shared_ptr<ui::LayoutConstraint> fieldTrailing;
 };
 
-Row makeRow(const std::shared_ptr<ui::View>& container, const char* backId, const char* iconId, const char* fieldId,
-            const char* lineId, const QZLoginFormLook& look, std::vector<std::shared_ptr<ui::LayoutConstraint>>& all) {
+Row makeRow(const std::shared_ptr<ui::View>& container, const char* backId, const char* iconId, const char* iconName,
+            const char* fieldId, const char* lineId, const QZLoginFormLook& look, std::vector<std::shared_ptr<ui::LayoutConstraint>>& all) {
     Row row;
     row.back = make<ui::View>(backId, container);
     if (look.rowGround) row.back->setBackgroundColor(*look.rowGround);
@@ -69,6 +71,12 @@ Row makeRow(const std::shared_ptr<ui::View>& container, const char* backId, cons
     if (iconId) {
         row.icon = make<ui::ImageView>(iconId, row.back);
         row.icon->setContentMode(ui::ContentMode::ScaleAspectFit);
+        row.icon->setImage(QZImageTool::imageFormBundleImageName(iconName));
+        if (look.iconGround) {
+            // The icons are white glyphs: a round ground makes them show on a light form.
+            row.icon->setBackgroundColor(*look.iconGround);
+            row.icon->layer()->setCornerRadius(11);
+        }
         all.push_back(row.icon->leadingAnchor().constraintEqualTo(row.back->leadingAnchor(), 4));
         all.push_back(row.icon->centerYAnchor().constraintEqualTo(row.back->centerYAnchor()));
         all.push_back(row.icon->widthAnchor().constraintEqualToConstant(22));
@@ -134,9 +142,12 @@ std::vector<std::shared_ptr<ui::Object>> QZLoginFormLook::build(const std::share
                            title->centerXAnchor().constraintEqualTo(container->centerXAnchor()),
                            title->heightAnchor().constraintEqualToConstant(28)});
 
-    auto company = makeRow(container, "companycodebackView", nullptr, "companyCodeTextField", "companyLineView", look, all);
-    auto user = makeRow(container, "userNameBackView", "usrMarkImage", "userNameTextField", "userNameLineView", look, all);
-    auto pass = makeRow(container, "passwdBackView", "pasMarkImage", "passwdTextField", "passwdLineView", look, all);
+    auto company = makeRow(container, "companycodebackView", nullptr, nullptr, "companyCodeTextField",
+                           "companyLineView", look, all);
+    auto user = makeRow(container, "userNameBackView", "usrMarkImage", "ic_用户名", "userNameTextField",
+                        "userNameLineView", look, all);
+    auto pass = makeRow(container, "passwdBackView", "pasMarkImage", "ic_密码", "passwdTextField", "passwdLineView",
+                        look, all);
     o.companycodebackView = company.back;
     o.companyCodeTextField = company.field;
     o.companyLineView = company.line;
@@ -194,6 +205,7 @@ std::vector<std::shared_ptr<ui::Object>> QZLoginFormLook::build(const std::share
 
     auto version = make<ui::Label>("versionLabel", container);
     version->setFont(ui::Font::systemFont(13));
+    version->setTextColor(look.note);
     version->setTextAlignment(ui::TextAlignment::Center);
     version->setUserInteractionEnabled(true);
     o.versionLabel = version;

@@ -28,6 +28,8 @@ struct QZLoginFormLook {
     // The rows' own background (none: the ground shows) and their lines.
     std::optional<ui::Color> rowGround;
     ui::Color line;
+    // A round ground under the rows' icons (white glyphs), on a light form.
+    std::optional<ui::Color> iconGround;
 
     // The interface for `owner` (a QZLoginFormViewController, or nothing for the views alone).
     std::vector<std::shared_ptr<ui::Object>> build(const std::shared_ptr<ui::Object>& owner) const;

@@ -16,6 +16,7 @@ const QZLoginFormLook kLook{
     .note = ui::Color::white(1, 0.7),
     .rowGround = std::nullopt,
     .line = ui::Color::white(1, 0.4),
+    .iconGround = std::nullopt,
 };
 
 }  // namespace

@@ -27,6 +27,7 @@ const QZLoginFormLook kLook{
     .note = ui::Color::rgb(153, 153, 153),
     .rowGround = ui::Color::white(1),
     .line = ui::Color::rgb(221, 221, 221),
+    .iconGround = kBlue,
 };
 
 // The messages of a refused SMS code (92 in the error HUD, the others in the overlay).
