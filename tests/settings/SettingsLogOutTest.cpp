@@ -102,6 +102,17 @@ TEST_F(SettingsLogOutTest, WithoutANetworkTheUserIsLoggedOutSilently) {
     EXPECT_EQ(window_->rootViewController()->presentedViewController(), nullptr);
 }
 
+TEST_F(SettingsLogOutTest, WithoutAUserNameTheLastNameIsNone) {
+    server_->on("POST", kLogoutPath, json(R"({"code":10})"));
+    store().setUserNameLogInLastTime(std::string("bob"));
+    store().setClientUserName(std::nullopt);
+    answer(askToLogOut(), 1);
+    EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Login);
+    EXPECT_FALSE(store().userNameLogInLastTime());
+    EXPECT_EQ(store().userIdLogInLastTime(), std::optional<std::string>("u7"));
+    EXPECT_EQ(postedCount("logOut"), 1);
+}
+
 TEST_F(SettingsLogOutTest, OddRepliesEndNoWorse) {
     // An erase order without a token (the device is erased, no token stored),
     // one whose token is no text, and a reply that is no JSON.
