@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/login/QZLoginQRContent.h"
-#include "controllers/login/QZLoginScreenSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "library/Scanlet/ScanletViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -338,7 +338,7 @@ void QZLoginFormViewController::login(ui::Control&) {
 }
 
 void QZLoginFormViewController::pushScreenNamed(const std::string& className) {
-    qzloginscreen::pushScreenNamed(*this, className, variant_.logPrefix);
+    (void)qzscreen::pushScreenNamed(*this, className, variant_.logPrefix);
 }
 
 void QZLoginFormViewController::forgetPwd(ui::Control&) { pushScreenNamed(variant_.forgetPwdScreen); }
