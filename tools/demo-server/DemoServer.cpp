@@ -73,6 +73,7 @@
 #include "platform/system/QrImage.h"
 #include "Packages.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tools/demo-server/FeedbackEndpoints.h"
 #include "tools/demo-server/HomeEndpoints.h"
 #include "tools/demo-server/FileServer.h"
 #include "utility/encrypt/NSStringEncrypto.h"
@@ -470,6 +471,7 @@ int main(int argc, char** argv) {
               [](const test::RecordedRequest&) { return jsonReply(foundation::Value::dict({{"code", "10"}})); });
     if (!demo::registerPackageRoutes(server, cataloguePath, ownAddress)) return 2;
     registerHomeEndpoints(server, replies.parent_path(), ownAddress);
+    registerFeedbackEndpoints(server, home);
 
     // Provision the device: its server address and its trust store.
     std::filesystem::create_directories(home);
