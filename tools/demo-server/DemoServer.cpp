@@ -75,6 +75,7 @@
 #include "tests/support/HttpsTestServer.h"
 #include "tools/demo-server/FeedbackEndpoints.h"
 #include "tools/demo-server/HomeEndpoints.h"
+#include "tools/demo-server/JsonReply.h"
 #include "tools/demo-server/FileServer.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 
@@ -111,11 +112,7 @@ std::string readFile(const std::filesystem::path& path) {
 
 constexpr const char* kDemoSmsCode = "123456";
 
-test::ScriptedReply jsonReply(const foundation::Value& body) {
-    test::ScriptedReply reply;
-    reply.body = body.toJson().value_or("{}");
-    return reply;
-}
+using demo::jsonReply;
 
 // The demo directory and the attempts left per user; the server's threads share it.
 class DemoDirectory {

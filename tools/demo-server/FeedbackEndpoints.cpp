@@ -5,16 +5,12 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tools/demo-server/JsonReply.h"
 
 namespace {
 
+using demo::jsonReply;
 using foundation::Value;
-
-test::ScriptedReply json(const Value& body) {
-    test::ScriptedReply reply;
-    reply.body = body.toJson().value_or("{}");
-    return reply;
-}
 
 }  // namespace
 
@@ -25,13 +21,13 @@ void registerFeedbackEndpoints(test::HttpsTestServer& server, const std::filesys
         {"other", Value("工作日 9:00-18:00")},
     };
     server.on("POST", "/tavrix/ryn/device/rest/getFeedback",
-              json(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"data", Value(tags)}})));
+              jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"data", Value(tags)}})));
 
     const auto kept = deviceFolder / "demo-feedback.zip";
     server.on("POST", "/tavrix/ryn/device/rest/saveFeedback", [kept](const test::RecordedRequest& request) {
         auto feedback = Value::fromJson(request.queryValue("attrValArr").value_or(""));
         if (!feedback || !feedback->isDictionary())
-            return json(Value(Value::Dictionary{{"code", Value(11)}, {"msg", Value("no feedback in attrValArr")}}));
+            return jsonReply(Value(Value::Dictionary{{"code", Value(11)}, {"msg", Value("no feedback in attrValArr")}}));
         std::cerr << "feedback: \"" << (*feedback)["DeviceFeedback.Comment"].stringValue() << "\" problems \""
                   << (*feedback)["DeviceFeedback.Problem"].stringValue() << "\"\n";
         const test::RecordedPart* last = nullptr;
@@ -39,6 +35,6 @@ void registerFeedbackEndpoints(test::HttpsTestServer& server, const std::filesys
             if (!part.filename.empty()) last = &part;
         if (last && !foundation::files::writeFileAtomic(kept, last->content))
             std::cerr << "cannot keep the feedback upload as " << kept << "\n";
-        return json(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"data", Value("saved")}}));
+        return jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"data", Value("saved")}}));
     });
 }
