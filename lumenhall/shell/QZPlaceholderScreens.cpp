@@ -61,8 +61,6 @@ class Placeholder : public QZPlaceholderScreen {
 public:
     Placeholder();
 };
-template <> Placeholder<0>::Placeholder() : QZPlaceholderScreen("Language") {}
-template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
 
 // The app center stand-in shows the update count and the record it opens on.
 template <>
@@ -181,8 +179,6 @@ namespace shell {
 
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
-    registerIfFree<0>("QZSetLanguageSwitchViewController");
-    registerIfFree<4>("QZAboutViewController");
     registerIfFree<1>("QZMainSettingsViewController");
     registerIfFree<5>("QZPersonInfoViewController");
     auto& registry = ui::ClassRegistry::shared();

@@ -16,6 +16,9 @@
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
+#include "controllers/setting/about/QZAboutViewController.h"
+#include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
+#include "controllers/setting/shareQrcode/QZShareQrCodeViewController.h"
 #include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
@@ -24,6 +27,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
 #include "view/base/QZView.h"
 #include "view/dialog/QZProgressAlertView.h"
@@ -142,6 +146,11 @@ void registerShellClasses() {
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
+    // The language, about and share screens.
+    QZSetLanguageSwitchViewController::registerClass();
+    QZSetLanguageSwitchVeyViewController::registerClass();
+    QZAboutViewController::registerClass();
+    QZShareQrCodeViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
 }

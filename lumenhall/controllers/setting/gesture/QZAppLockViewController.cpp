@@ -6,7 +6,6 @@
 #include "controllers/setting/gesture/QZGestureScreenMetrics.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ConstraintMaker.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -15,6 +14,7 @@
 #include "utility/log/LogHelper.h"
 #include "view/QZFont.h"
 #include "view/QZImageTool.h"
+#include "view/QZSmallViews.h"
 
 namespace {
 
@@ -130,19 +130,7 @@ std::shared_ptr<ui::TableView> QZAppLockViewController::mainTableView() {
     return mainTableView_;
 }
 
-void QZAppLockViewController::qz_addConstraints() {
-    auto root = view();
-    if (ui::Device::current().systemMajorVersion() >= 11) {
-        mainTableView_->makeConstraints([&](ui::ConstraintMaker& make) {
-            make.top().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Top));
-            make.left().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Left));
-            make.right().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Right));
-            make.bottom().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Bottom));
-        });
-    } else {
-        mainTableView_->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
-    }
-}
+void QZAppLockViewController::qz_addConstraints() { qzlayout::pinToSafeArea(mainTableView_, view()); }
 
 long QZAppLockViewController::numberOfRowsInSection(ui::TableView&, long) {
     return static_cast<long>(dataArray_.size());
