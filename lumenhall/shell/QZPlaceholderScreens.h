@@ -3,10 +3,9 @@
 // Stand-ins for the screens that are not built yet, those the home screen
 // opens: the app center ("QZAppCenterViewController2010", properties
 // "updateNum" and "updateModel"), the application detail
-// ("QZAppDetailController2010", "appInfoModel"), the settings
-// ("QZMainSettingsViewController", with the rows to the gesture lock settings
-// and the app lock time) and the personal information
-// ("QZPersonInfoViewController"). Each shows its title, the line
+// ("QZAppDetailController2010", "appInfoModel") and the personal information,
+// which the settings list opens too ("QZPersonInfoViewController"). Each
+// shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
 // takes the delegate properties its opener hands over. The login and home
 // screens themselves are the real ones.

@@ -305,20 +305,3 @@ void QRNavigationBar::titleColor(ui::Color color) {
 void QRNavigationBar::title(const std::string& text) {
     if (auto label = titleLabel()) label->setText(text);
 }
-
-namespace qzlayout {
-
-void pinToSafeArea(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& root) {
-    if (ui::Device::current().systemMajorVersion() >= 11) {
-        view->makeConstraints([&](ui::ConstraintMaker& make) {
-            make.top().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Top));
-            make.left().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Left));
-            make.right().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Right));
-            make.bottom().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Bottom));
-        });
-    } else {
-        view->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
-    }
-}
-
-}  // namespace qzlayout

@@ -131,9 +131,3 @@ public:
 private:
     std::shared_ptr<ui::Label> titleLabel();
 };
-
-namespace qzlayout {
-// Pins the view's four edges to the root's safe area on system 11 and later,
-// before it to the root's own edges (the view must be the root's subview).
-void pinToSafeArea(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& root);
-}  // namespace qzlayout

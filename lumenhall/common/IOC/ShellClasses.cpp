@@ -17,7 +17,9 @@
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/setting/about/QZAboutViewController.h"
+#include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
+#include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
 #include "controllers/setting/shareQrcode/QZShareQrCodeViewController.h"
 #include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
@@ -146,6 +148,9 @@ void registerShellClasses() {
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
+    // The settings list and its update-reminder chooser.
+    QZMainSettingsViewController::registerClass();
+    QZUpdateIntervalViewController::registerClass();
     // The language, about and share screens.
     QZSetLanguageSwitchViewController::registerClass();
     QZSetLanguageSwitchVeyViewController::registerClass();

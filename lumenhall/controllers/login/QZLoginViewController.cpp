@@ -6,7 +6,7 @@
 
 #include "common/DataManager/QZDataManager.h"
 #include "controllers/login/QZLoginQRContent.h"
-#include "controllers/login/QZLoginScreenSteps.h"
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "library/Scanlet/ScanletViewController.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -357,7 +357,7 @@ void QZLoginViewController::login(ui::Control&) {
 }
 
 void QZLoginViewController::pushScreenNamed(const std::string& className) {
-    qzloginscreen::pushScreenNamed(*this, className, "login");
+    (void)qzscreen::pushScreenNamed(*this, className, "login");
 }
 
 void QZLoginViewController::forgetPwd(ui::Control&) { pushScreenNamed("QZForgetPwdViewController"); }

@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/setting/gesture/QZGestureScreenMetrics.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -14,7 +16,6 @@
 #include "utility/log/LogHelper.h"
 #include "view/QZFont.h"
 #include "view/QZImageTool.h"
-#include "view/QZSmallViews.h"
 
 namespace {
 
@@ -130,7 +131,9 @@ std::shared_ptr<ui::TableView> QZAppLockViewController::mainTableView() {
     return mainTableView_;
 }
 
-void QZAppLockViewController::qz_addConstraints() { qzlayout::pinToSafeArea(mainTableView_, view()); }
+void QZAppLockViewController::qz_addConstraints() {
+    qzscreen::pinToSafeArea(mainTableView_, view());
+}
 
 long QZAppLockViewController::numberOfRowsInSection(ui::TableView&, long) {
     return static_cast<long>(dataArray_.size());

@@ -1,5 +1,6 @@
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
 
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/settingMainVC/QZLanguageSave.h"
 #include "platform/ui/BarButtonItem.h"
@@ -12,7 +13,6 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/skin/QZHandleSkinTool.h"
 #include "view/QZImageTool.h"
-#include "view/QZSmallViews.h"
 
 namespace {
 constexpr const char* kSkinKey = "navBarLeftButtonColor";
@@ -58,7 +58,7 @@ void QZSetLanguageSwitchViewController::viewDidLoad() {
     setTitle(QZLocalizedString("QZSetLanguageSwitchViewController_title"));
     navigationItem()->setRightBarButtonItem(std::make_shared<ui::BarButtonItem>(saveButton()));
     view()->addSubview(tableView());
-    qzlayout::pinToSafeArea(tableView_, view());
+    qzscreen::pinToSafeArea(tableView_, view());
     titleArray_ = {QZLocalizedString("QZSetLanguageSwitchViewController_auto")};
     titleArray_.insert(titleArray_.end(), std::begin(qzlanguage::kLanguageTitles), std::end(qzlanguage::kLanguageTitles));
     checkedIndex_ = static_cast<std::uint64_t>(qzlanguage::storedChoice());
