@@ -41,7 +41,7 @@ TEST_F(LanguageJourneyTest, ChineseOnTheLoginScreenAboutShareAndBackToEnglish) {
     at = test::outputAfter(output, "> tap #userLicenseButton", at);
     at = test::outputAfter(output, "/#/license\" title=\"软件许可协议\"", at);
     // Signed in: the download QR code saved and offered.
-    at = test::outputAfter(output, "> screen QZShareQrCodeViewController", at);
+    at = test::outputAfter(output, "> tap #qrCodeRow", at);
     at = test::outputAfter(output, "id=qrcodeImgView", at);
     at = test::outputAfter(output, "> tap #saveButton", at);
     at = test::outputAfter(output, "text=\"保存成功\"", at);
