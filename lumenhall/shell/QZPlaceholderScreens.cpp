@@ -55,6 +55,8 @@ public:
     Placeholder();
 };
 
+template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
+
 // The app center stand-in shows the update count and the record it opens on.
 template <>
 class Placeholder<2> : public QZPlaceholderScreen {
@@ -120,6 +122,7 @@ namespace shell {
 
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
+    registerIfFree<4>("QZAboutVeyViewController");
     registerIfFree<5>("QZPersonInfoViewController");
     auto& registry = ui::ClassRegistry::shared();
     if (registerIfFree<2>("QZAppCenterViewController2010")) {

@@ -1,8 +1,9 @@
 #pragma once
 
-// Stand-ins for the screens that are not built yet, those the home screen
-// opens: the app center ("QZAppCenterViewController2010", properties
-// "updateNum" and "updateModel"), the application detail
+// Stand-ins for the screens that are not built yet: the about page of the
+// alternative login screen ("QZAboutVeyViewController"), and the screens the
+// home screen opens: the app center ("QZAppCenterViewController2010",
+// properties "updateNum" and "updateModel"), the application detail
 // ("QZAppDetailController2010", "appInfoModel") and the personal information,
 // which the settings list opens too ("QZPersonInfoViewController"). Each
 // shows its title, the line
