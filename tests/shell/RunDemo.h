@@ -5,6 +5,8 @@
 #include <string>
 #include <utility>
 
+#include <gtest/gtest.h>
+
 #include "tests/support/RunCommand.h"
 
 namespace test {
@@ -22,6 +24,15 @@ inline std::size_t occurrences(const std::string& text, const std::string& what)
     std::size_t n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
+}
+
+// The position of `text` in the program's output at or after `from`; fails the
+// test (showing the output around `from`) when it is missing, and then answers `from`.
+inline std::size_t outputAfter(const std::string& output, const std::string& text, std::size_t from) {
+    const auto at = output.find(text, from);
+    EXPECT_NE(at, std::string::npos) << "missing after " << from << ": " << text << "\n"
+                                      << output.substr(from > 3000 ? from - 3000 : 0, 6000);
+    return at == std::string::npos ? from : at;
 }
 
 }  // namespace test
