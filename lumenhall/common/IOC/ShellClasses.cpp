@@ -17,7 +17,9 @@
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
 #include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
+#include "controllers/setting/wallpaper/QZWallpaperViewController.h"
 #include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
@@ -147,6 +149,9 @@ void registerShellClasses() {
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
+    // The wallpaper chooser and the personal information.
+    QZWallpaperViewController::registerClass();
+    QZPersonInfoViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
 }
