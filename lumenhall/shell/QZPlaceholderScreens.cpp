@@ -113,6 +113,8 @@ void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<0>("QZSetLanguageSwitchViewController");
     registerIfFree<4>("QZAboutViewController");
+    registerIfFree<0>("QZSetLanguageSwitchVeyViewController");
+    registerIfFree<4>("QZAboutVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
     if (registerIfFree<2>("QZAppCenterViewController2010")) {
         registry.property("QZAppCenterViewController2010", "updateNum", &Placeholder<2>::setUpdateNum,

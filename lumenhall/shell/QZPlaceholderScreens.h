@@ -1,8 +1,9 @@
 #pragma once
 
 // Stand-ins for the screens that are not built yet: the language and about
-// screens the login screen opens ("QZSetLanguageSwitchViewController",
-// "QZAboutViewController"), and the screens the home screen opens: the app
+// screens the login screens open ("QZSetLanguageSwitchViewController",
+// "QZAboutViewController" and their twins "QZSetLanguageSwitchVeyViewController",
+// "QZAboutVeyViewController"), and the screens the home screen opens: the app
 // center ("QZAppCenterViewController2010", properties "updateNum" and
 // "updateModel") and the application detail ("QZAppDetailController2010",
 // "appInfoModel"). Each shows its title, the line

@@ -36,6 +36,9 @@
 #include "view/widgets/QZLabel.h"
 #include "view/widgets/QZTextField.h"
 #include "view/widgets/UIColor+QZ.h"
+#include "veycontrollers/login/QZLoginVeyViewController.h"
+#include "veycontrollers/login/QZServerInfoVeyView.h"
+#include "veycontrollers/login/QZServerInformationVeyViewController.h"
 
 namespace {
 
@@ -135,6 +138,11 @@ void registerShellClasses() {
     r.registerClass<QZForgetPwdWebViewController>("QZForgetPwdWebViewController", "ViewController");
     r.registerClass<QZForgetPwdViewController>("QZForgetPwdViewController", "ViewController");
     QZLoginViewController::registerClass();
+    // The alternative screen set's login screen and server information page.
+    QZLoginVeyViewController::registerClass();
+    r.registerClass<QZServerInformationVeyViewController>("QZServerInformationVeyViewController",
+                                                          "QZServerInformationViewController");
+    r.registerClass<QZServerInfoVeyView>("QZServerInfoVeyView", "QZServerInfoView");
     r.registerClass<QZForgetPwdTableViewCell>("QZForgetPwdTableViewCell", "TableViewCell");
     r.registerClass<QZPhoneVerifyViewController>("QZPhoneVerifyViewController", "QZViewController");
     r.registerClass<QZPhoneVerifyTableViewCell>("QZPhoneVerifyTableViewCell", "TableViewCell");
