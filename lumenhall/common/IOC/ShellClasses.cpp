@@ -16,9 +16,12 @@
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
+#include "controllers/setting/about/QZAboutViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
+#include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
 #include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
+#include "controllers/setting/shareQrcode/QZShareQrCodeViewController.h"
 #include "controllers/setting/wallpaper/QZWallpaperViewController.h"
 #include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
@@ -28,6 +31,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
 #include "view/base/QZView.h"
 #include "view/dialog/QZProgressAlertView.h"
@@ -157,6 +161,11 @@ void registerShellClasses() {
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
+    // The language, about and share screens.
+    QZSetLanguageSwitchViewController::registerClass();
+    QZSetLanguageSwitchVeyViewController::registerClass();
+    QZAboutViewController::registerClass();
+    QZShareQrCodeViewController::registerClass();
     // The wallpaper chooser and the personal information.
     QZWallpaperViewController::registerClass();
     QZPersonInfoViewController::registerClass();
