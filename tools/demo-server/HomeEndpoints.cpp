@@ -4,7 +4,6 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <sstream>
 
 #include "platform/foundation/Bundle.h"
@@ -52,27 +51,22 @@ void registerHomeEndpoints(test::HttpsTestServer& server, const std::filesystem:
     server.on("POST", "/tavrix/ryn/app/rest/deviceHistory",
               jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"loginHis", Value(devices)}})));
 
-    // The portal of the version announced, as a package that its install link serves.
-    std::string version = foundation::bundle::infoValue("CFBundleShortVersionString").stringValue();
+    // The client check: this client's version, or with LUMENHALL_DEMO_NEWER_CLIENT
+    // the next one, optional, with its install link.
+    const std::string current = foundation::bundle::infoValue("CFBundleShortVersionString").stringValue();
     const bool newer = std::getenv("LUMENHALL_DEMO_NEWER_CLIENT") != nullptr;
-    if (newer) version = nextVersion(version);
-    const std::string portal = foundation::bundle::infoValue("CFBundleIdentifier").stringValue();
-    std::optional<std::string> link;
-    if (!portal.empty())
-        link = demo::registerPackage(server,
-                                     Value::dict({{"pkgName", portal},
-                                                  {"appName", foundation::bundle::infoValue("CFBundleDisplayName")},
-                                                  {"versionName", version},
-                                                  {"versionCode", version},
-                                                  {"appSort", "0"}}),
-                                     ownAddress);
-    server.on("POST", "/tavrix/ryn/device/rest/clientUpgrade", [version, newer, link](const test::RecordedRequest&) {
+    const std::string version = newer ? nextVersion(current) : current;
+    const std::string clientLink =
+        newer ? demo::registerClientPackage(server, ownAddress,
+                                            foundation::bundle::infoValue("CFBundleIdentifier").stringValue(), version)
+              : std::string();
+    server.on("POST", "/tavrix/ryn/device/rest/clientUpgrade", [newer, version, clientLink](const test::RecordedRequest&) {
         Value::Dictionary app{{"clientVersionCode", Value(version)},
                               {"clientVersion", Value(version)},
                               {"updateTime", Value(1765000000000)},
                               {"forceUpgrade", Value(newer ? 2 : 0)}};
-        if (link) app["clientFid"] = Value(*link);
         if (newer) app["desc"] = Value("Faster home screen.");
+        if (!clientLink.empty()) app["clientFid"] = Value(clientLink);
         return jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"app", Value(std::move(app))}}));
     });
 

@@ -15,11 +15,8 @@ class HttpsTestServer;
 //   "POST /tavrix/ryn/app/rest/deviceHistory"  two other devices of the user;
 //   "POST /tavrix/ryn/device/rest/clientUpgrade"  the running version (the
 //        bundle's "CFBundleShortVersionString"); with LUMENHALL_DEMO_NEWER_CLIENT
-//        set in the environment a newer one, optional ("forceUpgrade" 2); its
-//        "clientFid" is the install link of the portal's package of that version
-//        ("/packages/<the bundle's CFBundleIdentifier>.plist");
+//        set in the environment a newer one, optional ("forceUpgrade" 2);
 //   "POST /tavrix/ryn/device/rest/resource"   no skin (code 10, no "skinFid").
-// "{{server}}" in the catalogue becomes `ownAddress`. The main bundle must be
-// set: the portal's package is built from its Info.plist.
+// "{{server}}" in the catalogue becomes `ownAddress`.
 void registerHomeEndpoints(test::HttpsTestServer& server, const std::filesystem::path& folder,
                            const std::string& ownAddress);

@@ -87,19 +87,11 @@ std::optional<Package> buildPackage(const Value& app, const std::string& ownAddr
     return package;
 }
 
-test::ScriptedReply json(const Value& body) {
-    test::ScriptedReply reply;
-    reply.body = body.toJson().value_or("{}");
-    return reply;
-}
-
-}  // namespace
-
-std::optional<std::string> registerPackage(test::HttpsTestServer& server, const Value& app,
-                                           const std::string& ownAddress) {
+// Registers the manifest and the archive of one application.
+bool servePackage(test::HttpsTestServer& server, const Value& app, const std::string& ownAddress) {
     const std::string pkg = app["pkgName"].stringValue();
     auto package = buildPackage(app, ownAddress);
-    if (!package) return std::nullopt;
+    if (!package) return false;
     test::ScriptedReply manifest;
     manifest.body = std::move(package->manifest);
     manifest.contentType = "application/xml";
@@ -108,8 +100,16 @@ std::optional<std::string> registerPackage(test::HttpsTestServer& server, const 
     archive.body = std::move(package->archive);
     archive.contentType = "application/octet-stream";
     server.on("GET", "/packages/" + pkg + ".ipa", archive);
-    return installLink(ownAddress, pkg);
+    return true;
 }
+
+test::ScriptedReply json(const Value& body) {
+    test::ScriptedReply reply;
+    reply.body = body.toJson().value_or("{}");
+    return reply;
+}
+
+}  // namespace
 
 bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem::path& cataloguePath,
                            const std::string& ownAddress, std::function<Value()> userInfo) {
@@ -130,9 +130,8 @@ bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem:
         if (pkg.empty()) continue;
         Value record = app;
         if (app["platform"].stringValue() != "3") {
-            auto link = registerPackage(server, app, ownAddress);
-            if (!link) return false;
-            record.set("appFid", *link);
+            if (!servePackage(server, app, ownAddress)) return false;
+            record.set("appFid", installLink(ownAddress, pkg));
         }
         (*records)[pkg] = std::move(record);
     }
@@ -151,6 +150,16 @@ bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem:
         return json(Value::dict({{"code", 11}, {"msg", "no such application"}}));
     });
     return true;
+}
+
+std::string registerClientPackage(test::HttpsTestServer& server, const std::string& ownAddress,
+                                  const std::string& bundleIdentifier, const std::string& version) {
+    const Value client = Value::dict({{"pkgName", bundleIdentifier},
+                                      {"appName", "Lumenhall"},
+                                      {"versionName", version},
+                                      {"versionCode", version}});
+    if (!servePackage(server, client, ownAddress)) return {};
+    return installLink(ownAddress, bundleIdentifier);
 }
 
 }  // namespace demo

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/foundation/Value.h"
@@ -18,20 +17,13 @@ class HttpsTestServer;
 
 namespace demo {
 
-// Builds the package of one application record ("pkgName", "appName",
-// "versionName", "versionCode", "appSort", "engineVersion", "urlScheme") and
-// registers:
+// Builds the packages of the catalogue's native applications at
+// `cataloguePath` ("{{server}}" becomes `ownAddress`) and registers them:
 //   GET  /packages/<package name>.plist                manifest ("software-package" below)
 //   GET  /packages/<package name>.ipa                  "Payload/<name>.app/" with Info.plist and
 //                                                      icon; a sandboxed application ("appSort" "1")
 //                                                      also carries the plug-in "<package name>.qzex"
-// Answers its install link, or nothing (with a message on standard error)
-// when the package cannot be built.
-std::optional<std::string> registerPackage(test::HttpsTestServer& server, const foundation::Value& app,
-                                           const std::string& ownAddress);
-
-// Builds the packages of the catalogue's native applications at
-// `cataloguePath` ("{{server}}" becomes `ownAddress`) and registers them, and:
+// and:
 //   POST /tavrix/ryn/app/rest/v1/detail                the record of "pkgName" (a native one with its
 //                                                      install link, an H5 one as the catalogue has it)
 //                                                      and `userInfo()`, the signed-in user's profile
@@ -40,5 +32,11 @@ std::optional<std::string> registerPackage(test::HttpsTestServer& server, const 
 // or a package cannot be built.
 bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem::path& cataloguePath,
                            const std::string& ownAddress, std::function<foundation::Value()> userInfo);
+
+// Serves the portal's own client `bundleIdentifier` at `version` the same way
+// (GET /packages/<bundle identifier>.plist and .ipa) and returns its install
+// link; empty (with a message on standard error) when it cannot be built.
+std::string registerClientPackage(test::HttpsTestServer& server, const std::string& ownAddress,
+                                  const std::string& bundleIdentifier, const std::string& version);
 
 }  // namespace demo
