@@ -214,12 +214,13 @@ TEST_F(SettingsVersionCheckTest, UpdateActionByNetworkAndSystem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.system) + " status " + std::to_string(static_cast<int>(c.status)) +
                      (c.withLink ? " link" : " no link"));
-        setNetwork(c.status);
+        setNetwork(S::ReachableViaWiFi);  // the check reaches the server; the network changes before the answer
         ui::Device::current().setSystemVersion(c.system);
         exits_.clear();
         clearHuds();
         const auto before = ui::Application::shared().openedURLs().size();
         check(json(upgrade("3.0.0", c.withLink ? R"(,"clientFid":")" + std::string(kLink) + "\"" : "")));
+        setNetwork(c.status);
         answer("Update");
         EXPECT_EQ(ui::Application::shared().openedURLs().size() - before, c.opens ? 1u : 0u);
         EXPECT_EQ(exits_, c.exits ? std::vector<int>{0} : std::vector<int>{});

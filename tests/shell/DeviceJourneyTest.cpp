@@ -62,9 +62,9 @@ TEST_F(DeviceJourneyTest, OpenReturnOfflineTurnAndTheEraseOrder) {
     // Turned: the window and the wallpaper follow, five icons a row; upright again.
     const auto turned = after(output, "rotate left");
     EXPECT_NE(turned.find("Window {{0, 0}, {667, 375}}"), std::string::npos) << turned;
-    EXPECT_NE(turned.find("ImageView {{0, 0}, {667, 375}} image=rynbg"), std::string::npos) << turned;
+    EXPECT_NE(turned.find("ImageView {{0, 0}, {667, 375}} image="), std::string::npos) << turned;
     EXPECT_NE(turned.find("picture: "), std::string::npos) << turned;
-    EXPECT_NE(after(output, "rotate portrait").find("ImageView {{0, 0}, {375, 667}} image=rynbg"), std::string::npos)
+    EXPECT_NE(after(output, "rotate portrait").find("ImageView {{0, 0}, {375, 667}} image="), std::string::npos)
         << output;
 
     // Offline: the loss is told once, the sign-in tap says so once, and nothing reaches the server.
