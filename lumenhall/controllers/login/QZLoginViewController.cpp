@@ -373,12 +373,10 @@ void QZLoginViewController::tapGestureAboutAction() { pushScreenNamed("QZAboutVi
 void QZLoginViewController::scanQRcodeView(ui::Control&) {
     QZLOG("scanQRCodeMethond");
     isTurnToScanQR_ = true;
-    auto scanner = ScanletViewController::create();
     std::weak_ptr<QZLoginViewController> weak = sharedAs<QZLoginViewController>();
-    scanner->setCompletionWithBlock([weak](const std::optional<std::string>& result) {
+    QZLoginQRContent::pushScanner(*this, [weak](const std::optional<std::string>& result) {
         if (auto self = weak.lock()) self->scanQRcodeCompletion(result);
     });
-    if (auto navigation = navigationController()) navigation->pushViewController(scanner, true);
 }
 
 void QZLoginViewController::scanQRcodeCompletion(const std::optional<std::string>& result) {
@@ -399,10 +397,18 @@ void QZLoginViewController::scanQRcodeCompletion(const std::optional<std::string
 // ---- text fields ----------------------------------------------------------------
 
 void QZLoginViewController::registerForKeyboardNotifications() {
+    // The changes of the form's own three fields, not of every field of the application.
     std::weak_ptr<QZLoginViewController> weak = sharedAs<QZLoginViewController>();
     foundation::NotificationCenter::defaultCenter().addObserver(
         shared_from_this(), ui::TextField::TextDidChangeNotification, [weak](const foundation::Notification& n) {
-            if (auto self = weak.lock()) self->textFieldChanged(n);
+            auto self = weak.lock();
+            if (!self) return;
+            const auto& o = self->outlets_;
+            for (const auto* field : {&o.companyCodeTextField, &o.userNameTextField, &o.passwdTextField})
+                if (*field && n.object == foundation::Value(ui::objectId(field->get()))) {
+                    self->textFieldChanged(n);
+                    return;
+                }
         });
 }
 

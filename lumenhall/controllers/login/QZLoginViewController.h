@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/TextField.h"
@@ -45,6 +46,8 @@ class View;
 }  // namespace ui
 
 class QZLogInModel;
+class QZModelAppCommonInfo;
+class Rowbase;
 
 class QZLoginViewController : public ui::ViewController, public ui::TextFieldDelegate, public QZRequestDelegate {
 public:
@@ -164,6 +167,10 @@ public:
     // switched on; nothing when the text has none.
     static std::optional<std::string> replaceStringInDestinationRange(const std::string& policy);
     static std::optional<std::string> replaceStringInNo_traceRange(const std::string& policy);
+    // Creates the user's clicked-applications table on `db` when missing and
+    // inserts the rows. Nothing calls it.
+    using Records = std::vector<std::shared_ptr<QZModelAppCommonInfo>>;
+    static void writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows);
 
     // ---- state
     const Outlets& outlets() const { return outlets_; }

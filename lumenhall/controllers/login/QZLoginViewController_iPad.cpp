@@ -22,6 +22,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "view/QZImageTool.h"
 
 namespace {
 
@@ -145,6 +146,9 @@ std::vector<std::shared_ptr<ui::Object>> build(const std::shared_ptr<ui::Object>
     o.passwdLineView = pass.line;
     o.passwordTFConstrains = pass.fieldTrailing;
     pass.field->setSecureTextEntry(true);
+    // The form opens in password mode, with its row icons.
+    user.icon->setImage(QZImageTool::imageFormBundleImageName("ic_用户名"));
+    pass.icon->setImage(QZImageTool::imageFormBundleImageName("ic_密码"));
     o.usernameViewContrains = user.back->topAnchor().constraintEqualTo(company.back->topAnchor(), 55);
     all.insert(all.end(), {company.back->topAnchor().constraintEqualTo(container->topAnchor(), 200),
                            o.usernameViewContrains,

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "controllers/setting/gesture/QZGestureScreenMetrics.h"
+#include "view/QZGestureScreenMetrics.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Device.h"
