@@ -7,9 +7,10 @@
 An area of platform/ includes only itself and the areas below it; platform/
 includes nothing of veskit/ or lumenhall/; veskit/ nothing of lumenhall/;
 lumenhall/ only the framework's exported interface. Screens are reached from
-the top: only lumenhall/controllers/, shell/, console/ and the files directly
-in lumenhall/ include lumenhall/controllers/; the rest reaches a screen through
-the class registry or a delegate. Outside libraries and the
+the top: only lumenhall/controllers/ (with its alternative set
+veycontrollers/), shell/, console/ and the files directly in lumenhall/
+include lumenhall/controllers/; the rest reaches a screen through the class
+registry or a delegate. Outside libraries and the
 POSIX file headers have their homes in platform/ (the framework's cipher
 helper alone calls mbed TLS itself). tests/, tools/ and bench/ are not checked.
 
@@ -49,8 +50,9 @@ OUTSIDE_LIBRARY = re.compile(
     r"|zbar\.h|zbar/|png\.h|cairo|pango/|unicode/|spdlog/|fmt/|jpeglib\.h|httplib\.h|mbedtls/)")
 POSIX_FILES = {"fcntl.h", "unistd.h", "sys/stat.h", "sys/file.h"}
 
-# The folders of lumenhall/ that may include the screens (besides the top-level files).
-SCREEN_INCLUDERS = ("controllers", "shell", "console")
+# The folders of lumenhall/ that may include the screens (besides the top-level
+# files): the screens themselves, their alternative set, the shell and the console.
+SCREEN_INCLUDERS = ("controllers", "veycontrollers", "shell", "console")
 
 # The framework's own cipher helper is the one home of mbed TLS above platform/.
 MBEDTLS_HOME = "veskit/filemanager/CipherUtil/"
