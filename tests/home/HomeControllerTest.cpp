@@ -465,4 +465,21 @@ TEST_F(HomeControllerTest, ADragSurvivesATickThatLandsInIt) {
     window.reset();
 }
 
+// The writer nothing calls: only the first record the process passes reaches
+// "homeAppList", which it creates; later calls write nothing.
+TEST_F(HomeControllerTest, TheAppChangedStatusWriterCreatesHomeAppListOnceForTheFirstRecord) {
+    test::LogCapture log(root() / "log");
+    const auto element = [](int id) {
+        return Value(Value::Array{Value::dict({{"appId", id}, {"pkgName", "com.a" + std::to_string(id)}})});
+    };
+    QZHomeViewController::stroeAppChangedStatus({Value(7), element(1), element(2)});
+    auto db = Rowbase::shareDatabase();
+    ASSERT_TRUE(db->vt_isExistTable("homeAppList"));
+    EXPECT_TRUE(rows("homeAppList").empty()) << "created from the record, nothing inserted";
+    EXPECT_NE(log.text().find("columnNameArr = ("), std::string::npos);
+    ASSERT_TRUE(db->vt_deleteTable("homeAppList"));
+    QZHomeViewController::stroeAppChangedStatus({element(3)});
+    EXPECT_FALSE(db->vt_isExistTable("homeAppList")) << "once per process";
+}
+
 }  // namespace
