@@ -13,6 +13,7 @@
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
+#include "controllers/setting/accountAndSafe/modifyPassword/QZModifyPasswordViewController.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
@@ -39,6 +40,7 @@
 #include "view/widgets/QZTextField.h"
 #include "view/widgets/UIColor+QZ.h"
 #include "veycontrollers/login/QZLoginVeyViewController.h"
+#include "veycontrollers/setting/Controller/accountAndSafe/modifyPassword/QZMofigyPasswordVeyViewController.h"
 #include "veycontrollers/login/QZServerInfoVeyView.h"
 #include "veycontrollers/login/QZServerInformationVeyViewController.h"
 
@@ -164,6 +166,9 @@ void registerShellClasses() {
     QZSetLanguageSwitchVeyViewController::registerClass();
     QZAboutViewController::registerClass();
     QZShareQrCodeViewController::registerClass();
+    // The change-password screens.
+    QZModifyPasswordViewController::registerClass();
+    QZMofigyPasswordVeyViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
 }
