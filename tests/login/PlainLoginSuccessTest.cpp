@@ -38,14 +38,6 @@ protected:
         ASSERT_TRUE(dispatch::waitForBackgroundWork());
     }
     std::shared_ptr<ui::ViewController> top() const { return plain_->navigationController()->topViewController(); }
-    void writeAppFiles(const std::string& bundleId) {
-        ASSERT_TRUE(foundation::files::createDirectories(appDir(bundleId) / "policy"));
-        ASSERT_TRUE(foundation::files::writeFileAtomic(appDir(bundleId) / "policy" / "policy.json", "{}"));
-    }
-    bool wiped(const std::string& bundleId) const {
-        return !std::filesystem::exists(appDir(bundleId) / "policy") &&
-               veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier(bundleId);
-    }
 };
 
 TEST_F(PlainLoginSuccessTest, RoutesByThePlainFirstLoginRuleAndPostsTheNextScreen) {
