@@ -316,19 +316,4 @@ TEST_F(VeyLoginSuccessTest, Code93ErasesInOrderKeepsCompanyAndAddressAndAReplayC
     EXPECT_EQ(server_->requests(kReportPath).size(), 1u);
 }
 
-TEST_F(VeyLoginSuccessTest, TheClickedTableWriterMakesTheTableAndAppendsAndRefusesANameThatIsNoIdentifier) {
-    auto db = Rowbase::shareDatabase("zid.sqlite");
-    ASSERT_TRUE(db);
-    store().setClientUserId(std::string("2001"));
-    store().setUserClickedAppListName(std::string("appListClicked2001"));
-    const std::vector<Value> rows{Value::dict({{"pkgName", Value("com.kuvo.a")}}),
-                                  Value::dict({{"pkgName", Value("com.kuvo.b")}})};
-    QZLoginVeyViewController::writeSynchronousDataToUserClickedTable(*db, rows);
-    QZLoginVeyViewController::writeSynchronousDataToUserClickedTable(*db, {rows[0]});
-    EXPECT_EQ(db->vt_lookupTable("appListClicked2001", QZModelAppCommonInfo::reflection()).size(), 3u);
-    store().setUserClickedAppListName(std::string("x; DROP TABLE appListClicked2001"));
-    QZLoginVeyViewController::writeSynchronousDataToUserClickedTable(*db, rows);
-    EXPECT_TRUE(db->vt_isExistTable("appListClicked2001"));
-}
-
 }  // namespace

@@ -363,29 +363,16 @@ void QZLoginFormViewController::eraseDevice(const std::optional<std::string>& ti
     QZLogout::sharedInstance()->eraseDevice(timeStamp, variant_.erasePreset());
 }
 
-namespace {
-
-std::optional<std::string> replaceFirst(const std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    if (at == std::string::npos) {
-        QZLOG("Not Found");
-        return std::nullopt;
-    }
-    QZLOGF("found at location = %lu, length = %lu", static_cast<unsigned long>(at),
-           static_cast<unsigned long>(from.size()));
-    std::string result = text;
-    result.replace(at, from.size(), to);
-    return result;
-}
-
-}  // namespace
-
 std::optional<std::string> QZLoginFormViewController::replaceStringInDestinationRange(const std::string& policy) {
-    return replaceFirst(policy, R"(launch":{"ctl":1})", R"(launch":{"ctl":2})");
+    return qzloginsuccess::replaceStringInDestinationRange(policy);
 }
 
 std::optional<std::string> QZLoginFormViewController::replaceStringInNo_traceRange(const std::string& policy) {
-    return replaceFirst(policy, R"(no_trace":{"ctl":1})", R"(no_trace":{"ctl":2})");
+    return qzloginsuccess::replaceStringInNo_traceRange(policy);
+}
+
+void QZLoginFormViewController::writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows) {
+    qzloginsuccess::writeSynchronousDataToUserClickedTable(db, rows);
 }
 
 // ---- push subscription (nothing calls it) ------------------------------------------

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/Color.h"
@@ -38,6 +39,8 @@
 #include "utility/network/QZRequest.h"
 
 class QZLogInModel;
+class QZModelAppCommonInfo;
+class Rowbase;
 struct QZEraseOptions;
 
 namespace foundation {
@@ -199,6 +202,10 @@ public:
     // switched on; nothing when the text has none.
     static std::optional<std::string> replaceStringInDestinationRange(const std::string& policy);
     static std::optional<std::string> replaceStringInNo_traceRange(const std::string& policy);
+    // Creates the user's clicked-applications table on `db` when missing and
+    // inserts the rows. Nothing calls it.
+    using Records = std::vector<std::shared_ptr<QZModelAppCommonInfo>>;
+    static void writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows);
 
     // ---- state
     const Outlets& outlets() const { return outlets_; }

@@ -181,7 +181,7 @@ bool showLoginRefusal(const LoginCodeTable& table, std::int64_t code, const std:
         ProgressHUD::displayHudError(coded(table,
                                            QZLocalizedString("QZLoginViewController_password_error_header") +
                                                std::to_string(left) +
-                                               QZLocalizedString("QZLoginViewController_password_error_footer"),
+                                               QZLocalizedCountString("QZLoginViewController_password_error_footer", left),
                                            code));
         return true;
     }

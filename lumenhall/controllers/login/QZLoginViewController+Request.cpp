@@ -25,7 +25,7 @@ void QZLoginViewController::requestLogInSuccess(const QZLogInModel& model) {
     qzloginsuccess::storeSession(model, password_, companyCode_);
     qzloginsuccess::storeLaunchRecordsAndSignIn(isLoginByPhone_, userName_);
     qzloginsuccess::handLockStateToFramework();
-    qzloginsuccess::storeProfile(model);
+    qzloginsuccess::storeProfile(model, qzloginsuccess::MissingDepartment::Clear);
 
     if (!qzloginsuccess::pushFirstLoginScreen(navigationController(), next, model, bind))
         pushNextViewController();

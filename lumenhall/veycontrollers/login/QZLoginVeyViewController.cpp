@@ -3,8 +3,6 @@
 #include "controllers/login/QZLoginFormInterface.h"
 #include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
-#include "library/Rowbase/Rowbase.h"
-#include "model/app/QZModelAppCommonInfo.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Image.h"
@@ -142,17 +140,6 @@ void QZLoginVeyViewController::requestLogInSuccess(const QZLogInModel& model) {
     if (!qzloginsuccess::pushFirstLoginScreen(navigationController(), next, model, needSetPhone,
                                               qzloginsuccess::ScreenSet::Alternative))
         pushNextViewController();
-}
-
-void QZLoginVeyViewController::writeSynchronousDataToUserClickedTable(Rowbase& database,
-                                                                      const std::vector<foundation::Value>& rows) {
-    const auto table = QZLocalPersistenceUtil::sharedInstance().userClickedAppListName();
-    if (!table || !Rowbase::isSafeIdentifier(*table)) {
-        QZLOG("clicked applications: no usable table name; nothing is written");
-        return;
-    }
-    if (!database.vt_isExistTable(*table)) (void)database.vt_createTable(*table, QZModelAppCommonInfo::reflection());
-    (void)database.vt_insertTable(*table, rows);
 }
 
 ui::Rect QZLoginVeyViewController::titleImageFrame(ui::Size image, double screenWidth, const std::string& deviceModel,

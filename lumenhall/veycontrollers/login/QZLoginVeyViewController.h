@@ -22,12 +22,8 @@
 // only.
 
 #include <string>
-#include <vector>
 
 #include "controllers/login/QZLoginFormViewController.h"
-#include "platform/foundation/Value.h"
-
-class Rowbase;
 
 class QZLoginVeyViewController : public QZLoginFormViewController {
 public:
@@ -51,10 +47,6 @@ public:
     // user's tables, the launch records with the device sign-in, the gesture
     // pattern for the managed applications, then the next screen.
     void requestLogInSuccess(const QZLogInModel& model) override;
-
-    // Appends `rows` to the current user's clicked-applications table, made
-    // first when missing; rows that fail are dropped. Nothing calls it.
-    static void writeSynchronousDataToUserClickedTable(Rowbase& database, const std::vector<foundation::Value>& rows);
 
     // The title image's frame: `scale` 0.6 on "Plus" models, else 0.5, of
     // the image's size, centred across `screenWidth`, 90 points from the top
