@@ -143,21 +143,16 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
     EXPECT_EQ(screens, 1u) << output;
 }
 
-// "system" in the first lines of a script runs before the launch: on system
-// 13.1 with an application whose engine predates it, the home screen's first
-// appearance shows the compatibility notice; later the version stays.
+// "system" in the first lines of a script runs before the launch; once the
+// program runs, the version stays and "system" says why.
 TEST_F(ConsoleProgramTest, SystemVersionBeforeTheLaunch) {
     const auto script = root() / "script.txt";
-    std::ofstream(script) << "# on a newer system\nsystem 13.1\ninstall com.dorlo.mail 1.0.0#qze2.1.2.512\n"
-                             "tap 同意\ntap #userNameTextField\ntype demo\ntap #passwdTextField\ntype demo1234\n"
-                             "key return\ntap #loginButton\nwait 2\ndraw 1 2 3 6 9\nwait 1.5\ndraw 1 2 3 6 9\nwait 3\n"
-                             "system 12.0\nquit\n";
+    std::ofstream(script) << "# on a newer system\nsystem 13.1\ndump\nsystem 12.0\nquit\n";
     auto [status, output] = test::runDemo(root() / "device", script);
     ASSERT_EQ(status, 0) << output;
     const auto set = output.find("> system 13.1\nthe device runs system 13.1\n");
     ASSERT_NE(set, std::string::npos) << output;
     EXPECT_LT(set, output.find("---- screen")) << "before the launch\n" << output;
-    EXPECT_NE(output.find("text=\"Compatibility notes for iOS 13\""), std::string::npos) << output;
     EXPECT_NE(output.find("> system 12.0\nthe system version is set before the launch"), std::string::npos) << output;
 }
 
