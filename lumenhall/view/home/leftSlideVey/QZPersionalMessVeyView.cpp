@@ -100,6 +100,6 @@ void QZPersionalMessVeyView::refreshDataWithName(const std::string& name, const 
 }
 
 void QZPersionalMessVeyView::setMessageWith(const foundation::Value& dic) {
-    if (dic["imageViewHead"].asString()) headerView()->setImage(ui::Image::named(qzslide::text(dic, "imageViewHead")));
+    if (const auto* resource = dic["imageViewHead"].asString()) headerView()->setImage(ui::Image::named(*resource));
     setTextsWith(dic);
 }
