@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "controllers/setting/gesture/QZGestureScreenMetrics.h"
 #include "platform/foundation/Regex.h"
 #include "platform/ui/GradientLayer.h"
 #include "platform/ui/ImageView.h"
@@ -39,6 +38,12 @@ constexpr Column kPassword{"ic_complex_l", "QZMainMessView_the_level_of_lumenhla
 constexpr Column kGesture{"ic_gesture_l", "QZMainMessView_the_level_of_lumenhlal_picture_approve"};
 constexpr Column kTouchID{"ic_fingerprint_l", "QZMainMessView_the_level_of_lumenhlal_finger_approve"};
 constexpr Column kFaceID{"ic_faceid_l", "QZMainMessView_the_level_of_lumenhlal_finger_approve_iphoneX"};
+
+// A screen of exactly 375 x 812 or 414 x 896 points shows the Face ID column.
+bool isFaceIDScreen() {
+    const auto size = ui::Screen::main().bounds().size;
+    return (size.width == 375 && size.height == 812) || (size.width == 414 && size.height == 896);
+}
 
 // UTF-16 code units of UTF-8 text (characters beyond the basic plane take two).
 std::size_t utf16Length(std::string_view text) {
@@ -85,7 +90,7 @@ void QZPersionalVerifyWayView::createTheInterfaceOfVerifyView() {
     const bool complex = checkIsHaveNumAndLetter(store.clientPassword().value_or("")) == 3;
     const bool gesture = store.gestureLockOpen() == true;
     const bool biometric = store.isSetFingerVerification() == true;
-    const Column columns[] = {kPassword, kGesture, qzgesture::isTallScreen() ? kFaceID : kTouchID};
+    const Column columns[] = {kPassword, kGesture, isFaceIDScreen() ? kFaceID : kTouchID};
     const bool on[] = {complex, gesture, biometric};
     protectionsOn_ = int(complex) + int(gesture) + int(biometric);
 
