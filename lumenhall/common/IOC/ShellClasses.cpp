@@ -41,6 +41,7 @@
 #include "veycontrollers/login/QZLoginVeyViewController.h"
 #include "veycontrollers/login/QZServerInfoVeyView.h"
 #include "veycontrollers/login/QZServerInformationVeyViewController.h"
+#include "veycontrollers/login/forgetPassword/QZRecoveryVeyClasses.h"
 
 namespace {
 
@@ -142,6 +143,7 @@ void registerShellClasses() {
     QZLoginViewController::registerClass();
     // The alternative screen set's login screen and server information page.
     QZLoginVeyViewController::registerClass();
+    registerRecoveryVeyClasses();
     r.registerClass<QZServerInformationVeyViewController>("QZServerInformationVeyViewController",
                                                           "QZServerInformationViewController");
     r.registerClass<QZServerInfoVeyView>("QZServerInfoVeyView", "QZServerInfoView");
