@@ -1,4 +1,5 @@
-// Base screens, views and styled widgets by name, for interface files and the factory.
+// Every screen class, the base views and the styled widgets by name, for
+// interface files and the factory: the composition root of the screens.
 #include <optional>
 
 #include "common/IOC/IOCInstanceLoader.h"
@@ -18,9 +19,11 @@
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/setting/about/QZAboutViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
 #include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
 #include "controllers/setting/shareQrcode/QZShareQrCodeViewController.h"
+#include "controllers/setting/wallpaper/QZWallpaperViewController.h"
 #include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
@@ -166,6 +169,9 @@ void registerShellClasses() {
     QZSetLanguageSwitchVeyViewController::registerClass();
     QZAboutViewController::registerClass();
     QZShareQrCodeViewController::registerClass();
+    // The wallpaper chooser and the personal information.
+    QZWallpaperViewController::registerClass();
+    QZPersonInfoViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
 }
