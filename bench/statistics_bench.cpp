@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include "bench/PeakMemory.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Bundle.h"
@@ -95,25 +95,6 @@ bool fillMonitorStore() {
     return ok;
 }
 
-// A "VmHWM:" or "VmRSS:" line of /proc/self/status, in kB; -1 when missing.
-long statusKb(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
-    return -1;
-}
-
-// Starts a peak measurement: the resident size it starts from, in kB, or -1
-// when the high-water mark cannot be reset.
-long startPeakMeasurement() {
-    malloc_trim(0);
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5" << std::flush;
-    if (!clear) return -1;
-    return statusKb("VmRSS:");
-}
-
 void BM_StatisticsUpload10k(benchmark::State& state) {
     auto& w = world();
     long peakKb = 0;
@@ -125,7 +106,7 @@ void BM_StatisticsUpload10k(benchmark::State& state) {
         }
         auto statistic = std::make_shared<QZStatisticRequest>();
         const std::size_t reportsBefore = w.server->requests("/tavrix/ryn/base/rest/home/clientUpload").size();
-        const long startKb = startPeakMeasurement();
+        const long startKb = bench::startPeakMeasurement();
         if (startKb < 0) {
             state.SkipWithError("the peak memory cannot be measured (/proc/self/clear_refs)");
             break;
@@ -137,7 +118,7 @@ void BM_StatisticsUpload10k(benchmark::State& state) {
         (void)dispatch::mainloop::runUntil([&] { return !statistic->isUploading(); }, std::chrono::seconds(120));
 
         state.PauseTiming();
-        peakKb = std::max(peakKb, statusKb("VmHWM:") - startKb);
+        peakKb = std::max(peakKb, bench::statusKb("VmHWM:") - startKb);
         if (w.server->requests("/tavrix/ryn/base/rest/home/clientUpload").size() != reportsBefore + 1 ||
             std::filesystem::exists(QZStatisticRequest::pendingRowsPath().value_or("/")))
             state.SkipWithError("the upload did not complete");

@@ -4,18 +4,11 @@
 #include <string>
 
 #include "controllers/base/QZViewController.h"
-#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "model/app/QZModelAppCommonInfo.h"
-#include "controllers/setting/gesture/QZAppLockViewController.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
-#include "utility/language/QZLanguageUtil.h"
-#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
 namespace {
 
@@ -113,58 +106,6 @@ public:
     }
 };
 
-// The settings stand-in opens the lock settings, as the settings screen will,
-// and takes the lock time list's choice as that screen does: the stored row
-// becomes seconds, which go to the application and the framework.
-template <>
-class Placeholder<1> : public QZPlaceholderScreen, public QZAppLockViewControllerDelegate {
-public:
-    Placeholder() : QZPlaceholderScreen("Settings") {}
-
-    void viewDidLoad() override {
-        QZPlaceholderScreen::viewDidLoad();
-        const double width = view()->bounds().size.width - 40;
-        addRow("gestureLockRow", QZLocalizedString("QZGestureCodeViewController_view_title"), {20, 200, width, 44},
-               "QZGestureCodeViewController");
-        addRow("appLockTimeRow", QZLocalizedString("QZMainSettingsViewController_applock_time"), {20, 254, width, 44},
-               "QZAppLockViewController");
-    }
-
-    void didChangeAppLockTime(long) override {
-        const auto row = QZAppLockViewController::rowOfStoredRow(QZLocalPersistenceUtil::sharedInstance().appLockTime());
-        if (!row) return;
-        QZDatabaseOperation::sharedInstance().setSandBoxAPPAndRYNLockTime(
-            static_cast<double>(QZAppLockViewController::kRowSeconds[static_cast<std::size_t>(*row)]));
-    }
-
-private:
-    void addRow(const std::string& id, const std::string& title, const ui::Rect& frame, std::string screenName) {
-        auto row = std::make_shared<ui::Button>();
-        row->setAccessibilityIdentifier(id);
-        row->setFrame(frame);
-        row->setBackgroundColor(ui::Color::white());
-        row->setTitle(title, ui::ControlStateNormal);
-        row->setTitleColor(ui::Color::black(), ui::ControlStateNormal);
-        std::weak_ptr<Placeholder<1>> weak = sharedAs<Placeholder<1>>();
-        row->addTarget(
-            row,
-            [weak, screenName](ui::Control&) {
-                auto self = weak.lock();
-                auto navigation = self ? self->navigationController() : nullptr;
-                if (!navigation) return;
-                auto screen =
-                    std::dynamic_pointer_cast<ui::ViewController>(ui::ClassRegistry::shared().create(screenName));
-                if (!screen) return;
-                if (screenName == "QZAppLockViewController")
-                    (void)ui::ClassRegistry::shared().setValue(*screen, "delegate",
-                                                               std::any(std::static_pointer_cast<ui::Object>(self)));
-                navigation->pushViewController(screen, true);
-            },
-            ui::ControlEventTouchUpInside);
-        view()->addSubview(row);
-    }
-};
-
 template <int N>
 bool registerIfFree(const std::string& name) {
     auto& registry = ui::ClassRegistry::shared();
@@ -183,7 +124,8 @@ void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<0>("QZSetLanguageSwitchViewController");
     registerIfFree<4>("QZAboutViewController");
-    registerIfFree<1>("QZMainSettingsViewController");
+    registerIfFree<0>("QZSetLanguageSwitchVeyViewController");
+    registerIfFree<4>("QZAboutVeyViewController");
     registerIfFree<5>("QZPersonInfoViewController");
     auto& registry = ui::ClassRegistry::shared();
     if (registerIfFree<2>("QZAppCenterViewController2010")) {

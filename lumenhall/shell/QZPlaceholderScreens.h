@@ -1,13 +1,13 @@
 #pragma once
 
 // Stand-ins for the screens that are not built yet: the language and about
-// screens the login screen opens ("QZSetLanguageSwitchViewController",
-// "QZAboutViewController"), and the screens the home screen opens: the app
+// screens the login screens open ("QZSetLanguageSwitchViewController",
+// "QZAboutViewController" and their twins "QZSetLanguageSwitchVeyViewController",
+// "QZAboutVeyViewController"), and the screens the home screen opens: the app
 // center ("QZAppCenterViewController2010", properties "updateNum" and
 // "updateModel"), the application detail ("QZAppDetailController2010",
-// "appInfoModel"), the settings ("QZMainSettingsViewController", with the
-// rows to the gesture lock settings and the app lock time) and the personal
-// information ("QZPersonInfoViewController"). Each shows its title, the line
+// "appInfoModel") and the personal information, which the settings list
+// opens too ("QZPersonInfoViewController"). Each shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
 // takes the delegate properties its opener hands over. The login and home
 // screens themselves are the real ones.

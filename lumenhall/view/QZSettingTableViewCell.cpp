@@ -7,10 +7,20 @@
 #include "platform/ui/TableView.h"
 #include "view/QZImageTool.h"
 
+namespace {
+
+constexpr double kIconOutside = -24;
+constexpr double kMargin = 15;
+
+}  // namespace
+
 std::shared_ptr<QZSettingTableViewCell> QZSettingTableViewCell::cellWithTableView(ui::TableView& table) {
     if (auto reused = std::dynamic_pointer_cast<QZSettingTableViewCell>(table.dequeueReusableCell(kReuseIdentifier)))
         return reused;
-    return create();
+    auto cell = create();
+    cell->setBackgroundColor(ui::Color::white());
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    return cell;
 }
 
 std::shared_ptr<QZSettingTableViewCell> QZSettingTableViewCell::create(std::string reuseIdentifier) {
@@ -18,41 +28,56 @@ std::shared_ptr<QZSettingTableViewCell> QZSettingTableViewCell::create(std::stri
     cell->addSubview(cell->topLine());
     cell->addSubview(cell->bottomLine());
     cell->setLineType(0);
-    cell->build();
+    auto content = cell->contentView();
+    content->addSubview(cell->icon());
+    content->addSubview(cell->titleLabel());
+    content->addSubview(cell->detailLabel());
+    content->addSubview(cell->accView());
+    content->addSubview(cell->indicator());
+    cell->qz_settingTableViewCellConstraints();
     return cell;
 }
 
-void QZSettingTableViewCell::build() {
-    setBackgroundColor(ui::Color::white());
-    setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+void QZSettingTableViewCell::qz_settingTableViewCellConstraints() {
     auto content = contentView();
-    content->addSubview(titleLabel());
-    container_ = std::make_shared<ui::View>();
-    container_->setAccessibilityIdentifier("accessoryContainer");
-    content->addSubview(container_);
-    indicator_ = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName("msg_more"));
-    indicator_->setAccessibilityIdentifier("indicator");
-    indicator_->setContentMode(ui::ContentMode::Center);
-    indicator_->setHidden(true);
-    content->addSubview(indicator_);
-
-    indicator_->makeConstraints([&](ui::ConstraintMaker& make) {
-        make.right().equalTo(content).offset(-10);
+    auto title = titleLabel();
+    auto container = accView();
+    auto arrowHolder = indicator();
+    icon()->makeConstraints([&](ui::ConstraintMaker& make) {
         make.centerY().equalTo(content);
-        make.height().equalTo(22);
+        make.left().equalTo(content).offset(kIconOutside);
+        make.width().height().equalTo(kIconSide);
+    });
+    auto iconView = icon();
+    title->makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top().bottom().equalTo(content);
+        make.left().equalTo(iconView->rightAnchor()).offset(kMargin);
+    });
+    detailLabel()->makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top().bottom().equalTo(title);
+        make.left().equalTo(title->rightAnchor());
+        make.right().equalTo(container->leftAnchor());
+    });
+    container->makeConstraints([&](ui::ConstraintMaker& make) {
+        make.centerY().equalTo(content);
+        make.width().height().equalTo(0);
+        make.right().equalTo(arrowHolder->leftAnchor());
+    });
+    arrowHolder->makeConstraints([&](ui::ConstraintMaker& make) {
+        make.centerY().equalTo(content);
+        make.right().equalTo(content).offset(-kMargin);
+        make.height().equalTo(content);
         make.width().equalTo(0);
     });
-    container_->makeConstraints([&](ui::ConstraintMaker& make) {
-        make.right().equalTo(indicator_->leftAnchor()).offset(-5);
-        make.top().bottom().equalTo(content);
-        make.width().equalTo(60);
-    });
-    titleLabel_->makeConstraints([&](ui::ConstraintMaker& make) {
-        make.left().equalTo(content).offset(15);
-        make.right().equalTo(container_->leftAnchor()).offset(-5);
-        make.centerY().equalTo(content);
-        make.height().equalTo(20);
-    });
+}
+
+std::shared_ptr<ui::ImageView> QZSettingTableViewCell::icon() {
+    if (!icon_) {
+        icon_ = std::make_shared<ui::ImageView>();
+        icon_->setAccessibilityIdentifier("icon");
+        icon_->setContentHuggingPriority(ui::LayoutPriority::Required, ui::LayoutAxis::Horizontal);
+    }
+    return icon_;
 }
 
 std::shared_ptr<ui::Label> QZSettingTableViewCell::titleLabel() {
@@ -65,25 +90,77 @@ std::shared_ptr<ui::Label> QZSettingTableViewCell::titleLabel() {
     return titleLabel_;
 }
 
-void QZSettingTableViewCell::setAccessoryView(std::shared_ptr<ui::View> view) {
-    if (accessory_) accessory_->removeFromSuperview();
-    accessory_ = std::move(view);
-    if (!accessory_ || !container_) return;
-    container_->addSubview(accessory_);
-    auto size = accessory_->intrinsicContentSize();
-    auto container = container_;
-    accessory_->makeConstraints([&](ui::ConstraintMaker& make) {
-        make.right().equalTo(container);
-        make.centerY().equalTo(container);
-        if (size.width > 0) make.width().equalTo(size.width);
-        if (size.height > 0) make.height().equalTo(size.height);
-    });
+std::shared_ptr<ui::Label> QZSettingTableViewCell::detailLabel() {
+    if (!detailLabel_) {
+        detailLabel_ = std::make_shared<ui::Label>();
+        detailLabel_->setAccessibilityIdentifier("detailLabel");
+        detailLabel_->setFont(ui::Font::systemFont(14));
+        detailLabel_->setTextAlignment(ui::TextAlignment::Right);
+        detailLabel_->setContentCompressionResistancePriority(ui::LayoutPriority::Required, ui::LayoutAxis::Horizontal);
+        // Hugs its text a little harder than the title does: the title takes
+        // the room the detail leaves (a centred title without a detail
+        // centres in the row).
+        detailLabel_->setContentHuggingPriority(ui::LayoutPriority::DefaultLow + 1, ui::LayoutAxis::Horizontal);
+    }
+    return detailLabel_;
+}
+
+std::shared_ptr<ui::View> QZSettingTableViewCell::accView() {
+    if (!accView_) {
+        accView_ = std::make_shared<ui::View>();
+        accView_->setAccessibilityIdentifier("accView");
+    }
+    return accView_;
+}
+
+std::shared_ptr<ui::View> QZSettingTableViewCell::indicator() {
+    if (!indicator_) {
+        indicator_ = std::make_shared<ui::View>();
+        indicator_->setAccessibilityIdentifier("indicator");
+        indicator_->setHidden(true);
+        auto arrow = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName("settings_more"));
+        arrow->setAccessibilityIdentifier("arrow");
+        indicator_->addSubview(arrow);
+        auto holder = indicator_;
+        arrow->makeConstraints([&](ui::ConstraintMaker& make) {
+            make.centerY().equalTo(holder);
+            make.right().equalTo(holder);
+            make.width().equalTo(8);
+            make.height().equalTo(13);
+        });
+    }
+    return indicator_;
+}
+
+void QZSettingTableViewCell::setImage(std::shared_ptr<ui::Image> image) {
+    image_ = std::move(image);
+    icon()->setImage(image_);
+    auto content = contentView();
+    const double left = image_ ? kMargin : kIconOutside;
+    icon()->updateConstraints([&](ui::ConstraintMaker& make) { make.left().equalTo(content).offset(left); });
 }
 
 void QZSettingTableViewCell::setAccessoryType(std::uint64_t type) {
     accessoryType_ = type;
-    if (!indicator_) return;
     const bool shown = type == 1;
-    indicator_->setHidden(!shown);
-    indicator_->updateConstraints([&](ui::ConstraintMaker& make) { make.width().equalTo(shown ? kIndicatorWidth : 0); });
+    indicator()->setHidden(!shown);
+    indicator()->updateConstraints([&](ui::ConstraintMaker& make) { make.width().equalTo(shown ? kIndicatorWidth : 0); });
+}
+
+void QZSettingTableViewCell::setAccessoryView(std::shared_ptr<ui::View> view) {
+    auto container = accView();
+    const auto children = container->subviews();
+    for (const auto& child : children) child->removeFromSuperview();
+    accessory_ = std::move(view);
+    if (!accessory_) {
+        container->updateConstraints([&](ui::ConstraintMaker& make) { make.width().equalTo(0); });
+        return;
+    }
+    container->addSubview(accessory_);
+    const auto size = accessory_->frame().size;
+    accessory_->setFrame({{0, 0}, size});
+    container->updateConstraints([&](ui::ConstraintMaker& make) {
+        make.width().equalTo(size.width);
+        make.height().equalTo(size.height);
+    });
 }

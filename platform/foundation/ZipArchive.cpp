@@ -270,6 +270,24 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries, st
     Archive handle(raw);
     for (const auto& entry : entries) {
         if (!isSafeEntryName(entry.name)) return fail(error, "refused archive entry name");
+        if (entry.file) {
+            // Packed from the file while the archive is written: only the
+            // compressor's buffers are held, whatever the file's size.
+            std::error_code ec;
+            const auto status = fs::status(*entry.file, ec);
+            if (ec || !fs::is_regular_file(status)) return fail(error, "an archive entry's file is not a regular file");
+            const auto size = fs::file_size(*entry.file, ec);
+            if (ec) return fail(error, "cannot read an archive entry's file");
+            // The size read now is what is packed: a file that grows meanwhile
+            // (a log being written) gives the part written so far.
+            zip_source_t* source = zip_source_file(raw, entry.file->c_str(), 0, static_cast<zip_int64_t>(size));
+            if (!source) return fail(error, std::string("cannot read an archive entry's file: ") + zip_strerror(raw));
+            if (zip_file_add(raw, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+                zip_source_free(source);
+                return fail(error, std::string("cannot add an archive entry: ") + zip_strerror(raw));
+            }
+            continue;
+        }
         void* copy = std::malloc(entry.bytes.empty() ? 1 : entry.bytes.size());
         if (!copy) return fail(error, "out of memory");
         std::memcpy(copy, entry.bytes.data(), entry.bytes.size());

@@ -21,6 +21,10 @@ namespace foundation::zip {
 struct Entry {
     std::string name;   // path inside the archive, "/" separated
     std::string bytes;
+    // When set, writeArchive reads the entry's content from this file while
+    // it writes the archive (and ignores `bytes`), so no file is held in
+    // memory whole. The file must stay readable until writeArchive returns.
+    std::optional<std::filesystem::path> file = std::nullopt;
 };
 
 // Upper bounds for what one archive may unpack to. Sizes are counted as the
@@ -50,7 +54,9 @@ std::optional<std::vector<Entry>> readArchive(const std::filesystem::path& archi
 std::optional<std::vector<Entry>> readArchiveData(const std::string& zipBytes, std::string* error = nullptr);
 
 // Writes a new archive (deflated entries) through a temporary file, so an
-// existing archive is replaced only by a complete one. Mode 0600.
+// existing archive is replaced only by a complete one. Mode 0600. Entries with
+// a `file` are read from it as they are packed; one that cannot be read (or
+// that is no regular file) fails the whole archive, and nothing is replaced.
 [[nodiscard]] bool writeArchive(const std::filesystem::path& archive, const std::vector<Entry>& entries,
                                 std::string* error = nullptr);
 

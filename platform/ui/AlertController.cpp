@@ -26,6 +26,11 @@ void AlertController::setAttributedMessage(std::optional<AttributedString> m) {
     if (isViewLoaded()) rebuild();
 }
 
+void AlertController::setAttributedTitle(std::optional<AttributedString> t) {
+    attributedTitle_ = std::move(t);
+    if (isViewLoaded()) rebuild();
+}
+
 void AlertController::setAlertTitle(std::optional<std::string> t) {
     alertTitle_ = std::move(t);
     if (isViewLoaded()) rebuild();
@@ -93,7 +98,10 @@ void AlertController::rebuild() {
         box->addSubview(label);
         y += s.height + 4;
     };
-    if (alertTitle_ && !alertTitle_->empty()) addLabel(*alertTitle_, Font::boldSystemFont(17));
+    if (attributedTitle_ && !attributedTitle_->empty())
+        addLabel(attributedTitle_->string(), Font::boldSystemFont(17), &*attributedTitle_);
+    else if (alertTitle_ && !alertTitle_->empty())
+        addLabel(*alertTitle_, Font::boldSystemFont(17));
     if (attributedMessage_ && !attributedMessage_->empty())
         addLabel(attributedMessage_->string(), Font::systemFont(13), &*attributedMessage_);
     else if (message_ && !message_->empty())

@@ -2,7 +2,8 @@
 
 // ui::AlertController: an alert or action sheet with a title, a message,
 // actions and (alerts only) text fields. The message may be styled
-// (attributedMessage) and each action's title may have its own colour. Presented modally over the screen
+// (attributedMessage), so may the title (attributedTitle), and each action's
+// title may have its own colour. Presented modally over the screen
 // (which stays appeared). Tapping an action's button dismisses the alert and
 // runs the action's handler once the dismissal has finished.
 
@@ -41,6 +42,10 @@ public:
     void setAttributedMessage(std::optional<AttributedString> m);
     std::optional<std::string> alertTitle() const { return alertTitle_; }
     void setAlertTitle(std::optional<std::string> t);
+    // A styled title, shown in place of the plain one while set (its runs
+    // without a font take the plain title's bold 17 points).
+    const std::optional<AttributedString>& attributedTitle() const { return attributedTitle_; }
+    void setAttributedTitle(std::optional<AttributedString> t);
     void addAction(const std::shared_ptr<AlertAction>& action);
     const std::vector<std::shared_ptr<AlertAction>>& actions() const { return actions_; }
     std::shared_ptr<AlertAction> preferredAction() const { return preferred_; }
@@ -60,7 +65,7 @@ private:
     void rebuild();
 
     std::optional<std::string> alertTitle_, message_;
-    std::optional<AttributedString> attributedMessage_;
+    std::optional<AttributedString> attributedTitle_, attributedMessage_;
     AlertControllerStyle style_;
     std::vector<std::shared_ptr<AlertAction>> actions_;
     std::shared_ptr<AlertAction> preferred_;

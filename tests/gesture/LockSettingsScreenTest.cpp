@@ -84,9 +84,9 @@ TEST_F(LockSettingsScreenTest, SettingsCellShowsItsIndicatorOnlyForTypeOneAndSwa
     cell->setAccessoryView(first);
     cell->setAccessoryView(second);
     EXPECT_FALSE(first->superview());
-    EXPECT_EQ(second->superview(), cell->accessoryContainer());
+    EXPECT_EQ(second->superview(), cell->accView());
     cell->setAccessoryView(nullptr);
-    EXPECT_TRUE(cell->accessoryContainer()->subviews().empty());
+    EXPECT_TRUE(cell->accView()->subviews().empty());
 }
 
 TEST_F(LockSettingsScreenTest, RowsFollowTheForcedAndOpenFlags) {

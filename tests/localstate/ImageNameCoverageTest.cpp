@@ -154,7 +154,7 @@ TEST(ImageNameCoverage, EveryImageTheApplicationAsksForIsInTheBundle) {
     const fs::path bundle = source / "resources";
     const auto asked = namesAskedUnder(source);
     // The scan reaches the look-ups: names of different screens, one of them a choice.
-    for (const char* name : {"ic_passwordEntryNo", "ic_user_2010", "ic_用户名", "LostNet_H", "cancel"})
+    for (const char* name : {"ic_passwordEntryNo", "ic_user_2010", "ic_二维码", "LostNet_H", "cancel"})
         EXPECT_TRUE(asked.contains(name)) << name;
     for (const auto& [name, file] : asked) EXPECT_TRUE(inBundle(bundle, name)) << name << " (asked in " << file << ")";
 
@@ -164,7 +164,8 @@ TEST(ImageNameCoverage, EveryImageTheApplicationAsksForIsInTheBundle) {
                           "TeachIntroduce_5", "OnboardexPortrait_1", "OnboardexPortrait_2", "OnboardexLandscape_1",
                           "OnboardexLandscape_2", "OnboardexPortrait_ip_1", "OnboardexPortrait_ip_2", "边框1", "边框2",
                           "边框3", "边框4", "icon_Securitybefore", "icon_Securitycertification", "icon_Securitysuccess",
-                          "icon_Certificatefail", "rynbg"};
+                          "icon_Certificatefail", "rynbg", "ic_用户名", "ic_密码", "ic_login_phone",
+                          "ic_login_number"};
     std::string sources;
     for (const auto& entry : fs::recursive_directory_iterator(source))
         if (entry.is_regular_file() && (entry.path().extension() == ".cpp" || entry.path().extension() == ".h"))

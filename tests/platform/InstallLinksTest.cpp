@@ -123,7 +123,8 @@ TEST_F(InstallLinksTest, AnOpenedLinkInstallsOverTimeWithPlugInSchemeAndIcon) {
     auto& app = ui::Application::shared();
     EXPECT_TRUE(app.canOpenURL(link("/m/demo.plist")));
     EXPECT_TRUE(app.openURL(link("/m/demo.plist")));
-    ASSERT_TRUE(runUntil([&] { return !workspace().placeholderApplications().empty(); }, std::chrono::seconds(30)));
+    // The link's result is posted once the unpacking thread has cleaned its staging up.
+    ASSERT_TRUE(runUntil([&] { return !InstallLinks::shared().results().empty(); }, std::chrono::seconds(30)));
 
     // The installing time: a placeholder with a container, nothing to open yet.
     EXPECT_EQ(workspace().placeholderApplications().at(0).shortVersionString, "2.0#qze2.1");

@@ -65,6 +65,39 @@ TEST_F(ZipArchiveTest, ArchiveOfTheZipToolUnpacksFromMemory) {
     EXPECT_EQ((*entries)[0].name, "img/x.png");
 }
 
+TEST_F(ZipArchiveTest, EntriesReadFromFilesAsTheArchiveIsWritten) {
+    const fs::path big = dir.path() / "in" / "big.log";
+    std::string content;
+    for (int i = 0; content.size() < 1024 * 1024; ++i) content += "line " + std::to_string(i * 7919) + "\n";
+    ASSERT_TRUE(foundation::files::writeFileAtomic(big, content));
+    ASSERT_TRUE(foundation::files::writeFileAtomic(dir.path() / "in" / "empty", ""));
+    const fs::path archive = dir.path() / "files.zip";
+    ASSERT_TRUE(foundation::zip::writeArchive(archive, {{"first.txt", "in memory"},
+                                                        {"big.log", "", big},
+                                                        {"empty", "ignored", dir.path() / "in" / "empty"}}));
+    EXPECT_EQ((fs::status(archive).permissions() & fs::perms::all), fs::perms::owner_read | fs::perms::owner_write);
+    const auto [status, listing] = test::runCommand("unzip -Z1 '" + archive.string() + "'");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(listing, "first.txt\nbig.log\nempty\n");
+    const auto [testStatus, testOutput] = test::runCommand("unzip -tq '" + archive.string() + "'");
+    EXPECT_EQ(testStatus, 0) << testOutput;
+    auto entries = foundation::zip::readArchive(archive);
+    ASSERT_TRUE(entries);
+    ASSERT_EQ(entries->size(), 3u);
+    EXPECT_EQ((*entries)[1].bytes, content);
+    EXPECT_EQ((*entries)[2].bytes, "");
+
+    // A file that is missing or no regular file fails the archive; the one in place stays.
+    for (const fs::path& bad : {dir.path() / "in" / "missing", dir.path() / "in"}) {
+        std::string error;
+        EXPECT_FALSE(foundation::zip::writeArchive(archive, {{"x", "", bad}}, &error)) << bad;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(foundation::zip::readArchive(archive)->size(), 3u);
+    }
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("writing"), std::string::npos) << "temporary left behind";
+}
+
 TEST_F(ZipArchiveTest, EmptyEntryListStillWritesAnArchive) {
     const fs::path archive = dir.path() / "empty.zip";
     ASSERT_TRUE(foundation::zip::writeArchive(archive, {}));

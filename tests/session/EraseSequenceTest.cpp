@@ -5,9 +5,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/security/Keychain.h"
 #include "tests/session/SessionFixture.h"
-#include "platform/security/Base64.h"
-#include "platform/security/Crypto.h"
-#include "utility/settings/QZKeySettings.h"
 #include "utility/logOut/QZLogout.h"
 
 namespace {
@@ -36,16 +33,6 @@ protected:
         installWithPlugin("com.acme.host", "com.acme.host.qzex");
         installWithPlugin("com.other.app", "com.other.app.widget");
         QZLocalPersistenceUtil::setObject(foundation::Value("kept"), "unrelatedSetting");
-    }
-
-    // The Authorization record of a request, decrypted: "user|iOS|device|token|time|version|company".
-    static std::string authorizationRecord(const test::RecordedRequest& request) {
-        auto cipher = security::base64Decode(request.header("Authorization").value_or(""));
-        if (!cipher) return {};
-        auto plain = security::tripleDes(security::Direction::Decrypt, security::Mode::CBC, security::Padding::PKCS7,
-                                         security::asBytes(QZKeySettings::text("TripleDESKey")),
-                                         security::asBytes(QZKeySettings::text("TripleDESIV")), *cipher);
-        return plain ? std::string(plain->begin(), plain->end()) : std::string();
     }
 };
 

@@ -157,7 +157,32 @@ HttpsTestServer::HttpsTestServer(const Options& options) : dir_("lumenhall-https
     }
     auto handler = [this](const httplib::Request& request, httplib::Response& response) { handle(request, &response); };
     server_->Get(".*", handler);
-    server_->Post(".*", handler);
+    if (options.discardBodies) {
+        server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response,
+                                   const httplib::ContentReader& reader) {
+            RecordedRequest streamed;
+            if (request.is_multipart_form_data()) {
+                reader(
+                    [&](const httplib::MultipartFormData& part) {
+                        streamed.parts.push_back({part.name, part.filename, part.content_type, {}, 0});
+                        return true;
+                    },
+                    [&](const char*, std::size_t length) {
+                        if (!streamed.parts.empty()) streamed.parts.back().bytes += length;
+                        streamed.bodyBytes += length;
+                        return true;
+                    });
+            } else {
+                reader([&](const char*, std::size_t length) {
+                    streamed.bodyBytes += length;
+                    return true;
+                });
+            }
+            handle(request, &response, &streamed);
+        });
+    } else {
+        server_->Post(".*", handler);
+    }
     server_->Put(".*", handler);
     server_->Delete(".*", handler);
 
@@ -220,7 +245,7 @@ bool HttpsTestServer::waitForRequests(std::size_t count, std::chrono::millisecon
     return changed_.wait_for(lock, timeout, [&] { return recorded_.size() >= count; });
 }
 
-void HttpsTestServer::handle(const httplib::Request& request, void* out) {
+void HttpsTestServer::handle(const httplib::Request& request, void* out, const RecordedRequest* streamed) {
     auto& response = *static_cast<httplib::Response*>(out);
     RecordedRequest record;
     record.method = request.method;
@@ -233,10 +258,15 @@ void HttpsTestServer::handle(const httplib::Request& request, void* out) {
         record.headers.emplace_back(name, value);
     }
     record.body = request.body;
+    record.bodyBytes = request.body.size();
     record.remotePort = request.remote_port;
     record.tlsResumed = request.ssl && SSL_session_reused(const_cast<SSL*>(request.ssl)) == 1;
     for (const auto& [name, file] : request.files) {
-        record.parts.push_back({file.name, file.filename, file.content_type, file.content});
+        record.parts.push_back({file.name, file.filename, file.content_type, file.content, file.content.size()});
+    }
+    if (streamed) {
+        record.bodyBytes = streamed->bodyBytes;
+        record.parts = streamed->parts;
     }
 
     Handler handler;

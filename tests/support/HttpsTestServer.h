@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -32,7 +33,8 @@ struct RecordedPart {
     std::string name;
     std::string filename;
     std::string contentType;
-    std::string content;
+    std::string content;        // empty when the server discards bodies
+    std::uint64_t bytes = 0;    // the content's size, also when discarded
 };
 
 struct RecordedRequest {
@@ -41,7 +43,8 @@ struct RecordedRequest {
     std::string target;  // as sent: path and raw query
     std::multimap<std::string, std::string> query;  // decoded fields
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;                  // raw body (also for multipart)
+    std::string body;                  // raw body (also for multipart); empty when discarded
+    std::uint64_t bodyBytes = 0;       // the body's size (multipart: of its parts' contents when discarded)
     std::vector<RecordedPart> parts;   // multipart/form-data parts
     int remotePort = 0;                // the client's port: one per connection
     bool tlsResumed = false;           // the connection resumed an earlier TLS session
@@ -76,6 +79,9 @@ public:
         Certificate certificate = Certificate::Trusted;
         int port = 0;            // 0: any free port
         bool keepAlive = false;  // keep a connection open for further requests
+        // POST bodies are read and counted as they arrive but not kept
+        // (benchmarks of large uploads): `body` and the parts' `content` stay empty.
+        bool discardBodies = false;
     };
     using Handler = std::function<ScriptedReply(const RecordedRequest&)>;
 
@@ -106,7 +112,7 @@ public:
     void stop();
 
 private:
-    void handle(const httplib::Request& request, void* response);
+    void handle(const httplib::Request& request, void* response, const RecordedRequest* streamed = nullptr);
 
     TempDir dir_;
     std::filesystem::path caCertPath_;

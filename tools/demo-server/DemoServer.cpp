@@ -73,7 +73,9 @@
 #include "platform/system/QrImage.h"
 #include "Packages.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tools/demo-server/FeedbackEndpoints.h"
 #include "tools/demo-server/HomeEndpoints.h"
+#include "tools/demo-server/JsonReply.h"
 #include "tools/demo-server/FileServer.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 
@@ -110,11 +112,7 @@ std::string readFile(const std::filesystem::path& path) {
 
 constexpr const char* kDemoSmsCode = "123456";
 
-test::ScriptedReply jsonReply(const foundation::Value& body) {
-    test::ScriptedReply reply;
-    reply.body = body.toJson().value_or("{}");
-    return reply;
-}
+using demo::jsonReply;
 
 // The demo directory and the attempts left per user; the server's threads share it.
 class DemoDirectory {
@@ -470,6 +468,7 @@ int main(int argc, char** argv) {
               [](const test::RecordedRequest&) { return jsonReply(foundation::Value::dict({{"code", "10"}})); });
     if (!demo::registerPackageRoutes(server, cataloguePath, ownAddress)) return 2;
     registerHomeEndpoints(server, replies.parent_path(), ownAddress);
+    registerFeedbackEndpoints(server, home);
 
     // Provision the device: its server address and its trust store.
     std::filesystem::create_directories(home);

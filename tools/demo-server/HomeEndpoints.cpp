@@ -9,16 +9,12 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Value.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tools/demo-server/JsonReply.h"
 
 namespace {
 
+using demo::jsonReply;
 using foundation::Value;
-
-test::ScriptedReply json(const Value& body) {
-    test::ScriptedReply reply;
-    reply.body = body.toJson().value_or("{}");
-    return reply;
-}
 
 // The version with its last number one higher ("1.0.0" -> "1.0.1").
 std::string nextVersion(const std::string& version) {
@@ -45,14 +41,14 @@ void registerHomeEndpoints(test::HttpsTestServer& server, const std::filesystem:
         apps = Value(Value::Array{});
     }
     server.on("POST", "/tavrix/ryn/app/rest/propertyList",
-              json(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"apps", *apps}})));
+              jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"apps", *apps}})));
 
     Value::Array devices{
         Value(Value::Dictionary{{"operateDevice", Value("iPad Air")}, {"loginTime", Value("2026-12-01 09:12:40")}}),
         Value(Value::Dictionary{{"operateDevice", Value("iPhone 8")}, {"loginTime", Value("2026-11-20 18:03:05")}}),
     };
     server.on("POST", "/tavrix/ryn/app/rest/deviceHistory",
-              json(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"loginHis", Value(devices)}})));
+              jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"loginHis", Value(devices)}})));
 
     server.on("POST", "/tavrix/ryn/device/rest/clientUpgrade", [](const test::RecordedRequest&) {
         std::string version = foundation::bundle::infoValue("CFBundleShortVersionString").stringValue();
@@ -63,9 +59,9 @@ void registerHomeEndpoints(test::HttpsTestServer& server, const std::filesystem:
                               {"updateTime", Value(1765000000000)},
                               {"forceUpgrade", Value(newer ? 2 : 0)}};
         if (newer) app["desc"] = Value("Faster home screen.");
-        return json(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"app", Value(std::move(app))}}));
+        return jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"app", Value(std::move(app))}}));
     });
 
     server.on("POST", "/tavrix/ryn/device/rest/resource",
-              json(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("no skin")}})));
+              jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("no skin")}})));
 }

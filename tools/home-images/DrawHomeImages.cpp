@@ -91,12 +91,13 @@ int main(int argc, char** argv) {
         c.fillPath(star, ui::Color::white());
     });
 
-    // The arrows of the message rows and the profile block.
+    // The arrows of the message rows, of the settings rows and of the profile
+    // block (which tints it white).
     ok &= drawing::writePng(folder, "msg_more", {7, 11}, [](ui::GraphicsContext& c) {
         c.strokePath(chevron(1, 1, 5, 9, 1.5), ui::Color::rgb(169, 185, 186));
     });
     ok &= drawing::writePng(folder, "settings_more", {8, 13}, [](ui::GraphicsContext& c) {
-        c.strokePath(chevron(1.2, 1.2, 5.6, 10.6, 1.6), ui::Color::white());
+        c.strokePath(chevron(1.2, 1.2, 5.6, 10.6, 1.6), ui::Color::rgb(199, 199, 204));
     });
 
     // A phone outline for the used-devices rows.

@@ -20,24 +20,13 @@ namespace {
 using ui::BezierPath;
 using ui::Color;
 using ui::GraphicsContext;
+using drawing::qrCode;
+using drawing::strokeLine;
+using drawing::strokeOval;
 
 const Color kAccent = Color::rgb(77, 119, 237);     // the live login screen's blue
 const Color kRowGrey = Color::rgb(151, 151, 151);   // its grey texts and lines
 const Color kWhite = Color::white();
-
-void strokeOval(GraphicsContext& c, ui::Rect r, double line, const Color& color) {
-    auto path = BezierPath::ovalInRect(r);
-    path.lineWidth = line;
-    c.strokePath(path, color);
-}
-
-void strokeLine(GraphicsContext& c, ui::Point a, ui::Point b, double line, const Color& color) {
-    BezierPath p;
-    p.moveTo(a);
-    p.lineTo(b);
-    p.lineWidth = line;
-    c.strokePath(p, color);
-}
 
 // Each glyph is drawn as outlines in a square of side s.
 
@@ -71,16 +60,7 @@ void phone(GraphicsContext& c, double s, const Color& color) {
 
 // The verification code: a message bubble with three dots.
 void codeBubble(GraphicsContext& c, double s, const Color& color) {
-    const double line = s * 0.08;
-    BezierPath bubble = BezierPath::roundedRect({s * 0.1, s * 0.14, s * 0.8, s * 0.56}, s * 0.12);
-    bubble.lineWidth = line;
-    c.strokePath(bubble, color);
-    BezierPath tail;
-    tail.moveTo({s * 0.3, s * 0.7});
-    tail.lineTo({s * 0.26, s * 0.88});
-    tail.lineTo({s * 0.46, s * 0.7});
-    tail.lineWidth = line;
-    c.strokePath(tail, color);
+    drawing::speechBubble(c, s, s * 0.08, color);
     for (int i = 0; i < 3; ++i) c.fillEllipse({s * (0.27 + 0.18 * i), s * 0.37, s * 0.1, s * 0.1}, color);
 }
 
@@ -116,17 +96,6 @@ void eye(GraphicsContext& c, double s, const Color& color, bool open) {
         const double y = x == 0.5 ? s * 0.74 : s * 0.68;
         strokeLine(c, {s * x, y}, {s * (x + (x - 0.5) * 0.3), y + s * 0.14}, line, color);
     }
-}
-
-void qrCode(GraphicsContext& c, double s, const Color& color) {
-    const double line = s * 0.07;
-    for (auto [x, y] : {std::pair{0.08, 0.08}, std::pair{0.58, 0.08}, std::pair{0.08, 0.58}}) {
-        c.strokeRoundedRect({s * x, s * y, s * 0.34, s * 0.34}, s * 0.04, line, color);
-        c.fillRect({s * (x + 0.11), s * (y + 0.11), s * 0.12, s * 0.12}, color);
-    }
-    for (auto [x, y] : {std::pair{0.6, 0.6}, std::pair{0.8, 0.6}, std::pair{0.7, 0.7}, std::pair{0.6, 0.8},
-                        std::pair{0.82, 0.82}})
-        c.fillRect({s * x, s * y, s * 0.12, s * 0.12}, color);
 }
 
 // The portal's mark: a rounded tile of four smaller tiles, one of them a disc.

@@ -16,6 +16,8 @@
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
+#include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
 #include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
@@ -32,6 +34,9 @@
 #include "view/widgets/QZLabel.h"
 #include "view/widgets/QZTextField.h"
 #include "view/widgets/UIColor+QZ.h"
+#include "veycontrollers/login/QZLoginVeyViewController.h"
+#include "veycontrollers/login/QZServerInfoVeyView.h"
+#include "veycontrollers/login/QZServerInformationVeyViewController.h"
 
 namespace {
 
@@ -131,6 +136,11 @@ void registerShellClasses() {
     r.registerClass<QZForgetPwdWebViewController>("QZForgetPwdWebViewController", "ViewController");
     r.registerClass<QZForgetPwdViewController>("QZForgetPwdViewController", "ViewController");
     QZLoginViewController::registerClass();
+    // The alternative screen set's login screen and server information page.
+    QZLoginVeyViewController::registerClass();
+    r.registerClass<QZServerInformationVeyViewController>("QZServerInformationVeyViewController",
+                                                          "QZServerInformationViewController");
+    r.registerClass<QZServerInfoVeyView>("QZServerInfoVeyView", "QZServerInfoView");
     r.registerClass<QZForgetPwdTableViewCell>("QZForgetPwdTableViewCell", "TableViewCell");
     r.registerClass<QZPhoneVerifyViewController>("QZPhoneVerifyViewController", "QZViewController");
     r.registerClass<QZPhoneVerifyTableViewCell>("QZPhoneVerifyTableViewCell", "TableViewCell");
@@ -142,6 +152,9 @@ void registerShellClasses() {
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
+    // The settings list and its update-reminder chooser.
+    QZMainSettingsViewController::registerClass();
+    QZUpdateIntervalViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
 }

@@ -3,8 +3,6 @@
 #include "AppDelegate.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/ui/ApplicationMain.h"
-#include "platform/ui/ClassRegistry.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -42,15 +40,6 @@ void hideOverlays(ui::ViewController& screen) {
     if (!screen.isViewLoaded()) return;
     for (const auto& sub : screen.view()->subviews())
         if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) overlay->hide(true);
-}
-
-void pushScreenNamed(ui::ViewController& screen, const std::string& className, const char* logPrefix) {
-    auto next = std::dynamic_pointer_cast<ui::ViewController>(ui::ClassRegistry::shared().create(className));
-    if (!next) {
-        QZLOGF("%s: no screen class %s is registered; nothing opens", logPrefix, className.c_str());
-        return;
-    }
-    if (auto navigation = screen.navigationController()) navigation->pushViewController(next, true);
 }
 
 bool loginChecksPass(const std::optional<std::string>& companyCode, bool byPhone, long wrongTimes,

@@ -1,9 +1,8 @@
 #pragma once
 
 // The request steps the two login screens (the live one and the plain tablet
-// one) take alike: the busy overlay over the screen, opening a screen by
-// class name, the checks before a login or an SMS code is sent, the login
-// request itself, the push subscription request, and what an SMS-code reply
+// one) take alike: the busy overlay over the screen, the checks before a
+// login or an SMS code is sent, the login request itself, the push subscription request, and what an SMS-code reply
 // stores. What differs between the screens (their code tables, messages with
 // or without the "(code)" suffix, their first-login rules, the log prefix)
 // stays with each screen or is a parameter here.
@@ -27,11 +26,6 @@ namespace qzloginscreen {
 void showOverlay(ui::ViewController& screen);
 // Hides every overlay that is a direct child of the screen's view (removed once hidden).
 void hideOverlays(ui::ViewController& screen);
-
-// Pushes the screen registered as `className` onto the screen's navigation
-// controller; without such a class it is logged ("<logPrefix>: no screen
-// class ...") and nothing opens.
-void pushScreenNamed(ui::ViewController& screen, const std::string& className, const char* logPrefix);
 
 // The checks before a login is sent: a network (else the network check runs
 // and "QZRequest_no_net(1001)" shows), a company code, and for an SMS login

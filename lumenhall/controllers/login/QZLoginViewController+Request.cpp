@@ -1,6 +1,5 @@
-// The requests of the plain login screen: the company-code check, the SMS
-// code with its countdown, the login with its result codes, the push
-// subscription; and what a successful login or an erase order does.
+// The plain login screen's login with its result codes, and what a
+// successful login or an erase order does.
 #include <chrono>
 #include <cstdlib>
 #include <utility>
@@ -101,173 +100,6 @@ void unreadableLoginReply(const std::string& why) {
 
 }  // namespace
 
-// ---- overlays and requests --------------------------------------------------------
-
-void QZLoginViewController::showOverlay() { qzloginscreen::showOverlay(*this); }
-
-void QZLoginViewController::hideOverlays() { qzloginscreen::hideOverlays(*this); }
-
-void QZLoginViewController::startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style) {
-    sentStyles_[request.get()] = style;
-    request->setDelegate(sharedAs<QZLoginViewController>(), &QZLoginViewController::requestSucceedMethond,
-                         &QZLoginViewController::requestFail);
-    request->start();
-}
-
-// ---- company-code check -----------------------------------------------------------
-
-void QZLoginViewController::requestCheckTheServer() {
-    if (outlets_.companyCodeTextField) companyCode_ = outlets_.companyCodeTextField->text();
-    if (isTurnToScanQR_) return;
-    showOverlay();
-    requestStyle_ = kStyleCheckServer;
-    companyCode_ = qzcompanycheck::withoutBlanks(companyCode_.value_or(""));
-    auto request = QZRequest::requestWithName("checkTheServer");
-    if (!request) {
-        QZLOG("login: the company-code check cannot be made");
-        hideOverlays();
-        return;
-    }
-    request->setHttpBody(qzcompanycheck::body(*companyCode_));
-    QZProjectInfo::sharedInstance().setIsURLCloud(true);
-    startRequest(request, kStyleCheckServer);
-    QZLOGF("company-code check sent %s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
-}
-
-void QZLoginViewController::requestReCheckTheServer() {
-    if (outlets_.companyCodeTextField) companyCode_ = outlets_.companyCodeTextField->text();
-    if (isTurnToScanQR_) return;
-    isReRequestURLCloud_ = true;
-    requestCheckTheServer();
-}
-
-void QZLoginViewController::requestCheckServerResponseDataProcess(QZRequest& request) {
-    auto model = qzcompanycheck::acceptedRecord(request, "login");
-    if (!model) {
-        hideOverlays();
-        isRightCompanyCode_ = false;
-        rightCompanyCode_.clear();
-        hud("QZLoginViewController_companyCode_no_exit");
-        return;
-    }
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    isRightCompanyCode_ = true;
-    rightCompanyCode_ = companyCode_.value_or("");
-    if (present(model->orgCode) && outlets_.companyCodeTextField)
-        outlets_.companyCodeTextField->setText(*model->orgCode);
-    if (isReRequestURLCloud_) {
-        isReRequestURLCloud_ = false;
-        requestLogin();
-    }
-    if (isRequestVerCode_) {
-        isRequestVerCode_ = false;
-        requestSMGCode();
-    }
-    if (companyCode_) store.setLoginCompanyCode(*companyCode_);
-}
-
-// ---- SMS code and countdown ---------------------------------------------------------
-
-std::shared_ptr<dispatch::Timer> QZLoginViewController::countDownTimer() {
-    if (!countDownTimer_) {
-        std::weak_ptr<QZLoginViewController> weak = sharedAs<QZLoginViewController>();
-        countDownTimer_ = dispatch::Timer::scheduled(std::chrono::seconds(1), true, [weak](dispatch::Timer&) {
-            if (auto self = weak.lock()) self->timeFireMethod();
-        });
-    }
-    return countDownTimer_;
-}
-
-void QZLoginViewController::stopCountDown(const char* titleKey) {
-    secondsCountDown_ = 0;
-    if (countDownTimer_) countDownTimer_->invalidate();
-    countDownTimer_.reset();
-    if (getVerCodeBtn_) {
-        getVerCodeBtn_->setTitle(QZLocalizedString(titleKey), ui::ControlStateNormal);
-        getVerCodeBtn_->setUserInteractionEnabled(true);
-    }
-}
-
-void QZLoginViewController::timeFireMethod() {
-    --secondsCountDown_;
-    if (getVerCodeBtn_) {
-        getVerCodeBtn_->setTitle(QZLoginViewController2010::countDownTitle(secondsCountDown_), ui::ControlStateNormal);
-        getVerCodeBtn_->setUserInteractionEnabled(false);
-    }
-    if (secondsCountDown_ <= 0) stopCountDown("QZForgetPwd_RecaptureVerifycationCode");
-}
-
-void QZLoginViewController::getCerMethond() {
-    if (isViewLoaded()) view()->endEditing(true);
-    putTheViewToBeginSatuation();
-    const std::string company = outlets_.companyCodeTextField ? outlets_.companyCodeTextField->text() : std::string();
-    const std::string number = outlets_.userNameTextField ? outlets_.userNameTextField->text() : std::string();
-    if (qzloginscreen::smsCodeChecksPass(company, number)) {
-        requestSMGCode();
-        requestWrongTime_ = 1;
-    }
-}
-
-void QZLoginViewController::requestSMGCode() {
-    if (!isRightCompanyCode_) {
-        requestCheckTheServer();
-        isRequestVerCode_ = true;
-        return;
-    }
-    auto request = QZRequest::requestWithName("requestGetVerifyCode");
-    if (!request) {
-        QZLOG("login: the SMS code request cannot be made");
-        return;
-    }
-    const std::string number = outlets_.userNameTextField ? outlets_.userNameTextField->text() : std::string();
-    request->setHttpBody({{"phoneNum", Value(number)}, {"isRegisted", Value(true)}});
-    request->setIsForgetPwd(true);
-    request->setDelegate(sharedAs<QZLoginViewController>(), &QZLoginViewController::requestSucceedSMGMethond,
-                         &QZLoginViewController::requestSMGFail);
-    ++smsRequestsAwaited_;
-    request->start();
-    QZLOGF("SMS code request sent %s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
-    showOverlay();
-}
-
-void QZLoginViewController::requestSucceedSMGMethond(QZRequest& request) {
-    if (smsRequestsAwaited_ > 0) --smsRequestsAwaited_;
-    const Value& reply = request.result();
-    QZLOGF("SMS code reply: body %s reply %s", redacted(Value(request.httpBody())).c_str(), redacted(reply).c_str());
-    hideOverlays();
-    const std::int64_t code = reply["code"].intValue();
-    if (code == QZResultCode::Success) {
-        if (!qzloginscreen::storeSmsCodeReply(reply)) return;
-        secondsCountDown_ = 60;
-        if (getVerCodeBtn_) {
-            getVerCodeBtn_->setTitle(QZLoginViewController2010::countDownTitle(secondsCountDown_),
-                                     ui::ControlStateNormal);
-            getVerCodeBtn_->setUserInteractionEnabled(false);
-        }
-        // The first step comes on the next pass of the loop.
-        countDownTimer()->setFireDate(std::chrono::steady_clock::time_point::min());
-        return;
-    }
-    if (code == 92) {
-        QZLOGF("SMS code 92: reply %s", redacted(reply).c_str());
-        hud("QZLoginViewController_device_binding_much");
-        return;
-    }
-    // Another code shows the server's text as it is.
-    std::string text = reply["msg"].isString() ? reply["msg"].stringValue() : std::string();
-    for (const auto& row : qzrecovery::kCodeRequestMessages)
-        if (row.code == code) text = QZLocalizedString(row.key);
-    qzoverlay::displayHudError(text);
-}
-
-void QZLoginViewController::requestSMGFail(QZRequest& request) {
-    if (smsRequestsAwaited_ > 0) --smsRequestsAwaited_;
-    hideOverlays();
-    hud("QZRequest_server_connect_error");
-    QZLOGF("SMS code failed: body %s error %s", redacted(Value(request.httpBody())).c_str(),
-           request.error() ? request.error()->description().c_str() : "(null)");
-}
-
 // ---- login --------------------------------------------------------------------
 
 void QZLoginViewController::requestLogin() {
@@ -292,49 +124,12 @@ void QZLoginViewController::requestLogin() {
     showOverlay();
 }
 
-void QZLoginViewController::requestSucceedMethond(QZRequest& request) {
-    QZLOGF("body %s reply %s", redacted(Value(request.httpBody())).c_str(), redacted(request.result()).c_str());
-    hideOverlays();
-    const auto sent = sentStyles_.find(&request);
-    if (sent == sentStyles_.end()) {
-        QZLOG("login: a reply to a request not sent from here is ignored");
-        return;
-    }
-    const std::uint64_t style = sent->second;
-    sentStyles_.erase(sent);
-    if (style == kStyleLogin) {
-        hideOverlays();
-        requestLogInResponseDataProcess(request);
-    } else {
-        requestCheckServerResponseDataProcess(request);
-    }
-}
-
-void QZLoginViewController::requestFail(QZRequest& request) {
+void QZLoginViewController::requestLogInFailed(QZRequest& request) {
     const auto& error = request.error();
-    QZLOGF("body %s error %s", redacted(Value(request.httpBody())).c_str(),
-           error ? error->description().c_str() : "(null)");
-    hideOverlays();
-    const auto sent = sentStyles_.find(&request);
-    if (sent == sentStyles_.end()) return;
-    const std::uint64_t style = sent->second;
-    sentStyles_.erase(sent);
-    if (style == kStyleLogin) {
-        if (error && error->description().find("Code=-1202") != std::string::npos)
-            hud("QZRequest_server_Https_error");
-        else
-            hud("QZRequest_server_connect_error");
-        return;
-    }
-    isRightCompanyCode_ = false;
-    rightCompanyCode_.clear();
-    isRequestVerCode_ = false;
-    const int network = QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus();
-    if (network == -1 || network == 0) {
-        if (isLoginByPhone_) ++requestWrongTime_;
-    } else {
+    if (error && error->description().find("Code=-1202") != std::string::npos)
+        hud("QZRequest_server_Https_error");
+    else
         hud("QZRequest_server_connect_error");
-    }
 }
 
 void QZLoginViewController::requestLogInResponseDataProcess(QZRequest& request) {
@@ -386,24 +181,6 @@ void QZLoginViewController::requestLogInResponseDataProcess(QZRequest& request) 
     // The SMS-login counter: at 5 the countdown stops and the code button is free again.
     if (requestWrongTime_ == 5) stopCountDown("QZForgetPwd_RecaptureVerifycationCode");
     ++requestWrongTime_;
-}
-
-// ---- push subscription (nothing calls it) ------------------------------------------
-
-void QZLoginViewController::requestPushRegist() {
-    auto request = qzloginscreen::pushRegistRequest();
-    if (!request) return;
-    request->setDelegate(sharedAs<QZLoginViewController>(), &QZLoginViewController::requestSucceedMethondPush,
-                         &QZLoginViewController::requestFailPush);
-    request->start();
-}
-
-void QZLoginViewController::requestFailPush(QZRequest& request) {
-    QZLOGF("push subscription failed: %s", request.error() ? request.error()->description().c_str() : "(null)");
-}
-
-void QZLoginViewController::requestSucceedMethondPush(QZRequest& request) {
-    QZLOGF("push subscription: %s", redacted(request.result()).c_str());
 }
 
 // ---- success ------------------------------------------------------------------

@@ -5,7 +5,7 @@
 
 #include "common/DataManager/QZDataManager.h"
 #include "controllers/login/QZLoginButton.h"
-#include "controllers/login/QZLoginScreenSteps.h"
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/login/QZLoginTableViewCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -503,7 +503,7 @@ void QZLoginViewController2010::login(ui::Control&) {
 }
 
 void QZLoginViewController2010::pushScreenNamed(const std::string& className) {
-    qzloginscreen::pushScreenNamed(*this, className, "login screen");
+    (void)qzscreen::pushScreenNamed(*this, className, "login screen");
 }
 
 void QZLoginViewController2010::forgetPwd(ui::Control&) { pushScreenNamed("QZForgetPwdWebViewController"); }

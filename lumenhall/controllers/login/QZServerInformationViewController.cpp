@@ -17,11 +17,15 @@ std::string QZServerInformationViewController::labelTextForAddress(const std::st
     return "服务器信息: " + ui::utf16::substring(address, {from, count});
 }
 
+std::shared_ptr<QZServerInfoView> QZServerInformationViewController::makeInfoView(const ui::Rect& frame) const {
+    return std::make_shared<QZServerInfoView>(frame);
+}
+
 void QZServerInformationViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     setTitle("服务器信息");
     view()->setBackgroundColor(ui::Color::white(245.0 / 255));
-    infoView_ = std::make_shared<QZServerInfoView>(ui::Rect{0, 10, ui::Screen::main().bounds().width(), 50});
+    infoView_ = makeInfoView({0, 10, ui::Screen::main().bounds().width(), 50});
     infoView_->setAccessibilityIdentifier("serverInfoView");
     view()->addSubview(infoView_);
     const std::string address = QZProjectInfo::sharedInstance().serverURL();
@@ -31,5 +35,5 @@ void QZServerInformationViewController::viewDidLoad() {
 
 void QZServerInformationViewController::viewWillAppear(bool animated) {
     QZViewController::viewWillAppear(animated);
-    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animated);
+    if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, animatesNavigationBar_ && animated);
 }

@@ -14,6 +14,8 @@ class QZServerInfoView;
 
 class QZServerInformationViewController : public QZViewController {
 public:
+    QZServerInformationViewController() = default;
+
     // "服务器信息: " and up to 13 characters of `address` from index 7 (UTF-16 units).
     static std::string labelTextForAddress(const std::string& address);
 
@@ -22,6 +24,14 @@ public:
 
     const std::shared_ptr<QZServerInfoView>& infoView() const { return infoView_; }
 
+protected:
+    // For a twin page: whether the navigation bar's showing is animated.
+    explicit QZServerInformationViewController(bool animatesNavigationBar)
+        : animatesNavigationBar_(animatesNavigationBar) {}
+    // The strip, made at load.
+    virtual std::shared_ptr<QZServerInfoView> makeInfoView(const ui::Rect& frame) const;
+
 private:
+    bool animatesNavigationBar_ = true;
     std::shared_ptr<QZServerInfoView> infoView_;
 };

@@ -165,14 +165,8 @@ void QZReloginMethond::eraseDevice(const std::optional<std::string>& timeStamp) 
 }
 
 void QZReloginMethond::reloginfailClearMessage() {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
     requestListArray_.clear();
     isInRelogin_ = false;
-    QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
-    QZAppStatusStore::set(QZAppStatus::Login);
-    QZLocalPersistenceUtil::handleEraseData();
-    store.setClientPassword(std::nullopt);
-    store.setUserNameLogInLastTime(store.clientUserName());
-    store.setUserIdLogInLastTime(store.clientUserId());
+    QZLogout::clearSignedInState();
     foundation::NotificationCenter::defaultCenter().post("tokenInvalid");
 }

@@ -124,8 +124,9 @@ void QZMarsXogManager::appenderclose() { sys::xlog::appenderClose(); }
 
 void QZMarsXogManager::writeLogWithModule(std::string_view, std::string_view, int, const foundation::Value&) {}
 
-std::optional<std::string> QZMarsXogManager::filteLastestLogFilePath() {
-    std::string dir = logPathInGroup();
+std::optional<std::string> QZMarsXogManager::filteLastestLogFilePath() { return lastEntryByName(logPathInGroup()); }
+
+std::optional<std::string> QZMarsXogManager::lastEntryByName(const std::string& dir) {
     if (!foundation::files::isDirectory(dir)) return std::nullopt;
     std::vector<std::string> names = foundation::files::listDirectory(dir);
     if (names.empty()) return std::nullopt;

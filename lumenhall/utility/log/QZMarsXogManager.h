@@ -34,6 +34,9 @@ public:
     // width-insensitive, numbers by value) and the last one taken. nullopt when
     // the directory is missing or empty.
     static std::optional<std::string> filteLastestLogFilePath();
+    // The same for any folder: its last entry by that order, joined to the
+    // folder's path; nullopt when the folder is missing or empty.
+    static std::optional<std::string> lastEntryByName(const std::string& directory);
 
     // Removes the log directory when its files add up to more than 5 MB
     // (5 x 1024 x 1024 bytes; exactly that much is kept). Errors are ignored.

@@ -7,6 +7,7 @@
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/UserDefaults.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZAppStatus.h"
 #include "common/QZResultCode.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/device/SSHardwareInfo.h"
@@ -150,6 +151,17 @@ void QZLogout::requestOfLogout() {
     request->setHttpBody({});
     request->setDelegate(shared_from_this(), &QZLogout::requestSuccessMS, &QZLogout::requestFailedMS);
     request->start();
+}
+
+void QZLogout::clearSignedInState() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
+    QZLocalPersistenceUtil::handleEraseData();
+    QZAppStatusStore::set(QZAppStatus::Login);
+    store.setSessionToken(std::nullopt);
+    store.setClientPassword(std::nullopt);
+    store.setUserNameLogInLastTime(store.clientUserName());
+    store.setUserIdLogInLastTime(store.clientUserId());
 }
 
 void QZLogout::requestSuccessMS(QZRequest& request) {

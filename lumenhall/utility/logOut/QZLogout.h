@@ -153,8 +153,18 @@ public:
     static std::shared_ptr<QZLogout> sharedInstance();
 
     // Sends the logout request ("logOutRequest", empty body). The logout itself
-    // clears nothing; a failure is only logged.
+    // clears nothing; a failure is only logged. The request signs itself when
+    // it starts, so a caller that ends the session right after still sends
+    // the ended session's Authorization header.
     void requestOfLogout();
+
+    // Ends the signed-in session on the device, in this order: the portal's
+    // launched flag for the managed applications off, the session keys and
+    // the keychain credentials removed, application status 1 (login), the
+    // session token and the password removed, and the user name and id of
+    // the ended session kept as those of the last login. The user name and id
+    // themselves stay. Posts nothing; the caller posts what its path needs.
+    static void clearSignedInState();
 
     // Runs the erase sequence with the caller's options (see above).
     // `timeStamp` is the server's time stamp of the order as decimal text;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/setting/gesture/QZGestureScreenMetrics.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -131,17 +132,7 @@ std::shared_ptr<ui::TableView> QZAppLockViewController::mainTableView() {
 }
 
 void QZAppLockViewController::qz_addConstraints() {
-    auto root = view();
-    if (ui::Device::current().systemMajorVersion() >= 11) {
-        mainTableView_->makeConstraints([&](ui::ConstraintMaker& make) {
-            make.top().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Top));
-            make.left().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Left));
-            make.right().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Right));
-            make.bottom().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Bottom));
-        });
-    } else {
-        mainTableView_->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
-    }
+    qzscreen::pinToSafeArea(mainTableView_, view());
 }
 
 long QZAppLockViewController::numberOfRowsInSection(ui::TableView&, long) {

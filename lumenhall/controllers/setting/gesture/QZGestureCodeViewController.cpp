@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "controllers/base/QZScreenSteps.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
@@ -75,17 +76,7 @@ std::shared_ptr<ui::TableView> QZGestureCodeViewController::tableView() {
 }
 
 void QZGestureCodeViewController::qz_addConstraints() {
-    auto root = view();
-    if (ui::Device::current().systemMajorVersion() >= 11) {
-        tableView_->makeConstraints([&](ui::ConstraintMaker& make) {
-            make.top().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Top));
-            make.left().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Left));
-            make.right().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Right));
-            make.bottom().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Bottom));
-        });
-    } else {
-        tableView_->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root).offset(0); });
-    }
+    qzscreen::pinToSafeArea(tableView_, view());
 }
 
 // ---- the table ----------------------------------------------------------------

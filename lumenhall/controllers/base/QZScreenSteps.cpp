@@ -1,0 +1,44 @@
+#include "controllers/base/QZScreenSteps.h"
+
+#include <any>
+
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ConstraintMaker.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
+#include "utility/log/LogHelper.h"
+
+namespace qzscreen {
+
+std::shared_ptr<ui::ViewController> pushScreenNamed(ui::ViewController& screen, const std::string& className,
+                                                    const char* logPrefix, const std::shared_ptr<ui::Object>& delegate) {
+    auto& registry = ui::ClassRegistry::shared();
+    auto next = std::dynamic_pointer_cast<ui::ViewController>(registry.create(className));
+    if (!next) {
+        QZLOGF("%s: no screen class %s is registered; nothing opens", logPrefix, className.c_str());
+        return nullptr;
+    }
+    if (delegate && !registry.setValue(*next, "delegate", std::any(delegate)))
+        QZLOGF("%s: %s takes no delegate", logPrefix, className.c_str());
+    auto navigation = screen.navigationController();
+    if (!navigation) return nullptr;
+    navigation->pushViewController(next, true);
+    return next;
+}
+
+void pinToSafeArea(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& root) {
+    if (ui::Device::current().systemMajorVersion() >= 11) {
+        view->makeConstraints([&](ui::ConstraintMaker& make) {
+            make.top().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Top));
+            make.left().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Left));
+            make.right().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Right));
+            make.bottom().equalTo(root->safeAreaAnchor(ui::LayoutAttribute::Bottom));
+        });
+    } else {
+        view->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
+    }
+}
+
+}  // namespace qzscreen

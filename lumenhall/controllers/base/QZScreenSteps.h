@@ -1,0 +1,32 @@
+#pragma once
+
+// Steps that many screens take alike: opening a screen by its registered
+// class name (its next screen may be built by another part of the program,
+// or not yet at all), and pinning a screen's main view to the safe area.
+// Main thread only.
+
+#include <memory>
+#include <string>
+
+namespace ui {
+class Object;
+class View;
+class ViewController;
+}  // namespace ui
+
+namespace qzscreen {
+
+// Creates the screen registered as `className`, gives it `delegate` (when
+// one is given and the class has a "delegate" property) and pushes it,
+// animated, onto the navigation controller of `screen`. Without such a class
+// it is logged ("<logPrefix>: no screen class ...") and nothing opens. The
+// pushed screen, or nothing.
+std::shared_ptr<ui::ViewController> pushScreenNamed(ui::ViewController& screen, const std::string& className,
+                                                    const char* logPrefix,
+                                                    const std::shared_ptr<ui::Object>& delegate = nullptr);
+
+// Pins `view`, a subview of `root`, to the root's safe area from system
+// version 11 on, and to the root's edges before.
+void pinToSafeArea(const std::shared_ptr<ui::View>& view, const std::shared_ptr<ui::View>& root);
+
+}  // namespace qzscreen

@@ -1,0 +1,160 @@
+// Draws the row icons of the settings list as "@2x" PNG files into the
+// folder given as the argument: a white glyph on a rounded tile of its own
+// colour, 24 points square.
+//   lumenhall-draw-settings-images lumenhall/resources
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "../DrawingCommon.h"
+#include "platform/ui/BezierPath.h"
+#include "platform/ui/Graphics.h"
+
+namespace {
+
+using drawing::strokeLine;
+using drawing::strokePolyline;
+using drawing::strokeOval;
+using ui::BezierPath;
+using ui::Color;
+using ui::GraphicsContext;
+
+constexpr double kSide = 24;
+const Color kGlyph = Color::white();
+
+void strokeArc(GraphicsContext& c, ui::Point centre, double radius, double from, double to, double line,
+               const Color& color) {
+    auto arc = BezierPath::arc(centre, radius, from, to, true);
+    arc.lineWidth = line;
+    c.strokePath(arc, color);
+}
+
+// Each glyph is drawn in a square of side s (the tile's inner part).
+
+// Three by three dots and a stroke through four of them.
+void gesture(GraphicsContext& c, double s, const Color& color) {
+    const double step = s * 0.33, r = s * 0.07;
+    auto dot = [&](int col, int row) -> ui::Point { return {s * 0.17 + col * step, s * 0.17 + row * step}; };
+    strokePolyline(c, {dot(0, 0), dot(1, 1), dot(2, 1), dot(2, 2)}, s * 0.07, color);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            const auto p = dot(col, row);
+            c.fillEllipse({p.x - r, p.y - r, 2 * r, 2 * r}, color);
+        }
+}
+
+// Arcs of a fingerprint around a low centre.
+void fingerprint(GraphicsContext& c, double s, const Color& color) {
+    const ui::Point centre{s / 2, s * 0.62};
+    for (int i = 0; i < 4; ++i) strokeArc(c, centre, s * (0.1 + 0.11 * i), M_PI * 1.05, M_PI * 1.95, s * 0.06, color);
+    strokeLine(c, {s / 2, s * 0.62}, {s / 2, s * 0.86}, s * 0.06, color);
+}
+
+// A face between the four corners of a frame.
+void faceID(GraphicsContext& c, double s, const Color& color) {
+    const double line = s * 0.07, k = s * 0.22;
+    for (auto [x, y, dx, dy] : {std::array{0.08, 0.08, 1.0, 1.0}, std::array{0.92, 0.08, -1.0, 1.0},
+                                std::array{0.08, 0.92, 1.0, -1.0}, std::array{0.92, 0.92, -1.0, -1.0}}) {
+        strokePolyline(c, {{s * x, s * y + dy * k}, {s * x, s * y}, {s * x + dx * k, s * y}}, line, color);
+    }
+    strokeLine(c, {s * 0.36, s * 0.36}, {s * 0.36, s * 0.44}, line, color);
+    strokeLine(c, {s * 0.64, s * 0.36}, {s * 0.64, s * 0.44}, line, color);
+    strokeArc(c, {s / 2, s * 0.52}, s * 0.16, M_PI * 0.2, M_PI * 0.8, line, color);
+}
+
+void clock(GraphicsContext& c, double s, const Color& color) {
+    const double line = s * 0.08;
+    strokeOval(c, {s * 0.1, s * 0.1, s * 0.8, s * 0.8}, line, color);
+    strokeLine(c, {s / 2, s / 2}, {s / 2, s * 0.26}, line, color);
+    strokeLine(c, {s / 2, s / 2}, {s * 0.68, s * 0.6}, line, color);
+}
+
+void bell(GraphicsContext& c, double s, const Color& color) {
+    BezierPath body;
+    body.moveTo({s * 0.18, s * 0.74});
+    body.curveTo({s / 2, s * 0.14}, {s * 0.26, s * 0.6}, {s * 0.24, s * 0.14});
+    body.curveTo({s * 0.82, s * 0.74}, {s * 0.76, s * 0.14}, {s * 0.74, s * 0.6});
+    body.close();
+    c.fillPath(body, color);
+    c.fillEllipse({s * 0.4, s * 0.76, s * 0.2, s * 0.14}, color);
+}
+
+void globe(GraphicsContext& c, double s, const Color& color) {
+    const double line = s * 0.07;
+    strokeOval(c, {s * 0.1, s * 0.1, s * 0.8, s * 0.8}, line, color);
+    strokeOval(c, {s * 0.32, s * 0.1, s * 0.36, s * 0.8}, line, color);
+    strokeLine(c, {s * 0.1, s / 2}, {s * 0.9, s / 2}, line, color);
+    strokeLine(c, {s * 0.18, s * 0.3}, {s * 0.82, s * 0.3}, line * 0.8, color);
+    strokeLine(c, {s * 0.18, s * 0.7}, {s * 0.82, s * 0.7}, line * 0.8, color);
+}
+
+// A picture: a frame with a sun and two hills.
+void picture(GraphicsContext& c, double s, const Color& color) {
+    c.strokeRoundedRect({s * 0.08, s * 0.16, s * 0.84, s * 0.68}, s * 0.08, s * 0.07, color);
+    c.fillEllipse({s * 0.6, s * 0.28, s * 0.16, s * 0.16}, color);
+    BezierPath hills;
+    hills.moveTo({s * 0.14, s * 0.78});
+    hills.lineTo({s * 0.38, s * 0.46});
+    hills.lineTo({s * 0.56, s * 0.66});
+    hills.lineTo({s * 0.68, s * 0.54});
+    hills.lineTo({s * 0.86, s * 0.78});
+    hills.close();
+    c.fillPath(hills, color);
+}
+
+// A speech bubble with two lines of text.
+void feedback(GraphicsContext& c, double s, const Color& color) {
+    const double line = s * 0.07;
+    drawing::speechBubble(c, s, line, color);
+    strokeLine(c, {s * 0.28, s * 0.35}, {s * 0.72, s * 0.35}, line, color);
+    strokeLine(c, {s * 0.28, s * 0.5}, {s * 0.58, s * 0.5}, line, color);
+}
+
+// An arrow up out of a tray: a new version.
+void version(GraphicsContext& c, double s, const Color& color) {
+    const double line = s * 0.08;
+    strokeLine(c, {s / 2, s * 0.12}, {s / 2, s * 0.62}, line, color);
+    strokePolyline(c, {{s * 0.3, s * 0.32}, {s / 2, s * 0.12}, {s * 0.7, s * 0.32}}, line, color);
+    strokePolyline(c, {{s * 0.14, s * 0.6}, {s * 0.14, s * 0.86}, {s * 0.86, s * 0.86}, {s * 0.86, s * 0.6}}, line, color);
+}
+
+// An "i" in a circle.
+void about(GraphicsContext& c, double s, const Color& color) {
+    const double line = s * 0.08;
+    strokeOval(c, {s * 0.1, s * 0.1, s * 0.8, s * 0.8}, line, color);
+    c.fillEllipse({s * 0.45, s * 0.26, s * 0.1, s * 0.1}, color);
+    strokeLine(c, {s / 2, s * 0.44}, {s / 2, s * 0.72}, line, color);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto argument = drawing::folderArgument(argc, argv);
+    if (!argument) return 2;
+    const std::filesystem::path& folder = *argument;
+    bool ok = true;
+    auto icon = [&](const std::string& name, const Color& tile, void (*draw)(GraphicsContext&, double, const Color&)) {
+        ok &= drawing::writePng(folder, name, {kSide, kSide}, [&](GraphicsContext& c) {
+            c.fillRoundedRect({0, 0, kSide, kSide}, 5, tile);
+            const double inset = 4, inner = kSide - 2 * inset;
+            // The glyph is drawn on its own and placed into the tile's inner square.
+            auto glyph =
+                ui::drawImage({inner, inner}, drawing::kScale, [&](GraphicsContext& g) { draw(g, inner, kGlyph); });
+            if (glyph) c.drawImage(*glyph, {inset, inset, inner, inner});
+        });
+    };
+    icon("ic_gesture", Color::rgb(61, 96, 254), gesture);
+    icon("ic_fingerprint", Color::rgb(255, 94, 87), fingerprint);
+    icon("ic_faceidkey", Color::rgb(255, 94, 87), faceID);
+    icon("ic_locktime", Color::rgb(255, 159, 10), clock);
+    icon("ic_remind", Color::rgb(52, 199, 89), bell);
+    icon("ic_language", Color::rgb(10, 132, 255), globe);
+    icon("ic_background", Color::rgb(191, 90, 242), picture);
+    icon("ic_qrcode", Color::rgb(94, 92, 230), drawing::qrCode);
+    icon("ic_feedback", Color::rgb(48, 176, 199), feedback);
+    icon("ic_version", Color::rgb(1, 141, 238), version);
+    icon("ic_about", Color::rgb(142, 142, 147), about);
+    return ok ? 0 : 1;
+}
