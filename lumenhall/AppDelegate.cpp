@@ -108,10 +108,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(const foundation::Value&) {
         store.setUserLanguageSwitch("0");
         step("languageFirstRun");
         dispatch::Queue::global().async([] {
-            const std::string key = "CFBundleDisplayName";
-            auto name = QZLanguageUtil::localizedString(key, QZLanguageUtil::kInfoPlistTable);
-            if (name == key) name.clear();  // the table lacks it: empty default
-            (void)veskit::QZSandboxSDK::setManagerAppName(name);
+            // Without a name in the table, the empty default.
+            (void)veskit::QZSandboxSDK::setManagerAppName(QZLanguageUtil::displayName().value_or(""));
         });
     }
     // A signed-in session: the framework's lock time may be newer than ours.

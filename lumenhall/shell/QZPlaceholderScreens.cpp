@@ -54,7 +54,7 @@ class Placeholder : public QZPlaceholderScreen {
 public:
     Placeholder();
 };
-template <> Placeholder<0>::Placeholder() : QZPlaceholderScreen("Language") {}
+
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
 
 // The app center stand-in shows the update count and the record it opens on.
@@ -122,9 +122,6 @@ namespace shell {
 
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
-    registerIfFree<0>("QZSetLanguageSwitchViewController");
-    registerIfFree<4>("QZAboutViewController");
-    registerIfFree<0>("QZSetLanguageSwitchVeyViewController");
     registerIfFree<4>("QZAboutVeyViewController");
     registerIfFree<5>("QZPersonInfoViewController");
     auto& registry = ui::ClassRegistry::shared();

@@ -1,13 +1,12 @@
 #pragma once
 
-// Stand-ins for the screens that are not built yet: the language and about
-// screens the login screens open ("QZSetLanguageSwitchViewController",
-// "QZAboutViewController" and their twins "QZSetLanguageSwitchVeyViewController",
-// "QZAboutVeyViewController"), and the screens the home screen opens: the app
-// center ("QZAppCenterViewController2010", properties "updateNum" and
-// "updateModel"), the application detail ("QZAppDetailController2010",
-// "appInfoModel") and the personal information, which the settings list
-// opens too ("QZPersonInfoViewController"). Each shows its title, the line
+// Stand-ins for the screens that are not built yet: the about page of the
+// alternative login screen ("QZAboutVeyViewController"), and the screens the
+// home screen opens: the app center ("QZAppCenterViewController2010",
+// properties "updateNum" and "updateModel"), the application detail
+// ("QZAppDetailController2010", "appInfoModel") and the personal information,
+// which the settings list opens too ("QZPersonInfoViewController"). Each
+// shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
 // takes the delegate properties its opener hands over. The login and home
 // screens themselves are the real ones.

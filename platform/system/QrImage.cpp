@@ -55,6 +55,24 @@ std::optional<GrayFrame> QrImage::frameOnCanvas(std::string_view bytes, int modu
     return canvas;
 }
 
+GrayFrame QrImage::scaled(const GrayFrame& frame, int width, int height) {
+    GrayFrame out;
+    if (frame.width <= 0 || frame.height <= 0 || width < 1 || height < 1 ||
+        frame.pixels.size() < std::size_t(frame.width) * std::size_t(frame.height))
+        return out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(std::size_t(width) * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const int sy = int((std::int64_t(y) * 2 + 1) * frame.height / (std::int64_t(height) * 2));
+        for (int x = 0; x < width; ++x) {
+            const int sx = int((std::int64_t(x) * 2 + 1) * frame.width / (std::int64_t(width) * 2));
+            out.pixels[std::size_t(y) * width + x] = frame.pixels[std::size_t(sy) * frame.width + sx];
+        }
+    }
+    return out;
+}
+
 std::optional<foundation::Data> QrImage::png(const GrayFrame& frame) {
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < std::size_t(frame.width) * std::size_t(frame.height))

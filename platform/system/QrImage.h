@@ -22,6 +22,10 @@ public:
     // (at least the code's size); nullopt as above or when it does not fit.
     [[nodiscard]] static std::optional<GrayFrame> frameOnCanvas(std::string_view bytes, int moduleSize, int width,
                                                                 int height);
+    // The frame scaled to the given size without smoothing: each pixel takes
+    // the value of the nearest source pixel. An empty frame for an empty
+    // source or a size below 1.
+    [[nodiscard]] static GrayFrame scaled(const GrayFrame& frame, int width, int height);
     // A grey frame as PNG bytes; nullopt when the encoder fails.
     [[nodiscard]] static std::optional<foundation::Data> png(const GrayFrame& frame);
     // Writes the code of `bytes` as a PNG file, whole (temporary file, then rename).

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +78,23 @@ TEST_F(QrCaptureTest, CodesMadeByTheEncoderReadBackWhole) {
     }
     // Too much for one code.
     EXPECT_FALSE(sys::QrImage::frame(std::string(4000, 'x')));
+}
+
+TEST_F(QrCaptureTest, ScalingKeepsEveryPixelSharpAndTheCodeReadable) {
+    auto code = sys::QrImage::frame("https://portal.example.com:9070/#/download", 1);
+    ASSERT_TRUE(code);
+    for (int side : {160, 97, 400}) {
+        auto scaled = sys::QrImage::scaled(*code, side, side);
+        ASSERT_EQ(scaled.width, side);
+        ASSERT_EQ(scaled.pixels.size(), std::size_t(side) * std::size_t(side));
+        EXPECT_TRUE(std::all_of(scaled.pixels.begin(), scaled.pixels.end(), [](std::uint8_t p) { return p == 0 || p == 255; }))
+            << "no smoothing";
+        auto symbols = sys::QrCodeReader::decode(scaled);
+        ASSERT_EQ(symbols.size(), 1u) << side;
+        EXPECT_EQ(symbols[0].text, "https://portal.example.com:9070/#/download");
+    }
+    EXPECT_TRUE(sys::QrImage::scaled(*code, 0, 160).pixels.empty());
+    EXPECT_TRUE(sys::QrImage::scaled(sys::GrayFrame{}, 160, 160).pixels.empty());
 }
 
 TEST_F(QrCaptureTest, BadPicturesGiveNoFrameAndEmptyPicturesNoCode) {

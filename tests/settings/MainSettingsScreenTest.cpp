@@ -289,7 +289,7 @@ TEST_F(MainSettingsScreenTest, RowsOpenTheirScreensByName) {
         {"updateRemindRow", "QZUpdateIntervalViewController", true},
         {"languageRow", "QZSetLanguageSwitchViewController", false},
         {"aboutRow", "QZAboutViewController", false},
-        {"qrCodeRow", nullptr, false},
+        {"qrCodeRow", "QZShareQrCodeViewController", false},
         {"versionRow", nullptr, false},
     };
     auto& registry = ui::ClassRegistry::shared();

@@ -3,6 +3,7 @@
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 
@@ -21,6 +22,7 @@ void LumenhallTest::SetUp() {
 
 void LumenhallTest::TearDown() {
     EXPECT_TRUE(dispatch::waitForBackgroundWork()) << "background work still running at the end of the test";
+    observers_.clear();
     foundation::SharedInstances::resetAll();
     dispatch::mainloop::reset();
     dispatch::Clock::install(nullptr);
@@ -30,6 +32,15 @@ void LumenhallTest::TearDown() {
 
 bool LumenhallTest::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     return dispatch::mainloop::runUntil(done, timeout);
+}
+
+std::shared_ptr<int> LumenhallTest::countNotifications(const std::string& name) {
+    auto n = std::make_shared<int>(0);
+    auto owner = std::make_shared<int>(0);
+    observers_.push_back(owner);
+    foundation::NotificationCenter::defaultCenter().addObserver(owner, name,
+                                                                [n](const foundation::Notification&) { ++*n; });
+    return n;
 }
 
 }  // namespace test

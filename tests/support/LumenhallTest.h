@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/dispatch/Clock.h"
 #include "tests/support/TempDir.h"
@@ -33,10 +35,13 @@ protected:
     // Runs posted main-loop work until `done` holds or `timeout` of real time passes.
     bool runUntil(const std::function<bool()>& done,
                   std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Counts the posts of a notification on the default centre until the test ends.
+    std::shared_ptr<int> countNotifications(const std::string& name);
 
 private:
     std::unique_ptr<TempDir> root_;
     std::shared_ptr<dispatch::ManualClock> clock_;
+    std::vector<std::shared_ptr<int>> observers_;  // owners of the counting observers
 };
 
 }  // namespace test

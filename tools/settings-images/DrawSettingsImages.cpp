@@ -1,6 +1,7 @@
-// Draws the row icons of the settings list as "@2x" PNG files into the
-// folder given as the argument: a white glyph on a rounded tile of its own
-// colour, 24 points square.
+// Draws the settings screens' images as "@2x" PNG files into the folder
+// given as the argument: the row icons of the settings list (a white glyph on
+// a rounded tile of its own colour, 24 points square), the application icon
+// of the about page and the chosen-wallpaper mark.
 //   lumenhall-draw-settings-images lumenhall/resources
 
 #include <array>
@@ -156,5 +157,29 @@ int main(int argc, char** argv) {
     icon("ic_feedback", Color::rgb(48, 176, 199), feedback);
     icon("ic_version", Color::rgb(1, 141, 238), version);
     icon("ic_about", Color::rgb(142, 142, 147), about);
+
+    // The application icon: a blue tile with a white hall of three arches.
+    ok &= drawing::writePng(folder, "AppIcon60x60", {60, 60}, [](GraphicsContext& c) {
+        c.fillRoundedRect({0, 0, 60, 60}, 12, Color::rgb(1, 141, 238));
+        c.fillRect({12, 44, 36, 4}, kGlyph);
+        c.fillRect({14, 20, 32, 4}, kGlyph);
+        BezierPath roof;
+        roof.moveTo({10, 20});
+        roof.lineTo({30, 9});
+        roof.lineTo({50, 20});
+        roof.close();
+        c.fillPath(roof, kGlyph);
+        for (double x : {16.0, 27.0, 38.0}) {
+            c.fillRect({x, 26, 6, 18}, kGlyph);
+            c.fillEllipse({x, 23, 6, 6}, kGlyph);
+        }
+    });
+
+    // The chosen-wallpaper mark: a blue disc with a white tick and a white rim.
+    ok &= drawing::writePng(folder, "ic_float", {24, 24}, [](GraphicsContext& c) {
+        c.fillEllipse({1, 1, 22, 22}, kGlyph);
+        c.fillEllipse({2.5, 2.5, 19, 19}, Color::rgb(1, 141, 238));
+        strokePolyline(c, {{7, 12.5}, {10.5, 16}, {17, 8.5}}, 2.2, kGlyph);
+    });
     return ok ? 0 : 1;
 }

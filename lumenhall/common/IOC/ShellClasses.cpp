@@ -16,8 +16,11 @@
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
+#include "controllers/setting/about/QZAboutViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
 #include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
+#include "controllers/setting/shareQrcode/QZShareQrCodeViewController.h"
 #include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
@@ -26,6 +29,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
 #include "view/base/QZView.h"
 #include "view/dialog/QZProgressAlertView.h"
@@ -155,6 +159,11 @@ void registerShellClasses() {
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
+    // The language, about and share screens.
+    QZSetLanguageSwitchViewController::registerClass();
+    QZSetLanguageSwitchVeyViewController::registerClass();
+    QZAboutViewController::registerClass();
+    QZShareQrCodeViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
 }

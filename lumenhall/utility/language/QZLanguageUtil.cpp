@@ -51,6 +51,13 @@ std::string QZLanguageUtil::localizedString(std::string_view key, std::string_vi
     return text ? *text : std::string(key);
 }
 
+std::optional<std::string> QZLanguageUtil::displayName() {
+    constexpr std::string_view key = "CFBundleDisplayName";
+    std::string name = localizedString(key, kInfoPlistTable);
+    if (name.empty() || name == key) return std::nullopt;
+    return name;
+}
+
 std::string QZLanguageUtil::resourceForChoice(const std::string& choice) {
     return resourceForChoice(choice, foundation::locale::preferredLanguages());
 }

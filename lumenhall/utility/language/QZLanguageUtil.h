@@ -26,6 +26,11 @@ public:
     // shows nothing) or the table name is not one file name.
     static std::string localizedString(std::string_view key, std::string_view table = kDefaultTable);
 
+    // The application's display name in the language in force, the text of
+    // "CFBundleDisplayName" in the "InfoPlist" table; nullopt when the lookup
+    // yields nothing (no language folder, or the table lacks the key).
+    static std::optional<std::string> displayName();
+
     // The language folder the lookup uses now; nullopt when it does not exist.
     static std::optional<std::filesystem::path> languageFolder();
 

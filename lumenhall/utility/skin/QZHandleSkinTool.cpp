@@ -442,10 +442,12 @@ void QZHandleSkinTool::didCompleteWithError(std::uint64_t id, const net::Respons
 
 namespace qzcolor {
 
-ui::Color navigationBarBackgroundColor() {
-    const auto text = QZHandleSkinTool::sharedInstance().colorFromConfigFileWithKey("navBarBackGroundColor");
+ui::Color skinColor(const std::string& key, double alpha) {
+    const auto text = QZHandleSkinTool::sharedInstance().colorFromConfigFileWithKey(key);
     const unsigned long long value = text ? std::strtoull(text->c_str(), nullptr, 16) : 0;
-    return ui::Color::fromHex(static_cast<std::uint32_t>(value & 0xFFFFFF), 1);
+    return ui::Color::fromHex(static_cast<std::uint32_t>(value & 0xFFFFFF), alpha);
 }
+
+ui::Color navigationBarBackgroundColor() { return skinColor("navBarBackGroundColor"); }
 
 }  // namespace qzcolor

@@ -158,8 +158,10 @@ private:
 };
 
 namespace qzcolor {
-// The opaque colour of the skin key "navBarBackGroundColor" read as a base-16
-// number 0xRRGGBB (optional "0x", reading stops at the first other character;
-// nothing readable is black).
+// The colour of a skin key read as a base-16 number 0xRRGGBB (optional "0x",
+// reading stops at the first other character; nothing readable is black),
+// with the alpha given.
+ui::Color skinColor(const std::string& key, double alpha = 1);
+// The opaque colour of the skin key "navBarBackGroundColor".
 ui::Color navigationBarBackgroundColor();
 }  // namespace qzcolor

@@ -1,0 +1,57 @@
+#pragma once
+
+// The about page: the application icon, the company line and six lines of
+// version information (application, framework, the two gateway components,
+// build time, device identifier), then a blue button that opens the licence
+// agreement. It only shows: built once when its view loads, it changes and
+// sends nothing. Registered as "QZAboutViewController". Main thread only.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "controllers/base/QZViewController.h"
+
+namespace ui {
+class Button;
+class Control;
+class ImageView;
+class Label;
+}  // namespace ui
+
+class QZAboutViewController : public QZViewController {
+public:
+    static void registerClass();
+
+    // The build time "yyyyMMddHHmmss" of the compiler's build date and time
+    // texts ("Mar  6 2020", "09:59:00": an English month abbreviation, the
+    // day, the year, then hours, minutes and seconds; repeated blanks count
+    // as one); nullopt when they do not read as a date.
+    static std::optional<std::string> buildTimeFrom(std::string_view date, std::string_view time);
+
+    void viewDidLoad() override;
+    void makeContentView();
+    void refreshData();
+    // The application's build time as buildTimeFrom gives it; the empty text (and a log line) when it does not read.
+    std::string ipaBuildTime() const;
+    void handleUserLicenseAction(ui::Control& sender);
+
+    const std::shared_ptr<ui::View>& contentView() const { return contentView_; }
+    const std::shared_ptr<ui::ImageView>& appIconImgView() const { return appIconImgView_; }
+    const std::shared_ptr<ui::Label>& companyInfoLabel() const { return companyInfoLabel_; }
+    const std::shared_ptr<ui::Label>& rynInfoLabel() const { return rynInfoLabel_; }
+    const std::shared_ptr<ui::Label>& sandboxInfoLabel() const { return sandboxInfoLabel_; }
+    const std::shared_ptr<ui::Label>& vrnLabel() const { return vrnLabel_; }
+    const std::shared_ptr<ui::Label>& vrnSDKLabel() const { return vrnSDKLabel_; }
+    const std::shared_ptr<ui::Label>& buildTimeLabel() const { return buildTimeLabel_; }
+    const std::shared_ptr<ui::Label>& uuidLabel() const { return uuidLabel_; }
+    const std::shared_ptr<ui::Button>& userLicenseButton() const { return userLicenseButton_; }
+
+private:
+    std::shared_ptr<ui::View> contentView_;
+    std::shared_ptr<ui::ImageView> appIconImgView_;
+    std::shared_ptr<ui::Label> companyInfoLabel_, rynInfoLabel_, sandboxInfoLabel_, vrnLabel_, vrnSDKLabel_,
+        buildTimeLabel_, uuidLabel_;
+    std::shared_ptr<ui::Button> userLicenseButton_;
+};

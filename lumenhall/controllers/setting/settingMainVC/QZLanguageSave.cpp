@@ -1,0 +1,55 @@
+#include "controllers/setting/settingMainVC/QZLanguageSave.h"
+
+#include <chrono>
+
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/ViewController.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "veskit/QZSandboxSDK.h"
+#include "view/hud/ProgressHUD.h"
+
+namespace qzlanguage {
+
+const char* const kLanguageTitles[kChoiceCount - 1] = {"简体中文", "繁體中文", "English"};
+
+long storedChoice() {
+    const auto stored = QZLocalPersistenceUtil::sharedInstance().userLanguageSwitch();
+    return stored ? static_cast<long>(foundation::Value(*stored).intValue()) : 0;
+}
+
+void postSkinWriteFinish() { foundation::NotificationCenter::defaultCenter().post("skin_write_finish"); }
+
+void saveChoice(const std::shared_ptr<ui::ViewController>& screen, long choice, const std::function<void()>& announce) {
+    auto root = screen->view();
+    auto overlay = std::make_shared<ui::ProgressOverlay>(root->bounds());
+    overlay->setAccessibilityIdentifier("languageSavingOverlay");
+    overlay->setLabelText(QZLocalizedString("QZSetLanguageSwitchViewController_setting_language"));
+    root->addSubview(overlay);
+    overlay->show(true);
+
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    store.setUserLanguageSwitch(std::to_string(choice));
+    QZLOGF("language choice saved: %ld", choice);
+    announce();
+    if (choice == 0) store.setIsSetLanguageSwitch(false);
+    (void)veskit::QZSandboxSDK::setManagerAppName(QZLanguageUtil::displayName());
+
+    std::weak_ptr<ui::ViewController> weak = screen;
+    dispatch::mainloop::after(std::chrono::milliseconds(500), [overlay, weak] {
+        overlay->removeFromSuperview();
+        ProgressHUD::displayHudError(QZLocalizedString("QZSetLanguageSwitchViewController_change_success"));
+        auto& settings = QZLocalPersistenceUtil::sharedInstance();
+        settings.setIsChangeLanguage(true);
+        settings.setIsSetLanguageSwitch(true);
+        auto self = weak.lock();
+        if (auto navigation = self ? self->navigationController() : nullptr) navigation->popToRootViewControllerAnimated(false);
+    });
+}
+
+}  // namespace qzlanguage
