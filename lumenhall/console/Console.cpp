@@ -963,6 +963,10 @@ int Console::run(const std::string& delegateClassName) {
     ended_ = true;  // the reader stops at its next line (or at once when it waits for the loop)
     reader.join();
     auto code = ui::Application::shared().exitCode();
+    // URLs the application opened on its way out (an install link before it ends itself).
+    const auto& urls = ui::Application::shared().openedURLs();
+    for (std::size_t i = urlsShown_; i < urls.size(); ++i) say("opened URL: " + urls[i]);
+    if (code) say("the application ended itself with status " + std::to_string(*code));
     say("---- the application has ended ----");
     return code.value_or(0);
 }

@@ -95,17 +95,6 @@ private:
     std::shared_ptr<QZModelAppCommonInfo> appInfoModel_;
 };
 
-// The profile stand-in shows whether it was given a delegate.
-template <>
-class Placeholder<5> : public QZPlaceholderScreen {
-public:
-    Placeholder() : QZPlaceholderScreen("Personal information") {}
-    void viewDidLoad() override {
-        QZPlaceholderScreen::viewDidLoad();
-        addLine("delegate", delegate() ? "delegate: set" : "delegate: none", 200);
-    }
-};
-
 template <int N>
 bool registerIfFree(const std::string& name) {
     auto& registry = ui::ClassRegistry::shared();
@@ -123,7 +112,6 @@ namespace shell {
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<4>("QZAboutVeyViewController");
-    registerIfFree<5>("QZPersonInfoViewController");
     auto& registry = ui::ClassRegistry::shared();
     if (registerIfFree<2>("QZAppCenterViewController2010")) {
         registry.property("QZAppCenterViewController2010", "updateNum", &Placeholder<2>::setUpdateNum,

@@ -3,10 +3,8 @@
 // Stand-ins for the screens that are not built yet: the about page of the
 // alternative login screen ("QZAboutVeyViewController"), and the screens the
 // home screen opens: the app center ("QZAppCenterViewController2010",
-// properties "updateNum" and "updateModel"), the application detail
-// ("QZAppDetailController2010", "appInfoModel") and the personal information,
-// which the settings list opens too ("QZPersonInfoViewController"). Each
-// shows its title, the line
+// properties "updateNum" and "updateModel") and the application detail
+// ("QZAppDetailController2010", "appInfoModel"). Each shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
 // takes the delegate properties its opener hands over. The login and home
 // screens themselves are the real ones.

@@ -1,5 +1,6 @@
 #include "view/QZImageTool.h"
 
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZBundle.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
@@ -7,6 +8,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/URLImageView.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -67,6 +69,19 @@ fs::path QZImageTool::pathOfAvatar() {
 
 fs::path QZImageTool::pathOfProfilePhoto() {
     return foundation::sandbox::documents() / fileNamePart(fullName(), "_2010.png");
+}
+
+std::string QZImageTool::profilePhotoURL() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    return QZDatabaseOperation::fileDownloadURL(store.fileServerAddr().value_or(""), store.clientUserId().value_or(""),
+                                                store.loginCompanyCode().value_or(""), store.portraitId().value_or(""),
+                                                QZDatabaseOperation::Blanks::Remove);
+}
+
+void QZImageTool::loadProfilePhoto(ui::URLImageView& view, std::shared_ptr<ui::Image> placeholder) {
+    const auto address = profilePhotoURL();
+    QZDatabaseOperation::sharedInstance().setImageDownloaderHeader();
+    view.setImageWithURL(address, std::move(placeholder));
 }
 
 std::shared_ptr<ui::Image> QZImageTool::avatar() {

@@ -13,6 +13,10 @@
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Image.h"
 
+namespace ui {
+class URLImageView;
+}
+
 // Draws a square of initials for a full name.
 class QZInitialsAvatar {
 public:
@@ -44,6 +48,13 @@ public:
     // Stores the image as the profile photo (JPEG at quality 0.5); nullptr does nothing.
     static void setProfilePhoto(const std::shared_ptr<ui::Image>& image);
     static std::filesystem::path pathOfProfilePhoto();
+    // The address of the user's photo on the file server, from the stored
+    // file-server address, user id, company code and photo id (blanks
+    // removed; it ends in "fId=" without a photo id).
+    static std::string profilePhotoURL();
+    // Loads the user's photo from the file server into `view` with the
+    // image-download headers, `placeholder` until it arrives.
+    static void loadProfilePhoto(ui::URLImageView& view, std::shared_ptr<ui::Image> placeholder);
     // The generated avatar's file.
     static std::filesystem::path pathOfAvatar();
     static std::shared_ptr<ui::Image> imageWithColor(const ui::Color& color);

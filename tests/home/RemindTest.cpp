@@ -11,6 +11,7 @@
 
 #include "common/DataManager/QZDataManager.h"
 #include "controllers/home/QZHomeViewController.h"
+#include "utility/clientUpdate/QZClientUpdateNotice.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/Calendar.h"
 #include "platform/foundation/DateFormatter.h"
@@ -336,7 +337,7 @@ TEST_F(RemindTest, NoticeLabelsAreAlignedAndATappedMessageOpensTheDetail) {
     ASSERT_TRUE(title && message);
     EXPECT_EQ(title->textAlignment(), ui::TextAlignment::Center);
     EXPECT_EQ(message->textAlignment(), ui::TextAlignment::Left);
-    EXPECT_FALSE(home_->getParentViewOfTitleAndMessageFromView(nullptr));
+    EXPECT_FALSE(QZClientUpdateNotice::getParentViewOfTitleAndMessageFromView(nullptr));
     dismiss();
 
     auto record = app("com.msg");

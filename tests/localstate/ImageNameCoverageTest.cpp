@@ -165,7 +165,8 @@ TEST(ImageNameCoverage, EveryImageTheApplicationAsksForIsInTheBundle) {
                           "OnboardexLandscape_2", "OnboardexPortrait_ip_1", "OnboardexPortrait_ip_2", "边框1", "边框2",
                           "边框3", "边框4", "icon_Securitybefore", "icon_Securitycertification", "icon_Securitysuccess",
                           "icon_Certificatefail", "rynbg", "ic_用户名", "ic_密码", "ic_login_phone",
-                          "ic_login_number"};
+                          "ic_login_number", "bizhi1", "bizhi2", "bizhi3", "bizhi4", "bizhi5", "bizhi6", "bizhi7",
+                          "bizhi8", "bizhi9", "bizhi10", "bizhi11"};
     std::string sources;
     for (const auto& entry : fs::recursive_directory_iterator(source))
         if (entry.is_regular_file() && (entry.path().extension() == ".cpp" || entry.path().extension() == ".h"))

@@ -257,7 +257,7 @@ TEST_F(MainSettingsScreenTest, DetailsReadTheStoreAndBadIndexesReadAsTheFirst) {
         EXPECT_EQ(detail("updateRemindRow"), c.remindText);
         EXPECT_EQ(detail("languageRow"), c.languageText);
     }
-    EXPECT_EQ(detail("wallpaperRow"), "Default");
+    EXPECT_EQ(detail("wallpaperRow"), "Night sky") << "no wallpaper chosen yet: the first choice";
     EXPECT_EQ(row("versionRow")->titleLabel()->text(), "Current version V" + QZGlobalValue::appVersion() + "_vrn2.3.2");
     EXPECT_EQ(row("logOutRow")->titleLabel()->textAlignment(), ui::TextAlignment::Center);
     EXPECT_FALSE(row("logOutRow")->image());

@@ -27,9 +27,9 @@ TEST_F(HomeJourneyTest, SignedInTheCataloguesApplicationsShowOnPagesWithDockAndS
     // The side panel: the used devices of the demo server.
     EXPECT_NE(screen.find("iPad Air"), std::string::npos) << screen;
     EXPECT_NE(screen.find("iPhone 8"), std::string::npos) << screen;
-    // The guides are gone, and the wallpaper is the bundle's.
+    // The guides are gone, and the wallpaper is a new user's first choice.
     EXPECT_EQ(screen.find("dimmingBtn"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("image=rynbg"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("image=bizhi5"), std::string::npos) << screen;
     EXPECT_TRUE(std::filesystem::exists(home / "pictures")) << output;
 }
 

@@ -19,7 +19,7 @@ std::size_t after(const std::string& output, const std::string& text, std::size_
     return at == std::string::npos ? from : at;
 }
 
-TEST_F(SettingsJourneyTest, ReminderTouchIDNoFingerAndLogOut) {
+TEST_F(SettingsJourneyTest, ReminderTouchIDNoFingerVersionWallpaperProfileAndLogOut) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/settings.txt");
     ASSERT_EQ(status, 0) << output;
@@ -39,8 +39,27 @@ TEST_F(SettingsJourneyTest, ReminderTouchIDNoFingerAndLogOut) {
     at = after(output, "> biometry state notenrolled", at);
     at = after(output, "> tap 设置中心", at);
     const auto reopened = after(output, "text=\"No fingerprint enrolled\" id=detailLabel", at);
-    const auto logOutTap = after(output, "> tap #logOutRow", reopened);
-    EXPECT_EQ(output.substr(at, logOutTap - at).find("id=touchIDSwitch"), std::string::npos);
+    // The version check: up to date.
+    at = after(output, "> tap #versionRow", reopened);
+    at = after(output, "text=\"You are using the latest version\"", at);
+    at = after(output, "> tap Got it", at);
+    // The wallpaper: Sky, set; the list's row and the home screen follow.
+    at = after(output, "> tap #wallpaperRow", at);
+    at = after(output, "title=\"Wallpaper\"", at);
+    at = after(output, "> tap #sureButton", at);
+    at = after(output, "text=\"Sky\" id=detailLabel", at);
+    at = after(output, "> tap #Back", at);
+    at = after(output, "ImageView {{0, 0}, {375, 667}} image=bizhi7", at);
+    // The profile from the side panel, with the directory's profile, and the binding from its mobile row.
+    at = after(output, "> tap Demo User", at);
+    at = after(output, "title=\"Personal information\"", at);
+    at = after(output, "text=\"demo.user@dorlo.example\" id=secLabel", at);
+    at = after(output, "text=\"13800138000\" id=infoTextField", at);
+    at = after(output, "> tap #phoneRow", at);
+    at = after(output, "title=\"Bind mobile number\"", at);
+    const auto logOutTap = after(output, "> tap #logOutRow", at);
+    EXPECT_EQ(output.substr(reopened, output.find("> tap #versionRow", reopened) - reopened).find("id=touchIDSwitch"),
+              std::string::npos);
     // Log out, confirmed: the login screen, status 1.
     at = after(output, "text=\"Log out of this account?\"", logOutTap);
     at = after(output, "> tap Log out", at);

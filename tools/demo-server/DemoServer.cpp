@@ -20,6 +20,7 @@
 // again after a sign-in); an unknown company or user 33. A user's "firstLogin",
 // "phoneValid" and "secParam" members go into the reply: the "newcomer" is
 // asked to reset the password and bind a mobile number until both are done.
+// So do the profile members "email", "job", "number" and "deptInfo".
 //
 // The company lookup ("POST /api/queryByOrgCode") answers 10 with the server's
 // own address as "serverUrl" for a company of the directory, else 30. The
@@ -29,8 +30,8 @@
 // the user's "smsCode" with the login reply, a wrong code with 55 and an
 // unknown number with 37. The device sign-in ("POST
 // /tavrix/ryn/base/rest/client/sign") answers 10 with the mobile number of the
-// user last signed in as "phone", the file server and no statistics upload
-// ("frequency" 0). With "isRegisted" false the SMS code is for
+// user last signed in as "phone", their profile as the login has it, the file
+// server and no statistics upload ("frequency" 0). With "isRegisted" false the SMS code is for
 // a number being bound (below). A code sent with "isRegisted" true (the
 // forgotten password) makes that mobile's user the one checked next.
 //
@@ -249,11 +250,18 @@ public:
             std::string mobile = user["mobile"].isString() ? user["mobile"].stringValue() : std::string();
             if (known != state_.end() && known->second.mobile) mobile = *known->second.mobile;
             if (!mobile.empty()) reply["phone"] = Value(mobile);
+            addProfile(user, reply);
         }
         return jsonReply(Value(std::move(reply)));
     }
 
 private:
+    // The profile the directory holds of a user.
+    static void addProfile(const foundation::Value& user, foundation::Value::Dictionary& reply) {
+        for (const char* member : {"email", "job", "number", "deptInfo"})
+            if (!user[member].isNothing()) reply[member] = user[member];
+    }
+
     struct Found {
         std::string company, name;
         foundation::Value user;
@@ -301,6 +309,7 @@ private:
             {"userName", Value(name)},
             {"userRealName", user["userRealName"]},
         };
+        addProfile(user, session);
         // What the user still has to do at a first sign-in, until it is done.
         if (user["firstLogin"].isString() && !reset) session["firstLogin"] = user["firstLogin"];
         if (reset) secParam.erase("firstLoginPassword");
@@ -467,13 +476,13 @@ int main(int argc, char** argv) {
     server.on("POST", "/tavrix/ryn/base/rest/report",
               [](const test::RecordedRequest&) { return jsonReply(foundation::Value::dict({{"code", "10"}})); });
     if (!demo::registerPackageRoutes(server, cataloguePath, ownAddress)) return 2;
+    foundation::bundle::setMainBundlePath(bundle);  // the client's own version and identifier
     registerHomeEndpoints(server, replies.parent_path(), ownAddress);
     registerFeedbackEndpoints(server, home);
 
     // Provision the device: its server address and its trust store.
     std::filesystem::create_directories(home);
     foundation::sandbox::setRoot(home);
-    foundation::bundle::setMainBundlePath(bundle);
     auto defaults = foundation::UserDefaults::standardUserDefaults();
     if (!defaults.setObject(foundation::Value(server.baseUrl()), "__IPTextField") || !defaults.synchronize()) {
         std::cerr << "cannot write the server address into the device's settings under " << home << "\n";

@@ -10,6 +10,7 @@
 #include "platform/foundation/Value.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tools/demo-server/JsonReply.h"
+#include "tools/demo-server/Packages.h"
 
 namespace {
 
@@ -50,15 +51,22 @@ void registerHomeEndpoints(test::HttpsTestServer& server, const std::filesystem:
     server.on("POST", "/tavrix/ryn/app/rest/deviceHistory",
               jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"loginHis", Value(devices)}})));
 
-    server.on("POST", "/tavrix/ryn/device/rest/clientUpgrade", [](const test::RecordedRequest&) {
-        std::string version = foundation::bundle::infoValue("CFBundleShortVersionString").stringValue();
-        const bool newer = std::getenv("LUMENHALL_DEMO_NEWER_CLIENT") != nullptr;
-        if (newer) version = nextVersion(version);
+    // The client check: this client's version, or with LUMENHALL_DEMO_NEWER_CLIENT
+    // the next one, optional, with its install link.
+    const std::string current = foundation::bundle::infoValue("CFBundleShortVersionString").stringValue();
+    const bool newer = std::getenv("LUMENHALL_DEMO_NEWER_CLIENT") != nullptr;
+    const std::string version = newer ? nextVersion(current) : current;
+    const std::string clientLink =
+        newer ? demo::registerClientPackage(server, ownAddress,
+                                            foundation::bundle::infoValue("CFBundleIdentifier").stringValue(), version)
+              : std::string();
+    server.on("POST", "/tavrix/ryn/device/rest/clientUpgrade", [newer, version, clientLink](const test::RecordedRequest&) {
         Value::Dictionary app{{"clientVersionCode", Value(version)},
                               {"clientVersion", Value(version)},
                               {"updateTime", Value(1765000000000)},
                               {"forceUpgrade", Value(newer ? 2 : 0)}};
         if (newer) app["desc"] = Value("Faster home screen.");
+        if (!clientLink.empty()) app["clientFid"] = Value(clientLink);
         return jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"app", Value(std::move(app))}}));
     });
 

@@ -86,6 +86,22 @@ std::optional<Package> buildPackage(const Value& app, const std::string& ownAddr
     return package;
 }
 
+// Registers the manifest and the archive of one application.
+bool servePackage(test::HttpsTestServer& server, const Value& app, const std::string& ownAddress) {
+    const std::string pkg = app["pkgName"].stringValue();
+    auto package = buildPackage(app, ownAddress);
+    if (!package) return false;
+    test::ScriptedReply manifest;
+    manifest.body = std::move(package->manifest);
+    manifest.contentType = "application/xml";
+    server.on("GET", "/packages/" + pkg + ".plist", manifest);
+    test::ScriptedReply archive;
+    archive.body = std::move(package->archive);
+    archive.contentType = "application/octet-stream";
+    server.on("GET", "/packages/" + pkg + ".ipa", archive);
+    return true;
+}
+
 test::ScriptedReply json(const Value& body) {
     test::ScriptedReply reply;
     reply.body = body.toJson().value_or("{}");
@@ -106,16 +122,7 @@ bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem:
     for (const auto& app : *catalogue->asArray()) {
         const std::string pkg = app["pkgName"].stringValue();
         if (pkg.empty() || app["platform"].stringValue() == "3") continue;
-        auto package = buildPackage(app, ownAddress);
-        if (!package) return false;
-        test::ScriptedReply manifest;
-        manifest.body = std::move(package->manifest);
-        manifest.contentType = "application/xml";
-        server.on("GET", "/packages/" + pkg + ".plist", manifest);
-        test::ScriptedReply archive;
-        archive.body = std::move(package->archive);
-        archive.contentType = "application/octet-stream";
-        server.on("GET", "/packages/" + pkg + ".ipa", archive);
+        if (!servePackage(server, app, ownAddress)) return false;
         Value record = app;
         record.set("appFid", installLink(ownAddress, pkg));
         (*records)[pkg] = std::move(record);
@@ -138,6 +145,16 @@ bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem:
         return json(Value::dict({{"code", 11}, {"msg", "no such application"}}));
     });
     return true;
+}
+
+std::string registerClientPackage(test::HttpsTestServer& server, const std::string& ownAddress,
+                                  const std::string& bundleIdentifier, const std::string& version) {
+    const Value client = Value::dict({{"pkgName", bundleIdentifier},
+                                      {"appName", "Lumenhall"},
+                                      {"versionName", version},
+                                      {"versionCode", version}});
+    if (!servePackage(server, client, ownAddress)) return {};
+    return installLink(ownAddress, bundleIdentifier);
 }
 
 }  // namespace demo

@@ -27,4 +27,10 @@ namespace demo {
 bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem::path& cataloguePath,
                            const std::string& ownAddress);
 
+// Serves the portal's own client `bundleIdentifier` at `version` the same way
+// (GET /packages/<bundle identifier>.plist and .ipa) and returns its install
+// link; empty (with a message on standard error) when it cannot be built.
+std::string registerClientPackage(test::HttpsTestServer& server, const std::string& ownAddress,
+                                  const std::string& bundleIdentifier, const std::string& version);
+
 }  // namespace demo

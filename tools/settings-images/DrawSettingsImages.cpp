@@ -146,6 +146,38 @@ int main(int argc, char** argv) {
             if (glyph) c.drawImage(*glyph, {inset, inset, inner, inner});
         });
     };
+    // The wallpapers of the chooser, 750 x 1334 pixels: bands from one colour to another.
+    const struct {
+        const char* name;
+        Color top, bottom;
+    } wallpapers[] = {
+        {"bizhi1", Color::rgb(20, 24, 60), Color::rgb(110, 70, 140)},
+        {"bizhi2", Color::rgb(255, 120, 120), Color::rgb(120, 200, 255)},
+        {"bizhi3", Color::rgb(30, 90, 40), Color::rgb(150, 200, 90)},
+        {"bizhi4", Color::rgb(0, 60, 120), Color::rgb(60, 180, 200)},
+        {"bizhi5", Color::rgb(10, 14, 40), Color::rgb(40, 60, 120)},
+        {"bizhi6", Color::rgb(250, 200, 60), Color::rgb(240, 90, 120)},
+        {"bizhi7", Color::rgb(90, 160, 240), Color::rgb(220, 240, 255)},
+        {"bizhi8", Color::rgb(120, 60, 200), Color::rgb(255, 160, 100)},
+        {"bizhi9", Color::rgb(60, 60, 70), Color::rgb(170, 170, 180)},
+        {"bizhi10", Color::rgb(100, 70, 40), Color::rgb(210, 170, 110)},
+        {"bizhi11", Color::rgb(0, 120, 110), Color::rgb(180, 230, 200)},
+    };
+    for (const auto& w : wallpapers) {
+        ok &= drawing::writePng(folder, w.name, {375, 667}, [&](GraphicsContext& c) {
+            const int bands = 48;
+            for (int i = 0; i < bands; ++i) {
+                const double t = static_cast<double>(i) / (bands - 1);
+                const Color band{w.top.r + (w.bottom.r - w.top.r) * t, w.top.g + (w.bottom.g - w.top.g) * t,
+                                 w.top.b + (w.bottom.b - w.top.b) * t, 1};
+                c.fillRect({0, 667.0 * i / bands, 375, 667.0 / bands + 1}, band);
+            }
+        });
+    }
+    // The arrow of the personal information's mobile row, 8 x 15.
+    ok &= drawing::writePng(folder, "Label", {8, 15}, [](GraphicsContext& c) {
+        strokePolyline(c, {{1.5, 1.5}, {6.5, 7.5}, {1.5, 13.5}}, 1.5, Color::rgb(199, 199, 204));
+    });
     icon("ic_gesture", Color::rgb(61, 96, 254), gesture);
     icon("ic_fingerprint", Color::rgb(255, 94, 87), fingerprint);
     icon("ic_faceidkey", Color::rgb(255, 94, 87), faceID);

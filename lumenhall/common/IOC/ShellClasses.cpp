@@ -18,9 +18,11 @@
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/setting/about/QZAboutViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
 #include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
 #include "controllers/setting/shareQrcode/QZShareQrCodeViewController.h"
+#include "controllers/setting/wallpaper/QZWallpaperViewController.h"
 #include "controllers/h5/QZH5AppViewController.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/login/QZAuthorizationViewController.h"
@@ -164,6 +166,9 @@ void registerShellClasses() {
     QZSetLanguageSwitchVeyViewController::registerClass();
     QZAboutViewController::registerClass();
     QZShareQrCodeViewController::registerClass();
+    // The wallpaper chooser and the personal information.
+    QZWallpaperViewController::registerClass();
+    QZPersonInfoViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
 }

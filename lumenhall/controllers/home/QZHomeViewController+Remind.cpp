@@ -1,6 +1,6 @@
 // Update reminders: the badge and the side panel's messages after each
 // new-version check, the daily or weekly reminder that leads to the app
-// center, the portal's own update notice with its mobile-network question,
+// center, the portal's own update notice (shared with the settings),
 // and the detail screen of a tapped message.
 #include <algorithm>
 #include <any>
@@ -8,24 +8,21 @@
 #include <initializer_list>
 
 #include "common/DataManager/QZDataManager.h"
-#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/RunLoop.h"
-#include "platform/net/Reachability.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "utility/appNewVersion/QZAppNewVersionRequest.h"
+#include "utility/clientUpdate/QZClientUpdateNotice.h"
 #include "utility/date/NSCalendarQZExtension.h"
 #include "utility/date/NSStringDateFormat.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
-#include "view/hud/ProgressHUD.h"
 
 using namespace std::chrono_literals;
 using foundation::Value;
@@ -85,28 +82,6 @@ ui::AttributedString styledReminder(const std::string& message) {
     styled.addAttributes(first, {0, head});
     if (styled.length() > head) styled.addAttributes(rest, {head, styled.length() - head});
     return styled;
-}
-
-// A text of the notice; missing, empty or not a text reads as two spaces.
-std::string noticeText(const Value::Dictionary& notice, const char* key) {
-    const auto it = notice.find(key);
-    if (it == notice.end() || !it->second.isString() || it->second.asString()->empty()) return "  ";
-    return *it->second.asString();
-}
-
-std::string noticeLink(const Value::Dictionary& notice) {
-    const auto it = notice.find("clientPath");
-    return it != notice.end() && it->second.isString() ? *it->second.asString() : std::string();
-}
-
-// After the install link was opened the process ends from system 11 on, so
-// that the system can replace the portal.
-void exitForInstall(bool opened) {
-    if (!opened) {
-        QZLOG("logInfo:client update: no install link was opened, the portal keeps running");
-        return;
-    }
-    if (QZDatabaseOperation::systemVersionFloat() >= 11.0f) ui::Application::shared().exit(0);
 }
 
 }  // namespace
@@ -197,77 +172,15 @@ void QZHomeViewController::updateRemindNeedUpdataDataIsInstalled() {
 
 void QZHomeViewController::popAlertViewController(const Value::Dictionary& notice) {
     verUpdatePresented_ = true;
-    auto alert = ui::AlertController::create(noticeText(notice, "content"), noticeText(notice, "updateMessage"),
-                                             ui::AlertControllerStyle::Alert);
     std::weak_ptr<QZHomeViewController> weak = sharedAs<QZHomeViewController>();
-    const auto force = notice.find("forceUpgrade");
-    if (force != notice.end() && force->second.isString() && *force->second.asString() == "NO") {
-        alert->addAction(ui::AlertAction::create(
-            QZLocalizedString("QZSettingMainViewController_popAlert_do_it_next_time"), ui::AlertActionStyle::Default,
-            [weak](ui::AlertAction&) {
-                auto self = weak.lock();
-                if (!self || !self->appNewVersionRequest_) return;
-                const Records held = self->appNewVersionRequest_->appUpdateArray();
-                if (!held.empty()) self->updateRemindWithApps(held);
-            }));
-    }
-    alert->addAction(ui::AlertAction::create(
-        QZLocalizedString("QZHomeViewController_update"), ui::AlertActionStyle::Default, [weak, notice](ui::AlertAction&) {
-            auto self = weak.lock();
-            if (!self) return;
-            switch (static_cast<net::ReachabilityStatus>(QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus())) {
-                case net::ReachabilityStatus::NotReachable:
-                    ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net"));
-                    break;
-                case net::ReachabilityStatus::ReachableViaWWAN:
-                    self->popAlertViewControllerViaWAN(notice);
-                    break;
-                case net::ReachabilityStatus::ReachableViaWiFi:
-                    exitForInstall(self->openAppaleShop(noticeLink(notice)));
-                    break;
-                case net::ReachabilityStatus::Unknown:
-                    break;
-            }
-        }));
-    (void)getParentViewOfTitleAndMessageFromView(alert->view());
-    presentViewController(alert, true);
-}
-
-void QZHomeViewController::popAlertViewControllerViaWAN(const Value::Dictionary& notice) {
-    auto alert = ui::AlertController::create(QZLocalizedString("QZAPPCenterViewController_is_use_wlan"), std::nullopt,
-                                             ui::AlertControllerStyle::Alert);
-    alert->addAction(
-        ui::AlertAction::create(QZLocalizedString("alertView_cancel_button_title"), ui::AlertActionStyle::Default));
-    std::weak_ptr<QZHomeViewController> weak = sharedAs<QZHomeViewController>();
-    auto sure = ui::AlertAction::create(QZLocalizedString("alertView_sure_button_title"), ui::AlertActionStyle::Default,
-                                        [weak, notice](ui::AlertAction&) {
-                                            if (auto self = weak.lock()) exitForInstall(self->openAppaleShop(noticeLink(notice)));
-                                        });
-    sure->setTitleTextColor(ui::Color::rgb(78, 161, 255));
-    alert->addAction(sure);
-    presentViewController(alert, true);
-}
-
-std::shared_ptr<ui::View> QZHomeViewController::getParentViewOfTitleAndMessageFromView(const std::shared_ptr<ui::View>& view) {
-    // The alert's box is the first subview; its labels are the title, then the message.
-    if (!view || view->subviews().empty() || !view->subviews().front()) return nullptr;
-    std::vector<std::shared_ptr<ui::Label>> labels;
-    for (const auto& sub : view->subviews().front()->subviews())
-        if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) labels.push_back(label);
-    if (labels.size() > 0) labels[0]->setTextAlignment(ui::TextAlignment::Center);
-    if (labels.size() > 1) labels[1]->setTextAlignment(ui::TextAlignment::Left);
-    return nullptr;
-}
-
-bool QZHomeViewController::openAppaleShop(const std::string& link) {
-    std::string text = link;
-    std::erase(text, ' ');
-    const auto url = QZDatabaseOperation::sharedInstance().replaceURLCharacter(text);
-    if (!url) {
-        QZLOGF("logInfo:install link not opened: %s", text.empty() ? "(none)" : text.c_str());
-        return false;
-    }
-    return ui::Application::shared().openURL(*url);
+    QZClientUpdateNoticeHooks hooks;
+    hooks.nextTime = [weak] {
+        auto self = weak.lock();
+        if (!self || !self->appNewVersionRequest_) return;
+        const Records held = self->appNewVersionRequest_->appUpdateArray();
+        if (!held.empty()) self->updateRemindWithApps(held);
+    };
+    QZClientUpdateNotice::popAlertViewController(sharedAs<QZHomeViewController>(), notice, std::move(hooks));
 }
 
 void QZHomeViewController::messageViewDidClick(const Value& notification) {

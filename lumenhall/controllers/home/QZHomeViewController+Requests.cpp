@@ -17,6 +17,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "utility/clientUpdate/QZClientUpdateNotice.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/appNewVersion/QZAppNewVersionRequest.h"
 #include "utility/device/SSHardwareInfo.h"
@@ -282,21 +283,11 @@ void QZHomeViewController::processDataResponseFromCheckUpdateHomeVC(const QZMode
     std::string error;
     auto info = QZModel::modelWithDictionary<QZModelCheckUpdateAppInfo>(model.app, &error);
     if (!info) return;
-    const bool newer = QZDatabaseOperation::sharedInstance().checkSelfUpdate(info->clientVersionCode,
-                                                                             QZGlobalValue::appVersion());
-    if (!newer) {
+    const auto notice = QZClientUpdateNotice::descriptionFrom(*info, "");
+    if (notice.at("bigger").stringValue() != "YES") {
         QZHandleSkinTool::sharedInstance().requestSkinResource();
         return;
     }
-    const long force = static_cast<long>(info->forceUpgrade.value_or(0));
-    std::string content = QZLocalizedString("QZHomeViewController_find_new_version") + " " +
-                          info->clientVersionCode.value_or("");
-    if (force == 2) content += ", " + QZLocalizedString("QZHomeViewController_is_or_not_update");
-    Value::Dictionary notice{{"content", Value(content)},
-                             {"forceUpgrade", Value(force == 1 ? "YES" : "NO")},
-                             {"bigger", Value("YES")}};
-    if (info->desc) notice["updateMessage"] = Value(*info->desc);
-    if (info->clientFid) notice["clientPath"] = Value(*info->clientFid);
     popAlertViewController(notice);
 }
 

@@ -227,18 +227,13 @@ public:
     std::vector<std::shared_ptr<YbButton>>& selectedbtnArray();
     const std::shared_ptr<YbButton>& targetButton() const { return targetButton_; }
 
-    // ---- update reminders (with didFinishedCountAppNewVersion, popAlertViewController,
+    // ---- update reminders (with didFinishedCountAppNewVersion, popAlertViewController (the
+    // portal's notice of utility/clientUpdate, whose "next time" brings the held-back reminder),
     // updateRemindNeedUpdataDataIsInstalled, messageViewDidClick and handleAppNewVersion above)
     // The reminder of the applications to update (`apps` not empty): at most
     // once a day, once a week or never, as the user chose; an alert still on
     // screen takes the new text in any case.
     void updateRemindWithApps(const Records& apps);
-    // The question before a portal update over the mobile network.
-    void popAlertViewControllerViaWAN(const foundation::Value::Dictionary& notice);
-    // Centres the title and left-aligns the message of an alert's view; always null.
-    std::shared_ptr<ui::View> getParentViewOfTitleAndMessageFromView(const std::shared_ptr<ui::View>& view);
-    // Opens an install link without its spaces; true when a URL was opened.
-    bool openAppaleShop(const std::string& link);
     // The update reminder on screen, if any.
     std::shared_ptr<ui::AlertController> updateAlertController() const { return updateAlertController_.lock(); }
 

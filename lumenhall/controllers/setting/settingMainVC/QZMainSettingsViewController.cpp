@@ -4,10 +4,12 @@
 #include <cstdio>
 
 #include "controllers/base/QZScreenSteps.h"
+#include "controllers/login/QZLoginScreenSteps.h"
 #include "controllers/setting/gesture/QZGestureScreenMetrics.h"
 #include "controllers/setting/settingMainVC/QZBiometricSwitchFlow.h"
 #include "controllers/setting/settingMainVC/QZSettingHeaderViewCell.h"
 #include "controllers/setting/wallpaper/QZWallpaperModel.h"
+#include "model/app/QZAppListModels.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
@@ -20,18 +22,25 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Switch.h"
+#include "utility/LoginMethond/QZLoginMethond.h"
+#include "utility/clientUpdate/QZClientUpdateNotice.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/logOut/QZLogout.h"
+#include "utility/network/QZRequest.h"
 #include "utility/uuid/QZGlobalValue.h"
 #include "view/QZImageTool.h"
 #include "view/QZSettingTableViewCell.h"
+#include "view/alert/QZAlertView.h"
+#include "view/dialog/UIUtils.h"
 #include "view/hud/ProgressOverlay+QZ.h"
 
 namespace {
 
 constexpr const char* kLogPrefix = "settings";
+// requestStyle of the version check.
+constexpr int kRequestCheckUpdate = 3;
 const ui::Color kBackground = ui::Color::rgb(245, 245, 245);
 const ui::Color kTitleColour = ui::Color::rgb(51, 51, 51);
 const ui::Color kDetailColour = ui::Color::rgb(153, 153, 153);
@@ -359,8 +368,98 @@ void QZMainSettingsViewController::didChangeWallpaper() {
 
 void QZMainSettingsViewController::didChangeAvatar() { reloadSection(0); }
 
+// ---- the version check
+
 void QZMainSettingsViewController::checkUpdatePostRequest() {
-    QZLOG("settings: the version check is not available in this build");
+    requestStyle_ = kRequestCheckUpdate;
+    auto request = QZRequest::requestWithName("checkUpadateRequest");
+    if (!request) {
+        QZLOG("settings: no request checkUpadateRequest");
+        popAlertNetWorkErrorOrRequestFailed();
+        return;
+    }
+    request->setHttpBody(foundation::Value::Dictionary{});
+    request->setDelegate(sharedAs<QZMainSettingsViewController>(), &QZMainSettingsViewController::requestSuccessMS,
+                         &QZMainSettingsViewController::requestFailedMS);
+    request->start();
+    qzloginscreen::showOverlay(*this);
+}
+
+void QZMainSettingsViewController::requestSuccessMS(QZRequest& request) {
+    if (requestStyle_ != kRequestCheckUpdate) return;
+    qzloginscreen::hideOverlays(*this);
+    processDataResponseOfCheckUpdate(request);
+}
+
+void QZMainSettingsViewController::requestFailedMS(QZRequest& request) {
+    QZLOGF("%s %s", QZLoginMethond::redactedForLog(foundation::Value(request.httpBody())).c_str(),
+           request.error() ? request.error()->description().c_str() : "(null)");
+    if (requestStyle_ != kRequestCheckUpdate) return;
+    qzloginscreen::hideOverlays(*this);
+    popAlertNetWorkErrorOrRequestFailed();
+}
+
+void QZMainSettingsViewController::processDataResponseOfCheckUpdate(QZRequest& request) {
+    const auto& reply = request.result();
+    if (reply["code"].isNumber() || reply["code"].isString()) {
+        if (reply["code"].intValue() == 72) {
+            popAlertCheckUpdateWithNothingOrGetError();
+            return;
+        }
+    }
+    std::string error;
+    auto model = QZModel::modelWithDictionary<QZModelCheckUpdate>(reply, &error);
+    if (!model || !model->code) {
+        // A reply that says nothing is never "up to date".
+        QZLOGF("logInfo:unreadable version check reply: %s", error.c_str());
+        popAlertNetWorkErrorOrRequestFailed();
+        return;
+    }
+    const auto code = static_cast<long long>(*model->code);
+    if (code == 10) {
+        processDataResponseFromCheckUpdate(*model);
+        return;
+    }
+    QZLOGF("%s", QZLoginMethond::redactedForLog(reply).c_str());
+    UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
+                             QZLocalizedString("QZSettingMainVC_checkUpdate_request_paras_fail") + "(" +
+                                 std::to_string(code) + ")");
+}
+
+void QZMainSettingsViewController::processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model) {
+    std::string error;
+    auto info = QZModel::modelWithDictionary<QZModelCheckUpdateAppInfo>(model.app, &error);
+    if (!info) {
+        QZLOGF("logInfo:unreadable client description: %s", error.c_str());
+        popAlertNetWorkErrorOrRequestFailed();
+        return;
+    }
+    popAlertViewController(QZClientUpdateNotice::descriptionFrom(
+        *info, QZLocalizedString("QZSettingMainViewController_popAlert_checkEdition_equal")));
+}
+
+void QZMainSettingsViewController::popAlertViewController(const foundation::Value::Dictionary& notice) {
+    std::weak_ptr<QZMainSettingsViewController> weak = sharedAs<QZMainSettingsViewController>();
+    QZClientUpdateNoticeHooks hooks;
+    hooks.linkNotOpened = [weak] {
+        if (auto self = weak.lock()) self->popAlertNetWorkErrorOrRequestFailed();
+    };
+    QZClientUpdateNotice::popAlertViewController(sharedAs<QZMainSettingsViewController>(), notice, std::move(hooks));
+}
+
+void QZMainSettingsViewController::popAlertCheckUpdateWithNothingOrGetError() {
+    auto alert = QZAlertView::alertViewWithTitle(
+        "", QZLocalizedString("QZSettingMainViewController_popAlert_checkEdition_equal"), {});
+    alert->setOtherButtonTitle(QZLocalizedString("QZSettingMainViewController_popAlert_got_it"));
+    alert->show();
+}
+
+void QZMainSettingsViewController::popAlertNetWorkErrorOrRequestFailed() {
+    auto alert = ui::AlertController::create(QZLocalizedString("QZSettingMainViewController_popAlert_checkUpdate_content"),
+                                             std::nullopt, ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_got_it"),
+                                             ui::AlertActionStyle::Default));
+    presentViewController(alert, true);
 }
 
 // ---- log out

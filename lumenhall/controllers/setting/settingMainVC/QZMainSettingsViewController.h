@@ -24,8 +24,12 @@
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
+#include "controllers/setting/wallpaper/QZWallpaperViewControllerDelegate.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/TableView.h"
 
+class QZModelCheckUpdate;
+class QZRequest;
 namespace ui {
 class Control;
 }
@@ -34,7 +38,8 @@ class QZMainSettingsViewController : public QZViewController,
                                      public ui::TableViewDataSource,
                                      public ui::TableViewDelegate,
                                      public QZAppLockViewControllerDelegate,
-                                     public QZUpdateIntervalViewControllerDelegate {
+                                     public QZUpdateIntervalViewControllerDelegate,
+                                     public QZWallpaperViewControllerDelegate {
 public:
     // Codes of the security rows, in list order.
     enum SecurityRow : int { LoginPassword = 0, GestureCode = 1, Biometric = 2, LockTime = 3, UpdateRemind = 4 };
@@ -71,11 +76,28 @@ public:
     void didChangeAppLockTime(long row) override;
     void updateIntervalVcDidChangeUpdateRemind(QZUpdateIntervalViewController& chooser) override;
     // After a confirmed wallpaper: section 2 redrawn, "QZWallPaperChangedNotification" posted.
-    void didChangeWallpaper();
+    void didChangeWallpaper() override;
     void didChangeAvatar();
 
-    // The version row's check with the server.
+    // The version row's check with the server: requestStyle 3, the request
+    // "checkUpadateRequest" with an empty body, a busy overlay over the list.
+    // The reply and the failure act only while requestStyle is 3.
     void checkUpdatePostRequest();
+    void requestSuccessMS(QZRequest& request);
+    void requestFailedMS(QZRequest& request);
+    // Code 72: up to date. Code 10: the update description, then its dialog.
+    // Another code: the refusal with the code. A reply that reads as no
+    // check reply (no "code", or an "app" without "updateTime" and
+    // "forceUpgrade") is a failure.
+    void processDataResponseOfCheckUpdate(QZRequest& request);
+    void processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model);
+    // The portal's update dialog (utility/clientUpdate); an install link that
+    // cannot be opened gives the failure dialog.
+    void popAlertViewController(const foundation::Value::Dictionary& notice);
+    // "Up to date", in the application's own queued alert.
+    void popAlertCheckUpdateWithNothingOrGetError();
+    // The check failed.
+    void popAlertNetWorkErrorOrRequestFailed();
 
     // Log out: the confirmation, and the clearing of the signed-in state.
     // Confirming sends the logout request (signed with the ending session),

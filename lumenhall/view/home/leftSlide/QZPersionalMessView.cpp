@@ -1,11 +1,9 @@
 #include "view/home/leftSlide/QZPersionalMessView.h"
 
-#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/URLImageView.h"
-#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "view/QZImageTool.h"
 #include "view/home/leftSlide/QZSlideStyle.h"
 
@@ -76,14 +74,7 @@ void QZPersionalMessView::refreshDataWithName(const std::string& name, const std
     companyMessLabel()->setText(company + " - " + companyCode);
 }
 
-void QZPersionalMessView::loadProfilePhoto() {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    const std::string address = QZDatabaseOperation::fileDownloadURL(
-        store.fileServerAddr().value_or(""), store.clientUserId().value_or(""), store.loginCompanyCode().value_or(""),
-        store.portraitId().value_or(""), QZDatabaseOperation::Blanks::Remove);
-    QZDatabaseOperation::sharedInstance().setImageDownloaderHeader();
-    headerView()->setImageWithURL(address, QZImageTool::profilePhoto());
-}
+void QZPersionalMessView::loadProfilePhoto() { QZImageTool::loadProfilePhoto(*headerView(), QZImageTool::profilePhoto()); }
 
 void QZPersionalMessView::layoutSubviews() {
     ui::View::layoutSubviews();

@@ -1,0 +1,151 @@
+#include "utility/clientUpdate/QZClientUpdateNotice.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "model/app/QZAppListModels.h"
+#include "platform/net/Reachability.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/uuid/QZGlobalValue.h"
+#include "view/hud/ProgressHUD.h"
+
+using foundation::Value;
+
+namespace {
+
+// A text of the description; missing, empty or not a text reads as two spaces.
+std::string noticeText(const Value::Dictionary& notice, const char* key) {
+    const auto it = notice.find(key);
+    if (it == notice.end() || !it->second.isString() || it->second.asString()->empty()) return "  ";
+    return *it->second.asString();
+}
+
+bool noticeSays(const Value::Dictionary& notice, const char* key, const char* value) {
+    const auto it = notice.find(key);
+    return it != notice.end() && it->second.isString() && *it->second.asString() == value;
+}
+
+std::string noticeLink(const Value::Dictionary& notice) {
+    const auto it = notice.find("clientPath");
+    return it != notice.end() && it->second.isString() ? *it->second.asString() : std::string();
+}
+
+}  // namespace
+
+Value::Dictionary QZClientUpdateNotice::descriptionFrom(const QZModelCheckUpdateAppInfo& info,
+                                                        const std::string& notNewerTitle) {
+    const std::string version = info.clientVersionCode.value_or("");
+    const bool newer = QZDatabaseOperation::sharedInstance().checkSelfUpdate(info.clientVersionCode,
+                                                                             QZGlobalValue::appVersion());
+    const std::string newerTitle = QZLocalizedString("QZHomeViewController_find_new_version") + " " + version;
+    Value::Dictionary notice;
+    std::string title = newer || notNewerTitle.empty() ? newerTitle : notNewerTitle;
+    if (newer && info.clientFid) notice["clientPath"] = Value(*info.clientFid);
+    const auto force = static_cast<long long>(info.forceUpgrade.value_or(0));
+    if (force == 2 && newer) title += ", " + QZLocalizedString("QZHomeViewController_is_or_not_update");
+    notice["forceUpgrade"] = Value(force == 1 ? "YES" : "NO");
+    if (newer && info.desc) notice["updateMessage"] = Value(*info.desc);
+    notice["content"] = Value(title);
+    notice["bigger"] = Value(newer ? "YES" : "NO");
+    return notice;
+}
+
+void QZClientUpdateNotice::popAlertViewController(const std::shared_ptr<ui::ViewController>& host,
+                                                  const Value::Dictionary& notice, QZClientUpdateNoticeHooks hooks) {
+    if (!host) return;
+    const auto content = noticeText(notice, "content");
+    if (noticeSays(notice, "bigger", "NO")) {
+        auto alert = ui::AlertController::create(content, std::nullopt, ui::AlertControllerStyle::Alert);
+        alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_got_it"),
+                                                 ui::AlertActionStyle::Default));
+        host->presentViewController(alert, true);
+        return;
+    }
+    auto alert = ui::AlertController::create(content, noticeText(notice, "updateMessage"), ui::AlertControllerStyle::Alert);
+    if (noticeSays(notice, "forceUpgrade", "NO")) {
+        alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_do_it_next_time"),
+                                                 ui::AlertActionStyle::Default, [next = hooks.nextTime](ui::AlertAction&) {
+                                                     if (next) next();
+                                                 }));
+    }
+    std::weak_ptr<ui::ViewController> weak = host;
+    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZHomeViewController_update"), ui::AlertActionStyle::Default,
+                                             [weak, notice, hooks](ui::AlertAction&) {
+                                                 if (auto self = weak.lock()) updateAction(self, notice, hooks);
+                                             }));
+    (void)getParentViewOfTitleAndMessageFromView(alert->view());
+    host->presentViewController(alert, true);
+}
+
+void QZClientUpdateNotice::updateAction(const std::shared_ptr<ui::ViewController>& host, const Value::Dictionary& notice,
+                                        const QZClientUpdateNoticeHooks& hooks) {
+    switch (static_cast<net::ReachabilityStatus>(QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus())) {
+        case net::ReachabilityStatus::NotReachable:
+            ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net"));
+            break;
+        case net::ReachabilityStatus::ReachableViaWWAN:
+            popAlertViewControllerViaWAN(host, notice, hooks);
+            break;
+        case net::ReachabilityStatus::ReachableViaWiFi:
+            installFrom(notice, hooks);
+            break;
+        case net::ReachabilityStatus::Unknown:
+            break;
+    }
+}
+
+void QZClientUpdateNotice::popAlertViewControllerViaWAN(const std::shared_ptr<ui::ViewController>& host,
+                                                        const Value::Dictionary& notice, QZClientUpdateNoticeHooks hooks) {
+    if (!host) return;
+    auto alert = ui::AlertController::create(QZLocalizedString("QZAPPCenterViewController_is_use_wlan"), std::nullopt,
+                                             ui::AlertControllerStyle::Alert);
+    alert->addAction(
+        ui::AlertAction::create(QZLocalizedString("alertView_cancel_button_title"), ui::AlertActionStyle::Default));
+    std::weak_ptr<ui::ViewController> weak = host;
+    auto sure = ui::AlertAction::create(QZLocalizedString("alertView_sure_button_title"), ui::AlertActionStyle::Default,
+                                        [weak, notice, hooks](ui::AlertAction&) {
+                                            if (weak.lock()) installFrom(notice, hooks);
+                                        });
+    sure->setTitleTextColor(ui::Color::rgb(78, 161, 255));
+    alert->addAction(sure);
+    host->presentViewController(alert, true);
+}
+
+std::shared_ptr<ui::View> QZClientUpdateNotice::getParentViewOfTitleAndMessageFromView(const std::shared_ptr<ui::View>& view) {
+    // The alert's box is the first subview; its labels are the title, then the message.
+    if (!view || view->subviews().empty() || !view->subviews().front()) return nullptr;
+    std::vector<std::shared_ptr<ui::Label>> labels;
+    for (const auto& sub : view->subviews().front()->subviews())
+        if (auto label = std::dynamic_pointer_cast<ui::Label>(sub)) labels.push_back(label);
+    if (labels.size() > 0) labels[0]->setTextAlignment(ui::TextAlignment::Center);
+    if (labels.size() > 1) labels[1]->setTextAlignment(ui::TextAlignment::Left);
+    return nullptr;
+}
+
+bool QZClientUpdateNotice::openAppaleShop(const std::string& link) {
+    std::string text = link;
+    std::erase(text, ' ');
+    const auto url = QZDatabaseOperation::sharedInstance().replaceURLCharacter(text);
+    if (!url) {
+        QZLOGF("logInfo:install link not opened: %s", text.empty() ? "(none)" : text.c_str());
+        return false;
+    }
+    return ui::Application::shared().openURL(*url);
+}
+
+void QZClientUpdateNotice::installFrom(const Value::Dictionary& notice, const QZClientUpdateNoticeHooks& hooks) {
+    if (!openAppaleShop(noticeLink(notice))) {
+        QZLOG("logInfo:client update: no install link was opened, the portal keeps running");
+        if (hooks.linkNotOpened) hooks.linkNotOpened();
+        return;
+    }
+    // The system replaces the portal once it is gone.
+    if (QZDatabaseOperation::systemVersionFloat() >= 11.0f) ui::Application::shared().exit(0);
+}
