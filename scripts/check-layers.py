@@ -6,7 +6,11 @@
 
 An area of platform/ includes only itself and the areas below it; platform/
 includes nothing of veskit/ or lumenhall/; veskit/ nothing of lumenhall/;
-lumenhall/ only the framework's exported interface. Outside libraries and the
+lumenhall/ only the framework's exported interface. Screens are reached from
+the top: only lumenhall/controllers/ (with its alternative set
+veycontrollers/), shell/, console/ and the files directly in lumenhall/
+include lumenhall/controllers/; the rest reaches a screen through the class
+registry or a delegate. Outside libraries and the
 POSIX file headers have their homes in platform/ (the framework's cipher
 helper alone calls mbed TLS itself). tests/, tools/ and bench/ are not checked.
 
@@ -45,6 +49,10 @@ OUTSIDE_LIBRARY = re.compile(
     r"^(sqlite3\.h|curl/|openssl/|plist/|zip\.h|zipconf\.h|zlib\.h|nlohmann/|mosquitto\.h|qrencode\.h"
     r"|zbar\.h|zbar/|png\.h|cairo|pango/|unicode/|spdlog/|fmt/|jpeglib\.h|httplib\.h|mbedtls/)")
 POSIX_FILES = {"fcntl.h", "unistd.h", "sys/stat.h", "sys/file.h"}
+
+# The folders of lumenhall/ that may include the screens (besides the top-level
+# files): the screens themselves, their alternative set, the shell and the console.
+SCREEN_INCLUDERS = ("controllers", "veycontrollers", "shell", "console")
 
 # The framework's own cipher helper is the one home of mbed TLS above platform/.
 MBEDTLS_HOME = "veskit/filemanager/CipherUtil/"
@@ -104,6 +112,10 @@ def judge(source, target, name):
         return "veskit/ may not include lumenhall/"
     if top == "lumenhall" and target_top == "veskit" and target.as_posix() not in FRAMEWORK_INTERFACE:
         return "lumenhall/ may include only the framework's interface"
+    if (top == "lumenhall" and target_top == "lumenhall" and len(target.parts) > 2
+            and target.parts[1] == "controllers" and len(source.parts) > 2
+            and source.parts[1] not in SCREEN_INCLUDERS):
+        return "only controllers/, shell/, console/ and the top-level files include controllers/"
     if target is None:
         if OUTSIDE_LIBRARY.match(name):
             if name.startswith("mbedtls/") and source_text.startswith(MBEDTLS_HOME):

@@ -58,24 +58,10 @@ bool makeEmptyFile(const fs::path& path) {
     return files::exists(path);
 }
 
-// Writes the text as a new file without ever replacing one that is there
-// (written to a temporary file, then linked in).
+// Writes the text as a new file without ever replacing one that is there.
 void createOnce(const fs::path& path, const std::string& text) {
-    if (files::exists(path)) return;
-    fs::path temporary = path;
-// GCC 12 false positive at -O2 and above: a literal prepended to a temporary
-// std::string warns inside its insert; the sizes are small and valid.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-    temporary += "." + std::to_string(qzWholeSecondsSince1970()) + ".tmp";
-#pragma GCC diagnostic pop
-    if (files::writeFileAtomic(temporary, text)) {
-        std::error_code ec;
-        fs::create_hard_link(temporary, path, ec);
-        if (ec && !files::exists(path)) VESKIT_LOG(foundation::LogLevel::Warning, "cannot create " + path.filename().string());
-    }
-    (void)files::removeAll(temporary);
+    if (files::createFileOnce(path, text) || files::exists(path)) return;
+    VESKIT_LOG(foundation::LogLevel::Warning, "cannot create " + path.filename().string());
 }
 
 // Whether the chat database is free to move: no other connection holds a

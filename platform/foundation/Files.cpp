@@ -436,6 +436,18 @@ bool appendFile(const fs::path& path, std::string_view bytes, unsigned mode) {
     return file.close() && ok;
 }
 
+bool createFileOnce(const fs::path& path, std::string_view bytes, unsigned mode) {
+    if (files::exists(path)) return false;
+    fs::path temporary = path;
+    temporary += temporarySuffix();
+    if (!writeFileAtomic(temporary, bytes, mode)) return false;
+    std::error_code ec;
+    fs::create_hard_link(temporary, path, ec);  // refuses to replace a file that came meanwhile
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    return !ec;
+}
+
 bool renameFile(const fs::path& from, const fs::path& to) {
     std::error_code error;
     return renameFile(from, to, error);

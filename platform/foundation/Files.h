@@ -55,6 +55,14 @@ namespace fs = std::filesystem;
 // not a new file, a rename and two syncs.
 [[nodiscard]] bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode = 0600);
 
+// Creates `path` whole with `bytes` only when nothing is there, never
+// replacing a file: written under a unique temporary name beside it (as
+// writeFileAtomic names its own), then linked in. False when the file was
+// there already (it is left as it is) or a step failed; the temporary file
+// never stays. Safe against other writers of the same path, in this process
+// or another.
+[[nodiscard]] bool createFileOnce(const fs::path& path, std::string_view bytes, unsigned mode = 0600);
+
 // Moves a file or folder from `from` to `to`, replacing a regular file (or,
 // for a folder, an empty folder) there in one step; both on one file system.
 // Anything else at `to` (a link, a pipe, a socket, a device) is refused, as

@@ -15,6 +15,11 @@ void TextAttributes::merge(const TextAttributes& o) {
     if (o.lineSpacing) lineSpacing = o.lineSpacing;
     if (o.alignment) alignment = o.alignment;
     if (o.link) link = o.link;
+    if (o.paragraphSpacing) paragraphSpacing = o.paragraphSpacing;
+    if (o.paragraphSpacingBefore) paragraphSpacingBefore = o.paragraphSpacingBefore;
+    if (o.headIndent) headIndent = o.headIndent;
+    if (o.firstLineHeadIndent) firstLineHeadIndent = o.firstLineHeadIndent;
+    if (o.minimumLineHeight) minimumLineHeight = o.minimumLineHeight;
 }
 
 AttributedString::AttributedString(std::string text, TextAttributes attributes) : text_(std::move(text)) {

@@ -1,7 +1,9 @@
 #pragma once
 
 // Text with attributes over ranges (UTF-16 units): font, colours, underline,
-// kerning, line spacing, alignment and link.
+// kerning, link, and the paragraph's style: line spacing, alignment, spacing
+// after and before the paragraph, head and first-line indents and the
+// minimum line height.
 
 #include <optional>
 #include <string>
@@ -24,6 +26,12 @@ struct TextAttributes {
     std::optional<double> lineSpacing;
     std::optional<TextAlignment> alignment;
     std::optional<std::string> link;
+    // Paragraph style, in points.
+    std::optional<double> paragraphSpacing;        // after the paragraph
+    std::optional<double> paragraphSpacingBefore;  // before it
+    std::optional<double> headIndent;              // lines after the first
+    std::optional<double> firstLineHeadIndent;     // the first line
+    std::optional<double> minimumLineHeight;
 
     // Sets every attribute that `other` has.
     void merge(const TextAttributes& other);
@@ -35,6 +43,7 @@ public:
     struct Run {
         TextRange range;
         TextAttributes attributes;
+        friend bool operator==(const Run&, const Run&) = default;
     };
 
     AttributedString() = default;

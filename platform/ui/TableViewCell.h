@@ -24,6 +24,8 @@ public:
     explicit TableViewCell(TableViewCellStyle style = TableViewCellStyle::Default, std::string reuseIdentifier = {});
 
     const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    // Set by the table's maker when a cell registered by class is made for an identifier.
+    void setReuseIdentifier(std::string id) { reuseIdentifier_ = std::move(id); }
     TableViewCellStyle style() const { return style_; }
     const std::shared_ptr<View>& contentView() const { return contentView_; }
     std::shared_ptr<Label> textLabel();

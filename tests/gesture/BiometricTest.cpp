@@ -228,7 +228,8 @@ TEST_F(BiometricTest, TheDeviceModelTestKnowsTheModelsWithoutASensor) {
                         {"iPhone10,6", ui::UserInterfaceIdiom::Phone, false},  // "iPhoneX"
                         {"iPhone5,1", ui::UserInterfaceIdiom::Phone, false},
                         {"x86_64", ui::UserInterfaceIdiom::Phone, false},
-                        {"iPhone9,1", ui::UserInterfaceIdiom::Pad, false}};
+                        {"iPhone9,1", ui::UserInterfaceIdiom::Pad, false},
+                        {"iPhone9,1", ui::UserInterfaceIdiom::Unspecified, true}};
     const auto saved = sys::machineIdentifier();
     for (const auto& row : rows) {
         sys::setMachineIdentifier(row.machine);

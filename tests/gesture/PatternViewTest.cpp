@@ -113,7 +113,7 @@ TEST_F(PatternViewTest, WrongDrawingsCountDownAndTheFifthLocksOut) {
     auto toLogin = count("notigicationPushToLogin");
     for (int left : {4, 3, 2, 1}) {
         drawDots(*view_, {1, 2, 3, 5});
-        EXPECT_EQ(message(), "Wrong pattern: " + std::to_string(left) + " attempts left");
+        EXPECT_EQ(message(), "Wrong pattern: " + std::to_string(left) + (left == 1 ? " attempt left" : " attempts left"));
         EXPECT_FALSE(view_->isUserInteractionEnabled());
         afterResetDelay();
     }

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <sstream>
 
 #include "common/DataManager/QZDataManager.h"
+#include "console/Console.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
@@ -20,9 +22,11 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
+#include "platform/foundation/Sandbox.h"
 #include "tests/requests/RequestFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunCommand.h"
+#include "view/home/QZLinkList.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 
 namespace {
@@ -405,6 +409,124 @@ TEST_F(HomeControllerTest, EachSetUpSendsItsStartUpRequestsOnceWhileTheMainThrea
     const auto params = QZDataManager::shareInstance().appDicArray();
     ASSERT_EQ(params.size(), 1u);
     EXPECT_EQ(params[0]["pkgName"].stringValue(), "com.native");
+}
+
+// With nothing installed every tick rebuilds the springboard. A tick that
+// lands during a drag waits for the drop: the icon ends where it was dropped,
+// stands in one place only, and both home tables (read with sqlite3) list
+// what the screen shows.
+TEST_F(HomeControllerTest, ADragSurvivesATickThatLandsInIt) {
+    ui::Device::current().setSystemVersion("13.0");
+    QZLocalPersistenceUtil::setTeachIntroduceShow(false);
+    QZLocalPersistenceUtil::setTeachRcmdIntroduceShow(false);
+    server_->on("POST", "/tavrix/ryn/app/rest/deviceHistory", reply(R"({"code":10,"loginHis":[]})"));
+    server_->on("POST", "/tavrix/ryn/app/rest/propertyList",
+                reply(R"({"code":10,"apps":[{"pkgName":"com.r1","appName":"Notice"},)"
+                      R"({"pkgName":"com.r2","appName":"Mail"},{"pkgName":"com.r3","appName":"Chat"}]})"));
+    server_->on("POST", "/tavrix/ryn/app/rest/v1/changes", reply(R"({"code":10,"apps":[]})"));
+    server_->on("POST", "/tavrix/ryn/app/rest/getNewVersion", reply(R"({"code":10,"apps":[]})"));
+    server_->on("POST", "/tavrix/ryn/app/rest/list", reply(R"({"code":10,"apps":[]})"));
+    server_->on("POST", "/tavrix/ryn/device/rest/clientUpgrade", reply(R"({"code":10,"app":{"clientVersionCode":"1.0.0"}})"));
+    server_->on("POST", "/tavrix/ryn/device/rest/resource", reply(R"({"code":10})"));
+
+    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->setRootViewController(std::make_shared<ui::NavigationController>(home_));
+    window->makeKeyAndVisible();
+    (void)home_->view();
+    home_->viewWillAppear(false);
+    home_->viewDidAppear(false);
+    waitServed("/tavrix/ryn/app/rest/propertyList", 1);  // the recommendations merged
+    advance(500ms);
+    ASSERT_TRUE(home_->refreshTimer());
+
+    auto board = home_->springBoardView();
+    using Names = std::vector<std::string>;
+    auto shownPages = [&] {  // page by page
+        std::vector<Names> out;
+        for (auto node = board->firstNode(); node; node = node->next) {
+            out.emplace_back();
+            for (const auto& m : node->favoriteModelArray()) out.back().push_back(m->pkgName.value_or("?"));
+        }
+        return out;
+    };
+    auto flat = [](const std::vector<Names>& pages) {
+        Names out;
+        for (const auto& p : pages) out.insert(out.end(), p.begin(), p.end());
+        return out;
+    };
+    auto shownDock = [&] {
+        Names out;
+        for (const auto& m : board->bottomModelArr()) out.push_back(m->pkgName.value_or("?"));
+        return out;
+    };
+    const std::string db = (foundation::sandbox::documents() / "zid.sqlite").string();
+    auto stored = [&](const char* table) {
+        auto [code, text] = test::runCommand("sqlite3 '" + db + "' 'select pkgName from " + table + " order by pkid'");
+        EXPECT_EQ(code, 0) << text;
+        Names out;
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+            out.push_back(text.substr(at, end - at));
+        return out;
+    };
+    auto has = [](const Names& list, const std::string& pkg) { return std::count(list.begin(), list.end(), pkg); };
+    ASSERT_EQ(shownPages().size(), 1u);
+    for (const char* pkg : {"com.r1", "com.r2", "com.r3"}) ASSERT_EQ(has(shownPages()[0], pkg), 1) << pkg;
+    ASSERT_EQ(shownDock(), (Names{"appStoreIcon", "SettingsIcon"}));
+
+    std::istringstream in;
+    std::ostringstream out;
+    console::Console console(in, out);
+    const struct {
+        const char* drag;
+        const char* pkg;
+        bool toDock;
+        std::size_t page;  // on the pages: the page (from 1) that holds it afterwards
+    } cases[] = {
+        {"drag 应用商店 to Notice", "appStoreIcon", false, 1},
+        {"drag Mail to dock", "com.r2", true, 0},
+        {"drag Chat to next page", "com.r3", false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.drag);
+        // The next tick comes one second into the drag: after the long press began, before the drop.
+        const auto due = home_->refreshTimer()->fireDate() - clock().now();
+        if (due > 1s) advance(due - 1s);
+        test::LogCapture log(root() / "log");
+        ASSERT_TRUE(console.execute(c.drag)) << out.str();
+        advance(1s);
+        EXPECT_NE(log.text().find("the rebuild waits for the drop"), std::string::npos) << "no tick landed in the drag";
+        EXPECT_FALSE(home_->rebuildDeferred());
+        const auto pages = shownPages();
+        const auto dock = shownDock();
+        EXPECT_EQ(has(dock, c.pkg), c.toDock ? 1 : 0);
+        EXPECT_EQ(has(flat(pages), c.pkg), c.toDock ? 0 : 1);
+        if (!c.toDock) {
+            ASSERT_GE(pages.size(), c.page);
+            EXPECT_EQ(has(pages[c.page - 1], c.pkg), 1);
+        }
+        for (const auto& d : dock) EXPECT_EQ(has(flat(pages), d), 0) << d << " stands in the dock and on a page";
+        for (const auto& p : pages) EXPECT_FALSE(p.empty()) << "a hole: an empty page";
+        EXPECT_EQ(stored("sortedArrDBName"), flat(pages));
+        EXPECT_EQ(stored("bottomModelArrTable"), dock);
+    }
+    window.reset();
+}
+
+// The writer nothing calls: only the first record the process passes reaches
+// "homeAppList", which it creates; later calls write nothing.
+TEST_F(HomeControllerTest, TheAppChangedStatusWriterCreatesHomeAppListOnceForTheFirstRecord) {
+    test::LogCapture log(root() / "log");
+    const auto element = [](int id) {
+        return Value(Value::Array{Value::dict({{"appId", id}, {"pkgName", "com.a" + std::to_string(id)}})});
+    };
+    QZHomeViewController::stroeAppChangedStatus({Value(7), element(1), element(2)});
+    auto db = Rowbase::shareDatabase();
+    ASSERT_TRUE(db->vt_isExistTable("homeAppList"));
+    EXPECT_TRUE(rows("homeAppList").empty()) << "created from the record, nothing inserted";
+    EXPECT_NE(log.text().find("columnNameArr = ("), std::string::npos);
+    ASSERT_TRUE(db->vt_deleteTable("homeAppList"));
+    QZHomeViewController::stroeAppChangedStatus({element(3)});
+    EXPECT_FALSE(db->vt_isExistTable("homeAppList")) << "once per process";
 }
 
 }  // namespace

@@ -284,6 +284,23 @@ TEST_F(SpringBoardTest, FixedIconsJoinTheDockOrFollowThePages) {
     b->setModels({app("P")}, {app("Z")});
     EXPECT_EQ(b->bottomViewArray()[0], dockView);
     EXPECT_EQ(dockView->loveIconModel()->pkgName, "Z");
+
+    // A kept view takes every mark of its new model: a dock of three whose first
+    // slot showed a recommended application leaves no star on the settings icon.
+    auto fixed = [](const char* name, const char* pkg) {
+        auto r = app(pkg);
+        r->appName = name;
+        return r;
+    };
+    auto c = board();
+    c->setModels({}, {app("R", {}, "YES"), fixed("应用商店", "appStoreIcon"), fixed("设置中心", "SettingsIcon")});
+    EXPECT_TRUE(c->bottomViewArray()[0]->isRecommand());
+    c->setModels({}, {fixed("设置中心", "SettingsIcon"), fixed("应用商店", "appStoreIcon"), app("R", {}, "YES")});
+    EXPECT_FALSE(c->bottomViewArray()[0]->isRecommand()) << "a star on the settings icon";
+    EXPECT_EQ(c->bottomViewArray()[0]->systemAppTag(), QZScreenIconView::kSettingsTag);
+    EXPECT_FALSE(c->bottomViewArray()[1]->isRecommand());
+    EXPECT_TRUE(c->bottomViewArray()[2]->isRecommand());
+    EXPECT_EQ(c->bottomViewArray()[2]->systemAppTag(), QZScreenIconView::kApplicationTag);
 }
 
 TEST_F(SpringBoardTest, HostileAndOverfilledPageNumbers) {

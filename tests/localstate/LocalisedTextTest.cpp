@@ -113,6 +113,17 @@ TEST_F(LocalisedTextTest, LookupAnswersInTheChosenLanguageAndTheKeyWhenMissing) 
     s.setUserLanguageSwitch("2");
     EXPECT_EQ(QZLocalizedString("QZFeedbackController_describe_problem"), "請描述您遇到的問題");
     EXPECT_EQ(QZLanguageUtil::localizedString("QZFeedbackController_describe_problem", "../en.lproj/languageSwitch"), "");
+
+    // Counted texts: one attempt, several attempts.
+    s.setUserLanguageSwitch("3");
+    for (const char* key : {"QZLoginViewController_password_error_footer", "QZGULoginGestureCodeView_password_wrong_footer"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(QZLocalizedCountString(key, 1), " attempt left");
+        EXPECT_EQ(QZLocalizedCountString(key, 0), " attempts left");
+        EXPECT_EQ(QZLocalizedCountString(key, 4), " attempts left");
+    }
+    s.setUserLanguageSwitch("1");
+    EXPECT_EQ(QZLocalizedCountString("QZLoginViewController_password_error_footer", 1), "次");
 }
 
 TEST_F(LocalisedTextTest, FoldersEmbeddedModeAndMissingLanguages) {

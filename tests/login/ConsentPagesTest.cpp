@@ -153,6 +153,46 @@ TEST_F(ConsentPagesTest, TheLicencePageLoadsFromTheServerWithAnOverlayWhileItLoa
     EXPECT_EQ(failedViewsShown(licence), 0u);
 }
 
+// The built-in licence text: twelve paragraphs in three paragraph styles, in
+// its own text view, which the page itself never shows.
+TEST_F(ConsentPagesTest, TheBuiltInLicenceTextHasItsThreeParagraphStylesAndIsNeverShown) {
+    const auto text = QZAgreementViewController::attributedStrings();
+    ASSERT_EQ(text.runs().size(), 12u);
+    const auto first = QZAgreementViewController::firstContentStyle();
+    const auto content = QZAgreementViewController::secContentStyle();
+    const auto title = QZAgreementViewController::secTitleStyle();
+    const std::vector<ui::TextAttributes> expected = {first,   content, title,   content, title, content,
+                                                      title,   content, title,   content, title, content};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(text.runs()[i].attributes, expected[i]) << i;
+    const struct {
+        ui::TextAttributes style;
+        double size, before, lineHeight;
+        ui::Color colour;
+    } styles[] = {{first, 16, 15, 30, ui::Color::black()},
+                  {content, 14, 0, 15, ui::Color::lightGray()},
+                  {title, 16, 1, 20, ui::Color::black()}};
+    for (const auto& s : styles) {
+        EXPECT_EQ(s.style.font->size, s.size);
+        EXPECT_EQ(s.style.foregroundColor, s.colour);
+        EXPECT_EQ(s.style.lineSpacing, 3);
+        EXPECT_EQ(s.style.paragraphSpacing, 10);
+        EXPECT_EQ(s.style.paragraphSpacingBefore, s.before);
+        EXPECT_EQ(s.style.minimumLineHeight, s.lineHeight);
+        EXPECT_EQ(s.style.firstLineHeadIndent, 28);
+        EXPECT_EQ(s.style.alignment, ui::TextAlignment::Justified);
+    }
+    EXPECT_EQ(QZAgreementViewController::paragraphStyleIsCenter(true, 0, 0, 12, ui::Color::black(), 0).alignment,
+              ui::TextAlignment::Center);
+
+    auto licence = showScreen<QZAgreementViewController>("QZAgreementViewController");
+    EXPECT_FALSE(licence->textView()) << "the page shows the web page only";
+    licence->makeContentView();
+    ASSERT_TRUE(licence->textView());
+    EXPECT_EQ(licence->textView()->attributedText(), text);
+    EXPECT_FALSE(licence->textView()->isEditable());
+    EXPECT_EQ(licence->textView()->textContainerInset(), (ui::EdgeInsets{15, 15, 20, 15}));
+}
+
 TEST_F(ConsentPagesTest, AFailedLoadShowsTheNoNetworkViewOnceUntilALaterLoadFinishes) {
     auto defaults = foundation::UserDefaults::standardUserDefaults();
     ASSERT_TRUE(defaults.setObject(foundation::Value("https://127.0.0.1:1"), "__IPTextField"));  // nothing listens

@@ -9,7 +9,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/TextField.h"
-#include "platform/ui/TextMeasure.h"
+#include "platform/ui/PangoText.h"
 #include "tests/support/LogCapture.h"
 #include "utility/network/QZRequestEndpoints.h"
 #include "utility/settings/QZKeySettings.h"
@@ -77,10 +77,11 @@ TEST_F(ForgetPwdScreenTest, TheFormShowsThreeRowsAndNextNeedsBothFieldsEdited) {
     EXPECT_FALSE(region->isEnabled());
     EXPECT_EQ(phone->placeholder(), QZLocalizedString("QZForgetPwd_PleaseEnterPhoneNumber"));
     EXPECT_TRUE(test::uitest::findByText(screen_->view(), "+86"));
-    // Every title is as wide as the company code title in the title font, plus 1.
-    const double width =
-        ui::TextMeasure::measure(QZLocalizedString("QZLoginViewController_company_code"), ui::Font::systemFont(16), 0, 1)
-            .width + 1;
+    // Every title is as wide as the company code title drawn in the title font, plus 1,
+    // so that title is not drawn smaller than the others.
+    const double width = ui::PangoTextMeasure::measure(QZLocalizedString("QZLoginViewController_company_code"),
+                                                       ui::Font::systemFont(16), 0, 1)
+                             .width + 1;
     EXPECT_EQ(phone->frame().origin.x, 15 + width + 15);
     EXPECT_EQ(company->frame().origin.x, phone->frame().origin.x);
 

@@ -203,7 +203,7 @@ TEST_F(PlainLoginRequestTest, EveryResultCodeHasItsAnswerAndTheServersTextIsNeve
         {R"({"code":"31","msg":"m"})", text("QZLoginViewController_count_locked"), true},
         {R"({"code":"31","count":"2"})", text("QZLoginViewController_input_wrong_passord"), true},
         {R"({"code":"31","count":"1"})",
-         text("QZLoginViewController_password_error_header") + "1" + text("QZLoginViewController_password_error_footer"),
+         text("QZLoginViewController_password_error_header") + "1" + text("QZLoginViewController_password_error_footer_one"),
          false},
         {R"({"code":"32","msg":"m"})", text("QZLoginViewController_account_not_allow"), false},
         {R"({"code":"100011"})", text("QZLoginViewController_account_not_allow"), false},

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "PlainLoginFixture.h"
+#include "library/Scanlet/ScanletViewController.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/ImageView.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Screen.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/time/QZTimeCalculate.h"
+#include "view/QZImageTool.h"
 
 namespace {
 
@@ -38,6 +40,11 @@ TEST_F(PlainLoginScreenTest, MadeByClassNameFromItsInterfaceWithTheStoredValuesA
     EXPECT_TRUE(o().passwdTextField->isSecureTextEntry());
     EXPECT_FALSE(o().loginButton->isUserInteractionEnabled());
     EXPECT_FALSE(plain_->getVerCodeBtn());
+    // The password mode's row icons from the first appearance on.
+    ASSERT_TRUE(o().usrMarkImage && o().usrMarkImage->image());
+    ASSERT_TRUE(o().pasMarkImage && o().pasMarkImage->image());
+    EXPECT_EQ(o().usrMarkImage->image()->name(), QZImageTool::imageFormBundleImageName("ic_用户名")->name());
+    EXPECT_EQ(o().pasMarkImage->image()->name(), QZImageTool::imageFormBundleImageName("ic_密码")->name());
     // The form is set up again at every appearance, but its made parts once.
     const auto title = plain_->logInTitleImageView();
     plain_->viewWillAppear(false);
@@ -103,6 +110,14 @@ TEST_F(PlainLoginScreenTest, TheLoginButtonTakesTouchesOnlyWithAllThreeFields) {
     EXPECT_EQ(o().userNameTextField->text(), "alice");
     EXPECT_FALSE(o().loginButton->isUserInteractionEnabled());
     EXPECT_EQ(o().loginButton->backgroundColor(), ui::Color::rgb(216, 226, 255, 0.1));
+    // A field elsewhere in the application does not count as one of the form's.
+    auto other = std::make_shared<ui::TextField>();
+    plain_->view()->window()->addSubview(other);
+    o().passwdTextField->setText("pw");
+    ASSERT_TRUE(test::uitest::type(other, "x"));
+    EXPECT_FALSE(o().loginButton->isUserInteractionEnabled()) << "another field's change was taken for the form's";
+    other->removeFromSuperview();
+    o().passwdTextField->setText("");
     ASSERT_TRUE(test::uitest::type(o().passwdTextField, "pw"));
     EXPECT_TRUE(o().loginButton->isUserInteractionEnabled());
     EXPECT_EQ(o().loginButton->backgroundColor(), ui::Color::rgb(77, 123, 254, 0.9));
@@ -186,6 +201,13 @@ TEST_F(PlainLoginScreenTest, AScannedCodeSetsTheCompanyAndServerWithoutACheckAnd
         plain_->scanQRcodeView(*o().scanQRButton);
         test::uitest::advance(0.5);
         EXPECT_TRUE(plain_->isTurnToScanQR());
+        // Opened as every login screen opens it: a form sheet with the screen as its delegate.
+        auto scanner = std::dynamic_pointer_cast<ScanletViewController>(plain_->navigationController()->topViewController());
+        EXPECT_TRUE(scanner);
+        if (scanner) {
+            EXPECT_EQ(scanner->modalPresentationStyle(), ui::ModalPresentationStyle::FormSheet);
+            EXPECT_EQ(scanner->delegate(), std::static_pointer_cast<ui::Object>(plain_));
+        }
         plain_->scanQRcodeCompletion(text);
         test::uitest::advance(0.5);
         EXPECT_FALSE(plain_->isTurnToScanQR());

@@ -8,6 +8,7 @@
 #include "tests/support/HomeTables.h"
 #include "common/QZAppStatus.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/login/QZLoginViewController2010.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Queue.h"
@@ -139,6 +140,7 @@ TEST_F(PlainLoginSuccessTest, StoresTheSessionTablesAndProfileAndLockCtlOneDoesN
     signIn(R"({"code":"10","token":"t2","userID":"1001"})", true);
     EXPECT_EQ(store().userPhoneNumber(), std::optional<std::string>("13800138000"));
     EXPECT_TRUE(store().isLoginByPhone());
+    EXPECT_EQ(store().department(), std::optional<std::string>("")) << "no \"deptInfo\": the plain screen empties it";
 }
 
 TEST_F(PlainLoginSuccessTest, TheSameUserWipesNothingAnotherWipesThePreviousUsersApplicationsAndTheHomeTables) {
@@ -202,14 +204,44 @@ TEST_F(PlainLoginSuccessTest, Code93ErasesForANewerOrderOrWhenNoneWasCarriedOut)
     }
 }
 
+// The policy helpers and the clicked-table writer, which nothing calls, on both login screens.
 TEST_F(PlainLoginSuccessTest, ThePolicyHelpersSwitchOnTheFirstOccurrenceOrGiveNothing) {
+    using Replace = std::optional<std::string> (*)(const std::string&);
+    using Write = void (*)(Rowbase&, const std::vector<std::shared_ptr<QZModelAppCommonInfo>>&);
+    const struct {
+        const char* screen;
+        Replace launch, noTrace;
+        Write write;
+    } screens[] = {
+        {"plain", &QZLoginViewController::replaceStringInDestinationRange,
+         &QZLoginViewController::replaceStringInNo_traceRange, &QZLoginViewController::writeSynchronousDataToUserClickedTable},
+        {"live", &QZLoginViewController2010::replaceStringInDestinationRange,
+         &QZLoginViewController2010::replaceStringInNo_traceRange,
+         &QZLoginViewController2010::writeSynchronousDataToUserClickedTable},
+    };
     const std::string two = R"({"launch":{"ctl":1},"x":{"launch":{"ctl":1}},"no_trace":{"ctl":1}})";
-    EXPECT_EQ(QZLoginViewController::replaceStringInDestinationRange(two),
-              std::optional<std::string>(R"({"launch":{"ctl":2},"x":{"launch":{"ctl":1}},"no_trace":{"ctl":1}})"));
-    EXPECT_EQ(QZLoginViewController::replaceStringInNo_traceRange(two),
-              std::optional<std::string>(R"({"launch":{"ctl":1},"x":{"launch":{"ctl":1}},"no_trace":{"ctl":2}})"));
-    EXPECT_FALSE(QZLoginViewController::replaceStringInDestinationRange(R"({"launch":{"ctl":2}})"));
-    EXPECT_FALSE(QZLoginViewController::replaceStringInNo_traceRange(""));
+    store().setClientUserId(std::string("77"));
+    store().setUserClickedAppListName(std::string("appListClicked77"));
+    auto db = Rowbase::shareDatabase();
+    ASSERT_TRUE(db);
+    for (const auto& c : screens) {
+        SCOPED_TRACE(c.screen);
+        EXPECT_EQ(c.launch(two),
+                  std::optional<std::string>(R"({"launch":{"ctl":2},"x":{"launch":{"ctl":1}},"no_trace":{"ctl":1}})"));
+        EXPECT_EQ(c.noTrace(two),
+                  std::optional<std::string>(R"({"launch":{"ctl":1},"x":{"launch":{"ctl":1}},"no_trace":{"ctl":2}})"));
+        EXPECT_FALSE(c.launch(R"({"launch":{"ctl":2}})"));
+        EXPECT_FALSE(c.noTrace(""));
+
+        auto a = std::make_shared<QZModelAppCommonInfo>();
+        a->pkgName = std::string("com.") + c.screen;
+        c.write(*db, {a, nullptr});
+        EXPECT_TRUE(db->vt_isExistTable("appListClicked77"));
+    }
+    std::vector<std::string> rows;
+    for (const auto& row : db->vt_lookupTable("appListClicked77", QZModelAppCommonInfo::reflection()))
+        rows.push_back(dynamic_cast<const QZModelAppCommonInfo&>(*row).pkgName.value_or("?"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"com.plain", "com.live"}));
 }
 
 }  // namespace

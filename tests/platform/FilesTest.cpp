@@ -259,6 +259,35 @@ TEST_F(FilesTest, TemporaryNamesNeverCollideAcrossThreadsAndProcesses) {
     EXPECT_EQ(files::listDirectory(target.parent_path()), std::vector<std::string>{"file"});
 }
 
+// Files that must be created once and never replaced (a crash log that the
+// engine then fills): of many writers at once exactly one creates each file,
+// whole; a file that is there stays; no temporary file remains.
+TEST_F(FilesTest, CreateOnceNeverReplacesAndManyWritersLeaveOneWholeFile) {
+    const fs::path folder = root() / "once";
+    ASSERT_TRUE(files::createDirectories(folder));
+    peerWrite(folder / "kept", "engine report");
+    EXPECT_FALSE(files::createFileOnce(folder / "kept", "fresh"));
+    EXPECT_EQ(peerRead(folder / "kept"), "engine report");
+
+    std::atomic<int> created{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i)
+                if (files::createFileOnce(folder / ("log" + std::to_string(i)), "writer " + std::to_string(t) + std::string(2000, 'x')))
+                    ++created;
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(created.load(), 20);
+    auto names = files::listDirectory(folder);
+    EXPECT_EQ(names.size(), 21u) << "a temporary file stayed, or a file is missing";
+    for (int i = 0; i < 20; ++i) {
+        const auto text = peerRead(folder / ("log" + std::to_string(i)));
+        EXPECT_EQ(text.size(), 2008u) << i;
+        EXPECT_EQ(text.rfind("writer ", 0), 0u) << i;
+    }
+}
+
 // A replaced file is let go of after the write answers (its blocks are freed
 // in the background): every write still lands whole, and no descriptor on an
 // old file stays open for long, whether the writes ran inside a scope or not.

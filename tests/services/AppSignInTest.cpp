@@ -230,6 +230,22 @@ TEST_F(AppSignInTest, ReplyRules) {
     EXPECT_EQ(server_->requests(kConfig).size(), std::size(cases));
 }
 
+// Whatever the server answers, success or not, readable or not, one
+// configuration request follows; a request the server did not answer has none.
+TEST_F(AppSignInTest, EveryReplyIsFollowedByExactlyOneConfigurationRequest) {
+    const char* replies[] = {R"({"code":10})", R"({"code":0})", R"({"code":"E500"})", R"({"job":"dev"})", "not json"};
+    for (const char* reply : replies) {
+        SCOPED_TRACE(reply);
+        signInWith(reply);
+    }
+    test::LogCapture log(root() / "log");
+    server_->on("POST", kSign, json("{}", 503));
+    signIn_->requestOfSignInToServer();
+    ASSERT_TRUE(runUntil([&] { return log.text().find("signIn fail") != std::string::npos; }));
+    dispatch::mainloop::drain();
+    EXPECT_EQ(server_->requests(kConfig).size(), std::size(replies));
+}
+
 TEST_F(AppSignInTest, SuccessfulSignInSharesCredentialsWithoutThePasswordInTheContainer) {
     signInWith(R"({"code":"10"})");
     EXPECT_EQ(QZSsoManager::readSharedItem(QZSsoManager::kUserName), "alice");

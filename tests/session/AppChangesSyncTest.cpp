@@ -263,6 +263,51 @@ TEST_F(AppChangesSyncTest, UserTypeSetsTheCommonFlagOnlyFor3And4) {
     ASSERT_TRUE(dispatch::waitForBackgroundWork());
 }
 
+// A changes reply tells the profile only what its "userInfo" names: a member
+// it leaves out keeps the stored value, one that is empty or null clears it;
+// a "userInfo" that is no object changes nothing.
+TEST_F(AppChangesSyncTest, UserInfoMembersTheReplyLeavesOutKeepTheirValue) {
+    setSystem("12.0");
+    using Getter = std::optional<std::string> (QZLocalPersistenceUtil::*)() const;
+    using Setter = void (QZLocalPersistenceUtil::*)(std::optional<std::string>);
+    const struct Member {
+        const char* key;
+        Getter get;
+        Setter set;
+    } members[] = {
+        {"userName", &QZLocalPersistenceUtil::userRealName, &QZLocalPersistenceUtil::setUserRealName},
+        {"tenancyName", &QZLocalPersistenceUtil::loginCompanyName, &QZLocalPersistenceUtil::setLoginCompanyName},
+        {"userPhone", &QZLocalPersistenceUtil::userPhoneNumber, &QZLocalPersistenceUtil::setUserPhoneNumber},
+        {"userEmpNo", &QZLocalPersistenceUtil::userCompanyNumber, &QZLocalPersistenceUtil::setUserCompanyNumber},
+    };
+    const struct {
+        const char* name;
+        std::function<std::string(const std::string& key)> userInfo;  // the reply's "userInfo" JSON
+        const char* expected;                                          // of the member under test
+    } cases[] = {
+        {"absent", [](const std::string&) { return std::string(R"({"userType":"4"})"); }, "kept"},
+        {"present empty", [](const std::string& k) { return "{\"" + k + "\":\"\"}"; }, ""},
+        {"present null", [](const std::string& k) { return "{\"" + k + "\":null}"; }, ""},
+        {"present", [](const std::string& k) { return "{\"" + k + "\":\"new\"}"; }, "new"},
+        {"userInfo a list", [](const std::string& k) { return "[{\"" + k + "\":\"new\"}]"; }, "kept"},
+        {"userInfo a number", [](const std::string&) { return std::string("7"); }, "kept"},
+    };
+    for (const auto& m : members) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(m.key) + ": " + c.name);
+            for (const auto& other : members) (store().*other.set)(std::string("kept"));
+            server_->on("POST", kChanges, reply(R"({"code": 10, "apps": [], "userInfo": )" + c.userInfo(m.key) + "}"));
+            const auto reports = server_->requests(kReport).size();
+            QZDataManager::shareInstance().setAppDicArray(oneParam());
+            QZGetAppChangesRequest::sharedInstance()->requestTheChangeOfApp();
+            ASSERT_TRUE(runUntil([&] { return server_->requests(kReport).size() > reports; }));
+            ASSERT_TRUE(dispatch::waitForBackgroundWork());
+            for (const auto& other : members)
+                EXPECT_EQ((store().*other.get)().value_or("<none>"), &other == &m ? c.expected : "kept") << other.key;
+        }
+    }
+}
+
 TEST_F(AppChangesSyncTest, UnusableRepliesEndAsNotUpdatedButStillReport) {
     setSystem("12.0");
     // Readable replies without success still end the sync with the report.

@@ -202,7 +202,7 @@ TEST_F(InstallRequestTest, ARegisteredDownloadAnswersTheEncryptedLinkAndRecordsT
     // The user's fields, the clicked row, the version record and the click times.
     EXPECT_EQ(store().userRealName(), "Bob Stone");
     EXPECT_EQ(store().loginCompanyName(), "Acme");
-    EXPECT_EQ(store().userPhoneNumber(), "");
+    EXPECT_EQ(store().userPhoneNumber(), std::nullopt) << "a member the reply leaves out keeps the stored value";
     const auto [status, rows] = test::runCommand("sqlite3 '" + (foundation::sandbox::documents() / "zid.sqlite").string() +
                                                  "' \"SELECT pkgName, appName, versionCode FROM appListClickedu7\"");
     EXPECT_EQ(status, 0);

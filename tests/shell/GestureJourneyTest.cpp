@@ -41,7 +41,7 @@ TEST_F(GestureJourneyTest, SetUnlockLockOutAndTouchIDFallback) {
     // Five wrong patterns: the attempts count down, then the lockout ends at login.
     at = after(output, "> draw 1 2 3\n", at);
     at = after(output, "Wrong pattern: 4 attempts left", at);
-    at = after(output, "Wrong pattern: 1 attempts left", at);
+    at = after(output, "Wrong pattern: 1 attempt left", at);
     at = after(output, "> draw 4 5 6", at);
     after(output, "尝试次数已达上限，请验证登录密码", at);
     at = after(output, "> tap OK", at);

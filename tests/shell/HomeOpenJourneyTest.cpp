@@ -1,12 +1,14 @@
 // The home screen end to end on the program against the demo server
-// (tools/demo-server/journeys/homeopen.txt, as scripts/run runs it): pages
-// and side panel by swipes, the H5 application downloaded and run, the
+// (tools/demo-server/journeys/homeopen.txt, as scripts/run runs it): the app
+// center dragged onto a page while a refresh comes, pages and side panel by swipes, the H5 application downloaded and run, the
 // recommended sandboxed application installed by its link and opened, then
 // dragged into the dock; a second start on the same device folder shows it
 // there, and both home tables hold the arrangement.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/shell/RunDemo.h"
@@ -38,6 +40,25 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/homeopen.txt");
     ASSERT_EQ(status, 0) << output;
+
+    // The app center dragged onto the notice application while a refresh came:
+    // the refresh waited for the drop, the icon stands on page 1 only, the dock
+    // keeps the settings.
+    const auto dragged = after(output, "drag 应用商店 to 公告");
+    ASSERT_FALSE(dragged.empty()) << output;
+    const auto dockAt = dragged.find("DockView");
+    ASSERT_NE(dockAt, std::string::npos) << dragged;
+    EXPECT_NE(dragged.find("name=\"应用商店\" tag="), std::string::npos) << dragged;
+    EXPECT_LT(dragged.find("name=\"应用商店\""), dockAt) << "on a page, not in the dock\n" << dragged;
+    EXPECT_NE(dragged.find("name=\"设置中心\" tag=10000", dockAt), std::string::npos) << dragged;
+    bool waited = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "AppGroups")) {
+        if (entry.path().extension() != ".xlog") continue;
+        std::ifstream in(entry.path());
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        waited = waited || log.find("the rebuild waits for the drop") != std::string::npos;
+    }
+    EXPECT_TRUE(waited) << "no refresh came during the drag";
 
     // Swipes: page 2, page 1, the side panel, and from the side panel page 1 again.
     std::size_t at = output.find("> tap #dimmingBtn");
@@ -75,12 +96,12 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
     const auto open = after(output, "tap 邮件", output.find("> tap 邮件") + 1);
     EXPECT_NE(open.find("opened application: com.dorlo.mail"), std::string::npos) << open;
 
-    // Dragged into the dock, after the app center and the settings (it keeps
-    // its page tag until the dock is filled anew).
+    // Dragged into the dock, after the settings (it keeps its page tag until
+    // the dock is filled anew).
     const auto dropped = after(output, "dump all", output.find("> drag 邮件 to dock"));
     const auto dock = dropped.find("DockView");
     ASSERT_NE(dock, std::string::npos) << dropped;
-    EXPECT_NE(dropped.find("QZScreenIconView {{240, 10}, {75, 75}} name=\"邮件\"", dock), std::string::npos) << dropped;
+    EXPECT_NE(dropped.find("QZScreenIconView {{195, 10}, {75, 75}} name=\"邮件\"", dock), std::string::npos) << dropped;
 
     const std::string db = (home / "Documents" / "zid.sqlite").string();
     auto sql = [&](const std::string& query) {
@@ -88,9 +109,10 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
         EXPECT_EQ(code, 0) << out;
         return out;
     };
-    EXPECT_EQ(sql("select pkgName from bottomModelArrTable"), "appStoreIcon\nSettingsIcon\ncom.dorlo.mail\n");
+    EXPECT_EQ(sql("select pkgName from bottomModelArrTable"), "SettingsIcon\ncom.dorlo.mail\n");
     const auto pages = sql("select pkgName from sortedArrDBName");
     EXPECT_EQ(pages.find("com.dorlo.mail\n"), std::string::npos) << "the pages no longer hold it\n" << pages;
+    EXPECT_NE(pages.find("appStoreIcon\n"), std::string::npos) << pages;
     EXPECT_NE(pages.find("com.dorlo.h5.attendance\n"), std::string::npos) << pages;
     EXPECT_NE(pages.find("com.dorlo.docs\n"), std::string::npos) << pages;
 
@@ -101,9 +123,9 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
     ASSERT_EQ(second, 0) << restarted;
     const auto screen = after(restarted, "dump all");
     EXPECT_NE(screen.find("---- screen (application status 4) ----"), std::string::npos) << restarted;
-    EXPECT_NE(screen.find("name=\"邮件\" tag=10002"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("name=\"应用商店\" tag=10000"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("name=\"设置中心\" tag=10001"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("name=\"邮件\" tag=10001"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("name=\"设置中心\" tag=10000"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("name=\"应用商店\" tag=3"), std::string::npos) << "where it was dropped\n" << screen;
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextMeasure.h"
@@ -21,11 +24,18 @@ public:
     std::vector<ui::IndexPath> selected;
     std::function<void(ui::TableView&, const ui::IndexPath&)> onCell;
     std::optional<ui::IndexPath> redirect;
+    bool byClass = false;
+    std::set<const ui::TableViewCell*> distinct;
 
     long numberOfSectionsInTableView(ui::TableView&) override { return static_cast<long>(rows.size()); }
     long numberOfRowsInSection(ui::TableView&, long s) override { return static_cast<long>(rows[s].size()); }
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override {
         ++cellsAsked;
+        if (byClass) {  // made by the table from the registered class
+            auto cell = table.dequeueReusableCell("byClass", ip);
+            if (cell) distinct.insert(cell.get());
+            return cell;
+        }
         auto cell = table.dequeueReusableCell("cell");
         if (!cell) {
             ++cellsMade;
@@ -91,6 +101,23 @@ TEST_F(TableViewTest, ScrollingReusesCellsThatLeftTheView) {
     EXPECT_GT(source->cellsAsked, source->cellsMade);
     EXPECT_TRUE(table->cellForRowAtIndexPath({0, 20}));
     EXPECT_FALSE(table->cellForRowAtIndexPath({0, 0}));
+}
+
+TEST_F(TableViewTest, CellsRegisteredByClassCarryTheirIdentifierAndAreReused) {
+    ui::ClassRegistry::shared().registerClass<ui::TableViewCell>("ReusedTestCell");
+    table->registerCellClass("ReusedTestCell", "byClass");
+    source->byClass = true;
+    source->rows = {std::vector<std::string>(40, "row")};
+    table->reloadData();
+    test::uitest::settle();
+    ASSERT_TRUE(table->cellForRowAtIndexPath({0, 0}));
+    EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->reuseIdentifier(), "byClass");
+    const auto inView = table->visibleCells().size();
+    for (int page = 1; page <= 3; ++page) {
+        table->setContentOffset({0, 44.0 * 9 * page});
+        test::uitest::settle();
+    }
+    EXPECT_LE(source->distinct.size(), inView + 1) << "cells that left the view came back for the new rows";
 }
 
 TEST_F(TableViewTest, ReloadFromInsideACallbackLoadsAgainAfterwards) {

@@ -5,8 +5,7 @@
 #include <mutex>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "controllers/setting/gesture/QZGesUnLockWindow.h"
-#include "controllers/setting/gesture/QZGestureScreenMetrics.h"
+#include "common/QZUnlockWindowProtocol.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/system/LocalAuthentication.h"
 #include "platform/ui/AlertAction.h"
@@ -19,6 +18,7 @@
 #include "utility/device/SSHardwareInfo.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
+#include "view/QZGestureScreenMetrics.h"
 #include "view/hud/ProgressOverlay+QZ.h"
 
 namespace {
@@ -58,7 +58,7 @@ std::string text(const char* key, const char* tallKey) {
 }
 
 bool unlockWindowIsKey() {
-    return std::dynamic_pointer_cast<QZGesUnLockWindow>(ui::Window::keyWindow()) != nullptr;
+    return QZUnlockWindowProtocol::from(ui::Window::keyWindow()) != nullptr;
 }
 
 // The alert view delegate face of the shared object.
@@ -222,7 +222,9 @@ bool QZDatabaseOperation::judgeTheDeviceCanUseTouchID() const {
     const auto model = SSHardwareInfo::systemDeviceTypeFormatted(true);
     for (const char* name : kWithout)
         if (model == name) return false;
-    return ui::Device::current().userInterfaceIdiom() == ui::UserInterfaceIdiom::Phone;
+    // Only another idiom (a pad) answers NO; a device that names none counts as a phone.
+    const auto idiom = ui::Device::current().userInterfaceIdiom();
+    return idiom == ui::UserInterfaceIdiom::Phone || idiom == ui::UserInterfaceIdiom::Unspecified;
 }
 
 bool QZDatabaseOperation::judgeTheDeviceCanUseTouchIDAndSetTouchID() const {

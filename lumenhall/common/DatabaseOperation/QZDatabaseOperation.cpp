@@ -566,6 +566,14 @@ std::string QZDatabaseOperation::getCacheSize() const {
 
 // ---- database
 
+void QZDatabaseOperation::emptyHomeTables() {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return;
+    for (const char* table : {kHomePagesTable, kHomeDockTable})
+        if (db->vt_isExistTable(table)) db->vt_deleteAllDataFromTable(table);
+    QZLOG("home tables emptied for another user");
+}
+
 void QZDatabaseOperation::recordTheTimeOfLoginOffAppWithUserFile() {
     const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
     if (!table || table->empty()) return;

@@ -203,6 +203,13 @@ public:
 
     // ---- database
 
+    // The home screen's two arrangement tables: the page order and the dock.
+    // The same for every user of the device.
+    static constexpr const char* kHomePagesTable = "sortedArrDBName";
+    static constexpr const char* kHomeDockTable = "bottomModelArrTable";
+    // Empties both (they keep their names): another user's sign-in starts from
+    // no arrangement. Main thread.
+    static void emptyHomeTables();
     // Reads the current user's table as application records (nothing further).
     void recordTheTimeOfLoginOffAppWithUserFile();
     // Moves the rows of application table `tableName` from the older column

@@ -63,6 +63,8 @@ const foundation::Value* valueOf(const std::any& built);
 // Registers the application's classes, protocols and properties with the
 // toolkit's class registry (idempotent).
 void registerClasses();
-// The base screens, views and styled widgets (called by registerClasses).
+// Every screen class with the base views and styled widgets (called by
+// registerClasses). The list lives with the shell (shell/ShellClasses.cpp), the
+// one place below the top-level files that knows the screens.
 void registerShellClasses();
 }  // namespace ioc

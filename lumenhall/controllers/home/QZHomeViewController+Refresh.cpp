@@ -74,7 +74,7 @@ void QZHomeViewController::refreshTimerMethond() {
     const bool installingSame = oldInstalling == newInstalling;
     const bool anything =
         !oldInstalled.empty() || !oldInstalling.empty() || !newInstalled.empty() || !newInstalling.empty();
-    if (installedSame && installingSame && anything && !updateRecommend_) return;
+    if (installedSame && installingSame && anything && !updateRecommend_ && !rebuildDeferred_) return;
 
     updateRecommend_ = false;
     if (!installedSame) {

@@ -4,6 +4,7 @@
 // A styled reply goes to the handler of the style its own request was sent
 // with, whatever was started since.
 #include <algorithm>
+#include <mutex>
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
@@ -23,6 +24,7 @@
 #include "utility/device/SSHardwareInfo.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/localPersistence/QZUserInfoFields.h"
 #include "utility/log/LogHelper.h"
 #include "utility/skin/QZHandleSkinTool.h"
 #include "utility/uuid/QZGlobalValue.h"
@@ -54,13 +56,6 @@ void showModelErrorDialog() {
     UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
                              QZLocalizedString("model_login_dataToModel_fail") + "，" +
                                  QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！");
-}
-
-// A text of the reply's "userInfo" for the settings store: "" when missing, null or empty.
-std::string userText(const Value& info, const char* key) {
-    const Value& v = info[key];
-    if (v.isNil()) return "";
-    return v.stringValue();
 }
 
 }  // namespace
@@ -332,11 +327,9 @@ void QZHomeViewController::processRequestPolicyResponseDataSucceed(QZRequest& re
     const Value& info = request.result()["userInfo"];
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     const bool common = info["userType"].intValue() == 3 && !info["userType"].isNil();
-    store.setIsCommonUser(common);
-    store.setUserRealName(userText(info, "userName"));
-    store.setLoginCompanyName(userText(info, "tenancyName"));
-    store.setUserPhoneNumber(userText(info, "userPhone"));
-    store.setUserCompanyNumber(userText(info, "userEmpNo"));
+    // Like the profile members, a user type the reply does not name keeps the stored flag.
+    if (info.isDictionary() && info.has("userType")) store.setIsCommonUser(common);
+    qzuserinfo::storeProfileMembers(info);
     if (!record) {
         QZLOGF("logInfo:error request policy %s", error.c_str());
         return;
@@ -378,4 +371,31 @@ void QZHomeViewController::installRecommandApp(const Record& app) {
     }
     appListArray_ = dataManager().updateAppClickedArr();
     QZDatabaseOperation::sharedInstance().recordButtonClickedTime(*app->pkgName);
+}
+
+void QZHomeViewController::stroeAppChangedStatus(const Value::Array& changes) {
+    static std::once_flag once;
+    for (const auto& element : changes) {
+        const Value& first = element.isArray() && element.count() > 0 ? element[0] : Value();
+        std::string error;
+        auto record = QZModel::modelWithDictionary<QZModelAppCommonInfo>(first, &error);
+        if (!record) {
+            QZLOGF("logInfo:homeAppList: no record in the element: %s", error.c_str());
+            continue;
+        }
+        std::call_once(once, [&] {
+            auto db = Rowbase::shareDatabase();
+            if (!db) return;
+            if (db->vt_isExistTable(kHomeAppListTable)) {
+                db->vt_updateTable(kHomeAppListTable, *record, "where name = ?", {record->appId ? Value(*record->appId) : Value::null()});
+                return;
+            }
+            db->vt_createTable(kHomeAppListTable, QZModelAppCommonInfo::reflection());
+            const auto list = QZLocalPersistenceUtil::sharedInstance().userAppListName();
+            std::string names;
+            for (const auto& column : db->vt_columnNameArray(list.value_or("")))
+                names += (names.empty() ? "" : ", ") + column;
+            QZLOGF("columnNameArr = (%s)", names.c_str());
+        });
+    }
 }

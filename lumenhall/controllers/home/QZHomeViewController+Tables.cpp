@@ -2,11 +2,13 @@
 // "bottomModelArrTable" (the dock), the first dock of a user, the rebuild
 // of the page list, the reconciliation of the dock and the save after an edit.
 #include <algorithm>
+#include <set>
 
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/home/QZHomeTables.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/dispatch/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -98,12 +100,6 @@ long lastIndexOf(const QZHomeViewController::Records& list, const std::string& p
 
 using namespace qzhome;
 
-void QZHomeViewController::resetHomeTables() {
-    emptyTable(kPagesTable);
-    emptyTable(kDockTable);
-    QZLOG("home tables emptied for another user");
-}
-
 QZHomeViewController::Records QZHomeViewController::dockRows() { return readTable(kDockTable); }
 
 void QZHomeViewController::bottomViewModelDataBaseInitialize() {
@@ -193,13 +189,32 @@ void QZHomeViewController::writeAppDataModelToDataBaseSpringBoardDelegate(const 
     else
         replaceTable(kDockTable, bottomModels);
     replaceTable(kPagesTable, allDataArray_);
+    if (!rebuildDeferred_) return;
+    // A tick came during the drag: rebuild from the stored arrangement once edit mode has ended.
+    std::weak_ptr<QZHomeViewController> weak = sharedAs<QZHomeViewController>();
+    dispatch::mainloop::post([weak] {
+        if (auto self = weak.lock(); self && self->rebuildDeferred_) self->rebuildSpringBoard();
+    });
 }
 
 void QZHomeViewController::rebuildSpringBoard() {
+    // Rebuilding under a finger would replace the icons being moved and hand the
+    // drop a stale arrangement: the rebuild waits until the drag and edit mode end.
+    if (springBoardView_ && (springBoardView_->isDraw() || springBoardView_->isEdit())) {
+        if (!rebuildDeferred_) QZLOG("home: icons are being moved; the rebuild waits for the drop");
+        rebuildDeferred_ = true;
+        return;
+    }
+    rebuildDeferred_ = false;
     getMainScreenDataSource();
-    auto& pages = basicModelDataInstallingAndInstalledProcess(allDataArray_);
     Records dock = dockRows();
     dealWithTheBottomArray(dock);
+    // An icon stands in one place: a page record that the dock also holds is left off the pages.
+    std::set<std::string> docked;
+    for (const auto& d : dock)
+        if (!pkgOf(d).empty()) docked.insert(pkgOf(d));
+    std::erase_if(allDataArray_, [&](const Record& r) { return docked.count(pkgOf(r)) > 0; });
+    auto& pages = basicModelDataInstallingAndInstalledProcess(allDataArray_);
     bottomBasicModelDataInstallingAndInstalledProcess(dock);
     if (springBoardView_) springBoardView_->setModels(pages, dock);
 }

@@ -9,7 +9,6 @@
 #include "controllers/setting/wallpaper/QZWallpaperModel.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
-#include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertController.h"
@@ -119,7 +118,9 @@ void QZHomeViewController::viewDidLoad() {
     appNewVersionRequest_->setDelegate(sharedAs<QZHomeViewController>());
     manager.dataFromDatabase();
 
-    dispatch::Queue::global().async([weak] {
+    // The three start-up requests go out from the main loop once the views
+    // below are built: the replies touch the screen and its lists.
+    dispatch::mainloop::post([weak] {
         auto self = weak.lock();
         if (!self) return;
         self->requestOfDeviceUsedHistory();

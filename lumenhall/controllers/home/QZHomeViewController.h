@@ -13,8 +13,8 @@
 //   QZHomeViewController+Refresh.cpp    the tick, detection by band, reload, activity
 //   QZHomeViewController+Requests.cpp   the six requests and their replies
 //
-// Main thread only, except the start-up block of viewDidLoad (a global
-// queue), which only starts requests. Replies arrive on the main thread.
+// Main thread only. The start-up requests of viewDidLoad go out from the
+// main loop after the views are built. Replies arrive on the main thread.
 
 #include <atomic>
 #include <cstdint>
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/YbButton.h"
 #include "platform/foundation/Error.h"
@@ -71,8 +72,8 @@ public:
     static constexpr std::uint64_t kStyleCheckUpdate = 5;
     static constexpr std::uint64_t kStyleRecommend = 6;
 
-    static constexpr const char* kPagesTable = "sortedArrDBName";
-    static constexpr const char* kDockTable = "bottomModelArrTable";
+    static constexpr const char* kPagesTable = QZDatabaseOperation::kHomePagesTable;
+    static constexpr const char* kDockTable = QZDatabaseOperation::kHomeDockTable;
     static constexpr const char* kAppStorePkg = "appStoreIcon";
     static constexpr const char* kSettingsPkg = "SettingsIcon";
     static constexpr const char* kAppStoreName = "应用商店";
@@ -101,9 +102,6 @@ public:
     void callInFrameAdjust();
 
     // ---- home tables
-    // Empties both home tables (they keep their names): another user's sign-in
-    // starts from no arrangement. Needs no controller.
-    static void resetHomeTables();
     void bottomViewModelDataBaseInitialize();
     void getMainScreenDataSource();
     void dealWithTheBottomArray(Records& bottom);
@@ -160,6 +158,12 @@ public:
     void processDataResponseFromCheckUpdateHomeVC(const QZModelCheckUpdate& model);
     void processDataResponseFromCheckDeviceHistory(QZRequest& request);
     void processRequestPolicyResponseDataSucceed(QZRequest& request);
+    // Writes the first record of each element (a list of application
+    // dictionaries) to the "homeAppList" table; only the first record the
+    // process ever passes is written (updated by "name", or the table created).
+    // Nothing calls it.
+    static void stroeAppChangedStatus(const foundation::Value::Array& changes);
+    static constexpr const char* kHomeAppListTable = "homeAppList";
     // Records a started installation in the clicked table and the candidates.
     void installRecommandApp(const Record& app);
 
@@ -205,6 +209,8 @@ public:
     std::uint64_t requestStyle() const { return requestStyle_.load(); }
     bool isRightToken() const { return isRightToken_; }
     bool updateRecommend() const { return updateRecommend_; }
+    // A tick came during a drag or edit mode; the springboard is rebuilt when they end.
+    bool rebuildDeferred() const { return rebuildDeferred_; }
     bool avoidTheClicks() const { return avoidTheClicks_; }
     void setAvoidTheClicks(bool v) { avoidTheClicks_ = v; }
     bool verUpdatePresented() const { return verUpdatePresented_; }
@@ -278,6 +284,8 @@ private:
     std::shared_ptr<YbButton> blankBtn_;
     std::optional<std::vector<std::shared_ptr<YbButton>>> selectedbtnArray_;
     Records allDataArray_;
+    // A rebuild was held back while an icon was dragged or the pages were in edit mode.
+    bool rebuildDeferred_ = false;
     // A tick filled installedArray since the screen loaded (the disappearance writes it only then).
     bool installedFilled_ = false;
 };

@@ -1,5 +1,6 @@
 #include "controllers/login/QZAuthorizationViewController.h"
 
+#include "common/QZAppStatus.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -112,10 +113,10 @@ void QZAuthorizationViewController::allownMethond(ui::Control&) {
     store.setIsReadTheProtocol(true);
     auto& center = foundation::NotificationCenter::defaultCenter();
     if (store.clientPassword()) {
-        store.setAppStatus(4);
+        QZAppStatusStore::set(QZAppStatus::Home);
         center.post("push_to_main_vc");
     } else {
-        store.setAppStatus(1);
+        QZAppStatusStore::set(QZAppStatus::Login);
         center.post("notigicationPushToLogin");
     }
 }

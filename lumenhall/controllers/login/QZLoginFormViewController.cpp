@@ -7,7 +7,6 @@
 #include "controllers/base/QZScreenSteps.h"
 #include "controllers/login/QZLoginQRContent.h"
 #include "controllers/login/QZLoginViewController2010.h"
-#include "library/Scanlet/ScanletViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/BarButtonItem.h"
@@ -354,12 +353,10 @@ void QZLoginFormViewController::tapGestureAboutAction() { pushScreenNamed(varian
 void QZLoginFormViewController::scanQRcodeView(ui::Control&) {
     QZLOG("scanQRCodeMethond");
     isTurnToScanQR_ = true;
-    auto scanner = ScanletViewController::create();
     std::weak_ptr<QZLoginFormViewController> weak = sharedAs<QZLoginFormViewController>();
-    scanner->setCompletionWithBlock([weak](const std::optional<std::string>& result) {
+    QZLoginQRContent::pushScanner(*this, [weak](const std::optional<std::string>& result) {
         if (auto self = weak.lock()) self->scanQRcodeCompletion(result);
     });
-    if (auto navigation = navigationController()) navigation->pushViewController(scanner, true);
 }
 
 void QZLoginFormViewController::scanQRcodeCompletion(const std::optional<std::string>& result) {
@@ -380,10 +377,18 @@ void QZLoginFormViewController::scanQRcodeCompletion(const std::optional<std::st
 // ---- text fields ----------------------------------------------------------------
 
 void QZLoginFormViewController::registerForKeyboardNotifications() {
+    // The changes of the form's own three fields, not of every field of the application.
     std::weak_ptr<QZLoginFormViewController> weak = sharedAs<QZLoginFormViewController>();
     foundation::NotificationCenter::defaultCenter().addObserver(
         shared_from_this(), ui::TextField::TextDidChangeNotification, [weak](const foundation::Notification& n) {
-            if (auto self = weak.lock()) self->textFieldChanged(n);
+            auto self = weak.lock();
+            if (!self) return;
+            const auto& o = self->outlets_;
+            for (const auto* field : {&o.companyCodeTextField, &o.userNameTextField, &o.passwdTextField})
+                if (*field && n.object == foundation::Value(ui::objectId(field->get()))) {
+                    self->textFieldChanged(n);
+                    return;
+                }
         });
 }
 

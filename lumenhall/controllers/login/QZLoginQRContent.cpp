@@ -1,6 +1,8 @@
 #include "controllers/login/QZLoginQRContent.h"
 
+#include "library/Scanlet/ScanletViewController.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/NavigationController.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -71,4 +73,13 @@ void QZLoginQRContent::storeServerAndCompany(const std::string& serverAPI, const
     if (!defaults.setObject(foundation::Value(serverAPI), "__IPTextField") || !defaults.synchronize())
         QZLOG("login QR: the server address could not be stored");
     QZLocalPersistenceUtil::sharedInstance().setLoginCompanyCode(companyCode);
+}
+
+void QZLoginQRContent::pushScanner(ui::ViewController& opener,
+                                   std::function<void(const std::optional<std::string>& result)> completion) {
+    auto scanner = ScanletViewController::create();
+    scanner->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
+    scanner->setDelegate(opener.shared_from_this());
+    scanner->setCompletionWithBlock(std::move(completion));
+    if (auto navigation = opener.navigationController()) navigation->pushViewController(scanner, true);
 }

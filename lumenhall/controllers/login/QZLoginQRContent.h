@@ -8,9 +8,14 @@
 // value is the part with every occurrence of its key removed, and the last
 // part of a kind wins. Stateless; safe from any thread.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace ui {
+class ViewController;
+}
 
 struct QZLoginQRContent {
     std::string serverAPI;
@@ -30,4 +35,10 @@ struct QZLoginQRContent {
     // address ("__IPTextField", synchronised) and `companyCode` the stored
     // login company code. Main thread (the settings store).
     static void storeServerAndCompany(const std::string& serverAPI, const std::string& companyCode);
+
+    // Opens the scan screen as every login screen does: form-sheet style, the
+    // opener as its delegate, `completion` with the text read, pushed
+    // (animated) onto the opener's navigation controller. Main thread.
+    static void pushScanner(ui::ViewController& opener,
+                            std::function<void(const std::optional<std::string>& result)> completion);
 };

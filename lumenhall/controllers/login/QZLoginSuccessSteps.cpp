@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "controllers/home/QZHomeViewController.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "model/reply/QZReplyModels.h"
@@ -61,7 +60,7 @@ std::optional<std::string> refusal(const QZLogInModel& model) {
 }
 
 void resetHomeOnUserSwitch(const std::optional<std::string>& userId, const std::optional<std::string>& lastUserId) {
-    if (!QZLoginMethond::isSameUserAsLastTime(userId, lastUserId)) QZHomeViewController::resetHomeTables();
+    if (!QZLoginMethond::isSameUserAsLastTime(userId, lastUserId)) QZDatabaseOperation::emptyHomeTables();
 }
 
 void wipeManagedData(const std::optional<std::string>& lastUserId) {
@@ -184,7 +183,7 @@ void handLockStateToFramework() {
         QZLOG("login: the Touch ID flag could not be handed to the framework");
 }
 
-void storeProfile(const QZLogInModel& model) {
+void storeProfile(const QZLogInModel& model, MissingDepartment missing) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     // A value the reply lacks becomes the empty text (not stored again when it already is).
     auto keep = [](const std::optional<std::string>& value, const std::optional<std::string>& stored,
@@ -206,7 +205,50 @@ void storeProfile(const QZLogInModel& model) {
         }
         if (!joined.empty() || store.department() != std::optional<std::string>(""))
             store.setDepartment(joined);
+    } else if (model.deptInfo.isNil() && missing == MissingDepartment::Clear) {
+        store.setDepartment(std::string());
     }
+}
+
+namespace {
+
+// The current user's clicked-applications table on `db`, created when missing.
+std::optional<std::string> clickedTableOn(Rowbase& db) {
+    const auto table = QZLocalPersistenceUtil::sharedInstance().userClickedAppListName();
+    if (!table || table->empty()) {
+        QZLOG("login: no clicked-applications table is named for the user");
+        return std::nullopt;
+    }
+    if (!db.vt_isExistTable(*table) && !db.vt_createTable(*table, QZModelAppCommonInfo::reflection()))
+        return std::nullopt;
+    return table;
+}
+
+std::optional<std::string> replaceFirst(const std::string& text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    if (at == std::string::npos) {
+        QZLOG("Not Found");
+        return std::nullopt;
+    }
+    QZLOGF("found at location = %lu, length = %lu", static_cast<unsigned long>(at),
+           static_cast<unsigned long>(from.size()));
+    std::string result = text;
+    result.replace(at, from.size(), to);
+    return result;
+}
+
+}  // namespace
+
+void writeSynchronousDataToUserClickedTable(Rowbase& db, const std::vector<std::shared_ptr<QZModelAppCommonInfo>>& rows) {
+    if (auto table = clickedTableOn(db)) (void)db.vt_insertTable(*table, rows);
+}
+
+std::optional<std::string> replaceStringInDestinationRange(const std::string& policy) {
+    return replaceFirst(policy, R"(launch":{"ctl":1})", R"(launch":{"ctl":2})");
+}
+
+std::optional<std::string> replaceStringInNo_traceRange(const std::string& policy) {
+    return replaceFirst(policy, R"(no_trace":{"ctl":1})", R"(no_trace":{"ctl":2})");
 }
 
 bool pushFirstLoginScreen(const std::shared_ptr<ui::NavigationController>& navigation, FirstLoginScreen choice,

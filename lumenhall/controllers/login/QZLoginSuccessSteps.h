@@ -15,8 +15,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QZLogInModel;
+class QZModelAppCommonInfo;
+class Rowbase;
 namespace ui {
 class NavigationController;
 }
@@ -64,8 +67,22 @@ void storeLaunchRecordsAndSignIn(bool loginByPhone, const std::optional<std::str
 void handLockStateToFramework();
 
 // Employee number, e-mail, job, company name and department ("deptName"s
-// joined by "/"); a value the reply lacks becomes the empty text.
-void storeProfile(const QZLogInModel& model);
+// joined by "/"); a value the reply lacks becomes the empty text. A reply
+// without "deptInfo" (or with null) keeps the stored department on the live
+// screen and empties it on the plain one.
+enum class MissingDepartment { Keep, Clear };
+void storeProfile(const QZLogInModel& model, MissingDepartment missing = MissingDepartment::Keep);
+
+// Creates the current user's clicked-applications table on `db` when it is
+// missing (the record's columns) and inserts every record (one that does not
+// go in is skipped). Nothing calls it.
+void writeSynchronousDataToUserClickedTable(Rowbase& db, const std::vector<std::shared_ptr<QZModelAppCommonInfo>>& rows);
+
+// The policy text with its first switched-off launch (no-trace) section
+// switched on: the first `launch":{"ctl":1}` (`no_trace":{"ctl":1}`) becomes
+// the same with 2. Nothing (logged "Not Found") when the text has none.
+std::optional<std::string> replaceStringInDestinationRange(const std::string& policy);
+std::optional<std::string> replaceStringInNo_traceRange(const std::string& policy);
 
 // Where a first login goes before the next screen.
 enum class FirstLoginScreen { None, ResetPassword, BindPhone };

@@ -155,7 +155,7 @@ void QZLoginViewController::requestLogInResponseDataProcess(QZRequest& request) 
         }
         ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_password_error_header") +
                                      std::to_string(count) +
-                                     QZLocalizedString("QZLoginViewController_password_error_footer"));
+                                     QZLocalizedCountString("QZLoginViewController_password_error_footer", count));
     } else if (code == QZResultCode::EraseOrdered) {
         if (QZEraseTimeStamp::orderIsNew(model->timestamp)) {
             QZLocalPersistenceUtil::sharedInstance().setSessionToken(model->token);
@@ -213,7 +213,7 @@ void QZLoginViewController::requestLogInSuccess(const QZLogInModel& model) {
     qzloginsuccess::storeSession(model, password_, companyCode_);
     qzloginsuccess::storeLaunchRecordsAndSignIn(isLoginByPhone_, userName_);
     qzloginsuccess::handLockStateToFramework();
-    qzloginsuccess::storeProfile(model);
+    qzloginsuccess::storeProfile(model, qzloginsuccess::MissingDepartment::Clear);
 
     if (!qzloginsuccess::pushFirstLoginScreen(navigationController(), next, model, !isLoginByPhone_ && bindingDue))
         pushNextViewController();
@@ -246,29 +246,16 @@ void QZLoginViewController::eraseDevice(const std::optional<std::string>& timeSt
     QZLogout::sharedInstance()->eraseDevice(timeStamp, QZEraseOptions::loginScreen());
 }
 
-// ---- policy texts -----------------------------------------------------------------
-
-namespace {
-
-std::optional<std::string> replaceFirst(const std::string& text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    if (at == std::string::npos) {
-        QZLOG("Not Found");
-        return std::nullopt;
-    }
-    QZLOGF("found at location = %lu, length = %lu", static_cast<unsigned long>(at),
-           static_cast<unsigned long>(from.size()));
-    std::string result = text;
-    result.replace(at, from.size(), to);
-    return result;
-}
-
-}  // namespace
+// ---- policy texts and the clicked table -------------------------------------------
 
 std::optional<std::string> QZLoginViewController::replaceStringInDestinationRange(const std::string& policy) {
-    return replaceFirst(policy, R"(launch":{"ctl":1})", R"(launch":{"ctl":2})");
+    return qzloginsuccess::replaceStringInDestinationRange(policy);
 }
 
 std::optional<std::string> QZLoginViewController::replaceStringInNo_traceRange(const std::string& policy) {
-    return replaceFirst(policy, R"(no_trace":{"ctl":1})", R"(no_trace":{"ctl":2})");
+    return qzloginsuccess::replaceStringInNo_traceRange(policy);
+}
+
+void QZLoginViewController::writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows) {
+    qzloginsuccess::writeSynchronousDataToUserClickedTable(db, rows);
 }

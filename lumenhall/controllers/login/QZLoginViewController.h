@@ -28,6 +28,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controllers/login/QZLoginFormViewController.h"
 
@@ -36,6 +37,8 @@ struct Notification;
 }
 
 class QZLogInModel;
+class QZModelAppCommonInfo;
+class Rowbase;
 
 class QZLoginViewController : public QZLoginFormViewController {
 public:
@@ -82,6 +85,10 @@ public:
     // switched on; nothing when the text has none.
     static std::optional<std::string> replaceStringInDestinationRange(const std::string& policy);
     static std::optional<std::string> replaceStringInNo_traceRange(const std::string& policy);
+    // Creates the user's clicked-applications table on `db` when missing and
+    // inserts the rows. Nothing calls it.
+    using Records = std::vector<std::shared_ptr<QZModelAppCommonInfo>>;
+    static void writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows);
 
 protected:
     void placeTitleImage(ui::ImageView& image, ui::View& container, bool notched) override;

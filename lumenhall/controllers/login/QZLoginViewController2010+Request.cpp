@@ -218,7 +218,7 @@ void QZLoginViewController2010::requestLogInResponseDataProcess(QZRequest& reque
         } else {
             ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_password_error_header") +
                                          std::to_string(count) +
-                                         QZLocalizedString("QZLoginViewController_password_error_footer") + "(" +
+                                         QZLocalizedCountString("QZLoginViewController_password_error_footer", count) + "(" +
                                          std::to_string(code) + ")");
         }
     } else if (code == 91) {
@@ -526,4 +526,16 @@ void QZLoginViewController2010::requestFailPush(QZRequest& request) {
 
 void QZLoginViewController2010::requestSucceedMethondPush(QZRequest& request) {
     QZLOGF("push subscription: %s", QZLoginMethond::redactedForLog(request.result()).c_str());
+}
+
+std::optional<std::string> QZLoginViewController2010::replaceStringInDestinationRange(const std::string& policy) {
+    return qzloginsuccess::replaceStringInDestinationRange(policy);
+}
+
+std::optional<std::string> QZLoginViewController2010::replaceStringInNo_traceRange(const std::string& policy) {
+    return qzloginsuccess::replaceStringInNo_traceRange(policy);
+}
+
+void QZLoginViewController2010::writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows) {
+    qzloginsuccess::writeSynchronousDataToUserClickedTable(db, rows);
 }

@@ -22,14 +22,10 @@ std::string withoutSpaces(std::string text) {
 void QZLoginViewController2010::scanQRcodeView(ui::Control&) {
     QZLOG("scanQRCodeMethond");
     isTurnToScanQR_ = true;
-    auto scanner = ScanletViewController::create();
-    scanner->setModalPresentationStyle(ui::ModalPresentationStyle::FormSheet);
-    scanner->setDelegate(shared_from_this());
     std::weak_ptr<QZLoginViewController2010> weak = sharedAs<QZLoginViewController2010>();
-    scanner->setCompletionWithBlock([weak](const std::optional<std::string>& result) {
+    QZLoginQRContent::pushScanner(*this, [weak](const std::optional<std::string>& result) {
         if (auto self = weak.lock()) self->scanQRcodeCompletion(result);
     });
-    if (auto navigation = navigationController()) navigation->pushViewController(scanner, true);
 }
 
 void QZLoginViewController2010::scanQRcodeCompletion(const std::optional<std::string>& result) {

@@ -35,6 +35,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "QZLoginDelegate.h"
 #include "platform/dispatch/RunLoop.h"
@@ -57,6 +58,8 @@ class Label;
 class QZLoginButton;
 class QZLoginTableViewCell;
 class QZLogInModel;
+class QZModelAppCommonInfo;
+class Rowbase;
 
 class QZLoginViewController2010 : public ui::ViewController,
                                   public ui::TextFieldDelegate,
@@ -156,6 +159,14 @@ public:
     // Why a code-10 reply cannot be taken (a user id that cannot name a
     // table, departments that are not records); nothing when it can.
     static std::optional<std::string> checkedLoginReply(const QZLogInModel& model);
+    // The policy text with its first switched-off launch (no-trace) section
+    // switched on; nothing when the text has none. Nothing calls them.
+    static std::optional<std::string> replaceStringInDestinationRange(const std::string& policy);
+    static std::optional<std::string> replaceStringInNo_traceRange(const std::string& policy);
+    // Creates the user's clicked-applications table on `db` when missing and
+    // inserts the rows. Nothing calls it.
+    using Records = std::vector<std::shared_ptr<QZModelAppCommonInfo>>;
+    static void writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows);
 
     // ---- company-code check
     // Sends the company code (field text without blanks) to the directory

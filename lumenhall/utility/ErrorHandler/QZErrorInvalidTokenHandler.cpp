@@ -4,7 +4,7 @@
 
 #include "common/QZAppStatus.h"
 #include "common/QZResultCode.h"
-#include "controllers/setting/gesture/QZGesUnLockWindow.h"
+#include "common/QZUnlockWindowProtocol.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -41,10 +41,7 @@ void QZErrorInvalidTokenHandler::handle(const std::shared_ptr<QZErrorHandler>& e
     const std::int64_t code = error->code();
 
     // The unlock window goes; the window then key shows the alerts.
-    if (auto key = ui::Window::keyWindow()) {
-        auto unlock = QZGesUnLockWindow::sharedInstance();
-        if (key == unlock) unlock->removeWindow();
-    }
+    if (auto unlock = QZUnlockWindowProtocol::from(ui::Window::keyWindow())) unlock->removeWindow();
     auto window = ui::Window::keyWindow();
     alertWindow_ = window;
 

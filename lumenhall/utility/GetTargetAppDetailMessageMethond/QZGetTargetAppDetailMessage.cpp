@@ -15,6 +15,7 @@
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/localPersistence/QZUserInfoFields.h"
 #include "utility/log/LogHelper.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "veskit/QZSandboxSDK.h"
@@ -55,8 +56,6 @@ std::optional<std::string> replyCode(const QZRequest& request) {
     if (text.empty()) return std::nullopt;
     return text;
 }
-
-std::string textOrEmpty(const Value& value) { return value.isString() ? value.stringValue() : std::string(); }
 
 // Watches one request: when it ends without calling back (the result-code
 // registry took its reply), the run's caller hears "101".
@@ -199,11 +198,7 @@ void QZGetTargetAppDetailMessage::requestPolicySucceedMethond(QZRequest& request
 
     const Value& userInfo = request.result()["userInfo"];
     const bool isCommon = userInfo["userType"].intValue() == 3;
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    store.setUserRealName(textOrEmpty(userInfo["userName"]));
-    store.setLoginCompanyName(textOrEmpty(userInfo["tenancyName"]));
-    store.setUserPhoneNumber(textOrEmpty(userInfo["userPhone"]));
-    store.setUserCompanyNumber(textOrEmpty(userInfo["userEmpNo"]));
+    qzuserinfo::storeProfileMembers(userInfo);
 
     if (!record->appPolicyConfig || !present(record->appFid) || !present(record->pkgName)) {
         QZLOG("install request: the record has no policy or no install link");

@@ -7,7 +7,6 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
 #include "common/QZResultCode.h"
-#include "controllers/home/QZHomeViewController.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "model/reply/QZReplyModels.h"
@@ -465,7 +464,7 @@ bool QZLoginMethond::isSameUserAsLastTime(const std::optional<std::string>& now,
 void QZLoginMethond::compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userName,
                                                         const std::optional<std::string>& lastUserName) {
     if (isSameUserAsLastTime(userName, lastUserName)) return;
-    QZHomeViewController::resetHomeTables();
+    QZDatabaseOperation::emptyHomeTables();
     std::vector<std::string> packages;
     const auto lastId = QZLocalPersistenceUtil::sharedInstance().userIdLogInLastTime();
     if (present(lastId)) {

@@ -106,7 +106,17 @@ void QZAppSignIn::requestOfSignInToServer() {
     QZPasswordPermission::sharedInstance().requestGetAdLdapStatus();
 }
 
-void QZAppSignIn::requestFail(QZRequest& /*request*/) { QZLOG("signIn fail"); }
+void QZAppSignIn::requestFail(QZRequest& request) {
+    QZLOG("signIn fail");
+    // The server answered, but with no JSON or with a "code" that is no
+    // integer: that is a reply all the same, and every reply is followed by
+    // the configuration request. A request that got no answer is followed by none.
+    const auto& error = request.error();
+    if (!error || error->domain() != kQZRequestErrorDomain) return;
+    const auto code = static_cast<QZRequestErrorCode>(error->code());
+    if (code == QZRequestErrorCode::CannotParseResponse || code == QZRequestErrorCode::UnexpectedReply)
+        requestSecMailConfig();
+}
 
 void QZAppSignIn::requestSucceedMethond(QZRequest& request) {
     std::string error;

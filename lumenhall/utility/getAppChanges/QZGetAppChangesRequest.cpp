@@ -20,6 +20,7 @@
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/localPersistence/QZUserInfoFields.h"
 #include "utility/log/LogHelper.h"
 #include "utility/sendAppInfo/QZSendAppInfoToServerRequest.h"
 #include "view/dialog/UIUtils.h"
@@ -329,7 +330,7 @@ void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndE
         postCompleted(false);
     } else {
         const Records changed = recordsOf(model->apps);
-        commomInfoFromModel(*model);
+        commomInfoFromModel(*model, request.result()["userInfo"]);
 
         if (!usableText(store.deleteAppsName()))
             if (auto name = userTable("allUserDeleteApps")) store.setDeleteAppsName(*name);
@@ -419,20 +420,14 @@ void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndE
     QZSendAppInfoToServerRequest::sharedInstance()->requestOfSendAppsMessageToServer();
 }
 
-void QZGetAppChangesRequest::commomInfoFromModel(const QZModelGetChangesAccordPkgName& model) {
+void QZGetAppChangesRequest::commomInfoFromModel(const QZModelGetChangesAccordPkgName& model,
+                                                 const Value& userInfo) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     const auto* info = model.userInfo.get();
-    auto field = [&](const std::optional<std::string> QZModelGetChangesAccordPkgNameUserInfo::*member) {
-        const auto& value = info ? info->*member : std::optional<std::string>();
-        return usableText(value) ? *value : std::string();
-    };
-    const std::string type = field(&QZModelGetChangesAccordPkgNameUserInfo::userType);
+    const auto& type = info ? info->userType : std::optional<std::string>();
     if (type == "3") store.setIsCommonUser(true);
     else if (type == "4") store.setIsCommonUser(false);
-    store.setUserRealName(field(&QZModelGetChangesAccordPkgNameUserInfo::userName));
-    store.setLoginCompanyName(field(&QZModelGetChangesAccordPkgNameUserInfo::tenancyName));
-    store.setUserPhoneNumber(field(&QZModelGetChangesAccordPkgNameUserInfo::userPhone));
-    store.setUserCompanyNumber(field(&QZModelGetChangesAccordPkgNameUserInfo::userEmpNo));
+    qzuserinfo::storeProfileMembers(userInfo);
 }
 
 void QZGetAppChangesRequest::clearAppGroupForPrevious(const std::vector<std::string>& pkgNames) {

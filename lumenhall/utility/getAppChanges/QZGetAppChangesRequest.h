@@ -59,7 +59,7 @@ public:
     void processDataResponseOfGetAppChangesAccordPkgNameAndEdition(QZRequest& request);
 
     // The user's profile fields from the reply's "userInfo".
-    static void commomInfoFromModel(const QZModelGetChangesAccordPkgName& model);
+    static void commomInfoFromModel(const QZModelGetChangesAccordPkgName& model, const foundation::Value& userInfo);
     // Clears the legacy controller's applications that have no policy now and
     // rewrites its record ({"appBundles": [...]} or ["noLowerRYNApp"]).
     static void clearAppGroupForPrevious(const std::vector<std::string>& pkgNames);

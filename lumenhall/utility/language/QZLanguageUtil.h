@@ -46,3 +46,9 @@ public:
 
 // The application's texts, table "languageSwitch".
 inline std::string QZLocalizedString(std::string_view key) { return QZLanguageUtil::localizedString(key); }
+
+// The text of `key` for a count: the key's "<key>_one" form when `count` is 1
+// ("1 attempt left"), the key itself for every other count.
+inline std::string QZLocalizedCountString(std::string_view key, long long count) {
+    return count == 1 ? QZLocalizedString(std::string(key) + "_one") : QZLocalizedString(key);
+}

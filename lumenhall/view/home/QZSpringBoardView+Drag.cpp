@@ -221,6 +221,11 @@ void QZSpringBoardView::longGestureStateEnd(ui::GestureRecognizer&, QZScreenIcon
             if (!self) return;
             if (self->drawLoveIconView_ == copy) self->drawLoveIconView_ = nullptr;
             self->deleteBlankScreen();
+            // Every page icon keeps the page it stands on, so the arrangement
+            // comes back as the user left it when the pages are laid out again.
+            for (auto node = self->firstNode_; node; node = node->next)
+                for (const auto& model : node->favoriteModelArray())
+                    if (model) model->pageNum = node->index;
             if (auto home = self->springBoardHomeDelegate_.lock())
                 home->writeAppDataModelToDataBaseSpringBoardDelegate(getModelArrayFromList(self->currentNode_),
                                                                      self->bottomModelArr_);

@@ -72,18 +72,21 @@ void QZSpringBoardView::handleView(const std::shared_ptr<ui::View>& container,
         const auto& model = models[j];
         view->setLoveIconModel(model);
         view->setTag(tag);
+        // A view kept from the last layout may have shown another model: every
+        // mark is set afresh, so no recommend star stays on a fixed icon.
         const std::string name = model->appName.value_or("");
         if (name == kAppCenterName) {
             view->setSystemAppTag(QZScreenIconView::kAppCenterTag);
+            view->setIsRecommand(false);
             appCenterIconView_ = view;
         } else if (name == kSettingsName) {
             view->setSystemAppTag(QZScreenIconView::kSettingsTag);
-        } else if (model->isRecommend && *model->isRecommend == "YES") {
-            view->setSystemAppTag(QZScreenIconView::kApplicationTag);
-            view->setIsRecommand(true);
-        } else if (model->isRecommend && *model->isRecommend == "NO") {
-            view->setSystemAppTag(QZScreenIconView::kApplicationTag);
             view->setIsRecommand(false);
+        } else {
+            const auto kept = view->systemAppTag();
+            if (model->isRecommend || kept == QZScreenIconView::kAppCenterTag || kept == QZScreenIconView::kSettingsTag)
+                view->setSystemAppTag(QZScreenIconView::kApplicationTag);
+            view->setIsRecommand(model->isRecommend && *model->isRecommend == "YES");
         }
     }
     while (views.size() > models.size()) {

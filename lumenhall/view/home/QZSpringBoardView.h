@@ -153,8 +153,9 @@ public:
     // edge the page turns, at most once a second, never onto the side panel;
     // at the right edge of the last page a new page is appended unless the
     // dragged icon is the page's only one. Lifting the finger settles the copy
-    // over 0.5 seconds, removes empty pages, hands every page model and the
-    // dock models to the home delegate and ends edit mode; a cancelled gesture
+    // over 0.5 seconds, removes empty pages, gives every page model its page
+    // (pageNum), hands every page model and the dock models to the home
+    // delegate and ends edit mode; a cancelled gesture
     // ends edit mode and stores nothing.
     void pushPageOfLoveIconView(QZScreenIconView& icon, const std::shared_ptr<QZModelAppCommonInfo>& model) override;
     void intoEditingModeOfLoveIconView(QZScreenIconView& icon) override;

@@ -22,6 +22,9 @@ EXPECTED = [
     'veskit/Kit.cpp:5: veskit/ may not include lumenhall/: #include "lumenhall/App.h"',
     "lumenhall/App.cpp:3: lumenhall/ may include only the framework's interface: #include \"veskit/Internal.h\"",
     "lumenhall/App.cpp:4: outside library above platform/: #include <sqlite3.h>",
+    # a screen reached from below the top (shell/ and the top-level App.cpp may)
+    'lumenhall/common/Lookup.cpp:1: only controllers/, shell/, console/ and the top-level files include '
+    'controllers/: #include "controllers/Home.h"',
 ]
 
 

@@ -2,7 +2,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/setting/gesture/QZGestureCodeView.h"
-#include "controllers/setting/gesture/QZGestureScreenMetrics.h"
+#include "view/QZGestureScreenMetrics.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"

@@ -5,7 +5,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/setting/gesture/QZGUCircleView.h"
 #include "controllers/setting/gesture/QZGesUnLockWindow.h"
-#include "controllers/setting/gesture/QZGestureScreenMetrics.h"
+#include "view/QZGestureScreenMetrics.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertAction.h"
@@ -364,7 +364,7 @@ void QZGULoginGestureCodeView::failed() {
     }
     labelInAgain_->setText(QZLocalizedString("QZGULoginGestureCodeView_password_wrong_header") +
                            std::to_string(5 - count) +
-                           QZLocalizedString("QZGULoginGestureCodeView_password_wrong_footer"));
+                           QZLocalizedCountString("QZGULoginGestureCodeView_password_wrong_footer", 5 - count));
     setUserInteractionEnabled(false);
     setNeedsDisplay();
     resetLater();

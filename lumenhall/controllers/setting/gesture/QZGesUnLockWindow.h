@@ -12,10 +12,11 @@
 
 #include <memory>
 
+#include "common/QZUnlockWindowProtocol.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
-class QZGesUnLockWindow : public ui::Window {
+class QZGesUnLockWindow : public ui::Window, public QZUnlockWindowProtocol {
 public:
     // The window; created once, kept for the process (fresh after a
     // shared-instance reset in tests).
@@ -40,7 +41,7 @@ public:
     // carries stay in it. The application's own window (the topmost other
     // visible window) becomes the key window again. Harmless on a window that
     // was never shown.
-    void removeWindow();
+    void removeWindow() override;
 
 private:
     std::shared_ptr<ui::NavigationController> navigationController_;

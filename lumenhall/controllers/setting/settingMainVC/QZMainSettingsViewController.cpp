@@ -5,7 +5,7 @@
 
 #include "controllers/base/QZScreenSteps.h"
 #include "controllers/login/QZLoginScreenSteps.h"
-#include "controllers/setting/gesture/QZGestureScreenMetrics.h"
+#include "view/QZGestureScreenMetrics.h"
 #include "controllers/setting/settingMainVC/QZBiometricSwitchFlow.h"
 #include "controllers/setting/settingMainVC/QZSettingHeaderViewCell.h"
 #include "controllers/setting/wallpaper/QZWallpaperModel.h"

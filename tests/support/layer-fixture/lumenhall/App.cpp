@@ -3,3 +3,4 @@
 #include "veskit/Internal.h"
 #include <sqlite3.h>
 #include <vector>
+#include "controllers/Home.h"

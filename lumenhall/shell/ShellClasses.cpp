@@ -1,4 +1,5 @@
-// Base screens, views and styled widgets by name, for interface files and the factory.
+// Every screen class, the base views and the styled widgets by name, for
+// interface files and the factory: the composition root of the screens.
 #include <optional>
 
 #include "common/IOC/IOCInstanceLoader.h"
