@@ -14,6 +14,7 @@
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
+#include "controllers/setting/accountAndSafe/modifyPassword/QZModifyPasswordViewController.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
@@ -42,6 +43,7 @@
 #include "view/widgets/QZTextField.h"
 #include "view/widgets/UIColor+QZ.h"
 #include "veycontrollers/login/QZLoginVeyViewController.h"
+#include "veycontrollers/setting/Controller/accountAndSafe/modifyPassword/QZMofigyPasswordVeyViewController.h"
 #include "veycontrollers/login/QZServerInfoVeyView.h"
 #include "veycontrollers/login/QZServerInformationVeyViewController.h"
 
@@ -170,6 +172,9 @@ void registerShellClasses() {
     // The wallpaper chooser and the personal information.
     QZWallpaperViewController::registerClass();
     QZPersonInfoViewController::registerClass();
+    // The change-password screens.
+    QZModifyPasswordViewController::registerClass();
+    QZMofigyPasswordVeyViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
 }

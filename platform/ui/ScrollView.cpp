@@ -141,6 +141,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
             decelerating_ = false;
             dragging_ = true;
             dragStartOffset_ = contentOffset();
+            if (keyboardDismissMode_ == ScrollViewKeyboardDismissMode::OnDrag) (void)endEditing(true);
             if (d) d->scrollViewWillBeginDragging(*this);
             [[fallthrough]];
         case GestureRecognizer::State::Changed: {

@@ -26,6 +26,9 @@ public:
     virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) {}
 };
 
+// What a drag does to the keyboard of a field inside the scroll view.
+enum class ScrollViewKeyboardDismissMode { None, OnDrag };
+
 class ScrollView : public View {
 public:
     // Settling and animated scrolls take this long on the run-loop clock.
@@ -65,6 +68,9 @@ public:
     bool showsHorizontalScrollIndicator() const { return showsHorizontal_; }
     void setShowsHorizontalScrollIndicator(bool s) { showsHorizontal_ = s; }
     bool isDragging() const { return dragging_; }
+    // OnDrag: the first responder inside the view gives up the keyboard when a drag begins.
+    ScrollViewKeyboardDismissMode keyboardDismissMode() const { return keyboardDismissMode_; }
+    void setKeyboardDismissMode(ScrollViewKeyboardDismissMode m) { keyboardDismissMode_ = m; }
     bool isDecelerating() const { return decelerating_; }
 
     std::weak_ptr<ScrollViewDelegate> delegate() const { return delegate_; }
@@ -86,6 +92,7 @@ private:
     EdgeInsets contentInset_;
     bool paging_ = false, scrollEnabled_ = true, bounces_ = true, bounceVertical_ = false, bounceHorizontal_ = false;
     bool showsVertical_ = true, showsHorizontal_ = true, dragging_ = false, decelerating_ = false;
+    ScrollViewKeyboardDismissMode keyboardDismissMode_ = ScrollViewKeyboardDismissMode::None;
     Point dragStartOffset_;
     std::weak_ptr<ScrollViewDelegate> delegate_;
     std::shared_ptr<PanGestureRecognizer> pan_;

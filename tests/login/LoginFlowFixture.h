@@ -6,13 +6,17 @@
 // only), and a root screen that records what was stored when it was asked
 // for the next screen.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "LoginFixture.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ViewController.h"
@@ -92,13 +96,7 @@ protected:
         LoginFixture::SetUp();
         saved_ = std::make_unique<ui::ClassRegistry::Snapshot>(ui::ClassRegistry::shared().snapshot());
         auto& r = ui::ClassRegistry::shared();
-        r.registerClass<StandInResetScreen>("QZResetPwdViewController", "ViewController");
-        r.property("QZResetPwdViewController", "userName", &StandInResetScreen::setUserName,
-                   &StandInResetScreen::userName);
-        r.property("QZResetPwdViewController", "isFromLogin", &StandInResetScreen::setIsFromLogin,
-                   &StandInResetScreen::isFromLogin);
-        r.property("QZResetPwdViewController", "isNeedSetPhone", &StandInResetScreen::setIsNeedSetPhone,
-                   &StandInResetScreen::isNeedSetPhone);
+        registerResetStandIn("QZResetPwdViewController");
         r.registerClass<StandInBindScreen>("QZBindPhoneViewController", "ViewController");
         r.property("QZBindPhoneViewController", "isRegisted", &StandInBindScreen::setIsRegisted,
                    &StandInBindScreen::isRegisted);
@@ -121,6 +119,16 @@ protected:
         ui::ClassRegistry::shared().restore(std::move(*saved_));
     }
 
+    // The reset stand-in under `className`, with the properties a login sets.
+    static void registerResetStandIn(const char* className) {
+        auto& r = ui::ClassRegistry::shared();
+        r.registerClass<StandInResetScreen>(className, "ViewController");
+        r.property(className, "userName", &StandInResetScreen::setUserName, &StandInResetScreen::userName);
+        r.property(className, "isFromLogin", &StandInResetScreen::setIsFromLogin, &StandInResetScreen::isFromLogin);
+        r.property(className, "isNeedSetPhone", &StandInResetScreen::setIsNeedSetPhone,
+                   &StandInResetScreen::isNeedSetPhone);
+    }
+
     // A new screen whose root records the route.
     void showRecorded() {
         show();
@@ -139,6 +147,32 @@ protected:
     }
     std::filesystem::path appDir(const std::string& bundleId) const {
         return foundation::sandbox::appGroupContainer(kFlowGroup) / "group" / "dir" / bundleId;
+    }
+
+    // The tables of "zid.sqlite" as the sqlite3 shell lists them.
+    static std::string sqliteTables() {
+        const auto db = QZDatabaseOperation::getDocumentDirectory() / "zid.sqlite";
+        return test::runCommand("sqlite3 '" + db.string() + "' .tables").second;
+    }
+    // A managed application's engine folders in the shared container.
+    void writeAppFiles(const std::string& bundleId) {
+        ASSERT_TRUE(foundation::files::createDirectories(appDir(bundleId) / "policy"));
+        ASSERT_TRUE(foundation::files::writeFileAtomic(appDir(bundleId) / "policy" / "policy.json", "{}"));
+    }
+    // The application's engine data is gone and it is under no-trace.
+    bool wiped(const std::string& bundleId) const {
+        return !std::filesystem::exists(appDir(bundleId) / "policy") &&
+               veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier(bundleId);
+    }
+
+    // "logindict.plist", read by plistutil, holds the one key with the YES text.
+    static ::testing::AssertionResult loginDictSaysLaunched() {
+        const auto plist = QZDatabaseOperation::getDocumentDirectory() / "logindict.plist";
+        auto [status, xml] = test::runCommand("plistutil -f xml -i '" + plist.string() + "' -o -");
+        if (status == 0 && xml.find("<key>launchedforApps</key>") != std::string::npos &&
+            xml.find("launchedforApps.plist文件或设置为YES") != std::string::npos)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "status " << status << ": " << xml;
     }
 
     static test::ScriptedReply reply(const std::string& body) {

@@ -45,19 +45,6 @@ protected:
         loginAndWait();
         ASSERT_TRUE(dispatch::waitForBackgroundWork());
     }
-    std::string sqliteTables() {
-        const auto db = QZDatabaseOperation::getDocumentDirectory() / "zid.sqlite";
-        return test::runCommand("sqlite3 '" + db.string() + "' .tables").second;
-    }
-    // A managed application's engine folders in the shared container.
-    void writeAppFiles(const std::string& bundleId) {
-        ASSERT_TRUE(foundation::files::createDirectories(appDir(bundleId) / "policy"));
-        ASSERT_TRUE(foundation::files::writeFileAtomic(appDir(bundleId) / "policy" / "policy.json", "{}"));
-    }
-    bool wiped(const std::string& bundleId) const {
-        return !std::filesystem::exists(appDir(bundleId) / "policy") &&
-               veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier(bundleId);
-    }
     // An installed application, with an engine extension when `engine`.
     void install(const std::string& app, bool engine) {
         const auto dir = foundation::sandbox::applications() / app;
@@ -217,11 +204,7 @@ TEST_F(LoginSuccessTest, StoresTheSessionTablesLaunchRecordProfileAndLockStateAn
         EXPECT_NE(tables.find(table), std::string::npos) << table << " in " << tables;
     EXPECT_EQ(store().deleteAppsName(), std::optional<std::string>("allUserDeleteApps1001"));
 
-    const auto plist = QZDatabaseOperation::getDocumentDirectory() / "logindict.plist";
-    auto [status, xml] = test::runCommand("plistutil -f xml -i '" + plist.string() + "' -o -");
-    ASSERT_EQ(status, 0);
-    EXPECT_NE(xml.find("<key>launchedforApps</key>"), std::string::npos) << xml;
-    EXPECT_NE(xml.find("launchedforApps.plist文件或设置为YES"), std::string::npos) << xml;
+    EXPECT_TRUE(loginDictSaysLaunched());
 
     EXPECT_EQ(store().sessionToken(), "tok-1");
     EXPECT_EQ(store().clientPassword(), std::optional<std::string>("pw"));

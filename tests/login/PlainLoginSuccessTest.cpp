@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "PlainLoginFixture.h"
+#include "veycontrollers/login/QZLoginVeyViewController.h"
 #include "tests/support/HomeTables.h"
 #include "common/QZAppStatus.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
@@ -39,14 +40,6 @@ protected:
         ASSERT_TRUE(dispatch::waitForBackgroundWork());
     }
     std::shared_ptr<ui::ViewController> top() const { return plain_->navigationController()->topViewController(); }
-    void writeAppFiles(const std::string& bundleId) {
-        ASSERT_TRUE(foundation::files::createDirectories(appDir(bundleId) / "policy"));
-        ASSERT_TRUE(foundation::files::writeFileAtomic(appDir(bundleId) / "policy" / "policy.json", "{}"));
-    }
-    bool wiped(const std::string& bundleId) const {
-        return !std::filesystem::exists(appDir(bundleId) / "policy") &&
-               veskit::QZSandboxSDK::getNoTraceControlStatusWithBundleIdentifier(bundleId);
-    }
 };
 
 TEST_F(PlainLoginSuccessTest, RoutesByThePlainFirstLoginRuleAndPostsTheNextScreen) {
@@ -204,7 +197,7 @@ TEST_F(PlainLoginSuccessTest, Code93ErasesForANewerOrderOrWhenNoneWasCarriedOut)
     }
 }
 
-// The policy helpers and the clicked-table writer, which nothing calls, on both login screens.
+// The policy helpers and the clicked-table writer, which nothing calls, on the login screens.
 TEST_F(PlainLoginSuccessTest, ThePolicyHelpersSwitchOnTheFirstOccurrenceOrGiveNothing) {
     using Replace = std::optional<std::string> (*)(const std::string&);
     using Write = void (*)(Rowbase&, const std::vector<std::shared_ptr<QZModelAppCommonInfo>>&);
@@ -218,6 +211,9 @@ TEST_F(PlainLoginSuccessTest, ThePolicyHelpersSwitchOnTheFirstOccurrenceOrGiveNo
         {"live", &QZLoginViewController2010::replaceStringInDestinationRange,
          &QZLoginViewController2010::replaceStringInNo_traceRange,
          &QZLoginViewController2010::writeSynchronousDataToUserClickedTable},
+        {"alternative", &QZLoginVeyViewController::replaceStringInDestinationRange,
+         &QZLoginVeyViewController::replaceStringInNo_traceRange,
+         &QZLoginVeyViewController::writeSynchronousDataToUserClickedTable},
     };
     const std::string two = R"({"launch":{"ctl":1},"x":{"launch":{"ctl":1}},"no_trace":{"ctl":1}})";
     store().setClientUserId(std::string("77"));
@@ -241,7 +237,7 @@ TEST_F(PlainLoginSuccessTest, ThePolicyHelpersSwitchOnTheFirstOccurrenceOrGiveNo
     std::vector<std::string> rows;
     for (const auto& row : db->vt_lookupTable("appListClicked77", QZModelAppCommonInfo::reflection()))
         rows.push_back(dynamic_cast<const QZModelAppCommonInfo&>(*row).pkgName.value_or("?"));
-    EXPECT_EQ(rows, (std::vector<std::string>{"com.plain", "com.live"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"com.plain", "com.live", "com.alternative"}));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The alternative login screen as scripts/run shows it against the demo
 // server: reached by class name, the fixed company confirmed at load, its SMS
-// mode counting down for the Kuvo mobile, password mode again, and the
-// alternative server information page.
+// mode counting down for the Kuvo mobile, password mode again, the
+// alternative server information page, then the sign-in: a wrong password
+// with the attempts left, "vey" at status 4 on the gesture set-up, and after
+// a log-out the SMS login of the Kuvo mobile.
 #include <gtest/gtest.h>
 
 #include "tests/shell/RunDemo.h"
@@ -36,6 +38,25 @@ TEST_F(VeyLoginJourneyTest, TheFixedCompanyIsConfirmedAndTheKuvoMobileGetsACodeT
     ASSERT_NE(page, std::string::npos) << output;
     EXPECT_NE(output.find("服务器信息: ", page), std::string::npos) << output;
     EXPECT_NE(output.find("picture: ", page), std::string::npos) << output;
+
+    const auto wrong = output.find("> type vey00000", page);
+    ASSERT_NE(wrong, std::string::npos) << output;
+    const auto right = output.find("> type vey12345", wrong);
+    ASSERT_NE(right, std::string::npos) << output;
+    const auto attempts = output.find("attempts left(31)", wrong);
+    EXPECT_LT(attempts, right) << output;
+    const auto signedIn = output.find("> status", right);
+    ASSERT_NE(signedIn, std::string::npos) << output;
+    EXPECT_NE(output.find("QZGraphUnlockViewController", right), std::string::npos) << output;
+    EXPECT_EQ(output.find("application status 4", signedIn), output.find("application status", signedIn)) << output;
+    const auto out = output.find("> post logOut", signedIn);
+    ASSERT_NE(out, std::string::npos) << output;
+    const auto sms = output.find("> type 135790", out);
+    ASSERT_NE(sms, std::string::npos) << output;
+    const auto smsSignedIn = output.find("> status", sms);
+    ASSERT_NE(smsSignedIn, std::string::npos) << output;
+    EXPECT_EQ(output.find("application status 4", smsSignedIn), output.find("application status", smsSignedIn))
+        << output;
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
 }
 

@@ -44,7 +44,9 @@
 //     and "loginName" (a number being bound becomes the user's mobile, which
 //     ends the binding demand), any other code with 55;
 //   - "resetPassword" gives that user the new password and ends the reset
-//     demand.
+//     demand;
+//   - "modifyPassword" answers 1 when "oldPass" is not that user's password,
+//     else 10, and "newPass" signs in from then on.
 //
 // The demo company's applications are the catalogue beside the replies file
 // ("catalogue.json", a list of application records). The list
@@ -158,6 +160,26 @@ public:
         if (password.empty() || lastUser_.empty())
             return jsonReply(Value(Value::Dictionary{{"code", Value(33)}, {"msg", Value("unknown user")}}));
         state_[lastUser_].password = password;
+        return jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}}));
+    }
+
+    // "modifyPassword": 1 when "oldPass" is not the password in force for the
+    // user last signed in, else 10, and the new one signs in from then on.
+    test::ScriptedReply modifyPassword(const test::RecordedRequest& request) {
+        using foundation::Value;
+        auto body = Value::fromJson(request.body);
+        const std::string oldPass = body ? (*body)["oldPass"].stringValue() : std::string();
+        const std::string newPass = body ? (*body)["newPass"].stringValue() : std::string();
+        std::lock_guard lock(mutex_);
+        if (lastUser_.empty() || newPass.empty())
+            return jsonReply(Value(Value::Dictionary{{"code", Value(2)}, {"msg", Value("no user")}}));
+        const auto known = state_.find(lastUser_);
+        const std::string current = known != state_.end() && known->second.password
+                                        ? *known->second.password
+                                        : userAt(lastUser_)["password"].stringValue();
+        if (oldPass != current)
+            return jsonReply(Value(Value::Dictionary{{"code", Value(1)}, {"msg", Value("wrong old password")}}));
+        state_[lastUser_].password = newPass;
         return jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}}));
     }
 
@@ -452,6 +474,8 @@ int main(int argc, char** argv) {
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->validateSms(request); });
     server.on("POST", "/tavrix/ryn/base/rest/resetPassword",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->resetPassword(request); });
+    server.on("POST", "/tavrix/ryn/base/rest/modifyPassword",
+              [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->modifyPassword(request); });
     // The login and the device sign-in are answered by the directory; their
     // replies also name the file server.
     demo::registerFileServer(server, ownAddress, *foundation::Value::fromJson(withServer(readFile(cataloguePath), ownAddress)), cataloguePath.parent_path() / "h5",

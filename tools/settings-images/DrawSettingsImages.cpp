@@ -1,7 +1,8 @@
 // Draws the settings screens' images as "@2x" PNG files into the folder
 // given as the argument: the row icons of the settings list (a white glyph on
 // a rounded tile of its own colour, 24 points square), the application icon
-// of the about page and the chosen-wallpaper mark.
+// of the about page, the chosen-wallpaper mark, the password rule mark and
+// the feedback screen's check boxes.
 //   lumenhall-draw-settings-images lumenhall/resources
 
 #include <array>
@@ -212,6 +213,24 @@ int main(int argc, char** argv) {
         c.fillEllipse({1, 1, 22, 22}, kGlyph);
         c.fillEllipse({2.5, 2.5, 19, 19}, Color::rgb(1, 141, 238));
         strokePolyline(c, {{7, 12.5}, {10.5, 16}, {17, 8.5}}, 2.2, kGlyph);
+    });
+
+    // The rule mark under the password rows: a grey ring with an "i".
+    ok &= drawing::writePng(folder, "info", {15, 15}, [](GraphicsContext& c) {
+        const Color grey = Color::rgb(170, 170, 170);
+        strokeOval(c, {1, 1, 13, 13}, 1.2, grey);
+        c.fillEllipse({6.7, 3.6, 1.6, 1.6}, grey);
+        c.fillRect({6.8, 6.2, 1.4, 5.2}, grey);
+    });
+    // The log check box of the feedback screen, empty and ticked.
+    ok &= drawing::writePng(folder, "ic_checkbox", {16, 16}, [](GraphicsContext& c) {
+        auto box = BezierPath::roundedRect({1, 1, 14, 14}, 3);
+        box.lineWidth = 1.2;
+        c.strokePath(box, Color::rgb(187, 187, 187));
+    });
+    ok &= drawing::writePng(folder, "ic_checkbox_s", {16, 16}, [](GraphicsContext& c) {
+        c.fillRoundedRect({1, 1, 14, 14}, 3, Color::rgb(78, 161, 255));
+        strokePolyline(c, {{4.5, 8.2}, {7, 10.8}, {11.8, 5.4}}, 1.6, kGlyph);
     });
     return ok ? 0 : 1;
 }

@@ -1,13 +1,18 @@
 // The login form's requests: the company-code check, the SMS code with its
-// countdown, the answers sorted by the request they answer, and the push
-// subscription.
+// countdown, the login with its result codes, the answers sorted by the
+// request they answer, what follows a login (the user switch, the erase, the
+// next screen), and the push subscription.
 #include <chrono>
+#include <exception>
 
+#include "QZLoginDelegate.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZAppStatus.h"
 #include "common/QZResultCode.h"
 #include "controllers/login/QZCompanyCodeCheck.h"
 #include "controllers/login/QZLoginFormViewController.h"
 #include "controllers/login/QZLoginScreenSteps.h"
+#include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
 #include "model/reply/QZReplyModels.h"
@@ -18,6 +23,8 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZEraseTimeStamp.h"
+#include "utility/logOut/QZLogout.h"
 #include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "view/hud/ProgressHUD.h"
@@ -29,6 +36,8 @@ using foundation::Value;
 std::string redacted(const Value& value) { return QZLoginMethond::redactedForLog(value); }
 
 std::string now() { return QZTimeCalculate::sharedInstance().getCurrentTime(); }
+
+bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 }  // namespace
 
@@ -245,12 +254,125 @@ void QZLoginFormViewController::requestFail(QZRequest& request) {
                                      : QZLocalizedString("QZRequest_server_connect_error"));
 }
 
-void QZLoginFormViewController::requestLogInResponseDataProcess(QZRequest&) {
-    QZLOGF("%s: a login reply has no reader here", variant_.logPrefix);
+void QZLoginFormViewController::requestLogInFailed(QZRequest& request) {
+    QZLOGF("登录失败处理接口----------------------%s", now().c_str());
+    const auto& error = request.error();
+    const long code = error ? static_cast<long>(error->code()) : 0;
+    const bool certificate = error && error->description().find("Code=-1202") != std::string::npos;
+    std::string text = QZLocalizedString(certificate ? "QZRequest_server_Https_error" : "QZRequest_server_connect_error");
+    if (variant_.failureShowsErrorCode) text += "(" + std::to_string(code) + (certificate ? ",1202)" : ")");
+    ProgressHUD::displayHudError(text);
 }
 
-void QZLoginFormViewController::requestLogInFailed(QZRequest&) {
-    ProgressHUD::displayHudError(QZLocalizedString("QZRequest_server_connect_error"));
+// ---- login --------------------------------------------------------------------------
+
+void QZLoginFormViewController::requestLogin() {
+    QZLOGF("点击登录开始处理----------------------%s", now().c_str());
+    if (outlets_.userNameTextField) userName_ = outlets_.userNameTextField->text();
+    if (outlets_.passwdTextField) password_ = outlets_.passwdTextField->text();
+    putTheViewToBeginSatuation();
+
+    const std::string number = outlets_.userNameTextField ? outlets_.userNameTextField->text() : std::string();
+    if (!qzloginscreen::loginChecksPass(companyCode_, isLoginByPhone_, requestWrongTime_, number)) return;
+    if (!isLoginByPhone_ && !isRightCompanyCode_) {
+        requestReCheckTheServer();
+        return;
+    }
+    if (!present(userName_) || !present(password_)) return;
+
+    requestStyle_ = kStyleLogin;
+    try {
+        auto request =
+            qzloginscreen::loginRequest(*userName_, *companyCode_, *password_, isLoginByPhone_, variant_.logPrefix);
+        if (!request) return;
+        request->setIsLogIn(true);
+        startRequest(request, kStyleLogin);
+        showOverlay();
+        QZLOGF("点击登录请求发出----------------------%s", now().c_str());
+    } catch (const std::exception& e) {
+        QZLOGF("%s: the login could not be sent: %s", variant_.logPrefix, e.what());
+        hideOverlays();
+        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_alert_login_fail"));
+    }
+}
+
+void QZLoginFormViewController::requestLogInResponseDataProcess(QZRequest& request) {
+    QZLOGF("点击登录请求返回开始处理----------------------%s", now().c_str());
+    hideOverlays();
+    const auto& table = variant_.loginCodes;
+    std::string parseError;
+    auto model = QZModel::modelWithDictionary<QZLogInModel>(request.result(), &parseError);
+    if (!model || !model->code) {
+        // A reply without a code is never a success.
+        qzloginscreen::showUnreadableLoginReply(table, model ? "the reply has no code" : parseError);
+        return;
+    }
+    const std::int64_t code = qzloginscreen::integerOf(model->code);
+    if (code == QZResultCode::Success) {
+        if (const auto refused = qzloginsuccess::refusal(*model)) {
+            qzloginscreen::showUnreadableLoginReply(table, *refused);
+            return;
+        }
+        QZAppStatusStore::set(QZAppStatus::Home);
+        requestLogInSuccess(*model);
+    } else if (code == QZResultCode::EraseOrdered) {
+        QZLOGF("%s: login reply 93: %s", variant_.logPrefix, redacted(request.result()).c_str());
+        if (QZEraseTimeStamp::orderIsNew(model->timestamp)) {
+            QZLocalPersistenceUtil::sharedInstance().setSessionToken(model->token);
+            eraseDevice(model->timestamp);
+        }
+    } else if (!qzloginscreen::showLoginRefusal(table, code, model->count, request.result())) {
+        return;  // the two alerts of code 31 leave the SMS counter alone
+    }
+    countSmsLoginAnswer();
+}
+
+void QZLoginFormViewController::countSmsLoginAnswer() {
+    if (!isLoginByPhone_) return;
+    // At the fifth answer the countdown stops and the code button is free again.
+    if (requestWrongTime_ == 5) stopCountDown("QZForgetPwd_RecaptureVerifycationCode");
+    ++requestWrongTime_;
+}
+
+// ---- after a login ------------------------------------------------------------------
+
+void QZLoginFormViewController::pushNextViewController() {
+    auto delegate = std::dynamic_pointer_cast<QZLoginDelegate>(delegate_.lock());
+    if (!delegate) {
+        // No root screen was given: it hears of the login by notification.
+        QZLoginMethond::sharedInstance().pushNextViewController();
+        return;
+    }
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    if (store.gestureLockOpen() || store.isTemporaryNotSetClicked()) {
+        delegate->pushToMainViewController();
+        return;
+    }
+    store.setUnlockMarkStatus(0);
+    delegate->pushToGestureUnlockViewController();
+}
+
+void QZLoginFormViewController::compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userId,
+                                                                   const std::optional<std::string>& lastUserId) {
+    qzloginsuccess::resetHomeOnUserSwitch(userId, lastUserId);
+    if (QZLoginMethond::isSameUserAsLastTime(userId, lastUserId)) return;
+    qzloginsuccess::wipeManagedData(lastUserId);
+}
+
+void QZLoginFormViewController::eraseDevice(const std::optional<std::string>& timeStamp) {
+    QZLogout::sharedInstance()->eraseDevice(timeStamp, variant_.erasePreset());
+}
+
+std::optional<std::string> QZLoginFormViewController::replaceStringInDestinationRange(const std::string& policy) {
+    return qzloginsuccess::replaceStringInDestinationRange(policy);
+}
+
+std::optional<std::string> QZLoginFormViewController::replaceStringInNo_traceRange(const std::string& policy) {
+    return qzloginsuccess::replaceStringInNo_traceRange(policy);
+}
+
+void QZLoginFormViewController::writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows) {
+    qzloginsuccess::writeSynchronousDataToUserClickedTable(db, rows);
 }
 
 // ---- push subscription (nothing calls it) ------------------------------------------

@@ -7,8 +7,14 @@
 // 83-point lift, the QR entry, the company-code check and the SMS code with
 // its countdown. What differs is a QZLoginFormVariant (colours, the screens
 // opened by name, two request rules) and a few hooks a screen overrides: the
-// title image's place, the messages of a refused SMS code, the login and its
-// reply.
+// title image's place, the messages of a refused SMS code and what a
+// successful login stores and where it goes.
+//
+// The login itself is shared: the checks, the request, the answer to every
+// result code by the screen's table (QZLoginScreenSteps.h), the SMS-login
+// counter, the erase a reply orders (with the screen's erase preset), the
+// user switch and the next screen by the delegate (or, without one, by the
+// notifications the root screen observes).
 //
 // Requests go out with the screen as their delegate; a reply is handled as
 // the request it answers (the style it was sent as), never by what
@@ -23,12 +29,19 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/TextField.h"
+#include "controllers/login/QZLoginScreenSteps.h"
 #include "platform/ui/ViewController.h"
 #include "utility/network/QZRequest.h"
+
+class QZLogInModel;
+class QZModelAppCommonInfo;
+class Rowbase;
+struct QZEraseOptions;
 
 namespace foundation {
 struct Notification;
@@ -62,6 +75,10 @@ struct QZLoginFormVariant {
     double languageFontSize;
     ui::Color forgetPwdTitle, modeTitle;
     ui::Color codeButtonTitle, codeButtonSeparator;
+    // The answers to refused logins; with `withCode` a failed login shows the error's code too.
+    qzloginscreen::LoginCodeTable loginCodes;
+    // The erase sequence a login reply with code 93 runs.
+    QZEraseOptions (*erasePreset)();
 };
 
 class QZLoginFormViewController : public ui::ViewController,
@@ -142,7 +159,11 @@ public:
     void putTheViewToBeginSatuation();
 
     // ---- requests
-    virtual void requestLogin() = 0;
+    // The login: the checks (nothing sent, a message shown), in password mode
+    // the repeated company check while the code is unconfirmed (its success
+    // logs in again), a silent stop on an empty user name or password, then
+    // the login request.
+    virtual void requestLogin();
     void getCerMethond();
     void requestSMGCode();
     void requestCheckTheServer();
@@ -151,13 +172,40 @@ public:
     void requestSucceedMethond(QZRequest& request);
     void requestFail(QZRequest& request);
     void requestCheckServerResponseDataProcess(QZRequest& request);
-    virtual void requestLogInResponseDataProcess(QZRequest& request);
+    // A login reply: unreadable (or a code-10 reply that cannot be taken):
+    // the dialog and status 1; 10: status 4 and requestLogInSuccess; 93: when
+    // the order is newer than the last erase, its token stored and the
+    // erase; else the message of the screen's table. Then, in SMS mode, the
+    // SMS-login counter (not after the two alerts of code 31).
+    void requestLogInResponseDataProcess(QZRequest& request);
     void requestSucceedSMGMethond(QZRequest& request);
     void requestSMGFail(QZRequest& request);
     void requestSucceedMethondPush(QZRequest& request);
     void requestFailPush(QZRequest& request);
     // One second of the countdown.
     void timeFireMethod();
+
+    // ---- after a login
+    // Code 10: what the screen stores and where it goes.
+    virtual void requestLogInSuccess(const QZLogInModel& model) = 0;
+    // The root screen's next screen: main when the gesture lock is on or its
+    // set-up was put off, else the gesture screen (unlock mark 0 first).
+    // Without a delegate the root screen hears of it by notification.
+    void pushNextViewController();
+    // When the ids differ: the home tables are emptied and the previous user's
+    // managed data wiped.
+    void compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userId,
+                                            const std::optional<std::string>& lastUserId);
+    // Code 93: the erase sequence with the screen's preset.
+    void eraseDevice(const std::optional<std::string>& timeStamp);
+    // The policy text with its first switched-off launch (no-trace) section
+    // switched on; nothing when the text has none.
+    static std::optional<std::string> replaceStringInDestinationRange(const std::string& policy);
+    static std::optional<std::string> replaceStringInNo_traceRange(const std::string& policy);
+    // Creates the user's clicked-applications table on `db` when missing and
+    // inserts the rows. Nothing calls it.
+    using Records = std::vector<std::shared_ptr<QZModelAppCommonInfo>>;
+    static void writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows);
 
     // ---- state
     const Outlets& outlets() const { return outlets_; }
@@ -191,8 +239,11 @@ protected:
     virtual void placeTitleImage(ui::ImageView& image, ui::View& container, bool notched) = 0;
     // Shows the message of an SMS-code reply whose code is neither 10 nor handled otherwise.
     virtual void showSmsCodeRefusal(std::int64_t code, const foundation::Value& reply) = 0;
-    // A login request that failed in transport.
-    virtual void requestLogInFailed(QZRequest& request);
+    // A login request that failed in transport: the certificate or the
+    // connection error (with the error's code when the variant shows codes).
+    void requestLogInFailed(QZRequest& request);
+    // An SMS-login answer: the fifth ends the countdown; each adds one try.
+    void countSmsLoginAnswer();
 
     void applyLoginButtonRule();
     void startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style);

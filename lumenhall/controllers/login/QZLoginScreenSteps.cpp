@@ -1,7 +1,11 @@
 #include "controllers/login/QZLoginScreenSteps.h"
 
+#include <cstdlib>
+
 #include "AppDelegate.h"
+#include "common/QZAppStatus.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/View.h"
@@ -15,6 +19,7 @@
 #include "utility/settings/QZKeySettings.h"
 #include "utility/string/QZPhoneValidateObject.h"
 #include "utility/time/QZTimeCalculate.h"
+#include "view/dialog/UIUtils.h"
 #include "view/hud/ProgressHUD.h"
 #include "view/hud/ProgressOverlay+QZ.h"
 
@@ -133,6 +138,79 @@ bool storeSmsCodeReply(const Value& reply) {
     store.setClientUserId(id);
     store.setCountCerRecordTime(QZTimeCalculate::sharedInstance().getCurrentTime());
     return true;
+}
+
+long long integerOf(const std::optional<std::string>& text) {
+    return text ? std::strtoll(text->c_str(), nullptr, 10) : 0;
+}
+
+namespace {
+
+// The model's code for data that does not fit it.
+constexpr long kReplyUnreadable = 1;
+
+std::string coded(const LoginCodeTable& table, std::string text, std::int64_t code) {
+    return table.withCode ? text + "(" + std::to_string(code) + ")" : text;
+}
+
+void logReply(const LoginCodeTable& table, std::int64_t code, const Value& reply) {
+    QZLOGF("%s: login reply %lld: %s", table.logPrefix, static_cast<long long>(code),
+           QZLoginMethond::redactedForLog(reply).c_str());
+}
+
+void systemAlert(const std::string& message) {
+    auto alert = std::make_shared<ui::AlertView>(QZLocalizedString("alertView_remind_top_title"), message,
+                                                 std::weak_ptr<ui::AlertViewDelegate>(),
+                                                 QZLocalizedString("alertView_sure_button_title"));
+    alert->show();
+}
+
+}  // namespace
+
+bool showLoginRefusal(const LoginCodeTable& table, std::int64_t code, const std::optional<std::string>& count,
+                      const Value& reply) {
+    if (code == 31) {
+        const long long left = integerOf(count);
+        if (left == 0 || left == 2) {
+            systemAlert(coded(table,
+                              QZLocalizedString(left == 0 ? "QZLoginViewController_count_locked"
+                                                          : "QZLoginViewController_input_wrong_passord"),
+                              code));
+            return false;
+        }
+        ProgressHUD::displayHudError(coded(table,
+                                           QZLocalizedString("QZLoginViewController_password_error_header") +
+                                               std::to_string(left) +
+                                               QZLocalizedCountString("QZLoginViewController_password_error_footer", left),
+                                           code));
+        return true;
+    }
+    const LoginCodeMessage* known = nullptr;
+    for (const auto& row : table.rows)
+        if (row.code == code) known = &row;
+    const ReplyLog log = known ? known->log : ReplyLog::BeforeMessage;
+    if (log == ReplyLog::BeforeMessage) logReply(table, code, reply);
+    const std::string text = coded(table,
+                                   !known            ? QZLocalizedString("QZRequest_server_connect_error")
+                                   : known->fixedText ? std::string(known->text)
+                                                      : QZLocalizedString(known->text),
+                                   code);
+    if (known && known->notice)
+        qzoverlay::displayHudError(text);
+    else
+        ProgressHUD::displayHudError(text);
+    if (log == ReplyLog::AfterMessage) logReply(table, code, reply);
+    return true;
+}
+
+void showUnreadableLoginReply(const LoginCodeTable& table, const std::string& why) {
+    QZLOGF("%s: unreadable login reply: %s", table.logPrefix, why.c_str());
+    QZAppStatusStore::set(QZAppStatus::Login);
+    UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
+                             coded(table,
+                                   QZLocalizedString("model_login_dataToModel_fail") + "，" +
+                                       QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！",
+                                   kReplyUnreadable));
 }
 
 }  // namespace qzloginscreen

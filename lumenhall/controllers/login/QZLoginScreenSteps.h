@@ -1,16 +1,20 @@
 #pragma once
 
-// The request steps the two login screens (the live one and the plain tablet
-// one) take alike: the busy overlay over the screen, the checks before a
-// login or an SMS code is sent, the login request itself, the push subscription request, and what an SMS-code reply
-// stores. What differs between the screens (their code tables, messages with
-// or without the "(code)" suffix, their first-login rules, the log prefix)
-// stays with each screen or is a parameter here.
+// The request steps the login screens (the live one, the plain tablet one
+// and the alternative one) take alike: the busy overlay over the screen, the
+// checks before a login or an SMS code is sent, the login request itself,
+// the push subscription request, what an SMS-code reply stores, and the
+// messages of a refused or unreadable login reply by a screen's table of
+// result codes. What differs between the screens (their code tables,
+// messages with or without the "(code)" suffix, their first-login rules, the
+// log prefix) stays with each screen or is a parameter here.
 //
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "platform/foundation/Value.h"
@@ -52,5 +56,44 @@ std::shared_ptr<QZRequest> pushRegistRequest();
 // A code-10 SMS-code reply: stores "data"."userId" as the client user id and
 // the time of the code. False (logged) when the reply has no user id.
 bool storeSmsCodeReply(const foundation::Value& reply);
+
+// When a row of a login-code table writes the reply to the log.
+enum class ReplyLog { Never, BeforeMessage, AfterMessage };
+
+// How a login reply's code is answered (codes 10, 31 and 93 have their own branches).
+struct LoginCodeMessage {
+    std::int64_t code;
+    const char* text;  // a key of the string table, or the fixed text
+    bool fixedText;
+    bool notice;       // the short message (overlay notice) instead of the long one
+    ReplyLog log;
+};
+
+// One screen's answers to refused logins.
+struct LoginCodeTable {
+    std::span<const LoginCodeMessage> rows;
+    // Every message ends in the code in parentheses ("%@(%ld)").
+    bool withCode;
+    const char* logPrefix;
+};
+
+// The message of a refused login reply (neither 10 nor 93): code 31 by
+// "count" (0 and 2: a system alert with the locked or wrong-password text;
+// else the header, the count and the footer as the long message), a row of
+// the table, or the connection error (logged first) for a code the table
+// lacks. False when one of the two alerts of code 31 showed: that answer
+// counts no SMS login try.
+bool showLoginRefusal(const LoginCodeTable& table, std::int64_t code, const std::optional<std::string>& count,
+                      const foundation::Value& reply);
+
+// A login reply that cannot be taken: the application status goes back to 1
+// (login) and the dialog "model_login_dataToModel_fail，
+// QZErrorInvalidTokenHandler_login_again！" shows, with "(1)" (the model's
+// invalid-data code) when the table's messages show their codes.
+void showUnreadableLoginReply(const LoginCodeTable& table, const std::string& why);
+
+// The integer value of a text as the server's numbers in texts are read: the
+// leading decimal digits (with a sign); 0 for none.
+long long integerOf(const std::optional<std::string>& text);
 
 }  // namespace qzloginscreen

@@ -171,14 +171,17 @@ void storeLaunchRecordsAndSignIn(bool loginByPhone, const std::optional<std::str
     store.setCountCerRecordTime(std::nullopt);
 }
 
+bool handGestureToFramework() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    const auto pattern = store.gesturePassword();
+    if (!store.gestureLockOpen() || !pattern || pattern->size() < 2) return false;
+    QZDatabaseOperation::sharedInstance().setSandBoxGestureLockWith(*pattern);
+    return true;
+}
+
 void handLockStateToFramework() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    auto& operations = QZDatabaseOperation::sharedInstance();
-    const auto pattern = store.gesturePassword();
-    if (store.gestureLockOpen() && pattern && pattern->size() >= 2)
-        operations.setSandBoxGestureLockWith(*pattern);
-    else
-        operations.setSandBoxGestureLockWith(std::nullopt);
+    if (!handGestureToFramework()) QZDatabaseOperation::sharedInstance().setSandBoxGestureLockWith(std::nullopt);
     if (!veskit::QZAppUtil::setTouchIDEnable(store.isSetFingerVerification()))
         QZLOG("login: the Touch ID flag could not be handed to the framework");
 }
@@ -208,6 +211,17 @@ void storeProfile(const QZLogInModel& model, MissingDepartment missing) {
     } else if (model.deptInfo.isNil() && missing == MissingDepartment::Clear) {
         store.setDepartment(std::string());
     }
+}
+
+FirstLoginScreen chooseFirstLoginScreen(bool reset, bool bind, bool phoneSetAfterReset) {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    if (reset) {
+        store.setIsFirstLoginFinishedSetPhoneForLogin(phoneSetAfterReset);
+        store.setIsNeedModifyPwd(true);
+        return FirstLoginScreen::ResetPassword;
+    }
+    store.setIsFirstLoginFinishedSetPhoneForLogin(!bind);
+    return bind ? FirstLoginScreen::BindPhone : FirstLoginScreen::None;
 }
 
 namespace {
@@ -252,10 +266,12 @@ std::optional<std::string> replaceStringInNo_traceRange(const std::string& polic
 }
 
 bool pushFirstLoginScreen(const std::shared_ptr<ui::NavigationController>& navigation, FirstLoginScreen choice,
-                          const QZLogInModel& model, bool needSetPhone) {
+                          const QZLogInModel& model, bool needSetPhone, ScreenSet screenSet) {
     if (choice == FirstLoginScreen::None) return false;
     const bool reset = choice == FirstLoginScreen::ResetPassword;
-    const std::string className = reset ? "QZResetPwdViewController" : "QZBindPhoneViewController";
+    const bool alternative = screenSet == ScreenSet::Alternative;
+    const std::string className = reset ? (alternative ? "QZResetPwdVeyViewController" : "QZResetPwdViewController")
+                                        : (alternative ? "QZBindPhoneVeyViewController" : "QZBindPhoneViewController");
     auto& registry = ui::ClassRegistry::shared();
     auto screen = std::dynamic_pointer_cast<ui::ViewController>(registry.create(className));
     if (!screen) {
@@ -269,7 +285,7 @@ bool pushFirstLoginScreen(const std::shared_ptr<ui::NavigationController>& navig
         set("userName", model.userName ? Value(*model.userName) : Value());
         set("isFromLogin", Value(true));
         set("isNeedSetPhone", Value(needSetPhone));
-    } else {
+    } else if (!alternative) {
         set("isRegisted", Value(false));
         set("onlyBack", Value(false));
         set("verifyType", Value(1));

@@ -62,8 +62,12 @@ void storeSession(const QZLogInModel& model, const std::optional<std::string>& p
 // login) and the end of the SMS countdown record.
 void storeLaunchRecordsAndSignIn(bool loginByPhone, const std::optional<std::string>& userName);
 
-// The gesture passcode (a pattern of two or more dots while the gesture lock
-// is on, else none) and the Touch ID flag for the managed applications.
+// The gesture pattern (two or more dots, while the gesture lock is on) as the
+// managed applications' passcode. False, with nothing handed, otherwise.
+bool handGestureToFramework();
+
+// The gesture passcode (the pattern of handGestureToFramework, else none) and
+// the Touch ID flag for the managed applications.
 void handLockStateToFramework();
 
 // Employee number, e-mail, job, company name and department ("deptName"s
@@ -87,12 +91,23 @@ std::optional<std::string> replaceStringInNo_traceRange(const std::string& polic
 // Where a first login goes before the next screen.
 enum class FirstLoginScreen { None, ResetPassword, BindPhone };
 
+// The first-login screen chosen by a screen's rule, with its flags stored:
+// the reset (the need-modify flag; the phone counts as set up when
+// `phoneSetAfterReset`), else the binding (the phone not set up), else none
+// (the phone set up).
+FirstLoginScreen chooseFirstLoginScreen(bool reset, bool bind, bool phoneSetAfterReset);
+
+// Whose reset-password and bind-phone screens a login opens.
+enum class ScreenSet { Plain, Alternative };
+
 // Pushes the reset-password screen ("userName", "isFromLogin" YES,
-// "isNeedSetPhone") or the bind-phone screen ("isRegisted" NO, "onlyBack"
-// NO, "verifyType" 1), made by class name, onto `navigation` (without one it
-// is only logged). False (logged) when there is no such screen to make: the
-// caller then goes on to the next screen.
+// "isNeedSetPhone") or the bind-phone screen, made by class name, onto
+// `navigation` (without one it is only logged). The plain set's bind-phone
+// screen is given "isRegisted" NO, "onlyBack" NO and "verifyType" 1; the
+// alternative set's ("QZResetPwdVeyViewController",
+// "QZBindPhoneVeyViewController") nothing. False (logged) when there is no
+// such screen to make: the caller then goes on to the next screen.
 bool pushFirstLoginScreen(const std::shared_ptr<ui::NavigationController>& navigation, FirstLoginScreen screen,
-                          const QZLogInModel& model, bool needSetPhone);
+                          const QZLogInModel& model, bool needSetPhone, ScreenSet set = ScreenSet::Plain);
 
 }  // namespace qzloginsuccess

@@ -16,12 +16,37 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZLogout.h"
 #include "view/hud/ProgressHUD.h"
 #include "view/hud/ProgressOverlay+QZ.h"
 
 namespace {
 
 const ui::Color kLine = ui::Color::rgb(0.8 * 255, 0.8 * 255, 0.8 * 255, 0.4);
+
+using qzloginscreen::ReplyLog;
+
+// The answers to refused logins, without the code.
+constexpr qzloginscreen::LoginCodeMessage kLoginCodes[] = {
+    {32, "QZLoginViewController_account_not_allow", false, false, ReplyLog::BeforeMessage},
+    {100010, "QZLoginViewController_account_not_allow", false, false, ReplyLog::BeforeMessage},
+    {100011, "QZLoginViewController_account_not_allow", false, false, ReplyLog::BeforeMessage},
+    {33, "QZLoginViewController_input_wrong_username", false, false, ReplyLog::AfterMessage},
+    {34, "QZLoginViewController_count_locked", false, false, ReplyLog::AfterMessage},
+    {35, "QZRequest_server_connect_error", false, false, ReplyLog::AfterMessage},
+    {37, "QZForgetPwd_Input_PhoneNumber_NotFound", false, true, ReplyLog::AfterMessage},
+    {40, "设备状态异常，请联系管理员", true, false, ReplyLog::BeforeMessage},
+    {51, "QZForgetPwd_InputWrongVerifyCodeTooManyTimes", false, true, ReplyLog::AfterMessage},
+    {52, "QZForgetPwd_VerificationCodeTimeout", false, true, ReplyLog::AfterMessage},
+    {53, "QZForgetPwd_MessageFailedToSend", false, true, ReplyLog::AfterMessage},
+    {54, "QZForgetPwd_TooManyTimesToGetVerificationcode", false, true, ReplyLog::AfterMessage},
+    {55, "QZForgetPwd_VerifyCodeIncorrect", false, true, ReplyLog::AfterMessage},
+    {90, "QZLoginViewController_device_state_error", false, false, ReplyLog::BeforeMessage},
+    {91, "QZLoginViewController_device_already_binding", false, false, ReplyLog::BeforeMessage},
+    {92, "QZLoginViewController_device_binding_much", false, false, ReplyLog::BeforeMessage},
+    {100, "QZRequest_server_connect_error", false, false, ReplyLog::BeforeMessage},
+    {999, "您的账号无登录权限", true, false, ReplyLog::BeforeMessage},
+};
 
 }  // namespace
 
@@ -47,6 +72,8 @@ const QZLoginFormVariant QZLoginViewController::kVariant{
     .modeTitle = ui::Color::white(1, 0.9),
     .codeButtonTitle = ui::Color::white(1, 0.9),
     .codeButtonSeparator = kLine,
+    .loginCodes = {kLoginCodes, false, "login"},
+    .erasePreset = &QZEraseOptions::loginScreen,
 };
 
 QZLoginViewController::QZLoginViewController() : QZLoginViewController(kLayoutName) {}

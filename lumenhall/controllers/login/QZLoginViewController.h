@@ -28,7 +28,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "controllers/login/QZLoginFormViewController.h"
 
@@ -37,8 +36,6 @@ struct Notification;
 }
 
 class QZLogInModel;
-class QZModelAppCommonInfo;
-class Rowbase;
 
 class QZLoginViewController : public QZLoginFormViewController {
 public:
@@ -66,32 +63,11 @@ public:
     void keyboardWillChangeFrame(const foundation::Notification& notification);
     void keyboardDidHidden(const foundation::Notification& notification);
 
-    // ---- login
-    void requestLogin() override;
-    void requestLogInResponseDataProcess(QZRequest& request) override;
-
-    // ---- success, user switch, erase
-    void requestLogInSuccess(const QZLogInModel& model);
-    // The root screen's next screen: main when the gesture lock is on or its
-    // set-up was put off, else the gesture screen (unlock mark 0 first).
-    void pushNextViewController();
-    // When the ids differ: the home tables are emptied and the previous user's
-    // managed data wiped.
-    void compateUserNameWithLastTimeNowUser(const std::optional<std::string>& userId,
-                                            const std::optional<std::string>& lastUserId);
-    // Code 93: the erase sequence with this screen's preset.
-    void eraseDevice(const std::optional<std::string>& timeStamp);
-    // The policy text with its first switched-off launch (no-trace) section
-    // switched on; nothing when the text has none.
-    static std::optional<std::string> replaceStringInDestinationRange(const std::string& policy);
-    static std::optional<std::string> replaceStringInNo_traceRange(const std::string& policy);
-    // Creates the user's clicked-applications table on `db` when missing and
-    // inserts the rows. Nothing calls it.
-    using Records = std::vector<std::shared_ptr<QZModelAppCommonInfo>>;
-    static void writeSynchronousDataToUserClickedTable(Rowbase& db, const Records& rows);
+    // ---- success: the security parameters, the session, the profile, then
+    // the reset or bind screen of a first login or the next screen
+    void requestLogInSuccess(const QZLogInModel& model) override;
 
 protected:
     void placeTitleImage(ui::ImageView& image, ui::View& container, bool notched) override;
     void showSmsCodeRefusal(std::int64_t code, const foundation::Value& reply) override;
-    void requestLogInFailed(QZRequest& request) override;
 };

@@ -141,6 +141,15 @@ QZEraseOptions QZEraseOptions::mqttClient() {
     return options;
 }
 
+QZEraseOptions QZEraseOptions::alternativeLoginScreen() {
+    QZEraseOptions options;
+    options.steps = {Step::ClearUserApplications, Step::ClearEngineHosts, Step::DropUserTables, Step::Report};
+    options.delayedSteps = {Step::ClearDeviceData, Step::StoreEraseTimestamp};
+    options.reportSavesEraseToken = false;
+    options.reportLog = QZEraseReportLog::LoginReply;
+    return options;
+}
+
 // ---- the service
 
 std::shared_ptr<QZLogout> QZLogout::sharedInstance() { return foundation::SharedInstances::getShared<QZLogout>(); }

@@ -144,6 +144,13 @@ struct QZEraseOptions {
     // keep it. The token of the report is the command's own "token"; the
     // client disconnects after the sequence.
     static QZEraseOptions mqttClient();
+    // The alternative login screen's reply 93: the user's applications, the
+    // engine hosts, the user's tables and the report (callback code 2, no
+    // erase token saved first, its outcome only logged as "eraseReportSuccess------"
+    // / "eraseReportFail------"); half a second later the settings wipe and
+    // then the order's time stamp, so that the same order is not carried out
+    // twice. The company code and server address stay; no "logOut", no marks.
+    static QZEraseOptions alternativeLoginScreen();
 };
 
 class QZLogout : public QZRequestDelegate, public std::enable_shared_from_this<QZLogout> {

@@ -1,7 +1,9 @@
 #include "veycontrollers/login/QZLoginVeyViewController.h"
 
 #include "controllers/login/QZLoginFormInterface.h"
+#include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
+#include "model/reply/QZReplyModels.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -10,6 +12,7 @@
 #include "utility/device/SSHardwareInfo.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZLogout.h"
 #include "veycontrollers/QZVeyConstants.h"
 
 namespace {
@@ -43,6 +46,30 @@ constexpr qzrecovery::CodeMessage kSmsCodeMessages[] = {
     {92, "QZLoginViewController_device_binding_much"},
 };
 
+using qzloginscreen::ReplyLog;
+
+// The answers to refused logins; each message ends in the code.
+constexpr qzloginscreen::LoginCodeMessage kLoginCodes[] = {
+    {32, "QZLoginViewController_account_not_allow", false, false, ReplyLog::BeforeMessage},
+    {100010, "QZLoginViewController_account_not_allow", false, false, ReplyLog::BeforeMessage},
+    {100011, "QZLoginViewController_account_not_allow", false, false, ReplyLog::BeforeMessage},
+    {33, "QZLoginViewController_input_wrong_username", false, false, ReplyLog::Never},
+    {34, "QZLoginViewController_count_locked", false, false, ReplyLog::Never},
+    {35, "QZRequest_server_connect_error", false, false, ReplyLog::AfterMessage},
+    {37, "QZForgetPwd_Input_Correct_PhoneNumber", false, true, ReplyLog::Never},
+    {40, "QZLoginViewController_device_state_error", false, false, ReplyLog::BeforeMessage},
+    {51, "QZForgetPwd_InputWrongVerifyCodeTooManyTimes", false, true, ReplyLog::Never},
+    {52, "QZForgetPwd_VerificationCodeTimeout", false, true, ReplyLog::Never},
+    {53, "QZForgetPwd_MessageFailedToSend", false, true, ReplyLog::Never},
+    {54, "QZForgetPwd_TooManyTimesToGetVerificationcode", false, true, ReplyLog::Never},
+    {55, "QZForgetPwd_VerifyCodeIncorrect", false, true, ReplyLog::Never},
+    {90, "QZLoginViewController_device_state_error", false, false, ReplyLog::BeforeMessage},
+    {91, "QZLoginViewController_device_already_binding", false, false, ReplyLog::BeforeMessage},
+    {92, "QZLoginViewController_device_binding_much", false, false, ReplyLog::BeforeMessage},
+    {100, "QZRequest_server_connect_error", false, false, ReplyLog::BeforeMessage},
+    {999, "QZLoginViewController_account_not_right", false, false, ReplyLog::BeforeMessage},
+};
+
 }  // namespace
 
 const QZLoginFormVariant QZLoginVeyViewController::kVariant{
@@ -67,6 +94,8 @@ const QZLoginFormVariant QZLoginVeyViewController::kVariant{
     .modeTitle = kBlue,
     .codeButtonTitle = kDarkTitle,
     .codeButtonSeparator = ui::Color::rgb(191, 191, 191),
+    .loginCodes = {kLoginCodes, true, "vey login"},
+    .erasePreset = &QZEraseOptions::alternativeLoginScreen,
 };
 
 QZLoginVeyViewController::QZLoginVeyViewController() : QZLoginVeyViewController(kLayoutName) {}
@@ -93,8 +122,24 @@ void QZLoginVeyViewController::viewDidLoad() {
     requestCheckTheServer();
 }
 
-void QZLoginVeyViewController::requestLogin() {
-    QZLOGF("%s: the sign-in is not built; nothing is sent", kVariant.logPrefix);
+void QZLoginVeyViewController::requestLogInSuccess(const QZLogInModel& model) {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    compateUserNameWithLastTimeNowUser(model.userID, store.userIdLogInLastTime());
+    if (model.userID) store.setClientUserId(*model.userID);
+
+    // This screen's first-login rule; the next screen shows once everything is stored.
+    const bool firstLogin = model.firstLogin == std::optional<std::string>("1");
+    const bool phoneUnverified = model.phoneValid == std::optional<std::string>("0");
+    const bool needSetPhone = firstLogin && !isLoginByPhone_ && phoneUnverified;
+    const auto next = qzloginsuccess::chooseFirstLoginScreen(firstLogin, phoneUnverified, !needSetPhone);
+
+    qzloginsuccess::storeSession(model, password_, companyCode_);
+    qzloginsuccess::storeLaunchRecordsAndSignIn(isLoginByPhone_, userName_);
+    qzloginsuccess::handGestureToFramework();
+
+    if (!qzloginsuccess::pushFirstLoginScreen(navigationController(), next, model, needSetPhone,
+                                              qzloginsuccess::ScreenSet::Alternative))
+        pushNextViewController();
 }
 
 ui::Rect QZLoginVeyViewController::titleImageFrame(ui::Size image, double screenWidth, const std::string& deviceModel,

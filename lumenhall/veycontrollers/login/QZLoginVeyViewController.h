@@ -10,6 +10,14 @@
 // any company code in the field, confirmed or not; a refused one shows its
 // message with the code in parentheses.
 //
+// The login is the form's (QZLoginFormViewController.h) with this screen's
+// result table, every message with the code in parentheses. A successful
+// login stores the session before the screen changes; a first login opens
+// the alternative set's reset-password screen (with a phone to bind in
+// password mode when "phoneValid" is "0"), an unverified phone otherwise its
+// bind-phone screen, else the root screen is told. A reply with code 93 runs
+// the erase of QZEraseOptions::alternativeLoginScreen.
+//
 // Views carry their outlet names as accessibility identifiers. Main thread
 // only.
 
@@ -35,8 +43,10 @@ public:
     // field that takes no touches, and its check sent.
     void viewDidLoad() override;
 
-    // The sign-in of this screen is not built yet: it is logged and nothing is sent.
-    void requestLogin() override;
+    // Code 10: the user switch, the first-login rule, the session and the
+    // user's tables, the launch records with the device sign-in, the gesture
+    // pattern for the managed applications, then the next screen.
+    void requestLogInSuccess(const QZLogInModel& model) override;
 
     // The title image's frame: `scale` 0.6 on "Plus" models, else 0.5, of
     // the image's size, centred across `screenWidth`, 90 points from the top

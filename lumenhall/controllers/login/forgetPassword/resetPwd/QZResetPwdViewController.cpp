@@ -35,18 +35,6 @@ bool english() {
     return QZLocalPersistenceUtil::sharedInstance().userLanguageResource() == std::optional<std::string>("en");
 }
 
-// The first `n` code points of a text, and whether it holds more.
-std::string firstCharacters(const std::string& text, std::size_t n, bool* longer) {
-    std::size_t count = 0, i = 0;
-    for (; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (count == n) break;
-        ++count;
-    }
-    if (longer) *longer = i < text.size();
-    return text.substr(0, i);
-}
-
 bool usable(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 struct CodeMessage {
@@ -174,7 +162,7 @@ std::shared_ptr<ui::View> QZResetPwdViewController::viewForFooterInSection(ui::T
 
 void QZResetPwdViewController::transmitResetOldPwdAndNewPwd(ui::TextField& field) {
     bool longer = false;
-    const std::string text = firstCharacters(field.text(), kMaxPasswordLength, &longer);
+    const std::string text = cutToMaxLength(field.text(), &longer);
     if (longer) {
         // The screen sends what it shows: the cut text becomes the entry.
         field.setText(text);
@@ -190,6 +178,26 @@ void QZResetPwdViewController::updateNextButton() {
     auto button = nextBtn();
     button->setBackgroundColor(ready ? kEnabled : kDisabled);
     button->setUserInteractionEnabled(ready);
+}
+
+std::string QZResetPwdViewController::cutToMaxLength(const std::string& text, bool* longer) {
+    std::size_t count = 0, i = 0;
+    for (; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (count == kMaxPasswordLength) break;
+        ++count;
+    }
+    if (longer) *longer = i < text.size();
+    return text.substr(0, i);
+}
+
+std::optional<std::string> QZResetPwdViewController::strengthRefusal(const std::string& password) {
+    const auto stored = QZLocalPersistenceUtil::sharedInstance().setUserPasswordLevel();
+    const long long level = stored ? std::strtoll(stored->c_str(), nullptr, 10) : 0;
+    if (level <= QZPhoneValidateObject::checkIsHaveNumAndLetter(password)) return std::nullopt;
+    return level == 3   ? QZLocalizedString("QZMofigyPasswordViewController_password_wordNumbersymbol")
+           : level == 2 ? QZLocalizedString("QZMofigyPasswordViewController_password_wordNumber")
+                        : std::string();
 }
 
 bool QZResetPwdViewController::checkPassWord(const std::string& password) {
@@ -213,13 +221,8 @@ void QZResetPwdViewController::nextBtnClicked(ui::Control&) {
 }
 
 void QZResetPwdViewController::requestResetPassword() {
-    const auto stored = QZLocalPersistenceUtil::sharedInstance().setUserPasswordLevel();
-    const long long level = stored ? std::strtoll(stored->c_str(), nullptr, 10) : 0;
-    const int strength = QZPhoneValidateObject::checkIsHaveNumAndLetter(newPwd_.value_or(""));
-    if (level > strength) {
-        ProgressHUD::displayHudError(level == 3   ? QZLocalizedString("QZMofigyPasswordViewController_password_wordNumbersymbol")
-                                     : level == 2 ? QZLocalizedString("QZMofigyPasswordViewController_password_wordNumber")
-                                                  : std::string());
+    if (auto refusal = strengthRefusal(newPwd_.value_or(""))) {
+        ProgressHUD::displayHudError(*refusal);
         return;
     }
     auto request = QZRequest::requestWithName("requestResetPassword");

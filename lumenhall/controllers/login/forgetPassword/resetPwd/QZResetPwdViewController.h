@@ -63,6 +63,11 @@ public:
 
     // The format rule: 8 to 20 characters, each printable ASCII other than space and backslash.
     static bool checkPassWord(const std::string& password);
+    // The message that refuses `password` when its strength falls short of the
+    // level stored at sign-in (the empty text above level 3); nothing when it passes.
+    static std::optional<std::string> strengthRefusal(const std::string& password);
+    // The first kMaxPasswordLength characters of `text`; `longer` tells whether it held more.
+    static std::string cutToMaxLength(const std::string& text, bool* longer);
 
     // ---- actions
     void transmitResetOldPwdAndNewPwd(ui::TextField& field) override;
