@@ -46,6 +46,7 @@
 #include "veycontrollers/setting/Controller/accountAndSafe/modifyPassword/QZMofigyPasswordVeyViewController.h"
 #include "veycontrollers/login/QZServerInfoVeyView.h"
 #include "veycontrollers/login/QZServerInformationVeyViewController.h"
+#include "veycontrollers/login/forgetPassword/QZRecoveryVeyClasses.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ void registerShellClasses() {
     QZLoginViewController::registerClass();
     // The alternative screen set's login screen and server information page.
     QZLoginVeyViewController::registerClass();
+    registerRecoveryVeyClasses();
     r.registerClass<QZServerInformationVeyViewController>("QZServerInformationVeyViewController",
                                                           "QZServerInformationViewController");
     r.registerClass<QZServerInfoVeyView>("QZServerInfoVeyView", "QZServerInfoView");

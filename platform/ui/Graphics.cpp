@@ -30,6 +30,7 @@
 #include "platform/ui/PangoText.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/GradientLayer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
@@ -435,6 +436,19 @@ void addPath(cairo_t* cr, const BezierPath& path) {
     }
 }
 
+void drawGradient(cairo_t* cr, const GradientLayer& layer, const Rect& b) {
+    const auto stops = layer.stops();
+    if (stops.empty() || b.isEmpty()) return;
+    const auto start = layer.startPoint(), end = layer.endPoint();
+    cairo_pattern_t* pattern = cairo_pattern_create_linear(b.width() * start.x, b.height() * start.y,
+                                                           b.width() * end.x, b.height() * end.y);
+    for (const auto& [at, c] : stops) cairo_pattern_add_color_stop_rgba(pattern, at, c.r, c.g, c.b, c.a);
+    roundedPath(cr, b, layer.cornerRadius());
+    cairo_set_source(cr, pattern);
+    cairo_fill(cr);
+    cairo_pattern_destroy(pattern);
+}
+
 // Standalone layers added to a view's layer: fill, contents, shape layers' paths, borders, their own sublayers.
 void drawLayer(cairo_t* cr, const Layer& layer) {
     if (layer.isHidden() || layer.opacity() <= 0.01) return;
@@ -450,6 +464,7 @@ void drawLayer(cairo_t* cr, const Layer& layer) {
         cairo_fill(cr);
     }
     if (layer.contents()) drawImageIn(cr, *layer.contents(), b);
+    if (auto* gradient = dynamic_cast<const GradientLayer*>(&layer)) drawGradient(cr, *gradient, b);
     if (auto* shape = dynamic_cast<const ShapeLayer*>(&layer); shape && !shape->path().isEmpty()) {
         if (auto fill = shape->fillColor(); fill && fill->a > 0) {
             addPath(cr, shape->path());

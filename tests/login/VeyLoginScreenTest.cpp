@@ -172,7 +172,7 @@ TEST_F(VeyLoginScreenTest, ItOpensTheAlternativeScreensByName) {
     } cases[] = {
         {[&] { vey_->setLanguageMethond(*vey_->languageButton()); }, "Language"},
         {[&] { vey_->tapGestureAboutAction(); }, "About"},
-        {[&] { vey_->forgetPwd(*o().forgetPwd); }, nullptr},
+        {[&] { vey_->forgetPwd(*o().forgetPwd); }, "Verification"},
     };
     for (const auto& c : cases) {
         c.action();

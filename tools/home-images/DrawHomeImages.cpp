@@ -1,9 +1,11 @@
 // Draws the home screen's bundle images (the icon placeholder, the app-center
-// and settings icons, the recommend mark, the arrows and the device icon) as
+// and settings icons, the recommend mark, the arrows, the device icon, the
+// side panel's open and close arrows and its protection icons) as
 // "@2x" PNG files into the folder given as the argument:
 //   lumenhall-draw-home-images lumenhall/resources
 
 #include <cmath>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,62 @@ ui::BezierPath chevron(double x0, double y0, double w, double h, double line) {
     p.lineTo({x0, y0 + h});
     p.lineWidth = line;
     return p;
+}
+
+// A chevron pointing down (or up), open towards the other side.
+ui::BezierPath vee(double x0, double y0, double w, double h, bool up, double line) {
+    ui::BezierPath p;
+    p.moveTo({x0, up ? y0 + h : y0});
+    p.lineTo({x0 + w / 2, up ? y0 : y0 + h});
+    p.lineTo({x0 + w, up ? y0 + h : y0});
+    p.lineWidth = line;
+    return p;
+}
+
+// The protections of the security level, 45 points square, drawn in `color`.
+void drawPadlock(ui::GraphicsContext& c, const ui::Color& color) {
+    ui::BezierPath shackle = ui::BezierPath::arc({22.5, 18}, 7, M_PI, 2 * M_PI, true);
+    shackle.lineWidth = 2.5;
+    c.strokePath(shackle, color);
+    c.strokeRoundedRect({11, 18, 23, 18}, 3, 2.5, color);
+    for (int i = 0; i < 3; ++i) c.fillEllipse({15.5 + 5.5 * i, 25.5, 3, 3}, color);
+}
+
+void drawPattern(ui::GraphicsContext& c, const ui::Color& color) {
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) c.fillEllipse({9.5 + 11 * col, 9.5 + 11 * row, 4, 4}, color);
+    ui::BezierPath stroke;
+    stroke.moveTo({11.5, 11.5});
+    stroke.lineTo({22.5, 22.5});
+    stroke.lineTo({33.5, 11.5});
+    stroke.lineTo({33.5, 33.5});
+    stroke.lineWidth = 1.8;
+    c.strokePath(stroke, color);
+}
+
+void drawFingerprint(ui::GraphicsContext& c, const ui::Color& color) {
+    for (int i = 0; i < 4; ++i) {
+        ui::BezierPath ridge = ui::BezierPath::arc({22.5, 24}, 4 + 4 * i, M_PI * 1.1, M_PI * 1.9 + 0.9, true);
+        ridge.lineWidth = 1.8;
+        c.strokePath(ridge, color);
+    }
+}
+
+void drawFace(ui::GraphicsContext& c, const ui::Color& color) {
+    const double a = 9, b = 36, len = 7;
+    for (const auto& [x, y, dx, dy] : {std::array<double, 4>{a, a, 1, 1}, {b, a, -1, 1}, {a, b, 1, -1}, {b, b, -1, -1}}) {
+        ui::BezierPath corner;
+        corner.moveTo({x, y + dy * len});
+        corner.lineTo({x, y});
+        corner.lineTo({x + dx * len, y});
+        corner.lineWidth = 2;
+        c.strokePath(corner, color);
+    }
+    c.fillRect({17, 17, 2, 4}, color);
+    c.fillRect({26, 17, 2, 4}, color);
+    ui::BezierPath smile = ui::BezierPath::arc({22.5, 24}, 5, 0.2 * M_PI, 0.8 * M_PI, true);
+    smile.lineWidth = 2;
+    c.strokePath(smile, color);
 }
 
 // A gear: a ring of teeth around a hole.
@@ -105,6 +163,32 @@ int main(int argc, char** argv) {
         c.strokeRoundedRect({1, 1, 9, 14}, 2, 1.4, ui::Color::white());
         c.fillRect({4, 12, 3, 1.2}, ui::Color::white());
     });
+    // The side panel's policy rows: open ("ic_more") and close ("ic_arrow_close").
+    ok &= drawing::writePng(folder, "ic_more", {14, 8}, [](ui::GraphicsContext& c) {
+        c.strokePath(vee(1, 1, 12, 6, false, 1.6), ui::Color::white(1, 0.7));
+    });
+    ok &= drawing::writePng(folder, "ic_arrow_close", {14, 8}, [](ui::GraphicsContext& c) {
+        c.strokePath(vee(1, 1, 12, 6, true, 1.6), ui::Color::white(1, 0.7));
+    });
+
+    // The security level's protections: dim when off, lit ("_c") when on.
+    using Drawer = void (*)(ui::GraphicsContext&, const ui::Color&);
+    const std::pair<const char*, Drawer> protections[] = {{"ic_complex_l", drawPadlock},
+                                                          {"ic_gesture_l", drawPattern},
+                                                          {"ic_fingerprint_l", drawFingerprint},
+                                                          {"ic_faceid_l", drawFace}};
+    for (const auto& [name, draw] : protections) {
+        const Drawer drawer = draw;
+        ok &= drawing::writePng(folder, name, {45, 45}, [drawer](ui::GraphicsContext& c) {
+            c.strokeRoundedRect({1, 1, 43, 43}, 22, 1.2, ui::Color::white(1, 0.25));
+            drawer(c, ui::Color::white(1, 0.4));
+        });
+        ok &= drawing::writePng(folder, std::string(name) + "_c", {45, 45}, [drawer](ui::GraphicsContext& c) {
+            c.fillEllipse({0, 0, 45, 45}, ui::Color::rgb(68, 191, 151, 0.35));
+            drawer(c, ui::Color::white());
+        });
+    }
+
     // The default wallpaper: bands from deep to lighter blue.
     ok &= drawing::writePng(folder, "rynbg", {375, 667}, [](ui::GraphicsContext& c) {
         const int bands = 48;

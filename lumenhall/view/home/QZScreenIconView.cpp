@@ -80,6 +80,11 @@ std::string QZScreenIconView::iconAddressForFid(const std::string& iconFid) {
                                                 QZDatabaseOperation::Blanks::Remove);
 }
 
+void QZScreenIconView::loadIconWithFid(ui::URLImageView& view, const std::string& iconFid) {
+    QZDatabaseOperation::sharedInstance().setImageDownloaderHeader(foundation::Value(iconFid));
+    view.setImageWithURL(iconAddressForFid(iconFid), QZImageTool::imageFormBundleImageName("app默认图标"));
+}
+
 void QZScreenIconView::setLoveIconModel(const std::shared_ptr<QZModelAppCommonInfo>& model) {
     loveIconModel_ = model;
     if (!model) return;
@@ -94,9 +99,7 @@ void QZScreenIconView::setLoveIconModel(const std::shared_ptr<QZModelAppCommonIn
     }
 
     if (model->iconFid && !model->iconFid->empty()) {
-        const auto address = iconAddressForFid(*model->iconFid);
-        QZDatabaseOperation::sharedInstance().setImageDownloaderHeader(foundation::Value(*model->iconFid));
-        iconImageView_->setImageWithURL(address, QZImageTool::imageFormBundleImageName("app默认图标"));
+        loadIconWithFid(*iconImageView_, *model->iconFid);
     } else {
         // The fixed icons and applications without a picture on the file server.
         iconImageView_->setImageWithURL({}, ui::Image::named(model->pkgName.value_or("")));

@@ -60,9 +60,23 @@ constexpr CodeMessage kCodeRequestRows[] = {
     {92, "QZLoginViewController_device_binding_much"},
 };
 
+constexpr CodeMessage kVeyCodeRequestRows[] = {
+    {30, "QZLoginViewController_companyCode_no_exit"},
+    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
+    {33, "QZForgetPwd_User_Not_Exist"},
+    {34, "QZLoginViewController_count_locked"},
+    {37, "QZForgetPwd_Input_Correct_PhoneNumber"},
+    {53, "QZForgetPwd_MessageFailedToSend"},
+    {54, "QZForgetPwd_TooManyTimesToGetVerificationcode"},
+    {57, "QZBindPhoneViewController_bind_bound"},
+    {90, "QZLoginViewController_device_state_error"},
+    {92, "QZLoginViewController_device_binding_much"},
+};
+
 }  // namespace
 
 const std::span<const CodeMessage> kCodeRequestMessages{kCodeRequestRows};
+const std::span<const CodeMessage> kVeyCodeRequestMessages{kVeyCodeRequestRows};
 
 void showRefusal(std::span<const CodeMessage> table, std::int64_t code, const Value& reply) {
     for (const auto& row : table) {

@@ -39,6 +39,9 @@ struct CodeMessage {
 };
 // The messages of an SMS code request ("requestGetVerifyCode") refused with a code other than 10.
 extern const std::span<const CodeMessage> kCodeRequestMessages;
+// The same for the alternative recovery screens (37 asks for a correct
+// number, 57 says the number is bound already).
+extern const std::span<const CodeMessage> kVeyCodeRequestMessages;
 // Shows the message of a refused reply with its code: the key's text of the
 // code's row, else the reply's "msg"; code 92 in the error HUD, every other
 // code in the overlay message.

@@ -93,9 +93,7 @@ void QZTeachRcmdAppView::layoutSubviews() {
 }
 
 void QZTeachRcmdAppView::show(const std::string& iconFid, double iconCenterY) {
-    const auto address = QZScreenIconView::iconAddressForFid(iconFid);
-    QZDatabaseOperation::sharedInstance().setImageDownloaderHeader(foundation::Value(iconFid));
-    icon()->setImageWithURL(address, QZImageTool::imageFormBundleImageName("app默认图标"));
+    QZScreenIconView::loadIconWithFid(*icon(), iconFid);
     if (auto window = qzguide::applicationWindow()) {
         window->addSubview(sharedAs<ui::View>());
         remakeConstraints(

@@ -35,12 +35,8 @@ void QZDeviceMessageView::build() {
 
 void QZDeviceMessageView::setInfo(const foundation::Value& info) {
     info_ = info;
-    const auto text = [&](const char* key) {
-        const auto* s = info[key].asString();
-        return s ? *s : std::string();
-    };
-    if (auto l = phoneLabel()) l->setText(text("device"));
-    if (auto l = timeLabel()) l->setText(text("time"));
+    if (auto l = phoneLabel()) l->setText(qzslide::text(info, "device"));
+    if (auto l = timeLabel()) l->setText(qzslide::text(info, "time"));
 }
 
 void QZDeviceMessageView::setNormal(bool normal) {

@@ -7,16 +7,6 @@
 #include "view/QZImageTool.h"
 #include "view/home/leftSlide/QZSlideStyle.h"
 
-namespace {
-std::shared_ptr<ui::Label> makeLabel(double size, ui::Color color) {
-    auto label = std::make_shared<ui::Label>();
-    label->setFont(ui::Font::systemFont(size));
-    label->setTextColor(color);
-    label->setTextAlignment(ui::TextAlignment::Left);
-    return label;
-}
-}  // namespace
-
 QZPersionalMessView::QZPersionalMessView() = default;
 
 std::shared_ptr<QZPersionalMessView> QZPersionalMessView::create() {
@@ -37,18 +27,18 @@ std::shared_ptr<ui::URLImageView> QZPersionalMessView::headerView() {
 }
 
 std::shared_ptr<ui::Label> QZPersionalMessView::userNameLabel() {
-    if (!userNameLabel_) userNameLabel_ = makeLabel(18, qzslide::grey());
+    if (!userNameLabel_) userNameLabel_ = qzslide::label(18, qzslide::grey());
     return userNameLabel_;
 }
 
 std::shared_ptr<ui::Label> QZPersionalMessView::phonenumberLabel() {
-    if (!phonenumberLabel_) phonenumberLabel_ = makeLabel(14, ui::Color::white());
+    if (!phonenumberLabel_) phonenumberLabel_ = qzslide::label(14, ui::Color::white());
     return phonenumberLabel_;
 }
 
 std::shared_ptr<ui::Label> QZPersionalMessView::companyMessLabel() {
     if (!companyMessLabel_) {
-        companyMessLabel_ = makeLabel(14, ui::Color::white());
+        companyMessLabel_ = qzslide::label(14, ui::Color::white());
         companyMessLabel_->setLineBreakMode(ui::LineBreakMode::TruncatingTail);
     }
     return companyMessLabel_;
@@ -71,7 +61,7 @@ void QZPersionalMessView::refreshDataWithName(const std::string& name, const std
     headerView()->setImageWithURL({}, QZImageTool::avatar());
     userNameLabel()->setText(name);
     phonenumberLabel()->setText(phone);
-    companyMessLabel()->setText(company + " - " + companyCode);
+    companyMessLabel()->setText(qzslide::companyLine(company, companyCode));
 }
 
 void QZPersionalMessView::loadProfilePhoto() { QZImageTool::loadProfilePhoto(*headerView(), QZImageTool::profilePhoto()); }

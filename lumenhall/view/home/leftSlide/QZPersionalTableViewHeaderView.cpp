@@ -81,9 +81,7 @@ void QZPersionalTableViewHeaderView::layoutSubviews() {
     ui::View::layoutSubviews();
     const double w = bounds().width(), h = bounds().height();
     backgroudView_->setFrame({10, 0, std::max(0.0, w - 20), h});
-    auto mask = std::make_shared<ui::ShapeLayer>();
-    mask->setPath(ui::BezierPath::roundedRect(backgroudView_->bounds(), ui::CornerTopLeft | ui::CornerTopRight, {10, 10}));
-    backgroudView_->layer()->setMask(mask);
+    qzslide::roundTopCorners(*backgroudView_, 10);
     const double lineH = 20;
     titleLabel_->setFrame({25, (h - lineH) / 2, std::max(0.0, w * 0.6 - 25), lineH});
     subLabel_->setFrame({w * 0.6, (h - lineH) / 2, std::max(0.0, w * 0.4 - 25), lineH});

@@ -1,10 +1,18 @@
 #pragma once
 
-// Colours and the text-format helper shared by the side panel's views.
+// Colours, labels and text helpers shared by the side panels' views (the
+// live home's and the alternative home's).
 
+#include <memory>
 #include <string>
 
+#include "platform/foundation/Value.h"
+#include "platform/ui/BezierPath.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/ShapeLayer.h"
+#include "platform/ui/View.h"
 
 namespace qzslide {
 
@@ -17,6 +25,34 @@ inline ui::Color dotBlue() { return ui::Color::rgb(1, 141, 238); }
 inline std::string fillFormat(std::string format, const std::string& value) {
     if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, value);
     return format;
+}
+
+// A transparent, left-aligned label in the system font of `size`.
+inline std::shared_ptr<ui::Label> label(double size, ui::Color color) {
+    auto label = std::make_shared<ui::Label>();
+    label->setFont(ui::Font::systemFont(size));
+    label->setTextColor(color);
+    label->setTextAlignment(ui::TextAlignment::Left);
+    label->setBackgroundColor(ui::Color::clear());
+    return label;
+}
+
+// The profile's company line, "company - code".
+inline std::string companyLine(const std::string& company, const std::string& companyCode) {
+    return company + " - " + companyCode;
+}
+
+// The string under `key` of a record, "" when it is missing or not a string.
+inline std::string text(const foundation::Value& record, const char* key) {
+    const auto* s = record[key].asString();
+    return s ? *s : std::string();
+}
+
+// Masks the section band to its bounds with the top corners rounded by `radius`.
+inline void roundTopCorners(ui::View& band, double radius) {
+    auto mask = std::make_shared<ui::ShapeLayer>();
+    mask->setPath(ui::BezierPath::roundedRect(band.bounds(), ui::CornerTopLeft | ui::CornerTopRight, {radius, radius}));
+    band.layer()->setMask(mask);
 }
 
 }  // namespace qzslide

@@ -167,12 +167,21 @@ void QZForgetPwdViewController::nextBtnClicked(ui::Control&) {
     openCodeScreen(60 - *elapsed);
 }
 
-void QZForgetPwdViewController::openCodeScreen(std::int32_t countNum) {
+std::shared_ptr<QZGetVerifyCodeViewController> QZForgetPwdViewController::makeCodeScreen() {
     auto code = std::make_shared<QZGetVerifyCodeViewController>();
+    code->setVerifyType(0);
+    return code;
+}
+
+std::span<const qzrecovery::CodeMessage> QZForgetPwdViewController::codeRequestMessages() const {
+    return qzrecovery::kCodeRequestMessages;
+}
+
+void QZForgetPwdViewController::openCodeScreen(std::int32_t countNum) {
+    auto code = makeCodeScreen();
     code->setPhoneNumber(phoneNumber_.value_or(""));
     code->setCountNum(countNum);
     code->setIsRegisted(true);
-    code->setVerifyType(0);
     if (auto navigation = navigationController()) navigation->pushViewController(code, true);
 }
 
@@ -281,7 +290,7 @@ void QZForgetPwdViewController::requestSucceedMethond(QZRequest& request) {
     qzrecovery::logReply("forgot password: code request", request);
     const auto code = request.resultCode();
     if (code != 10) {
-        qzrecovery::showRefusal(qzrecovery::kCodeRequestMessages, code.value_or(0), request.result());
+        qzrecovery::showRefusal(codeRequestMessages(), code.value_or(0), request.result());
         return;
     }
     auto& store = QZLocalPersistenceUtil::sharedInstance();

@@ -19,10 +19,15 @@
 #include <string>
 #include <unordered_map>
 
+#include <span>
+
+#include "controllers/login/forgetPassword/QZRecoveryReply.h"
 #include "controllers/login/forgetPassword/forgetPwd/QZForgetPwdTableViewCell.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "utility/network/QZRequest.h"
+
+class QZGetVerifyCodeViewController;
 
 namespace ui {
 class Button;
@@ -75,6 +80,13 @@ public:
     std::optional<double> heightForFooterInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
+
+protected:
+    // The SMS code screen of this screen set, before its number, count and
+    // mode are set.
+    virtual std::shared_ptr<QZGetVerifyCodeViewController> makeCodeScreen();
+    // The messages of a refused code request.
+    virtual std::span<const qzrecovery::CodeMessage> codeRequestMessages() const;
 
 private:
     void updateNextButton();

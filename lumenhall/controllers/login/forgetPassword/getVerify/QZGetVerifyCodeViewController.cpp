@@ -1,7 +1,6 @@
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
-#include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ClassRegistry.h"
@@ -61,14 +60,18 @@ void QZGetVerifyCodeViewController::registerClass() {
 
 std::shared_ptr<QZGetVerifyCodeView> QZGetVerifyCodeViewController::verifyView() {
     if (!verifyView_) {
-        verifyView_ = QZGetVerifyCodeView::initWithFrame();
+        verifyView_ = makeVerifyView();
         verifyView_->setAccessibilityIdentifier("verifyView");
-        verifyView_->setDelegate(
-            std::static_pointer_cast<QZGetVerifyCodeViewDelegate>(sharedAs<QZGetVerifyCodeViewController>()));
-        verifyView_->setPhoneNumber(phoneNumber_);
-        verifyView_->setCountNum(countNum_);
     }
     return verifyView_;
+}
+
+std::shared_ptr<QZGetVerifyCodeView> QZGetVerifyCodeViewController::makeVerifyView() {
+    auto view = QZGetVerifyCodeView::initWithFrame();
+    view->setDelegate(std::static_pointer_cast<QZGetVerifyCodeViewDelegate>(sharedAs<QZGetVerifyCodeViewController>()));
+    view->setPhoneNumber(phoneNumber_);
+    view->setCountNum(countNum_);
+    return view;
 }
 
 void QZGetVerifyCodeViewController::viewDidLoad() {
@@ -189,13 +192,20 @@ void QZGetVerifyCodeViewController::requestSucceedMethondVS(QZRequest& request) 
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     if (auto userId = qzrecovery::dataText(reply, "userId")) store.setClientUserId(*userId);
     auto keepAlive = sharedAs<QZGetVerifyCodeViewController>();
-    if (verifyType_ == 0) {
-        auto reset = std::make_shared<QZResetPwdViewController>();
+    const auto next = flow();
+    if (next == 0) {
         const auto loginName = qzrecovery::dataText(reply, "loginName");
-        if (loginName) reset->setUserName(*loginName);
         if (loginName && !loginName->empty()) store.setClientUserName(*loginName);
-        if (auto navigation = navigationController()) navigation->pushViewController(reset, true);
-    } else if (verifyType_ == 1) {
+        auto& registry = ui::ClassRegistry::shared();
+        auto reset = std::dynamic_pointer_cast<ui::ViewController>(registry.create(resetScreenClass()));
+        if (!reset) {
+            QZLOGF("code screen: no screen class \"%s\"; nothing opens", resetScreenClass());
+        } else {
+            if (loginName && !registry.setValue(*reset, "userName", *loginName))
+                QZLOGF("code screen: \"%s\" takes no user name", resetScreenClass());
+            if (auto navigation = navigationController()) navigation->pushViewController(reset, true);
+        }
+    } else if (next == 1) {
         qzoverlay::displayHudError(QZLocalizedString("QZBindPhoneViewController_bind_successful"));
         store.setIsFirstLoginFinishedSetPhoneForLogin(true);
         auto& center = foundation::NotificationCenter::defaultCenter();

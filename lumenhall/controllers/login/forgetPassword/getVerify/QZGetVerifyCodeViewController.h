@@ -60,16 +60,27 @@ public:
 
     // ---- requests
     void requestSMGCode();
-    void requestSucceedMethond(QZRequest& request);
-    void requestFail(QZRequest& request);
+    virtual void requestSucceedMethond(QZRequest& request);
+    virtual void requestFail(QZRequest& request);
     void requestVerifySMGCode(const std::string& code);
-    void requestSucceedMethondVS(QZRequest& request);
+    virtual void requestSucceedMethondVS(QZRequest& request);
     void requestFailVS(QZRequest& request);
     // Replaces the code view by a new one (nothing calls it).
     void resetVerifyCode();
 
     // Code checks sent whose answer has not come yet.
     std::size_t checksAwaited() const { return checkOverlays_.size(); }
+
+protected:
+    // The code view of this screen set, configured with the screen's values.
+    virtual std::shared_ptr<QZGetVerifyCodeView> makeVerifyView();
+    // Where a valid code leads: 0 reset password, 1 first sign-in binding,
+    // 2 profile binding.
+    virtual std::uint64_t flow() const { return verifyType_; }
+    // The registered class of the reset password screen that follows.
+    virtual const char* resetScreenClass() const { return "QZResetPwdViewController"; }
+
+    std::shared_ptr<QZGetVerifyCodeView> verifyView_;
 
 private:
     void hideOverlayOf(const QZRequest& request);
@@ -78,7 +89,6 @@ private:
     std::int32_t countNum_ = 0;
     bool isRegisted_ = false;
     std::uint64_t verifyType_ = 0;
-    std::shared_ptr<QZGetVerifyCodeView> verifyView_;
     // The progress overlay of each code check in flight.
     std::unordered_map<const QZRequest*, std::shared_ptr<ui::ProgressOverlay>> checkOverlays_;
 };

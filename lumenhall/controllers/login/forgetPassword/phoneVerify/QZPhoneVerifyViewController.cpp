@@ -50,9 +50,13 @@ long QZPhoneVerifyViewController::numberOfRowsInSection(ui::TableView&, long) { 
 std::shared_ptr<ui::TableViewCell> QZPhoneVerifyViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QZPhoneVerifyTableViewCell>(table.dequeueReusableCell("identifier"));
-    if (!cell) cell = std::make_shared<QZPhoneVerifyTableViewCell>(ui::TableViewCellStyle::Default, "identifier");
+    if (!cell) cell = makeCell("identifier");
     cell->cellConfig({0, 0, screenWidth(), 44}, indexPath);
     return cell;
+}
+
+std::shared_ptr<QZPhoneVerifyTableViewCell> QZPhoneVerifyViewController::makeCell(const std::string& reuseIdentifier) {
+    return std::make_shared<QZPhoneVerifyTableViewCell>(ui::TableViewCellStyle::Default, reuseIdentifier);
 }
 
 std::optional<double> QZPhoneVerifyViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {

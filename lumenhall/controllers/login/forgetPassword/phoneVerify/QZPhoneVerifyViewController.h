@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "controllers/base/QZViewController.h"
 #include "platform/ui/TableView.h"
@@ -14,6 +15,7 @@
 namespace ui {
 class Button;
 }
+class QZPhoneVerifyTableViewCell;
 
 class QZPhoneVerifyViewController : public QZViewController,
                                     public ui::TableViewDataSource,
@@ -34,6 +36,10 @@ public:
     std::optional<double> heightForFooterInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
+
+protected:
+    // A new row cell of this screen set.
+    virtual std::shared_ptr<QZPhoneVerifyTableViewCell> makeCell(const std::string& reuseIdentifier);
 
 private:
     std::shared_ptr<ui::TableView> tableViewPhoneVerify_;

@@ -72,13 +72,21 @@ void QZPhoneVerifyCodeView::layoutSubviews() {
 }
 
 std::shared_ptr<QZPhoneVerifyPhoneNumberView> QZPhoneVerifyTableViewCell::phoneNumberView() {
-    if (!phoneNumberView_) phoneNumberView_ = std::make_shared<QZPhoneVerifyPhoneNumberView>(frame());
+    if (!phoneNumberView_) phoneNumberView_ = makePhoneNumberView(frame());
     return phoneNumberView_;
 }
 
 std::shared_ptr<QZPhoneVerifyCodeView> QZPhoneVerifyTableViewCell::verifyCodeView() {
-    if (!verifyCodeView_) verifyCodeView_ = std::make_shared<QZPhoneVerifyCodeView>(frame());
+    if (!verifyCodeView_) verifyCodeView_ = makeVerifyCodeView(frame());
     return verifyCodeView_;
+}
+
+std::shared_ptr<QZPhoneVerifyPhoneNumberView> QZPhoneVerifyTableViewCell::makePhoneNumberView(const ui::Rect& frame) {
+    return std::make_shared<QZPhoneVerifyPhoneNumberView>(frame);
+}
+
+std::shared_ptr<QZPhoneVerifyCodeView> QZPhoneVerifyTableViewCell::makeVerifyCodeView(const ui::Rect& frame) {
+    return std::make_shared<QZPhoneVerifyCodeView>(frame);
 }
 
 void QZPhoneVerifyTableViewCell::cellConfig(const ui::Rect&, const ui::IndexPath& indexPath) {

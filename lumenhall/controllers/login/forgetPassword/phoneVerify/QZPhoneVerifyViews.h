@@ -54,6 +54,11 @@ public:
     // other rows nothing; the frame is not used.
     void cellConfig(const ui::Rect& frame, const ui::IndexPath& indexPath);
 
+protected:
+    // The row views of this screen set, made with the given frame.
+    virtual std::shared_ptr<QZPhoneVerifyPhoneNumberView> makePhoneNumberView(const ui::Rect& frame);
+    virtual std::shared_ptr<QZPhoneVerifyCodeView> makeVerifyCodeView(const ui::Rect& frame);
+
 private:
     std::shared_ptr<QZPhoneVerifyPhoneNumberView> phoneNumberView_;
     std::shared_ptr<QZPhoneVerifyCodeView> verifyCodeView_;

@@ -51,7 +51,7 @@ void QZGetVerifyCodeView::setUp() {
     auto tap = std::make_shared<ui::TapGestureRecognizer>();
     tap->addTarget(sharedAs<QZGetVerifyCodeView>(), &QZGetVerifyCodeView::getVerifyCodeClicked);
     sendLabel()->addGestureRecognizer(tap);
-    gCountNum = kCountDownSeconds;
+    counter() = kCountDownSeconds;
     startCountDown();
 }
 
@@ -80,16 +80,23 @@ std::shared_ptr<ui::Label> QZGetVerifyCodeView::sendLabel() {
 
 std::shared_ptr<QZVerifyCodeView> QZGetVerifyCodeView::verView() {
     if (!verView_) {
-        const double width = ui::Screen::main().bounds().size.width - 50;
-        verView_ = std::make_shared<QZVerifyCodeView>(ui::Rect(0, 0, width, 50));
+        verView_ = makeCodeEntry();
         verView_->setAccessibilityIdentifier("verView");
-        verView_->setMaxLenghth(kCodeLength);
-        verView_->setKeyBoardType(ui::KeyboardType::NumberPad);
-        verView_->mq_verCodeViewWithMaxLenght();
         attachBlock();
     }
     return verView_;
 }
+
+std::shared_ptr<QZVerifyCodeView> QZGetVerifyCodeView::makeCodeEntry() {
+    const double width = ui::Screen::main().bounds().size.width - 50;
+    auto entry = std::make_shared<QZVerifyCodeView>(ui::Rect(0, 0, width, 50));
+    entry->setMaxLenghth(kCodeLength);
+    entry->setKeyBoardType(ui::KeyboardType::NumberPad);
+    entry->mq_verCodeViewWithMaxLenght();
+    return entry;
+}
+
+std::int32_t& QZGetVerifyCodeView::counter() const { return gCountNum; }
 
 void QZGetVerifyCodeView::attachBlock() {
     if (!verView_) return;
@@ -141,9 +148,9 @@ void QZGetVerifyCodeView::setPhoneNumber(std::string phoneNumber) {
     labelPhoneNumber()->setText(QZLocalizedString("QZForgetPwd_Message_Has_Sent") + " +86 " + phoneNumber_);
 }
 
-std::int32_t QZGetVerifyCodeView::countNum() const { return gCountNum; }
+std::int32_t QZGetVerifyCodeView::countNum() const { return counter(); }
 
-void QZGetVerifyCodeView::setCountNum(std::int32_t seconds) { gCountNum = seconds; }
+void QZGetVerifyCodeView::setCountNum(std::int32_t seconds) { counter() = seconds; }
 
 std::string QZGetVerifyCodeView::countDownText(std::int32_t seconds) {
     const bool english = QZLocalPersistenceUtil::sharedInstance().userLanguageResource() == std::optional<std::string>("en");
@@ -166,11 +173,11 @@ void QZGetVerifyCodeView::startCountDown() {
 }
 
 void QZGetVerifyCodeView::timeFireMethod() {
-    --gCountNum;
+    --counter();
     auto label = sendLabel();
-    label->setText(countDownText(gCountNum));
+    label->setText(countDownText(counter()));
     label->setUserInteractionEnabled(false);
-    if (gCountNum < 1) {
+    if (counter() < 1) {
         if (countDownTimer_) countDownTimer_->invalidate();
         countDownTimer_.reset();
         offerResend();
@@ -189,8 +196,8 @@ void QZGetVerifyCodeView::getVerifyCodeClicked(ui::GestureRecognizer&) {
     if (!label->isUserInteractionEnabled()) return;
     auto keepAlive = sharedAs<QZGetVerifyCodeView>();
     if (auto delegate = delegate_.lock()) delegate->passGetSMGCodeGestureEventToVC(true);
-    gCountNum = kCountDownSeconds;
-    label->setText(countDownText(gCountNum));
+    counter() = kCountDownSeconds;
+    label->setText(countDownText(counter()));
     label->setTextColor(kGreyText);
     label->setUserInteractionEnabled(false);
     startCountDown();

@@ -72,17 +72,22 @@ public:
     void getVerifyCodeClicked(ui::GestureRecognizer& recognizer);
     void timeFireMethod();
     // Stops the countdown and offers the resend label; the counter stays.
-    void clearTimer();
+    virtual void clearTimer();
     // Puts new, empty code boxes in place of the old ones; the countdown goes on.
     void clearTheVerityCode();
     void qz_addConstraints();
-    void qz_VerViewConstraints();
+    virtual void qz_VerViewConstraints();
 
     // The countdown text for a number of seconds in the current language.
     static std::string countDownText(std::int32_t seconds);
 
-private:
-    void setUp();
+protected:
+    // Builds the subviews; the plain view also starts the countdown at 60.
+    virtual void setUp();
+    // The code boxes, built and configured.
+    virtual std::shared_ptr<QZVerifyCodeView> makeCodeEntry();
+    // The shared counter of remaining seconds of this kind of view.
+    virtual std::int32_t& counter() const;
     std::shared_ptr<dispatch::Timer> countDownTimer();
     // Starts (or restarts) the timer with its first tick on the next pass.
     void startCountDown();

@@ -34,7 +34,7 @@ public:
 
     // The number of boxes and of characters taken; at least 2 (default 4).
     long maxLenghth() const { return maxLenghth_; }
-    void setMaxLenghth(long n);
+    virtual void setMaxLenghth(long n);
     void setMaxLenght(long n) { setMaxLenghth(n); }
     ui::KeyboardType keyBoardType() const { return keyBoardType_; }
     void setKeyBoardType(ui::KeyboardType type);
@@ -62,7 +62,7 @@ public:
     void endEdit();
     // Draws one box: border colour by highlight; the cursor hidden, or shown
     // (moved into the box when it is highlighted).
-    void changeViewLayerIndex(long index, bool hightLight, bool pointHidden);
+    virtual void changeViewLayerIndex(long index, bool hightLight, bool pointHidden);
     // A new box label.
     std::shared_ptr<ui::Label> inputLabel() const;
     // The cursor's endless blink.
@@ -77,9 +77,7 @@ public:
     void layoutSubviews() override;
     void didMoveToWindow() override;
 
-private:
-    void initDefaultValue();
-
+protected:
     long maxLenghth_ = 4;
     ui::KeyboardType keyBoardType_ = ui::KeyboardType::Default;
     std::function<void(const std::string&)> block_;
@@ -91,5 +89,9 @@ private:
     std::vector<std::shared_ptr<ui::Label>> labelArr_;
     std::vector<std::shared_ptr<ui::View>> viewArr_, pointlineArr_;
     long cursorIndex_ = -1;
+
+private:
+    void initDefaultValue();
+
     bool wantsKeyboard_ = false;
 };
