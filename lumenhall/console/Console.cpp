@@ -997,7 +997,7 @@ Console::Outcome Console::scan(const std::string& file) {
     std::filesystem::path path = file;
     if (path.is_relative()) path = foundation::sandbox::root() / path;  // e.g. the demo server's QR code
     const auto shown = camera.showImage(path);
-    if (!shown.readable) return {Outcome::Kind::Refused, file + " is no PNG picture"};
+    if (!shown.readable) return {Outcome::Kind::Refused, "scan refused: " + shown.refused};
     if (shown.codes == 0) return {Outcome::Kind::Done, "the camera saw no code, and nothing changed"};
     return {Outcome::Kind::Done, "the camera saw " + std::to_string(shown.codes) + " code(s) and nothing changed"};
 }

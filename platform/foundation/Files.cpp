@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -242,10 +243,33 @@ bool renameOver(const fs::path& from, const fs::path& to, Present present, std::
     return true;
 }
 
+// What a file of this type is, in words.
+const char* kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return "a regular file";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISLNK(mode)) return "a link";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "no regular file";
+}
+
+std::string systemError(int error) { return std::generic_category().message(error); }
+
+// Why a write or move onto `path`, where `present` was seen, must not happen;
+// empty when it may. `folderMoves`: a folder is being moved there.
+std::string inTheWay(const fs::path& path, const Present& present, bool folderMoves = false) {
+    if (!present.exists || S_ISREG(present.info.st_mode)) return {};
+    if (folderMoves && S_ISDIR(present.info.st_mode)) return {};
+    return path.string() + " is " + kindOf(present.info.st_mode) + ", not a regular file, and stays as it is";
+}
+
 // The whole write of writeFileAtomic over what `present` shows at `path`.
-bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, Present present) {
-    if (present.exists && S_ISDIR(present.info.st_mode)) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "write refused, a folder is in the way: " + path.string());
+bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, Present present, std::string& why) {
+    why = inTheWay(path, present);
+    if (!why.empty()) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "write refused: " + why);
         return false;
     }
     fs::path tmp;
@@ -258,12 +282,16 @@ bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, Pr
         if (file.error() == ENOENT && !madeFolders && path.has_parent_path()) {
             // The folder is missing: made once, then the name is tried again.
             madeFolders = true;
-            if (!createDirectories(path.parent_path())) return false;
+            if (!createDirectories(path.parent_path())) {
+                why = "the folder " + path.parent_path().string() + " could not be made";
+                return false;
+            }
             continue;
         }
         if (file.error() != EEXIST) break;
     }
     if (!file.isOpen()) {
+        why = "no temporary file could be made beside " + path.string() + ": " + systemError(file.error());
         PLATFORM_LOG(foundation::LogLevel::Warning, "cannot create " + tmp.string());
         return false;
     }
@@ -278,12 +306,15 @@ bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, Pr
     }
     ok = file.close() && ok;
     std::error_code error;
+    if (!ok) error = std::error_code(file.error() ? file.error() : EIO, std::generic_category());
     if (!ok || !renameOver(tmp, path, std::move(present), error)) {
         (void)removeFile(tmp);
+        why = path.string() + " could not be written (" + error.message() + "); the old file stays";
         PLATFORM_LOG(foundation::LogLevel::Warning, "write failed, the old file stays: " + path.string());
         return false;
     }
     if (!syncDirectory(folderOf(path))) {
+        why = path.string() + " was written, but its folder could not be synced";
         PLATFORM_LOG(foundation::LogLevel::Warning, "written, but its folder could not be synced: " + path.string());
         return false;
     }
@@ -319,6 +350,51 @@ std::optional<std::string> readFile(const fs::path& path) {
     return file.readAll();
 }
 
+std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t limit, std::string& why) {
+    why.clear();
+    // Non-blocking, so that a named pipe with no writer does not hold the open.
+    int fd = -1;
+    if (!detail::injectedFailure(FileOp::Open, path)) {
+        do {
+            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0) {
+        why = path.string() + " cannot be read: " + systemError(errno);
+        return std::nullopt;
+    }
+    FileDescriptor file(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        why = path.string() + " cannot be read: " + systemError(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = path.string() + " is " + kindOf(info.st_mode) + ", not a regular file";
+        return std::nullopt;
+    }
+    const auto tooLarge = [&] {
+        why = path.string() + " is larger than " + std::to_string(limit) + " bytes";
+        return std::nullopt;
+    };
+    if (static_cast<std::uintmax_t>(info.st_size) > limit) return tooLarge();
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char chunk[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            why = path.string() + " cannot be read: " + systemError(errno);
+            return std::nullopt;
+        }
+        if (n == 0) return content;
+        // A file that grows while it is read is held to the same bound.
+        if (content.size() + static_cast<std::size_t>(n) > limit) return tooLarge();
+        content.append(chunk, static_cast<std::size_t>(n));
+    }
+}
+
 bool createDirectories(const fs::path& path, unsigned mode) {
     if (path.empty()) return false;
     std::error_code ec;
@@ -333,15 +409,21 @@ bool createDirectories(const fs::path& path, unsigned mode) {
 }
 
 bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode) {
-    return replaceFile(path, bytes, mode, lookAt(path));
+    std::string why;
+    return replaceFile(path, bytes, mode, lookAt(path), why);
+}
+
+bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode, std::string& why) {
+    return replaceFile(path, bytes, mode, lookAt(path), why);
 }
 
 bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode) {
     // Non-blocking, so a pipe or device in the way never stalls the look.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat info {};
+    std::string why;
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !holdsExactly(fd.get(), info, bytes, mode))
-        return replaceFile(path, bytes, mode, lookAt(path, std::move(fd)));
+        return replaceFile(path, bytes, mode, lookAt(path, std::move(fd)), why);
     if (SyncScope::active()) noteFolder(folderOf(path), info.st_dev);
     return true;
 }
@@ -372,7 +454,15 @@ bool renameFile(const fs::path& from, const fs::path& to) {
 }
 
 bool renameFile(const fs::path& from, const fs::path& to, std::error_code& error) {
-    return renameOver(from, to, lookAt(to), error);
+    Present present = lookAt(to);
+    struct stat source {};
+    const bool folderMoves = ::lstat(from.c_str(), &source) == 0 && S_ISDIR(source.st_mode);
+    if (const auto why = inTheWay(to, present, folderMoves); !why.empty()) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "move refused: " + why);
+        error = std::make_error_code(std::errc::file_exists);
+        return false;
+    }
+    return renameOver(from, to, std::move(present), error);
 }
 
 bool removeFile(const fs::path& path) {

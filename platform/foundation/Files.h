@@ -24,6 +24,12 @@ namespace fs = std::filesystem;
 // Reads a whole file; nullopt when it is missing, a folder or unreadable.
 [[nodiscard]] std::optional<std::string> readFile(const fs::path& path);
 
+// Reads a whole regular file (a link to one is followed) of at most `limit`
+// bytes. Anything else (a named pipe, a device, a socket, a folder) and a file
+// larger than `limit` are refused at once, before a byte is read; nullopt
+// then, and on any failure, with `why` a sentence that says what was found.
+[[nodiscard]] std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t limit, std::string& why);
+
 // Replaces `path` whole with `bytes`: a temporary file beside it (named
 // "<name>.tmp.<process id>.<counter>", created exclusively), written and
 // synced, renamed over the target, then the folder synced. Creates the parent
@@ -31,7 +37,15 @@ namespace fs = std::filesystem;
 // leaves the old file whole and removes the temporary file; a failed folder
 // sync after it leaves the new file in place, not yet known to be durable.
 // Inside a SyncScope of this thread the two syncs wait for the scope's end.
+// Only a regular file is ever replaced: when anything else stands at `path`
+// (a folder, a link, whether to a file or to nothing, a named pipe, a socket,
+// a device), the write is refused before anything is written, with a log line,
+// and what stands there stays as it is.
 [[nodiscard]] bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode = 0600);
+// As above; on failure `why` says, in a sentence, what stood in the way or
+// what the system answered ("/dev/full is a character device, not a regular
+// file, and stays as it is").
+[[nodiscard]] bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode, std::string& why);
 
 // As writeFileAtomic, but when `path` is already a regular file of mode
 // `mode` holding exactly `bytes`, nothing is written and the answer is true
@@ -49,9 +63,11 @@ namespace fs = std::filesystem;
 // or another.
 [[nodiscard]] bool createFileOnce(const fs::path& path, std::string_view bytes, unsigned mode = 0600);
 
-// Moves a file or folder from `from` to `to`, replacing a file (or an empty
-// folder) there in one step; both on one file system. False, with `error`
-// set, when it did not happen. Inside a SyncScope the move is made durable at
+// Moves a file or folder from `from` to `to`, replacing a regular file (or,
+// for a folder, an empty folder) there in one step; both on one file system.
+// Anything else at `to` (a link, a pipe, a socket, a device) is refused, as
+// writeFileAtomic refuses it (error EEXIST). False, with `error` set, when it
+// did not happen. Inside a SyncScope the move is made durable at
 // the scope's end.
 [[nodiscard]] bool renameFile(const fs::path& from, const fs::path& to);
 [[nodiscard]] bool renameFile(const fs::path& from, const fs::path& to, std::error_code& error);

@@ -18,9 +18,16 @@ bool Camera::askForAccess() {
 }
 
 Camera::Shown Camera::showImage(const std::filesystem::path& path) {
-    auto frame = QrCodeReader::frameFromFile(path);
-    if (!frame) return {};
-    return showFrame(*frame, ui::Image::fromFile(path));
+    // One bounded read serves the decoder and the preview.
+    Shown refused;
+    auto picture = ui::Image::fromFile(path, 1, &refused.refused);
+    auto frame = picture ? QrCodeReader::frameFromPng(picture->data()) : std::nullopt;
+    if (!frame) {
+        if (picture) refused.refused = path.string() + " is no PNG picture";
+        PLATFORM_LOG(foundation::LogLevel::Warning, "camera: " + refused.refused);
+        return refused;
+    }
+    return showFrame(*frame, picture);
 }
 
 Camera::Shown Camera::showFrame(const GrayFrame& frame, const std::shared_ptr<ui::Image>& picture) {

@@ -44,6 +44,7 @@ public:
     // What showing a picture came to.
     struct Shown {
         bool readable = false;     // the file is a picture
+        std::string refused;       // when not: why, in a sentence
         std::size_t sessions = 0;  // running sessions that saw it
         std::size_t codes = 0;     // codes zbar found in it
     };

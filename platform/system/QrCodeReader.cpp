@@ -7,8 +7,8 @@ using namespace zbar;  // its C interface, declared in this namespace under C++
 
 #include <memory>
 
-#include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Image.h"
 
 namespace sys {
 
@@ -61,13 +61,14 @@ std::optional<GrayFrame> QrCodeReader::frameFromPng(const foundation::Data& png)
     return frame;
 }
 
-std::optional<GrayFrame> QrCodeReader::frameFromFile(const std::filesystem::path& path) {
-    auto bytes = foundation::files::readFile(path);
-    if (!bytes) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "picture: cannot read " + path.filename().string());
-        return std::nullopt;
-    }
-    return frameFromPng(foundation::Data(bytes->begin(), bytes->end()));
+std::optional<GrayFrame> QrCodeReader::frameFromFile(const std::filesystem::path& path, std::string* why) {
+    std::string refused;
+    auto bytes = ui::readImageFile(path, refused);
+    auto frame = bytes ? frameFromPng(*bytes) : std::nullopt;
+    if (bytes && !frame) refused = path.string() + " is no PNG picture";
+    if (!bytes) PLATFORM_LOG(foundation::LogLevel::Warning, "picture: " + refused);
+    if (why) *why = frame ? std::string() : refused;
+    return frame;
 }
 
 std::vector<DecodedSymbol> QrCodeReader::decode(const GrayFrame& frame) {

@@ -35,8 +35,11 @@ struct DecodedSymbol {
 
 class QrCodeReader {
 public:
-    // nullopt (and a log line) when the file is missing, no PNG, or larger than 64 megapixels.
-    [[nodiscard]] static std::optional<GrayFrame> frameFromFile(const std::filesystem::path& path);
+    // nullopt (and a log line) when the file is missing, refused by
+    // ui::readImageFile (no regular file, or too large), no PNG, or larger
+    // than 64 megapixels; `why` (when given) then says which.
+    [[nodiscard]] static std::optional<GrayFrame> frameFromFile(const std::filesystem::path& path,
+                                                                std::string* why = nullptr);
     [[nodiscard]] static std::optional<GrayFrame> frameFromPng(const foundation::Data& png);
     // Every code in the frame, in zbar's order; empty when there is none.
     static std::vector<DecodedSymbol> decode(const GrayFrame& frame);

@@ -1250,10 +1250,11 @@ std::string writeScreenPicture(const std::filesystem::path& path, double scale) 
     else if (!foundation::files::exists(folder)) why = "the folder " + folder.string() + " does not exist";
     else if (!foundation::files::isDirectory(folder)) why = folder.string() + " is not a folder";
     auto png = why.empty() ? renderScreenPngData(scale, why) : foundation::Data{};
-    if (why.empty() &&
-        !foundation::files::writeFileAtomic(
-            path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), 0600))
-        why = path.string() + " could not be written";
+    // The seam says what the write answered: a full disk, or something at the
+    // path that is not a regular file (a pipe, a device), which stays as it is.
+    if (why.empty())
+        (void)foundation::files::writeFileAtomic(
+            path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), 0600, why);
     if (!why.empty()) PLATFORM_LOG(foundation::LogLevel::Warning, "no picture of the screen: " + why);
     return why;
 }

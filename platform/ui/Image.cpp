@@ -1,7 +1,7 @@
 #include "platform/ui/Image.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
+
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
@@ -31,12 +31,13 @@ std::optional<Size> pixelSize(const foundation::Data& d) {
     return std::nullopt;
 }
 
-std::optional<foundation::Data> readAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return foundation::Data(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 }  // namespace
+
+std::optional<foundation::Data> readImageFile(const std::filesystem::path& path, std::string& why) {
+    auto bytes = foundation::files::readRegularFile(path, kLargestImageFileBytes, why);
+    if (!bytes) return std::nullopt;
+    return foundation::Data(bytes->begin(), bytes->end());
+}
 
 std::shared_ptr<Image> Image::named(const std::string& name) {
     return named(name, foundation::bundle::mainBundlePath());
@@ -62,11 +63,13 @@ std::shared_ptr<Image> Image::named(const std::string& name, const std::filesyst
     return nullptr;
 }
 
-std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale) {
-    auto data = readAll(path);
-    if (!data) return nullptr;
-    auto image = fromData(*data, scale);
+std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double scale, std::string* why) {
+    std::string refused;
+    auto data = readImageFile(path, refused);
+    auto image = data ? fromData(*data, scale) : nullptr;
     if (image) image->path_ = path;
+    else if (data) refused = path.string() + " is no PNG or JPEG picture";
+    if (why) *why = refused;
     return image;
 }
 

@@ -3,6 +3,7 @@
 // An image: from the bundle by name, from a file or from data (PNG or JPEG;
 // the size is read from the file's header), or a solid colour. Immutable.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -13,6 +14,15 @@
 #include "platform/ui/Geometry.h"
 
 namespace ui {
+
+// The largest image file read (the camera stand-in, the album, the bundle):
+// a picture of a phone screen is a few megabytes at most.
+inline constexpr std::uintmax_t kLargestImageFileBytes = 32u << 20;
+
+// The bytes of an image file: a regular file of at most kLargestImageFileBytes
+// (a link to one is followed). Anything else is refused at once, nothing read,
+// with `why` a sentence saying what was found.
+[[nodiscard]] std::optional<foundation::Data> readImageFile(const std::filesystem::path& path, std::string& why);
 
 class Image {
 public:
@@ -25,8 +35,10 @@ public:
     [[nodiscard]] static std::shared_ptr<Image> named(const std::string& name);
     // The same in `folder`.
     [[nodiscard]] static std::shared_ptr<Image> named(const std::string& name, const std::filesystem::path& folder);
-    // nullptr when the file is missing or is no PNG or JPEG.
-    [[nodiscard]] static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1);
+    // nullptr when the file is missing, is refused by readImageFile or is no
+    // PNG or JPEG; `why` (when given) then says which.
+    [[nodiscard]] static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1,
+                                                         std::string* why = nullptr);
     [[nodiscard]] static std::shared_ptr<Image> fromData(const foundation::Data& data, double scale = 1);
     // A solid image of the colour.
     static std::shared_ptr<Image> withColor(const Color& color, Size size = {1, 1});

@@ -175,6 +175,33 @@ TEST_F(UserTablesTest, ClickedTableTakesChangedNormalRecordsOnly) {
               "com.same|1.0|Name com.same\ncom.changed|2.0|Name com.changed\n");
 }
 
+// One clicked row per package, however often the replies report it and
+// whether or not the clicked list was loaded; the load's clean-up removes
+// repeats by their key and writes nothing into the rows that stay.
+TEST_F(UserTablesTest, ClickedRowsAreWrittenOncePerPackage) {
+    auto& manager = QZDataManager::shareInstance();
+    manager.setAppStatusDeletedArray(std::make_shared<Records>());
+    // No home screen yet: the clicked list is not loaded. Two replies, the second reporting it twice.
+    manager.setAppStatusNormalArray(std::make_shared<Records>(Records{full("com.mail", "1.0")}));
+    manager.syncDatabaseForInstalledArrayAndDeletedArray();
+    manager.setAppStatusNormalArray(
+        std::make_shared<Records>(Records{full("com.mail", "1.0"), full("com.mail", "1.0"), full("com.docs", "1.0")}));
+    manager.syncDatabaseForInstalledArrayAndDeletedArray();
+    EXPECT_EQ(sql("appListClicked7"), "com.mail|1|1.0|Name com.mail\ncom.docs|1|1.0|Name com.docs\n");
+    // A newer release replaces the package's row.
+    manager.setAppStatusNormalArray(std::make_shared<Records>(Records{full("com.mail", "2.0")}));
+    manager.syncDatabaseForInstalledArrayAndDeletedArray();
+    EXPECT_EQ(sql("appListClicked7", "pkgName, versionName"), "com.docs|1.0\ncom.mail|2.0\n");
+
+    // Repeats left by an older program: the first row of each stays as it was, empty columns empty.
+    const auto kept = sql("appListClicked7", "pkid, quote(appSize), quote(timestamp), quote(count)");
+    put("appListClicked7", {full("com.docs", "1.0"), full("com.mail", "2.0")});
+    manager.dataFromDatabase();
+    EXPECT_EQ(sql("appListClicked7", "pkid, quote(appSize), quote(timestamp), quote(count)"), kept);
+    EXPECT_EQ(sql("appListClicked7", "quote(appSize)"), "NULL\nNULL\n");
+    EXPECT_EQ(manager.appClickedStoreArray().size(), 2u);
+}
+
 TEST_F(UserTablesTest, PackageNamesAreMatchedExactlyAsBoundValues) {
     auto& manager = QZDataManager::shareInstance();
     put("user7", {full("com.o'brien", "1.0"), full("com.other", "1.0"), full("x' OR '1'='1", "1.0")});

@@ -146,6 +146,53 @@ TEST_F(HomeControllerTest, DockWrittenOnlyOnChangeAndEditsSaveBothTables) {
     EXPECT_EQ(names(home_->allDataArray()), (std::vector<std::string>{"p1", "p2"}));
 }
 
+// A save replaces a table whole or not at all: an insert that SQLite refuses
+// rolls the save back and the old rows stay; a record with no field set is no
+// application and is left out of both tables, with a log line.
+TEST_F(HomeControllerTest, AHomeTableIsSavedWholeOrNotAtAll) {
+    test::LogCapture log(root() / "log");
+    const std::string file = Rowbase::shareDatabase()->dbPath().string();
+    auto sql = [&](const std::string& query) {
+        auto [code, out] = test::runCommand("sqlite3 '" + file + "' \"" + query + "\"");
+        EXPECT_EQ(code, 0) << out;
+        return out;
+    };
+    home_->writeAppDataModelToDataBaseSpringBoardDelegate({app("a"), app("b")}, {app("SettingsIcon")});
+    // SQLite refuses every row of the package "bad".
+    for (const char* table : {"sortedArrDBName", "bottomModelArrTable"})
+        sql(std::string("CREATE TRIGGER refuse_") + table + " BEFORE INSERT ON " + table +
+            " WHEN NEW.pkgName = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    home_->writeAppDataModelToDataBaseSpringBoardDelegate({app("c"), app("bad"), app("d")}, {app("e"), app("bad")});
+    EXPECT_EQ(sql("select pkgName, appName from sortedArrDBName"), "a|App a\nb|App b\n");
+    EXPECT_EQ(sql("select pkgName from bottomModelArrTable"), "SettingsIcon\n");
+    EXPECT_NE(log.text().find("sortedArrDBName not saved, its old rows stay (1 of 3 row(s) could not be inserted, "
+                              "the first at 1)"),
+              std::string::npos)
+        << log.text();
+
+    // The first dock stores its flag only with the dock: a failed save is tried again at the next load.
+    auto& flags = store();
+    flags.setIsNotFirstShowSpringBoard(false);
+    sql("CREATE TRIGGER refuse_center BEFORE INSERT ON bottomModelArrTable WHEN NEW.pkgName = 'appStoreIcon' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    home_->bottomViewModelDataBaseInitialize();
+    EXPECT_FALSE(flags.isNotFirstShowSpringBoard());
+    EXPECT_EQ(sql("select pkgName from bottomModelArrTable"), "SettingsIcon\n");
+    sql("DROP TRIGGER refuse_center");
+    home_->bottomViewModelDataBaseInitialize();
+    EXPECT_TRUE(flags.isNotFirstShowSpringBoard());
+    EXPECT_EQ(sql("select pkgName from bottomModelArrTable"), "appStoreIcon\nSettingsIcon\n");
+
+    // Records with no field set: pages [a][ ][b] and dock [SettingsIcon][ ] keep their applications only.
+    auto none = std::make_shared<QZModelAppCommonInfo>();
+    home_->writeAppDataModelToDataBaseSpringBoardDelegate({app("a"), none, app("b")}, {app("SettingsIcon"), none});
+    EXPECT_EQ(sql("select pkgName from sortedArrDBName"), "a\nb\n");
+    EXPECT_EQ(sql("select count(*) from bottomModelArrTable where pkgName = 'SettingsIcon'") +
+                  sql("select count(*) from bottomModelArrTable"),
+              "1\n1\n");
+    EXPECT_NE(log.text().find("1 record(s) without any field left out of bottomModelArrTable"), std::string::npos);
+}
+
 TEST_F(HomeControllerTest, RecommendationsMergeIntoPagesAndDock) {
     auto kept = app("com.kept", "YES");
     kept->pageNum = 3;

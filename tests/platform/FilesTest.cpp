@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -15,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -386,7 +390,6 @@ TEST_F(FilesTest, UnchangedContentIsNotWrittenAgain) {
         return ::lstat(p.c_str(), &info) == 0 ? info.st_ino : 0;
     };
     const fs::path file = root() / "same" / "file";
-    const fs::path elsewhere = root() / "same" / "elsewhere";
     const struct {
         const char* label;
         std::function<void()> before;  // what is at the path before the write of "bytes" (mode 0600)
@@ -402,12 +405,6 @@ TEST_F(FilesTest, UnchangedContentIsNotWrittenAgain) {
              fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
          },
          false},
-        {"a link to the same bytes",
-         [&] {
-             ASSERT_TRUE(files::writeFileAtomic(elsewhere, "bytes"));
-             fs::create_symlink(elsewhere, file);
-         },
-         false},
         {"nothing", [] {}, false},
     };
     for (const auto& c : cases) {
@@ -418,9 +415,6 @@ TEST_F(FilesTest, UnchangedContentIsNotWrittenAgain) {
         EXPECT_EQ(peerRead(file), "bytes") << c.label;
         EXPECT_EQ(inode(file) == before, c.kept) << c.label;
         EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.label;
-        if (fs::exists(elsewhere)) {
-            EXPECT_EQ(peerRead(elsewhere), "bytes") << c.label << ": the link's target is untouched";
-        }
 
         // A failure on the way: a kept file meets none; a replaced one keeps its old content.
         files::testing::failNext(FileOp::Rename);
@@ -549,6 +543,115 @@ TEST_F(FilesTest, FolderWhereAFileShouldBeFailsAndStaysUntouched) {
     EXPECT_FALSE(files::removeFile(folder));
     EXPECT_EQ(peerRead(folder / "inside"), "kept");
     EXPECT_EQ(files::listDirectory(root()), std::vector<std::string>{"record"}) << "no temporary file left";
+}
+
+// What stands at a path, from lstat: its type bits, inode and size.
+struct Standing {
+    mode_t type = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    bool operator==(const Standing&) const = default;
+};
+std::optional<Standing> standing(const fs::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
+    return Standing{static_cast<mode_t>(info.st_mode & S_IFMT), info.st_ino, info.st_size};
+}
+
+// A socket bound at `path` (closed again: the file stays).
+bool makeSocket(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.string().size() >= sizeof address.sun_path) return false;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// Only a regular file is replaced: every other thing at the path is refused
+// before anything is written, says what it is, and stays as it was.
+TEST_F(FilesTest, WholeWritesAndMovesReplaceOnlyRegularFiles) {
+    // Socket paths are short: a folder of its own near the root.
+    const fs::path folder = root() / "s";
+    peerWrite(folder / "regular", "kept");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    ASSERT_TRUE(makeSocket(folder / "socket"));
+    fs::create_symlink(folder / "regular", folder / "link-to-file");
+    fs::create_symlink(folder / "nowhere", folder / "link-to-nothing");
+    fs::create_directory(folder / "folder");
+    const bool isRoot = ::geteuid() == 0;
+    // A character device, as /dev/null is (1, 3): only root may make one.
+    if (isRoot) {
+        ASSERT_EQ(::mknod((folder / "null").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+    }
+
+    const struct {
+        const char* name;
+        const char* says;
+    } cases[] = {
+        {"pipe", "a named pipe"},  {"socket", "a socket"}, {"link-to-file", "a link"},
+        {"link-to-nothing", "a link"}, {"folder", "a folder"}, {"null", "a character device"},
+    };
+    for (const auto& c : cases) {
+        const fs::path target = folder / c.name;
+        if (!isRoot && std::string(c.name) == "null") continue;
+        const auto before = standing(target);
+        ASSERT_TRUE(before) << c.name;
+        std::string why;
+        EXPECT_FALSE(files::writeFileAtomic(target, "new bytes", 0600, why)) << c.name;
+        EXPECT_EQ(why, target.string() + " is " + c.says + ", not a regular file, and stays as it is");
+        EXPECT_FALSE(files::writeFileAtomicUnlessSame(target, "new bytes")) << c.name;
+        peerWrite(folder / "moving", "moved bytes");
+        std::error_code error;
+        EXPECT_FALSE(files::renameFile(folder / "moving", target, error)) << c.name;
+        EXPECT_EQ(error, std::errc::file_exists) << c.name;
+        EXPECT_EQ(standing(target), before) << c.name;
+    }
+    EXPECT_EQ(peerRead(folder / "regular"), "kept");
+    EXPECT_FALSE(fs::exists(folder / "nowhere"));
+
+    // A regular file is still replaced, and a folder still moves onto an empty one.
+    std::string why;
+    EXPECT_TRUE(files::writeFileAtomic(folder / "regular", "new", 0600, why)) << why;
+    EXPECT_EQ(peerRead(folder / "regular"), "new");
+    fs::create_directory(folder / "staged");
+    EXPECT_TRUE(files::renameFile(folder / "staged", folder / "folder"));
+
+    auto names = files::listDirectory(folder);
+    EXPECT_TRUE(std::none_of(names.begin(), names.end(), [](const auto& n) { return n.find(".tmp.") != n.npos; }))
+        << "a temporary file was left";
+}
+
+// Bounded reads take a regular file (or a link to one) up to the bound, and
+// refuse at once what never ends or is too large.
+TEST_F(FilesTest, BoundedReadsRefuseAtOnceWhatIsNoRegularFileOrTooLarge) {
+    peerWrite(root() / "small", "twelve bytes");
+    fs::create_symlink(root() / "small", root() / "link");
+    ASSERT_EQ(::mkfifo((root() / "pipe").c_str(), 0600), 0);
+    // A sparse file far larger than the bound, made at once.
+    { std::ofstream(root() / "huge") << ""; }
+    fs::resize_file(root() / "huge", std::uintmax_t(1) << 30);
+
+    std::string why;
+    EXPECT_EQ(files::readRegularFile(root() / "small", 12, why), "twelve bytes");
+    EXPECT_EQ(files::readRegularFile(root() / "link", 12, why), "twelve bytes");
+    const struct {
+        fs::path path;
+        std::string says;
+    } refused[] = {
+        {root() / "small", (root() / "small").string() + " is larger than 11 bytes"},
+        {root() / "pipe", (root() / "pipe").string() + " is a named pipe, not a regular file"},
+        {"/dev/zero", "/dev/zero is a character device, not a regular file"},
+        {root() / "huge", (root() / "huge").string() + " is larger than 11 bytes"},
+        {root(), root().string() + " is a folder, not a regular file"},
+        {root() / "missing", (root() / "missing").string() + " cannot be read: No such file or directory"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(files::readRegularFile(c.path, 11, why)) << c.path;
+        EXPECT_EQ(why, c.says);
+    }
 }
 
 TEST_F(FilesTest, ReadOnlyFolderFailsAndLosesNothing) {

@@ -3,8 +3,10 @@
 // the camera permission, and what the sound player records.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/dispatch/RunLoop.h"
@@ -105,6 +107,46 @@ TEST_F(QrCaptureTest, BadPicturesGiveNoFrameAndEmptyPicturesNoCode) {
     sys::GrayFrame blank{64, 64, std::vector<std::uint8_t>(64 * 64, 255)};
     EXPECT_TRUE(sys::QrCodeReader::decode(blank).empty());
     EXPECT_TRUE(sys::QrCodeReader::decode(sys::GrayFrame{10, 10, {}}).empty());  // too few pixels
+}
+
+// Pictures from files (camera, album, bundle) come only from regular files up
+// to one bound; a pipe, a device or a huge file is refused before it is read.
+TEST_F(QrCaptureTest, PicturesAreReadOnlyFromRegularFilesUpToTheBound) {
+    const auto pipe = root() / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto huge = root() / "huge.png";
+    std::filesystem::copy_file(writeQr("in a huge file"), huge);
+    std::filesystem::resize_file(huge, ui::kLargestImageFileBytes + 1);  // sparse: made at once
+    const struct {
+        std::filesystem::path path;
+        std::string says;
+    } refused[] = {
+        {pipe, pipe.string() + " is a named pipe, not a regular file"},
+        {"/dev/zero", "/dev/zero is a character device, not a regular file"},
+        {huge, huge.string() + " is larger than " + std::to_string(ui::kLargestImageFileBytes) + " bytes"},
+    };
+    RunningCamera camera;
+    auto& album = sys::PhotoAlbum::shared();
+    album.presentPicker([](std::shared_ptr<ui::Image>) {});
+    for (const auto& c : refused) {
+        std::string why;
+        EXPECT_FALSE(sys::QrCodeReader::frameFromFile(c.path, &why)) << c.path;
+        EXPECT_EQ(why, c.says);
+        EXPECT_FALSE(ui::Image::fromFile(c.path));
+        const auto shown = sys::Camera::shared().showImage(c.path);
+        EXPECT_FALSE(shown.readable);
+        EXPECT_EQ(shown.refused, c.says);
+        EXPECT_FALSE(album.pick(c.path));
+    }
+    // A real picture still reads, by all three.
+    const auto code = writeQr("still read");
+    std::string why;
+    EXPECT_TRUE(sys::QrCodeReader::frameFromFile(code, &why)) << why;
+    EXPECT_EQ(sys::Camera::shared().showImage(code).codes, 1u);
+    EXPECT_TRUE(album.pick(code));
+    ASSERT_TRUE(runUntil([&] { return !camera.recorder->deliveries.empty(); }));
+    ASSERT_EQ(camera.recorder->deliveries.size(), 1u);
+    EXPECT_EQ(camera.recorder->deliveries[0], std::vector<std::string>{"org.iso.QRCode:still read"});
 }
 
 TEST_F(QrCaptureTest, EveryCodeOfAPictureIsFound) {

@@ -51,9 +51,10 @@ TEST_F(AppSyncJourneyTest, APushAndTheCertificationWindowBringTheMailApplication
     const std::string id = user.substr(0, user.find('\n'));
     EXPECT_EQ(sql("select pkgName, versionName, appName, appStatus from user" + id),
               "com.dorlo.mail|1.0.0|邮件|1\n");
-    // Each reply adds the normal application to the clicked table while the
-    // clicked list is not loaded (no home screen); loading removes repeats.
-    EXPECT_EQ(sql("select distinct pkgName, versionName from appListClicked" + id), "com.dorlo.mail|1.0.0\n");
+    // Two replies report the mail application: the clicked table holds it once,
+    // its empty columns empty.
+    EXPECT_EQ(sql("select pkgName, versionName, quote(appSize) from appListClicked" + id),
+              "com.dorlo.mail|1.0.0|NULL\n");
     EXPECT_EQ(sql("select pkgName from appPolicyList" + id), "com.dorlo.mail\n");
     EXPECT_EQ(sql("select count(*) from allUserDeleteApps" + id), "0\n");
 }

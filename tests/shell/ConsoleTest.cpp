@@ -2,11 +2,17 @@
 // README's list; a command that changes nothing says why in one line.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "console/Console.h"
 #include "platform/foundation/Files.h"
+#include "platform/system/CaptureSession.h"
+#include "platform/system/QrImage.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
@@ -226,6 +232,49 @@ TEST_F(ConsolePicture, ScreenWithoutWidthSaysSoAndGoesOn) {
     EXPECT_TRUE(console.execute("picture " + file.string()));
     EXPECT_NE(out.str().find("picture: " + file.string() + "\n"), std::string::npos) << out.str();
     EXPECT_TRUE(ui::readPng(file));
+}
+
+// What is no picture file is refused at once, in one line, and stays as it
+// was: a named pipe and a device for "scan", a named pipe for "picture".
+TEST_F(ConsolePicture, ScanAndPictureRefuseWhatIsNoRegularFile) {
+    auto window = test::uitest::showInWindow(std::make_shared<ui::ViewController>());
+    auto session = std::make_shared<sys::CaptureSession>();
+    session->addInput(sys::CaptureDeviceInput::deviceInputWithDevice(
+        sys::CaptureDevice::defaultDeviceWithMediaType(sys::kMediaTypeVideo)));
+    session->startRunning();
+    const auto pipe = root() / "pipe.png";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto huge = root() / "huge.png";
+    ASSERT_TRUE(sys::QrImage::writePng("a code", huge, 4));
+    std::filesystem::resize_file(huge, ui::kLargestImageFileBytes + 1);
+    const auto code = root() / "code.png";
+    ASSERT_TRUE(sys::QrImage::writePng("a code", code, 4));
+
+    std::istringstream in;
+    std::ostringstream out;
+    console::Console console(in, out);
+    const struct {
+        std::string command;
+        std::string says;
+    } cases[] = {
+        {"scan " + pipe.string(), "scan refused: " + pipe.string() + " is a named pipe, not a regular file\n"},
+        {"scan /dev/zero", "scan refused: /dev/zero is a character device, not a regular file\n"},
+        {"scan " + huge.string(), "scan refused: " + huge.string() + " is larger than " +
+                                      std::to_string(ui::kLargestImageFileBytes) + " bytes\n"},
+        {"scan " + code.string(), "the camera saw 1 code(s) and nothing changed\n"},
+        {"picture " + pipe.string(),
+         "no picture: " + pipe.string() + " is a named pipe, not a regular file, and stays as it is\n"},
+    };
+    for (const auto& c : cases) {
+        out.str("");
+        EXPECT_TRUE(console.execute(c.command));
+        EXPECT_EQ(out.str().substr(0, out.str().find("\n") + 1), "> " + c.command + "\n") << out.str();
+        EXPECT_EQ(out.str().substr(out.str().find("\n") + 1, c.says.size()), c.says) << out.str();
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    session->stopRunning();
 }
 
 }  // namespace

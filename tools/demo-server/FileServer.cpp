@@ -157,8 +157,8 @@ void registerFileServer(test::HttpsTestServer& server, const std::string& ownAdd
     });
 
     const std::string fileServer = ownAddress + kDownloadPath;
-    for (const auto& [path, handler] : answering) {
-        server.on("POST", path, [handler, fileServer](const test::RecordedRequest& request) {
+    for (const auto& [path, answer] : answering) {
+        server.on("POST", path, [handler = answer, fileServer](const test::RecordedRequest& request) {
             test::ScriptedReply reply = handler(request);
             auto body = Value::fromJson(reply.body);
             if (body && body->isDictionary() && (*body)["code"].intValue() == 10) {

@@ -3,6 +3,9 @@
 #include "common/DataManager/QZDataManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
@@ -114,26 +117,26 @@ QZDataManager::Records QZDataManager::dealAppclickedArray() {
     auto db = Rowbase::shareDatabase();
     const auto table = clickedTable();
     if (!db || !table) return {};
-    const Records rows = rowsOf(*db, table);
-    Records working = rows;
-    bool removed = false;
-    for (std::size_t at = 0; at < working.size(); ++at) {
-        const auto& current = working[at];
-        const std::string pkg = pkgOf(current);
-        const auto appId = current->appId;
-        auto later = std::remove_if(working.begin() + static_cast<std::ptrdiff_t>(at) + 1, working.end(),
-                                    [&](const Record& r) { return pkgOf(r) == pkg && r->appId == appId; });
-        if (later != working.end()) {
-            working.erase(later, working.end());
-            removed = true;
-        }
-    }
-    if (!removed) return rows;
+    Records rows;
     db->vt_inTransaction([&](bool&) {
-        db->vt_deleteAllDataFromTable(*table);
-        db->vt_insertTable(*table, working);
+        // A repeat (same package and application id as an earlier row) goes by
+        // its key: the rows that stay are not written again, so no column
+        // gains a value it did not hold.
+        const auto keys = db->vt_lookupTable(*table, {{"pkid", Value("INTEGER")}, {"pkgName", Value("TEXT")},
+                                                      {"appId", Value("INTEGER")}});
+        std::vector<std::pair<std::string, std::int64_t>> kept;
+        for (const auto& key : keys) {
+            const std::pair<std::string, std::int64_t> identity{key["pkgName"].stringValue(), key["appId"].intValue()};
+            if (std::find(kept.begin(), kept.end(), identity) == kept.end()) {
+                kept.push_back(identity);
+                continue;
+            }
+            QZLOGF("logInfo:clicked table: repeat of %s removed", identity.first.c_str());
+            db->vt_deleteTable(*table, "WHERE pkid = ?", {key["pkid"]});
+        }
+        rows = rowsOf(*db, table);
     });
-    return working;
+    return rows;
 }
 
 void QZDataManager::refreshLocalDataFromDatabase() {
@@ -270,18 +273,15 @@ void QZDataManager::dealAppStatusNomalInDataBase(Rowbase& db) {
 void QZDataManager::dealUserClickedAppInDataBase(Rowbase& db) {
     if (!appStatusNormalArray_) return;
     const auto clicked = clickedTable();
-    Records fresh;
     for (const auto& record : *appStatusNormalArray_) {
         if (!record) continue;
         const std::string pkg = pkgOf(record);
         bool equal = false;
-        bool seen = false;
         for (auto it = appClickedStoreArray_.begin(); it != appClickedStoreArray_.end();) {
             if (pkgOf(*it) != pkg) {
                 ++it;
                 continue;
             }
-            seen = true;
             if (sameRelease(**it, *record)) {
                 equal = true;
                 break;
@@ -289,10 +289,14 @@ void QZDataManager::dealUserClickedAppInDataBase(Rowbase& db) {
             it = appClickedStoreArray_.erase(it);
         }
         if (equal) continue;
-        fresh.push_back(record);
-        if (seen) deletePackage(db, clicked, pkg);
+        // One row per package: the table decides, not the list, which is only
+        // loaded with the home screen and not given the rows written here; a
+        // row of this release already there (an earlier reply's) stays as it is.
+        const auto rows = rowsOfPackage(db, clicked, pkg);
+        if (rows.size() == 1 && sameRelease(*rows.front(), *record)) continue;
+        if (!rows.empty()) deletePackage(db, clicked, pkg);
+        insertRecord(db, clicked, record);
     }
-    if (clicked && !fresh.empty()) db.vt_insertTable(*clicked, fresh);
 }
 
 void QZDataManager::refreshInstalledArray(const Records& list, Rowbase& db) {

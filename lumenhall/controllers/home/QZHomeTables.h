@@ -21,9 +21,13 @@ bool isRecommended(const QZModelAppCommonInfo& record);
 bool schemeOpens(const std::optional<std::string>& scheme);
 // All rows of a table as records, in row order; empty for a missing table.
 QZHomeViewController::Records readTable(const std::string& table);
-// The table's rows become `rows` (created when missing), in one transaction;
-// on failure the old rows stay.
-void replaceTable(const std::string& table, const QZHomeViewController::Records& rows);
+// The table's rows become `rows` (created when missing), whole or not at
+// all: one transaction deletes and inserts, and any step that fails (an
+// insert included) rolls it back, so the old rows stay, with a log line.
+// A record with no field set (or none at all) is no application: it is left
+// out of the rows, with a log line, and the others are saved. True when the
+// rows were saved.
+bool replaceTable(const std::string& table, const QZHomeViewController::Records& rows);
 // Deletes every row of an existing table.
 void emptyTable(const std::string& table);
 // The index of the last record of the package; -1 when none (or no package).

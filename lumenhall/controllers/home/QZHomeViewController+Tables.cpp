@@ -39,19 +39,49 @@ QZHomeViewController::Records readTable(const std::string& table) {
     return rows;
 }
 
-void replaceTable(const std::string& table, const QZHomeViewController::Records& rows) {
+namespace {
+
+// Whether the record has at least one field with a column set.
+bool hasAnyField(const QZModelAppCommonInfo& record) {
+    static const std::vector<std::string> columns = [] {
+        std::vector<std::string> names;
+        for (const auto& [name, type] : Rowbase::modelToDictionary(QZModelAppCommonInfo::reflection()))
+            names.push_back(name);
+        return names;
+    }();
+    return !Rowbase::getModelPropertyKeyValue(record, columns).empty();
+}
+
+}  // namespace
+
+bool replaceTable(const std::string& table, const QZHomeViewController::Records& rows) {
     auto db = Rowbase::shareDatabase();
-    if (!db) return;
-    // Delete and insert as one transaction, so a failure leaves the old rows.
-    db->vt_inTransaction([&](bool& rollback) {
+    if (!db) return false;
+    QZHomeViewController::Records saved;
+    saved.reserve(rows.size());
+    for (const auto& row : rows)
+        if (row && hasAnyField(*row)) saved.push_back(row);
+    if (saved.size() != rows.size())
+        QZLOGF("home tables: %zu record(s) without any field left out of %s", rows.size() - saved.size(),
+               table.c_str());
+    std::string failed;
+    const bool committed = db->vt_inTransaction([&](bool& rollback) {
         const bool ready = db->vt_isExistTable(table) ? db->vt_deleteAllDataFromTable(table)
                                                       : db->vt_createTable(table, QZModelAppCommonInfo::reflection());
         if (!ready) {
-            rollback = true;
-            return;
+            failed = "its rows could not be cleared";
+        } else if (const auto refused = db->vt_insertTable(table, saved); !refused.empty()) {
+            failed = std::to_string(refused.size()) + " of " + std::to_string(saved.size()) +
+                     " row(s) could not be inserted, the first at " + std::to_string(refused.front());
         }
-        if (!rows.empty()) db->vt_insertTable(table, rows);
+        rollback = !failed.empty();
     });
+    if (!committed) {
+        QZLOGF("home tables: %s not saved, its old rows stay (%s)", table.c_str(),
+               failed.empty() ? "the transaction failed" : failed.c_str());
+        return false;
+    }
+    return true;
 }
 
 void emptyTable(const std::string& table) {
@@ -81,8 +111,8 @@ void QZHomeViewController::bottomViewModelDataBaseInitialize() {
     auto settings = std::make_shared<QZModelAppCommonInfo>();
     settings->appName = kSettingsName;
     settings->pkgName = kSettingsPkg;
-    replaceTable(kDockTable, {center, settings});
-    store.setIsNotFirstShowSpringBoard(true);
+    // The flag only once the dock is stored: a failed save is tried again at the next load.
+    if (replaceTable(kDockTable, {center, settings})) store.setIsNotFirstShowSpringBoard(true);
 }
 
 void QZHomeViewController::getMainScreenDataSource() {
