@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,23 +49,8 @@ inline bool writePng(const std::filesystem::path& folder, const std::string& nam
     return true;
 }
 
-inline void strokeOval(ui::GraphicsContext& c, ui::Rect r, double line, const ui::Color& color) {
-    auto path = ui::BezierPath::ovalInRect(r);
-    path.lineWidth = line;
-    c.strokePath(path, color);
-}
-
-inline void strokeLine(ui::GraphicsContext& c, ui::Point a, ui::Point b, double line, const ui::Color& color) {
-    ui::BezierPath p;
-    p.moveTo(a);
-    p.lineTo(b);
-    p.lineWidth = line;
-    c.strokePath(p, color);
-}
-
-// Strokes the lines through the points, in order.
-inline void strokePolyline(ui::GraphicsContext& c, std::initializer_list<ui::Point> points, double line,
-                           const ui::Color& color) {
+// Straight lines through the points (closed back to the first when asked), of that width.
+inline ui::BezierPath polyline(std::initializer_list<ui::Point> points, double width, bool closed = false) {
     ui::BezierPath p;
     bool first = true;
     for (const auto& point : points) {
@@ -72,8 +58,25 @@ inline void strokePolyline(ui::GraphicsContext& c, std::initializer_list<ui::Poi
         else p.lineTo(point);
         first = false;
     }
-    p.lineWidth = line;
-    c.strokePath(p, color);
+    if (closed) p.close();
+    p.lineWidth = width;
+    return p;
+}
+
+inline void strokeOval(ui::GraphicsContext& c, ui::Rect r, double line, const ui::Color& color) {
+    auto path = ui::BezierPath::ovalInRect(r);
+    path.lineWidth = line;
+    c.strokePath(path, color);
+}
+
+inline void strokeLine(ui::GraphicsContext& c, ui::Point a, ui::Point b, double line, const ui::Color& color) {
+    c.strokePath(polyline({a, b}, line), color);
+}
+
+// Strokes the lines through the points, in order.
+inline void strokePolyline(ui::GraphicsContext& c, std::initializer_list<ui::Point> points, double line,
+                           const ui::Color& color) {
+    c.strokePath(polyline(points, line), color);
 }
 
 // The outline of a message bubble with its tail, in a square of side s.

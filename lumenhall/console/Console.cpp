@@ -339,8 +339,9 @@ std::span<const Console::Command> Console::commands() {
         {"tap", "<text>|#<id>|at <x> <y> [x<n>]",
          "taps the first view that shows the text or has it as accessibility label (or has the accessibility id), "
          "or the point of the screen, n times in a row", &Console::tap},
-        {"swipe", "left|right", "a quick swipe across the pages shown: left to the next page, right to the one "
-         "before (the side panel before the first icon page)", &Console::swipe},
+        {"swipe", "left|right|down|up", "a quick swipe across the pages shown: left to the next page, right to the "
+         "one before (the side panel before the first icon page); where no pages show, across the screen's middle; "
+         "down or up pulls the list in sight past its top or its end (to reload, or for more)", &Console::swipe},
         {"drag", "<text> to <text>|dock|next page", "long-presses the view that shows the text, moves it slowly "
          "onto the other view, into the dock or to the right edge, rests and lifts", &Console::drag},
         {"apps", "", "the device's installed, installing and H5 applications", &Console::apps},
@@ -633,10 +634,12 @@ Console::Outcome Console::tap(const std::string& arguments) {
 
 Console::Outcome Console::swipe(const std::string& direction) {
     if (auto away = awayFromDevice()) return *away;
-    if (direction != "left" && direction != "right") return {Outcome::Kind::Refused, "swipe needs \"left\" or \"right\""};
+    if (direction == "down" || direction == "up") return pull(direction);
+    if (direction != "left" && direction != "right")
+        return {Outcome::Kind::Refused, "swipe needs \"left\", \"right\", \"down\" or \"up\""};
     auto scroller = pagedScroller();
     auto window = scroller ? scroller->window() : nullptr;
-    if (!window) return {Outcome::Kind::Refused, "no pages show"};
+    if (!window) return swipeAcross(direction);
     window->layoutIfNeeded();
     const auto b = scroller->bounds();
     const double reach = b.width() * 0.4 * (direction == "left" ? -1 : 1);
@@ -653,15 +656,7 @@ Console::Outcome Console::swipe(const std::string& direction) {
         }
     }
     const double before = scroller->contentOffset().x;
-    auto touch = window->touchBegan(start);
-    if (!touch) return {Outcome::Kind::Refused, "the pages take no touch"};
-    constexpr int kSteps = 4;
-    for (int i = 1; i <= kSteps; ++i) {
-        pass(0.016);
-        window->touchMoved(touch, {start.x + 2 * reach * i / kSteps, start.y});
-    }
-    pass(0.016);
-    window->touchEnded(touch);
+    if (!sweep(*window, start, {2 * reach, 0}, 4, 0.016)) return {Outcome::Kind::Refused, "the pages take no touch"};
     pass(ui::ScrollView::kScrollAnimationSeconds + 0.05);
     if (scroller->contentOffset().x == before) {
         const bool atEnd = direction == "left" ? before >= scroller->maxContentOffset().x
@@ -671,6 +666,75 @@ Console::Outcome Console::swipe(const std::string& direction) {
                                                          : "nothing changed: this is the first page"};
     }
     return {Outcome::Kind::Done, "the page turned and nothing else changed"};
+}
+
+bool Console::sweep(ui::Window& window, ui::Point start, ui::Point distance, int steps, double interval) {
+    auto touch = window.touchBegan(start);
+    if (!touch) return false;
+    for (int i = 1; i <= steps; ++i) {
+        pass(interval);
+        window.touchMoved(touch, {start.x + distance.x * i / steps, start.y + distance.y * i / steps});
+    }
+    pass(interval);
+    window.touchEnded(touch);
+    return true;
+}
+
+Console::Outcome Console::swipeAcross(const std::string& direction) {
+    auto window = ui::Window::keyWindow();
+    if (!window) return {Outcome::Kind::Refused, "no window shows"};
+    window->layoutIfNeeded();
+    const auto b = window->bounds();
+    const double reach = b.width() * 0.3 * (direction == "left" ? -1 : 1);
+    if (!sweep(*window, {b.midX() - reach, b.midY()}, {2 * reach, 0}, 4, 0.016))
+        return {Outcome::Kind::Refused, "the screen takes no touch at its middle"};
+    pass(0.6);  // a transition the swipe started
+    return {Outcome::Kind::Done, "the swipe changed nothing"};
+}
+
+namespace {
+
+// The list shown on top that scrolls up and down (the largest reachable one), if any.
+std::shared_ptr<ui::ScrollView> verticalScroller() {
+    auto windows = ui::Window::visibleWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        std::vector<std::shared_ptr<ui::View>> all;
+        collect(*it, [](const ui::View& v) {
+            auto* scroller = dynamic_cast<const ui::ScrollView*>(&v);
+            return scroller && !scroller->isPagingEnabled() && scroller->canScrollVertically();
+        }, all);
+        std::shared_ptr<ui::ScrollView> best;
+        (*it)->layoutIfNeeded();
+        for (const auto& view : all) {
+            const auto b = view->bounds();
+            auto hit = (*it)->hitTest(view->convertPointTo({b.midX(), b.midY()}, it->get()), nullptr);
+            if (!hit || !(hit->isDescendantOfView(view.get()))) continue;
+            if (!best || b.width() * b.height() > best->bounds().width() * best->bounds().height())
+                best = std::static_pointer_cast<ui::ScrollView>(view);
+        }
+        if (best) return best;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+Console::Outcome Console::pull(const std::string& direction) {
+    auto scroller = verticalScroller();
+    auto window = scroller ? scroller->window() : nullptr;
+    if (!window) return {Outcome::Kind::Refused, "no list shows"};
+    const bool down = direction == "down";
+    // A pull starts from the top (or the end): the user scrolls there first.
+    const double from = down ? scroller->minContentOffset().y : scroller->maxContentOffset().y;
+    if (scroller->contentOffset().y != from) scroller->setContentOffset({scroller->contentOffset().x, from});
+    window->layoutIfNeeded();
+    const auto b = scroller->bounds();
+    const double reach = b.height() * 0.6 * (down ? 1 : -1);
+    const auto start = scroller->convertPointTo({b.midX(), down ? b.minY() + b.height() * 0.2 : b.maxY() - b.height() * 0.2},
+                                               window.get());
+    if (!sweep(*window, start, {0, reach}, 8, 0.03)) return {Outcome::Kind::Refused, "the list takes no touch"};
+    pass(ui::ScrollView::kScrollAnimationSeconds + 0.05);
+    return {Outcome::Kind::Done, "the pull changed nothing"};
 }
 
 Console::Outcome Console::drag(const std::string& arguments) {

@@ -25,6 +25,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ui/Geometry.h"
+
+namespace ui {
+class Window;
+}
+
 namespace console {
 
 // The device's clock: the system clock moved forward by "advance".
@@ -102,6 +108,13 @@ private:
 
     Outcome tap(const std::string& text);
     Outcome swipe(const std::string& direction);
+    // One finger from `start` over `distance` (window points) in `steps` moves
+    // `interval` seconds apart, then lifted; false when nothing takes the touch.
+    bool sweep(ui::Window& window, ui::Point start, ui::Point distance, int steps, double interval);
+    // A swipe across the middle of the screen, where no pages show.
+    Outcome swipeAcross(const std::string& direction);
+    // A drag that pulls the list in sight past its top (down) or its end (up).
+    Outcome pull(const std::string& direction);
     Outcome drag(const std::string& arguments);
     Outcome apps(const std::string&);
     Outcome type(const std::string& text);

@@ -1,8 +1,11 @@
 #include "shell/QZPlaceholderScreens.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/login/QZLoginViewController2010.h"
@@ -57,27 +60,7 @@ public:
 
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
 
-// The app center stand-in shows the update count and the record it opens on.
-template <>
-class Placeholder<2> : public QZPlaceholderScreen {
-public:
-    Placeholder() : QZPlaceholderScreen("App center") {}
-    void viewDidLoad() override {
-        QZPlaceholderScreen::viewDidLoad();
-        addLine("updateNum", "updates: " + std::to_string(updateNum_), 200);
-        if (updateModel_) addLine("updateModel", "opens on updates: " + updateModel_->pkgName.value_or(""), 230);
-    }
-    long updateNum() const { return updateNum_; }
-    void setUpdateNum(long n) { updateNum_ = n; }
-    std::shared_ptr<QZModelAppCommonInfo> updateModel() const { return updateModel_; }
-    void setUpdateModel(std::shared_ptr<QZModelAppCommonInfo> m) { updateModel_ = std::move(m); }
-
-private:
-    long updateNum_ = 0;
-    std::shared_ptr<QZModelAppCommonInfo> updateModel_;
-};
-
-// The application detail stand-in shows the record it was given.
+// The application detail stand-in shows the record and the install state it was given.
 template <>
 class Placeholder<3> : public QZPlaceholderScreen {
 public:
@@ -87,12 +70,16 @@ public:
         if (appInfoModel_)
             addLine("appInfoModel", appInfoModel_->appName.value_or("") + " (" + appInfoModel_->pkgName.value_or("") + ")",
                     200);
+        if (appState_) addLine("appState", "install state: " + std::to_string(*appState_), 230);
     }
     std::shared_ptr<QZModelAppCommonInfo> appInfoModel() const { return appInfoModel_; }
     void setAppInfoModel(std::shared_ptr<QZModelAppCommonInfo> m) { appInfoModel_ = std::move(m); }
+    std::optional<std::uint64_t> appState() const { return appState_; }
+    void setAppState(std::optional<std::uint64_t> state) { appState_ = state; }
 
 private:
     std::shared_ptr<QZModelAppCommonInfo> appInfoModel_;
+    std::optional<std::uint64_t> appState_;
 };
 
 template <int N>
@@ -113,16 +100,14 @@ void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<4>("QZAboutVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
-    if (registerIfFree<2>("QZAppCenterViewController2010")) {
-        registry.property("QZAppCenterViewController2010", "updateNum", &Placeholder<2>::setUpdateNum,
-                          &Placeholder<2>::updateNum);
-        registry.property("QZAppCenterViewController2010", "updateModel", &Placeholder<2>::setUpdateModel,
-                          &Placeholder<2>::updateModel);
-    }
-    if (registerIfFree<3>("QZAppDetailController2010"))
+    if (registerIfFree<3>("QZAppDetailController2010")) {
         registry.property("QZAppDetailController2010", "appInfoModel", &Placeholder<3>::setAppInfoModel,
                           &Placeholder<3>::appInfoModel);
+        registry.property("QZAppDetailController2010", "appState", &Placeholder<3>::setAppState,
+                          &Placeholder<3>::appState);
+    }
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
+    if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
 }
 
 }  // namespace shell

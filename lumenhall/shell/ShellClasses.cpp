@@ -11,6 +11,7 @@
 #include "controllers/login/forgetPassword/phoneVerify/QZPhoneVerifyViews.h"
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
+#include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
@@ -179,6 +180,8 @@ void registerShellClasses() {
     QZMofigyPasswordVeyViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
+    // The app center.
+    QZAppCenterViewController2010::registerClass();
 }
 
 }  // namespace ioc

@@ -73,6 +73,11 @@ void BezierPath::curveTo(Point end, Point c1, Point c2) {
     current_ = end;
 }
 
+void BezierPath::quadCurveTo(Point end, Point control) {
+    elements_.push_back({ElementType::QuadCurveTo, end, control, {}});
+    current_ = end;
+}
+
 void BezierPath::addArc(Point c, double radius, double start, double end, bool clockwise) {
     // Approximated by line segments, fine enough for outlines and hit areas.
     const double twoPi = 2 * M_PI;
@@ -110,6 +115,8 @@ Rect BezierPath::bounds() const {
         if (e.type == ElementType::CurveTo) {
             add(e.control1);
             add(e.control2);
+        } else if (e.type == ElementType::QuadCurveTo) {
+            add(e.control1);
         }
     }
     return {minX, minY, maxX - minX, maxY - minY};

@@ -18,11 +18,11 @@ enum RectCorner : unsigned {
 
 class BezierPath {
 public:
-    enum class ElementType { MoveTo, LineTo, CurveTo, Close };
+    enum class ElementType { MoveTo, LineTo, CurveTo, QuadCurveTo, Close };
     struct Element {
         ElementType type;
         Point point;
-        Point control1, control2;  // CurveTo only
+        Point control1, control2;  // CurveTo; QuadCurveTo has only control1
     };
 
     static BezierPath rect(const Rect& r);
@@ -35,6 +35,8 @@ public:
     void moveTo(Point p);
     void lineTo(Point p);
     void curveTo(Point end, Point control1, Point control2);
+    // A quadratic curve from the current point to `end` bent towards `control`.
+    void quadCurveTo(Point end, Point control);
     void addArc(Point center, double radius, double startAngle, double endAngle, bool clockwise);
     void close();
     void append(const BezierPath& other);

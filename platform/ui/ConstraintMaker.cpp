@@ -104,4 +104,28 @@ std::vector<std::shared_ptr<LayoutConstraint>> ConstraintMaker::constraints() co
     return all;
 }
 
+std::vector<std::shared_ptr<LayoutConstraint>> distributeViewsAlongAxis(const std::vector<std::shared_ptr<View>>& views,
+                                                                        LayoutAxis axis, double fixedSpacing,
+                                                                        double leadSpacing, double tailSpacing) {
+    std::vector<std::shared_ptr<LayoutConstraint>> made;
+    if (views.empty() || !views.front()) return made;
+    auto superview = views.front()->superview();
+    if (!superview) return made;
+    for (const auto& v : views)
+        if (!v || v->superview() != superview) return made;
+    const bool horizontal = axis == LayoutAxis::Horizontal;
+    const auto lead = horizontal ? LayoutAttribute::Left : LayoutAttribute::Top;
+    const auto tail = horizontal ? LayoutAttribute::Right : LayoutAttribute::Bottom;
+    const auto length = horizontal ? LayoutAttribute::Width : LayoutAttribute::Height;
+    made.push_back(LayoutConstraint::create(views.front(), lead, LayoutRelation::Equal, superview, lead, 1, leadSpacing));
+    for (std::size_t i = 1; i < views.size(); ++i) {
+        made.push_back(
+            LayoutConstraint::create(views[i], lead, LayoutRelation::Equal, views[i - 1], tail, 1, fixedSpacing));
+        made.push_back(LayoutConstraint::create(views[i], length, LayoutRelation::Equal, views.front(), length));
+    }
+    made.push_back(LayoutConstraint::create(views.back(), tail, LayoutRelation::Equal, superview, tail, 1, -tailSpacing));
+    LayoutConstraint::activate(made);
+    return made;
+}
+
 }  // namespace ui

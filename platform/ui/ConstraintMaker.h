@@ -26,6 +26,7 @@
 namespace ui {
 
 class View;
+enum class LayoutAxis;
 
 class ConstraintChain {
 public:
@@ -117,5 +118,14 @@ private:
     std::shared_ptr<View> view_;
     std::vector<std::unique_ptr<ConstraintChain>> chains_;
 };
+
+// Spreads sibling views along an axis of their superview, each as long as the
+// others: `leadSpacing` from the superview's leading edge to the first,
+// `fixedSpacing` between neighbours, `tailSpacing` from the last to the
+// trailing edge. Installs and returns the constraints; fewer than one view, or
+// views without a shared superview, get none. The other axis is the caller's.
+std::vector<std::shared_ptr<LayoutConstraint>> distributeViewsAlongAxis(const std::vector<std::shared_ptr<View>>& views,
+                                                                        LayoutAxis axis, double fixedSpacing,
+                                                                        double leadSpacing, double tailSpacing);
 
 }  // namespace ui

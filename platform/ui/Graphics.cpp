@@ -431,6 +431,15 @@ void addPath(cairo_t* cr, const BezierPath& path) {
         case BezierPath::ElementType::CurveTo:
             cairo_curve_to(cr, e.control1.x, e.control1.y, e.control2.x, e.control2.y, e.point.x, e.point.y);
             break;
+        case BezierPath::ElementType::QuadCurveTo: {
+            // The same curve as a cubic one: each control point two thirds of the way to the quadratic one.
+            double x0 = e.point.x, y0 = e.point.y;
+            if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
+            const Point c = e.control1, p = e.point;
+            cairo_curve_to(cr, x0 + 2.0 / 3 * (c.x - x0), y0 + 2.0 / 3 * (c.y - y0), p.x + 2.0 / 3 * (c.x - p.x),
+                           p.y + 2.0 / 3 * (c.y - p.y), p.x, p.y);
+            break;
+        }
         case BezierPath::ElementType::Close: cairo_close_path(cr); break;
         }
     }

@@ -53,6 +53,23 @@ ScrollView::ScrollView(const Rect& frame) : View(frame) { setClipsToBounds(true)
 void ScrollView::setContentSize(Size s) {
     contentSize_ = s;
     didSetProperty("contentSize");
+    for (const auto& o : liveObservers()) o->observedScrollViewDidChangeContentSize(*this);
+}
+
+void ScrollView::addObserver(std::weak_ptr<ScrollViewObserver> observer) { observers_.push_back(std::move(observer)); }
+
+void ScrollView::removeObserver(const ScrollViewObserver* observer) {
+    std::erase_if(observers_, [observer](const std::weak_ptr<ScrollViewObserver>& o) {
+        auto live = o.lock();
+        return !live || live.get() == observer;
+    });
+}
+
+std::vector<std::shared_ptr<ScrollViewObserver>> ScrollView::liveObservers() const {
+    std::vector<std::shared_ptr<ScrollViewObserver>> live;
+    for (const auto& o : observers_)
+        if (auto l = o.lock()) live.push_back(std::move(l));
+    return live;
 }
 
 void ScrollView::setContentOffset(Point p) {
@@ -65,6 +82,7 @@ void ScrollView::setContentOffset(Point p) {
     didSetProperty("contentOffset");
     auto keep = sharedAs<ScrollView>();
     if (auto d = delegate_.lock()) d->scrollViewDidScroll(*this);
+    for (const auto& o : liveObservers()) o->observedScrollViewDidScroll(*this);
 }
 
 void ScrollView::setContentOffset(Point p, bool animated) {
@@ -97,6 +115,19 @@ bool ScrollView::canScrollVertically() const {
 Point ScrollView::clamp(Point p) const {
     auto mn = minContentOffset(), mx = maxContentOffset();
     return {std::clamp(p.x, mn.x, mx.x), std::clamp(p.y, mn.y, mx.y)};
+}
+
+Point ScrollView::dragged(Point p) const {
+    auto mn = minContentOffset(), mx = maxContentOffset();
+    Point out = clamp(p);
+    bool top = false, bottom = false;
+    for (const auto& o : liveObservers()) {
+        top |= o->pullsPastTop();
+        bottom |= o->pullsPastBottom();
+    }
+    if (top && p.y < mn.y) out.y = mn.y - (mn.y - p.y) / 2;
+    if (bottom && p.y > mx.y) out.y = mx.y + (p.y - mx.y) / 2;
+    return out;
 }
 
 void ScrollView::scrollRectToVisible(const Rect& r, bool animated) {
@@ -147,12 +178,13 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
         case GestureRecognizer::State::Changed: {
             Point p{dragStartOffset_.x - t.x, dragStartOffset_.y - t.y};
             if (contentSize_.width <= bounds().width() && !bounceHorizontal_) p.x = contentOffset().x;
-            setContentOffset(clamp(p));
+            setContentOffset(dragged(p));
             break;
         }
         case GestureRecognizer::State::Ended:
         case GestureRecognizer::State::Cancelled: {
             dragging_ = false;
+            for (const auto& o : liveObservers()) o->observedScrollViewWillEndDragging(*this);
             auto velocity = pan.velocityInView(this);
             Point target = contentOffset();
             if (paging_) {

@@ -6,6 +6,7 @@
 // whole pages. Settling and animated scrolls end on the run-loop clock.
 
 #include <memory>
+#include <vector>
 
 #include "platform/ui/View.h"
 
@@ -24,6 +25,20 @@ public:
     virtual void scrollViewDidEndDragging(ScrollView& scrollView, bool willDecelerate) {}
     virtual void scrollViewDidEndDecelerating(ScrollView& scrollView) {}
     virtual void scrollViewDidEndScrollingAnimation(ScrollView& scrollView) {}
+};
+
+// Follows a scroll view beside its delegate: what pull-to-refresh and
+// load-more views need. A drag may pull the content past the top (or the end)
+// only while an observer asks for it; it then moves half as far as the finger.
+class ScrollViewObserver {
+public:
+    virtual ~ScrollViewObserver() = default;
+    virtual void observedScrollViewDidScroll(ScrollView& scrollView) {}
+    virtual void observedScrollViewDidChangeContentSize(ScrollView& scrollView) {}
+    // The finger lifted: the observer may change the insets before the view settles.
+    virtual void observedScrollViewWillEndDragging(ScrollView& scrollView) {}
+    virtual bool pullsPastTop() const { return false; }
+    virtual bool pullsPastBottom() const { return false; }
 };
 
 // What a drag does to the keyboard of a field inside the scroll view.
@@ -73,6 +88,10 @@ public:
     void setKeyboardDismissMode(ScrollViewKeyboardDismissMode m) { keyboardDismissMode_ = m; }
     bool isDecelerating() const { return decelerating_; }
 
+    // Observers are held weakly and told after the delegate.
+    void addObserver(std::weak_ptr<ScrollViewObserver> observer);
+    void removeObserver(const ScrollViewObserver* observer);
+
     std::weak_ptr<ScrollViewDelegate> delegate() const { return delegate_; }
     void setDelegate(std::weak_ptr<ScrollViewDelegate> d) { delegate_ = std::move(d); }
     // The recognizer that drags the content (created with the view's first use of it).
@@ -87,6 +106,9 @@ protected:
 private:
     void handlePan(PanGestureRecognizer& pan);
     Point clamp(Point p) const;
+    // The drag's offset: clamped, but past the top or the end when an observer pulls there.
+    Point dragged(Point p) const;
+    std::vector<std::shared_ptr<ScrollViewObserver>> liveObservers() const;
 
     Size contentSize_;
     EdgeInsets contentInset_;
@@ -95,6 +117,7 @@ private:
     ScrollViewKeyboardDismissMode keyboardDismissMode_ = ScrollViewKeyboardDismissMode::None;
     Point dragStartOffset_;
     std::weak_ptr<ScrollViewDelegate> delegate_;
+    std::vector<std::weak_ptr<ScrollViewObserver>> observers_;
     std::shared_ptr<PanGestureRecognizer> pan_;
     unsigned settleGeneration_ = 0;
 };

@@ -100,12 +100,14 @@ Size TableView::loadItems() {
     auto d = delegate_.lock();
     for (auto& [ip, cell] : measured_) enqueueCell(cell);
     measured_.clear();
+    estimated_.clear();
     for (auto& [s, v] : headerViews_) v->removeFromSuperview();
     for (auto& [s, v] : footerViews_) v->removeFromSuperview();
     headerViews_.clear();
     footerViews_.clear();
     sections_.clear();
     double y = tableHeader_ ? tableHeader_->frame().height() : 0;
+    const double keepBelow = bounds().maxY() + bounds().height();
     if (auto ds = dataSource_.lock()) {
         long count = std::max(0L, ds->numberOfSectionsInTableView(*this));
         for (long s = 0; s < count; ++s) {
@@ -122,14 +124,16 @@ Size TableView::loadItems() {
             for (long r = 0; r < info.rows; ++r) {
                 double h = d ? d->heightForRowAtIndexPath(*this, {s, r}).value_or(rowHeight_) : rowHeight_;
                 if (h == kAutomaticDimension) {
-                    // The row's cell measures itself at the table's width.
-                    h = 44;
-                    if (auto cell = ds->cellForRowAtIndexPath(*this, {s, r})) {
-                        cell->setFrame({0, 0, bounds().width(), 44});
-                        cell->layoutIfNeeded();
-                        auto content = cell->contentView();
-                        h = layout::fittingHeight(*content, content->frame().width());
-                        measured_[{s, r}] = cell;
+                    // Rows far below the first screen take their estimate until they come
+                    // into view (measureEstimatedRows); the others measure themselves now.
+                    const double estimate =
+                        d ? d->estimatedHeightForRowAtIndexPath(*this, {s, r}).value_or(estimatedRowHeight_)
+                          : estimatedRowHeight_;
+                    if (y > keepBelow && estimate > 0) {
+                        h = estimate;
+                        estimated_.insert({s, r});
+                    } else {
+                        h = measureRow({s, r}, true);
                     }
                 }
                 info.rowHeights.push_back(std::max(0.0, h));
@@ -149,6 +153,59 @@ Size TableView::loadItems() {
         tableHeader_->setFrame({0, 0, bounds().width(), f.height()});
     }
     return {bounds().width(), y};
+}
+
+double TableView::measureRow(const IndexPath& ip, bool keep) {
+    auto ds = dataSource_.lock();
+    auto cell = ds ? ds->cellForRowAtIndexPath(*this, ip) : nullptr;
+    if (!cell) return 44;
+    // The row's cell measures itself at the table's width.
+    cell->setFrame({0, 0, bounds().width(), 44});
+    cell->layoutIfNeeded();
+    auto content = cell->contentView();
+    const double h = layout::fittingHeight(*content, content->frame().width());
+    if (keep) measured_[ip] = cell;  // handed out when the row shows
+    else enqueueCell(cell);
+    return h;
+}
+
+void TableView::measureEstimatedRows(const Rect& visible) {
+    if (estimated_.empty()) return;
+    // The rows in view by the heights known now, before any of them changes.
+    std::vector<IndexPath> shown;
+    for (long s = 0; s < static_cast<long>(sections_.size()); ++s) {
+        const auto& info = sections_[s];
+        double y = info.top + info.headerHeight;
+        for (long r = 0; r < info.rows && y < visible.maxY(); ++r) {
+            const double h = info.rowHeights[r];
+            if (y + h > visible.minY() && estimated_.count({s, r})) shown.push_back({s, r});
+            y += h;
+        }
+    }
+    bool changed = false;
+    for (const auto& ip : shown) {
+        estimated_.erase(ip);
+        const double h = std::max(0.0, measureRow(ip, true));
+        auto& height = sections_[ip.section].rowHeights[ip.row];
+        if (h != height) {
+            height = h;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    // The rows below move by what the measured ones differ from their estimates.
+    double y = tableHeader_ ? tableHeader_->frame().height() : 0;
+    for (auto& info : sections_) {
+        info.top = y;
+        y += info.headerHeight + info.footerHeight;
+        for (double h : info.rowHeights) y += h;
+    }
+    if (tableFooter_) {
+        auto f = tableFooter_->frame();
+        tableFooter_->setFrame({0, y, bounds().width(), f.height()});
+        y += f.height();
+    }
+    setContentSize({bounds().width(), y});
 }
 
 bool TableView::isValidItem(const IndexPath& ip) const {
@@ -172,6 +229,7 @@ bool TableView::isFrameInView(const Rect& r, const Rect& visible) const {
 }
 
 void TableView::tileItems(const Rect& b) {
+    measureEstimatedRows(b);
     auto ds = dataSource_.lock();
     auto d = delegate_.lock();
     double top = b.minY(), bottom = b.maxY();

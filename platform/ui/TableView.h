@@ -1,8 +1,9 @@
 #pragma once
 
 // ui::TableView: sections of rows from a data source, with headers and
-// footers (titles or views), row heights from the delegate or rowHeight,
-// cells made or reused by identifier for the rows in view, and selection by
+// footers (titles or views), row heights from the delegate or rowHeight
+// (self-sizing rows measure their cells; given an estimate, rows beyond the
+// first two screens take it until they come into view), cells made or reused by identifier for the rows in view, and selection by
 // tap (willSelect, didSelect, deselecting the previous row unless multiple
 // selection). reloadData may be called at any time, also from inside a data
 // source or delegate callback: the table then loads again once the running
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,11 @@ private:
         double top = 0;  // y of the header
     };
     double rowTop(const IndexPath& ip) const;
+    // The fitting height of the row's cell at the table's width; the cell is
+    // kept for the row (keep) or goes back for reuse.
+    double measureRow(const IndexPath& ip, bool keep);
+    // Measures the self-sizing rows still at their estimate that overlap `visible`.
+    void measureEstimatedRows(const Rect& visible);
 
     Size loadItems() override;
     bool isValidItem(const IndexPath& ip) const override;
@@ -180,6 +187,7 @@ private:
     std::vector<SectionInfo> sections_;
     int updateDepth_ = 0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> measured_;  // cells made to measure self-sizing rows
+    std::set<IndexPath> estimated_;  // self-sizing rows that keep their estimate until they show
     std::map<long, std::shared_ptr<View>> headerViews_, footerViews_;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "tests/home/HomeFixture.h"
 #include "tests/support/UiTestHelpers.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "view/home/QZScreenIconView.h"
 #include "view/home/QZSpringBoardView.h"
 #include "view/home/guide/QZTeachAppCenterView.h"
@@ -166,7 +167,7 @@ TEST_F(GuideTest, TheRecommendedGuideFramesTheIconAndKeepsFixedTopsForTheStatusB
         EXPECT_DOUBLE_EQ(guide->arrowView()->frame().minY(), frame.y() + 70 - 6);
         EXPECT_DOUBLE_EQ(guide->explanationView()->frame().minY(), guide->arrowView()->frame().maxY() - 43.5);
         EXPECT_DOUBLE_EQ(guide->explanationView()->frame().minX(), frame.minX());
-        EXPECT_EQ(guide->icon()->imageURL(), QZScreenIconView::iconAddressForFid("f 7"));
+        EXPECT_EQ(guide->icon()->imageURL(), QZDatabaseOperation::iconAddressForFid("f 7"));
         EXPECT_EQ(guide->icon()->imageURL().find(' '), std::string::npos);
         foundation::NotificationCenter::defaultCenter().post(ui::Application::WillChangeStatusBarFrameNotification);
         uit::settle();

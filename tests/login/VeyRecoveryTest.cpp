@@ -253,8 +253,9 @@ TEST_F(VeyCodeScreenTest, ResendRepliesShowTheirTextAndTheCountdownGoesOn) {
         ASSERT_TRUE(test::uitest::tap(sendLabel()));
         waitForRequests(kSendSmsPath, before + 1);
         test::uitest::settle();
+        // The server has the request before the reply reaches the screen.
         if (!c.shown.empty()) {
-            EXPECT_TRUE(c.hud ? hudShows(c.shown) : noticeShows(c.shown));
+            EXPECT_TRUE(runUntil([&] { return c.hud ? hudShows(c.shown) : noticeShows(c.shown); }));
         }
         EXPECT_TRUE(screen_->veyView()->currentTimer());
         EXPECT_EQ(navigation_->topViewController(), screen_);

@@ -77,7 +77,7 @@ TEST_F(ConsoleHomeTest, ScreensInSightSwipesTapsAndADrag) {
     run("swipe right");
     EXPECT_EQ(board_->currentPage(), 0) << "the side panel";
     EXPECT_NE(run("swipe right").find("nothing changed: this is the first page"), std::string::npos);
-    EXPECT_NE(run("swipe up").find("swipe needs \"left\" or \"right\""), std::string::npos);
+    EXPECT_NE(run("swipe sideways").find("swipe needs \"left\", \"right\", \"down\" or \"up\""), std::string::npos);
     board_->setCurrentPage(1);  // back from the side panel (its list takes a swipe that starts on it)
     uit::settle();
     ASSERT_EQ(board_->currentPage(), 1);

@@ -53,7 +53,8 @@
 //
 // The demo company's applications are the catalogue beside the replies file
 // ("catalogue.json", a list of application records). The list
-// ("POST /tavrix/ryn/app/rest/list") answers them as "apps"; the changes
+// ("POST /tavrix/ryn/app/rest/list") answers them as "apps", a page of
+// "pageSize" records at a time with "hasMore" 1 while more remain; the changes
 // ("POST /tavrix/ryn/app/rest/v1/changes") answer status 1 with the record and
 // its policy for each sent package of the catalogue and status 0 for any
 // other; the report ("POST /tavrix/ryn/base/rest/report") answers code "10".
@@ -62,6 +63,7 @@
 // directory), user type and company.
 // "{{server}}" in the replies and the catalogue becomes the server's address.
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <map>
@@ -407,9 +409,27 @@ public:
     DemoCatalogue(foundation::Value apps, std::shared_ptr<DemoDirectory> directory)
         : apps_(std::move(apps)), directory_(std::move(directory)) {}
 
-    test::ScriptedReply list() const {
+    // One page of the catalogue by "pageNo" and "pageSize" (numbers or decimal
+    // texts; without a size the whole catalogue), "hasMore" 1 while records remain.
+    test::ScriptedReply list(const test::RecordedRequest& request) const {
         using foundation::Value;
-        return jsonReply(Value(Value::Dictionary{{"code", Value(10)}, {"msg", Value("ok")}, {"apps", apps_}}));
+        auto body = Value::fromJson(request.body);
+        const auto* all = apps_.asArray();
+        const std::size_t total = all ? all->size() : 0;
+        const std::int64_t pageNo = body && !(*body)["pageNo"].isNothing() ? (*body)["pageNo"].intValue() : 1;
+        const std::int64_t pageSize =
+            body && !(*body)["pageSize"].isNothing() ? (*body)["pageSize"].intValue() : static_cast<std::int64_t>(total);
+        Value::Array page;
+        std::size_t end = 0;
+        if (all && pageNo >= 1 && pageSize >= 1) {
+            const auto first = static_cast<std::size_t>((pageNo - 1) * pageSize);
+            end = std::min(total, first + static_cast<std::size_t>(pageSize));
+            for (std::size_t i = first; i < end; ++i) page.push_back((*all)[i]);
+        }
+        return jsonReply(Value(Value::Dictionary{{"code", Value(10)},
+                                                 {"msg", Value("ok")},
+                                                 {"apps", Value(std::move(page))},
+                                                 {"hasMore", Value(all && pageNo >= 1 && pageSize >= 1 && end < total ? 1 : 0)}}));
     }
 
     // Status 1 with the record for each sent package of the catalogue, 0 for others.
@@ -528,7 +548,7 @@ int main(int argc, char** argv) {
         reply.body = withServer(*json, ownAddress);
         server.on(route.substr(0, space), route.substr(space + 1), reply);
     }
-    server.on("POST", "/tavrix/ryn/app/rest/list", [catalogue](const test::RecordedRequest&) { return catalogue->list(); });
+    server.on("POST", "/tavrix/ryn/app/rest/list", [catalogue](const test::RecordedRequest& request) { return catalogue->list(request); });
     server.on("POST", "/tavrix/ryn/app/rest/v1/changes",
               [catalogue](const test::RecordedRequest& request) { return catalogue->changes(request); });
     server.on("POST", "/tavrix/ryn/base/rest/report",

@@ -25,17 +25,7 @@ bool write(const std::filesystem::path& folder, const std::string& name,
     return drawing::writePng(folder, name, {kSide, kSide}, draw);
 }
 
-ui::BezierPath polyline(std::initializer_list<ui::Point> points) {
-    ui::BezierPath p;
-    bool first = true;
-    for (const auto& point : points) {
-        if (first) p.moveTo(point);
-        else p.lineTo(point);
-        first = false;
-    }
-    p.lineWidth = kLine;
-    return p;
-}
+ui::BezierPath polyline(std::initializer_list<ui::Point> points) { return drawing::polyline(points, kLine); }
 
 }  // namespace
 

@@ -419,6 +419,12 @@ std::string QZDatabaseOperation::fileDownloadURL(std::string server, std::string
            "&fId=" + net::percentEncodeQueryComponent(fileId);
 }
 
+std::string QZDatabaseOperation::iconAddressForFid(const std::string& iconFid) {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    return fileDownloadURL(store.fileServerAddr().value_or(""), store.clientUserId().value_or(""),
+                           store.loginCompanyCode().value_or(""), iconFid, Blanks::Remove);
+}
+
 std::string QZDatabaseOperation::hmac_sha1(std::string_view key, std::string_view text) {
     return security::base64Encode(security::hmacSha1(security::asBytes(key), security::asBytes(text)));
 }

@@ -162,6 +162,10 @@ public:
     // and non-ASCII text inside a value reach the file server intact.
     static std::string fileDownloadURL(std::string server, std::string userId, std::string companyCode,
                                        std::string fileId, Blanks blanks = Blanks::Keep);
+    // The address of an application icon on the file server: fileDownloadURL
+    // with the settings store's file server, user id and company code, blanks
+    // removed (the home screen's icons and the app-center rows load it).
+    static std::string iconAddressForFid(const std::string& iconFid);
     // Base64 of HMAC-SHA1 of the text's UTF-8 bytes under the key's UTF-8 bytes (28 characters).
     static std::string hmac_sha1(std::string_view key, std::string_view text);
     // Sets the shared image downloader's "Accept" (web pages and images) and

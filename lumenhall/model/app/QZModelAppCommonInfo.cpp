@@ -149,3 +149,22 @@ void QZModelAppCommonInfo::tableCreate() {
         if (!db->vt_isExistTable(table)) (void)db->vt_createTable(table, reflection());
     }
 }
+
+std::vector<std::shared_ptr<QZModelAppCommonInfo>> QZModelAppCommonInfo::recordsOfList(const foundation::Value& list) {
+    std::vector<std::shared_ptr<QZModelAppCommonInfo>> records;
+    const auto* elements = list.asArray();
+    if (!elements) {
+        if (!list.isNothing()) QZLOG("logInfo:the application list is no list; no records read");
+        return records;
+    }
+    for (const auto& element : *elements) {
+        std::string error;
+        auto record = element.isDictionary() ? modelWithDictionary<QZModelAppCommonInfo>(element, &error) : nullptr;
+        if (!record) {
+            QZLOGF("logInfo:application record skipped: %s", element.isDictionary() ? error.c_str() : "no dictionary");
+            continue;
+        }
+        records.push_back(std::move(record));
+    }
+    return records;
+}

@@ -97,6 +97,11 @@ public:
     // and the current user's Touch ID flag set.
     static bool isFingerOpened();
 
+    // The records of a reply's list (such as "apps"), in order; elements that
+    // do not build a record are skipped, and anything but a list gives none
+    // (each logged).
+    static std::vector<std::shared_ptr<QZModelAppCommonInfo>> recordsOfList(const foundation::Value& list);
+
     // Names the current user's four application tables in the settings store
     // and creates the ones that are missing, with this record's columns.
     static void tableCreate();

@@ -71,26 +71,6 @@ std::string bodyKeys(const QZRequest& request) {
 
 std::string replyText(const QZRequest& request) { return request.result().toJson().value_or("(unreadable)"); }
 
-// The application records of a reply's "apps"; elements that do not parse are skipped.
-Records recordsOf(const Value& apps) {
-    Records records;
-    const auto* list = apps.asArray();
-    if (!list) {
-        if (!apps.isNothing()) QZLOG("logInfo:\"apps\" is no list; no records read");
-        return records;
-    }
-    for (const auto& element : *list) {
-        std::string error;
-        auto record = element.isDictionary() ? QZModel::modelWithDictionary<QZModelAppCommonInfo>(element, &error) : nullptr;
-        if (!record) {
-            QZLOGF("logInfo:application record skipped: %s", element.isDictionary() ? error.c_str() : "no dictionary");
-            continue;
-        }
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
 bool usableText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 // A table name made from the user id, refused unless it is a plain identifier.
@@ -251,7 +231,7 @@ void QZGetAppChangesRequest::requestSucceedMethond(QZRequest& request) {
     }
     auto& manager = QZDataManager::shareInstance();
     auto& operation = QZDatabaseOperation::sharedInstance();
-    manager.appListArray() = recordsOf(reply["apps"]);
+    manager.appListArray() = QZModelAppCommonInfo::recordsOfList(reply["apps"]);
     Records combined = manager.appListArray();
     combined.insert(combined.end(), manager.appListInstalledArray().begin(), manager.appListInstalledArray().end());
     QZDatabaseOperation::pickupTheSameElementInModelArray(combined);
@@ -285,7 +265,7 @@ void QZGetAppChangesRequest::requestAppListSucceedMethond(QZRequest& request) {
         QZLOGF("logInfo:appChange list refresh not applied: %s", replyText(request).c_str());
         return;
     }
-    QZDataManager::shareInstance().appListArray() = recordsOf(reply["apps"]);
+    QZDataManager::shareInstance().appListArray() = QZModelAppCommonInfo::recordsOfList(reply["apps"]);
 }
 
 void QZGetAppChangesRequest::requestAppListFail(QZRequest& request) {
@@ -329,7 +309,7 @@ void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndE
         QZLOGF("logInfo:changes reply not applied: %s", replyText(request).c_str());
         postCompleted(false);
     } else {
-        const Records changed = recordsOf(model->apps);
+        const Records changed = QZModelAppCommonInfo::recordsOfList(model->apps);
         commomInfoFromModel(*model, request.result()["userInfo"]);
 
         if (!usableText(store.deleteAppsName()))

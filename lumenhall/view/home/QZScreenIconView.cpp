@@ -73,16 +73,10 @@ bool QZScreenIconView::isShowingRecommandMark() const {
     return recommandImageView_ && recommandImageView_->superview().get() == this;
 }
 
-std::string QZScreenIconView::iconAddressForFid(const std::string& iconFid) {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    return QZDatabaseOperation::fileDownloadURL(store.fileServerAddr().value_or(""), store.clientUserId().value_or(""),
-                                                store.loginCompanyCode().value_or(""), iconFid,
-                                                QZDatabaseOperation::Blanks::Remove);
-}
-
 void QZScreenIconView::loadIconWithFid(ui::URLImageView& view, const std::string& iconFid) {
     QZDatabaseOperation::sharedInstance().setImageDownloaderHeader(foundation::Value(iconFid));
-    view.setImageWithURL(iconAddressForFid(iconFid), QZImageTool::imageFormBundleImageName("app默认图标"));
+    view.setImageWithURL(QZDatabaseOperation::iconAddressForFid(iconFid),
+                         QZImageTool::imageFormBundleImageName("app默认图标"));
 }
 
 void QZScreenIconView::setLoveIconModel(const std::shared_ptr<QZModelAppCommonInfo>& model) {

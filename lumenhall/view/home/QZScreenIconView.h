@@ -106,8 +106,6 @@ public:
     void longGestureAction(ui::GestureRecognizer& recognizer);
     void delButtonAction(ui::Control& sender);
 
-    // The picture's address for a file-server id, as the icon loads it.
-    static std::string iconAddressForFid(const std::string& iconFid);
     // Loads the icon of a file identifier into the view through the image downloader, with the
     // default application icon until it arrives (and after a failure).
     static void loadIconWithFid(ui::URLImageView& view, const std::string& iconFid);

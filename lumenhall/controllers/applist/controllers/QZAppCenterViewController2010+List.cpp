@@ -1,0 +1,135 @@
+// The app center's list request: the pages of "AppCenterAppList", their
+// replies and failures, and the off-shelf applications a page brings back.
+#include <exception>
+#include <set>
+
+#include "common/DataManager/QZDataManager.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/RefreshControl.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/logOut/QZSessionServices.h"
+#include "view/hud/ProgressHUD.h"
+
+namespace {
+
+std::string replyText(const QZRequest& request) { return request.result().toJson().value_or("(unreadable)"); }
+std::string bodyText(const QZRequest& request) {
+    return foundation::Value(request.httpBody()).toJson().value_or("(unreadable)");
+}
+
+}  // namespace
+
+void QZAppCenterViewController2010::updateData() {
+    tableView()->setScrollEnabled(true);
+    pageSize_ = QZAppListPaging::kPageSize;
+    requestStyleAL_ = 0;
+    try {
+        auto request = QZRequest::requestWithName("AppCenterAppList");
+        if (!request) {
+            QZLOG("the application list request is unknown");
+            return;
+        }
+        request->setHttpBody(paging_.body());
+        // The reply answers this request only: a later one started meanwhile takes over.
+        const auto generation = ++listGeneration_;
+        std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
+        request->setDelegate(weak);
+        request->setDidFinishSelector([weak, generation](QZRequest& r) {
+            auto self = weak.lock();
+            if (!self) return;
+            QZLOGF("%s, %s", bodyText(r).c_str(), replyText(r).c_str());
+            if (generation == self->listGeneration_) self->processRequestAppListResponseDataSucceed(r);
+        });
+        request->setDidFailSelector([weak, generation](QZRequest& r) {
+            auto self = weak.lock();
+            if (!self) return;
+            QZLOGF("%s, %s", bodyText(r).c_str(), r.error() ? r.error()->description().c_str() : "no error");
+            if (generation == self->listGeneration_) self->processRequestAppListResponseDataFailed(r);
+        });
+        request->start();
+        auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
+        overlay->setRemoveFromSuperViewOnHide(true);
+        view()->addSubview(overlay);
+        overlay->show(true);
+    } catch (const std::exception& e) {
+        QZLOGF("exception:%s", e.what());
+    }
+}
+
+void QZAppCenterViewController2010::endRefresh() {
+    if (header_) header_->endRefreshing();
+    if (footer_) footer_->endRefreshing();
+}
+
+void QZAppCenterViewController2010::processRequestAppListResponseDataSucceed(QZRequest& request) {
+    QZSessionServices::hideAllHUDsForView(view(), true);
+    endRefresh();
+    const auto& reply = request.result();
+    const auto code = request.resultCode();
+    // A reply without "code" is no success either.
+    if (!code || *code != 10) {
+        QZLOGF("%s", replyText(request).c_str());
+        createTheViewAtNoDateAndNoNetWithNetState(true);
+        return;
+    }
+    auto& manager = QZDataManager::shareInstance();
+    // The page this reply answers, not whatever the paging holds by now.
+    if (QZAppListPaging::pageOfBody(request.httpBody()) == 1) manager.setAppListArray({});
+    const Records received = QZModelAppCommonInfo::recordsOfList(reply["apps"]);
+    manager.appListArray().insert(manager.appListArray().end(), received.begin(), received.end());
+    isRequestDataSuccess_ = true;
+    dealDeletedAppFromServerData(received);
+    if (selectBtnTag_ == kTabAll || selectBtnTag_ == kTabUpdate) upDateTheArrayOfUpdateArrayWith(received);
+    setTheDateOfTabelView();
+    showRowsOrEmptyPage();
+    paging_.replyArrived(reply["hasMore"]);
+    reloadTableView();
+    checkAppListIsInstalledWriteToDataBase(manager.appListArray());
+    refreshTimerMethond();
+}
+
+void QZAppCenterViewController2010::processRequestAppListResponseDataFailed(QZRequest& request) {
+    QZSessionServices::hideAllHUDsForView(view(), true);
+    endRefresh();
+    // The next pull-up asks for the same page again.
+    paging_.requestFailed(QZAppListPaging::pageOfBody(request.httpBody()));
+    ProgressHUD::displayHudError(QZLocalizedString("QZRequest_server_connect_error"));
+    if (!QZDataManager::shareInstance().appListArray().empty()) {
+        removeNoDateOrNetView();
+        return;
+    }
+    const int status = QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus();
+    createTheViewAtNoDateAndNoNetWithNetState(status != 0);
+}
+
+void QZAppCenterViewController2010::dealDeletedAppFromServerData(const Records& page) {
+    if (page.empty()) return;
+    std::set<std::string> packages, versions;
+    for (const auto& r : page) {
+        if (!r) continue;
+        if (r->pkgName) packages.insert(*r->pkgName);
+        if (r->versionName) versions.insert(*r->versionName);
+    }
+    // Back on the shelf: both the package and the version name occur on the page (each anywhere on it).
+    Records back;
+    for (const auto& r : appDeleteArray_)
+        if (r && r->pkgName && r->versionName && packages.count(*r->pkgName) && versions.count(*r->versionName))
+            back.push_back(r);
+    auto db = Rowbase::shareDatabase();
+    const auto table = QZLocalPersistenceUtil::sharedInstance().deleteAppsName();
+    if (db && table && !table->empty())
+        for (const auto& r : back) db->vt_deleteTable(*table, "WHERE pkgName = ?", {foundation::Value(*r->pkgName)});
+    std::erase_if(appDeleteArray_, [&](const Record& r) {
+        return std::find(back.begin(), back.end(), r) != back.end();
+    });
+    const bool incomplete = std::any_of(appDeleteArray_.begin(), appDeleteArray_.end(), [](const Record& r) {
+        return r && (r->appName.value_or("").empty() || r->iconFid.value_or("").empty());
+    });
+    if (db && (!back.empty() || incomplete)) QZDataManager::shareInstance().dealAppStatusDeletedInDataBase(*db, appDeleteArray_);
+}

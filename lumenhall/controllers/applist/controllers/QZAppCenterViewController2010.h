@@ -1,0 +1,237 @@
+#pragma once
+
+// The app center: the company's managed applications under a bottom tab bar
+// of three tabs (10000 all, 10001 mine, 10002 updates), one table of
+// application rows, the update tip above it, and the empty-list or
+// no-network page when there is nothing to show.
+//
+// The screen pages the server's list ("AppCenterAppList", 50 records a page;
+// pull down to reload, pull up for the next page), keeps the data manager's
+// lists and the user's tables in step with what it receives, builds the rows
+// of each tab, and opens the application detail for a tapped row. The home
+// screen makes it, sets "updateNum" (and, from its update reminder,
+// "updateModel", which opens the updates tab) and pushes it.
+//
+// Split by concern:
+//   QZAppCenterViewController2010.cpp         life cycle, tabs, swipes, rows, table
+//   QZAppCenterViewController2010+Views.cpp   views and layout, tab looks, badge, tip, empty pages
+//   QZAppCenterViewController2010+List.cpp   the list request, its replies, off-shelf sync, leave-time tables
+//
+// The install-state monitor, the row-state rules and the install flow work
+// on this same screen through the hooks marked below. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "controllers/applist/QZAppListPaging.h"
+#include "controllers/applist/controllers/QZAppCenterTableViewCell.h"
+#include "controllers/base/QZViewController.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/TableView.h"
+#include "utility/network/QZRequest.h"
+
+namespace dispatch {
+class Timer;
+}
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class NavigationController;
+class RefreshFooter;
+class RefreshHeader;
+class SwipeGestureRecognizer;
+}  // namespace ui
+class QZModelAppCommonInfo;
+class QZTabBarButton;
+
+class QZAppCenterViewController2010 : public QZViewController,
+                                      public ui::TableViewDataSource,
+                                      public ui::TableViewDelegate,
+                                      public QZAppCenterTableViewCellDelegate,
+                                      public ui::GestureRecognizerDelegate,
+                                      public QZRequestDelegate {
+public:
+    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+    using Records = std::vector<Record>;
+
+    static constexpr long kTabAll = 10000, kTabMine = 10001, kTabUpdate = 10002;
+    static constexpr const char* kBackground = "0xEFEFF4";
+    static constexpr double kTabBarHeight = 49;
+
+    QZAppCenterViewController2010();
+    ~QZAppCenterViewController2010() override;
+
+    // Registers the class under "QZAppCenterViewController2010" with its
+    // properties "updateNum" (long) and "updateModel".
+    static void registerClass();
+
+    // ---- life cycle
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewWillTransitionToSize(ui::Size size) override;
+
+    // ---- what the home screen sets before the push (effective when the view loads)
+    long updateNum() const { return updateNum_; }
+    void setUpdateNum(long n) { updateNum_ = n; }
+    Record updateModel() const { return updateModel_; }
+    void setUpdateModel(Record r) { updateModel_ = std::move(r); }
+
+    // ---- tabs and rows
+    void selectTheContentsOfTableView(ui::Control& tabButton);
+    void handleSwipeAction(ui::SwipeGestureRecognizer& swipe);
+    void updateAppForHomeController();
+    // Rebuilds the rows of the selected tab.
+    void setTheDateOfTabelView();
+    // Rows of the mine tab from the off-shelf rows.
+    void myAppData(const Records& offShelf);
+    // Reloads the table and chooses between the no-more footer and the load-more footer.
+    void reloadTableView();
+    bool cellFullOfTableView();
+    void adjustTheTableViewInUnauthorizedView(bool flag, long kind);
+    void refreshAPPCenterVC();
+    // Runs the install operation for each record of the update list.
+    void upDateAllAppMethond();
+    // The records the installed test does not find and whose appSort is 1
+    // leave, unless the installed table has them and their scheme opens.
+    Records checkTheDeleteArray(const Records& records);
+
+    // ---- the list request
+    void updateData();
+    void endRefresh();
+    void processRequestAppListResponseDataSucceed(QZRequest& request);
+    void processRequestAppListResponseDataFailed(QZRequest& request);
+    void dealDeletedAppFromServerData(const Records& page);
+
+    // ---- views (QZAppCenterViewController2010+Views.cpp)
+    void setupAppCenterViews();
+    void setupTabBar();
+    void setBottomButton(QZTabBarButton& button, bool selected);
+    void setUpdateNumber(long number);
+    void createTheViewAtNoDateAndNoNetWithNetState(bool hasNet);
+    void noNetClickToRequestDate(ui::Control& button);
+    std::shared_ptr<ui::TableView> tableView();
+    std::shared_ptr<ui::View> tabBarView();
+    std::shared_ptr<ui::View> contentView();
+    std::shared_ptr<ui::View> topTipView();
+    std::shared_ptr<ui::ImageView> tipImageView();
+    std::shared_ptr<ui::Label> tipLabel();
+    std::shared_ptr<ui::Label> tableFooterView();
+    std::shared_ptr<ui::View> noDateOrNetView() const { return noDateOrNetView_; }
+    std::shared_ptr<ui::RefreshHeader> refreshHeader() const { return header_; }
+    std::shared_ptr<ui::RefreshFooter> refreshFooter() const { return footer_; }
+    // The tab button of a tag (10000 to 10002); null for another tag.
+    std::shared_ptr<QZTabBarButton> tabButton(long tag) const;
+    // The tip's height while it shows: 62 on an iPad, 48 otherwise.
+    static double tipHeight();
+
+    // ---- table
+    long numberOfSectionsInTableView(ui::TableView& table) override;
+    long numberOfRowsInSection(ui::TableView& table, long section) override { return 1; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+    std::optional<double> estimatedHeightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 90; }
+    std::optional<double> heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override {
+        return ui::TableView::kAutomaticDimension;
+    }
+    std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
+    std::optional<double> heightForFooterInSection(ui::TableView&, long) override { return 4; }
+    void didSelectRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
+
+    // The swipes and the table's drag go together.
+    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override {
+        return true;
+    }
+
+    // ---- row delegate: the state button
+    void appCenterTableViewCell(QZAppCenterTableViewCell& cell, ui::Button& button) override;
+
+    // ---- hooks of the install-state monitor, row rules and install flow
+    // (least forms here: nothing is detected, so rows show 1, and 6 on the mine tab)
+
+    // The install state a row of the record shows.
+    virtual std::uint64_t appStateOfRecord(const Record& record);
+    // Rebuilds the data manager's update list from `records`.
+    virtual void upDateTheArrayOfUpdateArrayWith(const Records& records);
+    // One tick of the monitor: refreshes the installed and installing lists.
+    virtual void refreshTimerMethond();
+    // Starts the monitor's repeating timer when it is missing.
+    virtual void startRefreshTimer();
+    // Writes the installed applications of the list into the user's tables.
+    virtual void checkAppListIsInstalledWriteToDataBase(const Records& list);
+    // The application became active or went to the background.
+    virtual void appBecomeActiveAppList();
+    virtual void appEnterBackgroundAppList();
+    // The number of installed applications changed (observed by the monitor).
+    virtual void appCountDidChange();
+    // Removes H5 records the H5 host does not report installed and records of a package in `extra`.
+    static void deleteTheSuperfluousAppIn(Records& list, const Records& extra);
+    // Removes the records without package name.
+    static void deleteNilFromArray(Records& list);
+    // Removes from `b` the records whose package `a` does not hold.
+    static void deleteElementFromArrayBThatArrayADoesNotExist(const Records& a, Records& b);
+
+    // ---- state
+    QZAppListPaging& paging() { return paging_; }
+    std::int64_t page() const { return paging_.page(); }
+    bool isAllApps() const { return paging_.isAllApps(); }
+    const std::string& pageSize() const { return pageSize_; }
+    long selectBtnTag() const { return selectBtnTag_; }
+    Records& tableViewDateArray() { return tableViewDateArray_; }
+    Records& appListInstalledArray() { return appListInstalledArray_; }
+    Records& appListInstallingArray() { return appListInstallingArray_; }
+    Records& appDeleteArray() { return appDeleteArray_; }
+    Records& tempInstallingArray() { return tempInstallingArray_; }
+    Record targetModel() const { return targetModel_; }
+    void setTargetModel(Record r) { targetModel_ = std::move(r); }
+    std::int32_t requestStyleAL() const { return requestStyleAL_; }
+    void setRequestStyleAL(std::int32_t style) { requestStyleAL_ = style; }
+    std::int64_t appCount() const { return appCount_; }
+    void setAppCount(std::int64_t count);
+    bool isRequestDataSuccess() const { return isRequestDataSuccess_; }
+    bool avoidClick() const { return avoidClick_; }
+    bool avoidClikCell() const { return avoidClikCell_; }
+    const std::shared_ptr<dispatch::Timer>& refreshTimer() const { return refreshTimer_; }
+    void setRefreshTimer(std::shared_ptr<dispatch::Timer> timer) { refreshTimer_ = std::move(timer); }
+
+protected:
+    // The off-shelf table's rows.
+    static Records offShelfRows();
+    void addObserver();
+    void addGesture();
+
+private:
+    void selectTab(long tag);
+    void showRowsOrEmptyPage();
+    void removeNoDateOrNetView();
+    void leaveTimeTables();
+    void loadMore();
+    void pullDown();
+
+    QZAppListPaging paging_;
+    std::string pageSize_ = QZAppListPaging::kPageSize;
+    std::uint64_t listGeneration_ = 0;  // the list request started last
+    long selectBtnTag_ = kTabAll;
+    long updateNum_ = 0;
+    Record updateModel_, targetModel_;
+    Records tableViewDateArray_, appListInstalledArray_, appListInstallingArray_, appDeleteArray_,
+        tempInstallingArray_;
+    std::int32_t requestStyleAL_ = 0;
+    std::int64_t appCount_ = 0;
+    bool isRequestDataSuccess_ = false, avoidClick_ = false, avoidClikCell_ = false;
+    std::shared_ptr<dispatch::Timer> refreshTimer_;
+
+    std::shared_ptr<ui::TableView> tableView_;
+    std::shared_ptr<ui::View> tabBarView_, contentView_, topTipView_, noDateOrNetView_;
+    std::shared_ptr<ui::ImageView> tipImageView_;
+    std::shared_ptr<ui::Label> tipLabel_, tableFooterView_;
+    std::shared_ptr<ui::LayoutConstraint> tipHeightConstraint_;
+    std::vector<std::shared_ptr<QZTabBarButton>> tabButtons_;
+    std::shared_ptr<ui::RefreshHeader> header_;
+    std::shared_ptr<ui::RefreshFooter> footer_;
+    std::weak_ptr<ui::NavigationController> navigation_;
+};
