@@ -138,7 +138,10 @@ TEST_F(AppCenterListTest, AFailureWithNothingKnownShowsThePageOfTheNetworkState)
         net::Reachability::shared().setNetworkStatus(c.status);
         failList();
         open(false);
-        waitForList(++sent, "Cannot connect to the server");
+        // Without a network the request fails on the device: nothing reaches the server.
+        if (c.status != net::ReachabilityStatus::NotReachable) ++sent;
+        waitForList(sent, "Cannot connect to the server");
+        EXPECT_EQ(server_->requests(kListPath).size(), sent) << c.page;
         ASSERT_TRUE(screen_->noDateOrNetView()) << c.page;
         EXPECT_EQ(screen_->noDateOrNetView()->accessibilityIdentifier(), c.page);
         EXPECT_EQ(screen_->tableView()->isScrollEnabled(), c.scrolls) << c.page;
