@@ -4,7 +4,7 @@
 // 60-second rule, and replies that do not look as expected.
 #include <gtest/gtest.h>
 
-#include "RecoveryFixture.h"
+#include "ResetBindFixture.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/NavigationBar.h"
@@ -33,43 +33,14 @@ std::shared_ptr<ui::ViewController> make(const char* className) {
 
 // ---- the reset screen ----------------------------------------------------------------
 
-class VeyResetTest : public recoverytest::RecoveryFixture {
+class VeyResetTest : public recoverytest::ResetScreenFixture {
 protected:
-    // The reset screen, made by class name, on top of `below`.
+    // The reset screen on top of `below` (one screen when empty).
     void open(bool fromLogin, bool needPhone = false, std::vector<std::shared_ptr<ui::ViewController>> below = {}) {
         if (below.empty()) below.push_back(std::make_shared<ui::ViewController>());
-        screen_ = std::dynamic_pointer_cast<QZResetPwdVeyViewController>(make("QZResetPwdVeyViewController"));
-        ASSERT_TRUE(screen_);
-        auto& registry = ui::ClassRegistry::shared();
-        ASSERT_TRUE(registry.setValue(*screen_, "userName", std::string("veynew")));
-        ASSERT_TRUE(registry.setValue(*screen_, "isFromLogin", fromLogin));
-        ASSERT_TRUE(registry.setValue(*screen_, "isNeedSetPhone", needPhone));
-        below.push_back(screen_);
-        showStack(below);
-    }
-    std::shared_ptr<ui::TextField> field(const char* id) {
-        return std::dynamic_pointer_cast<ui::TextField>(test::uitest::findById(screen_->view(), id));
-    }
-    void enter(const char* id, const std::string& text) {
-        auto f = field(id);
-        ASSERT_TRUE(f);
-        (void)f->becomeFirstResponder();
-        f->setText("");
-        ASSERT_TRUE(f->insertText(text));
-        test::uitest::settle();
-    }
-    void enterBoth(const std::string& first, const std::string& second) {
-        enter("newPasswordField", first);
-        enter("ensurePasswordField", second);
-    }
-    void confirm() {
-        screen_->nextBtnClicked(*screen_->nextBtn());
-        ASSERT_TRUE(runUntil([&] { return screen_->requestsAwaited() == 0; }));
-        test::uitest::advance(0.5);
+        openReset("QZResetPwdVeyViewController", "veynew", fromLogin, needPhone, below);
     }
     bool ready() { return screen_->nextBtn()->isUserInteractionEnabled(); }
-
-    std::shared_ptr<QZResetPwdVeyViewController> screen_;
 };
 
 TEST_F(VeyResetTest, EqualityComesFirstThenSixToTwentyPrintableCharacters) {
@@ -287,16 +258,14 @@ TEST_F(VeyResetTest, InEnglishTheRuleTakesTwoLinesAndTheButtonMovesDown) {
 
 // ---- the bind screen ----------------------------------------------------------------
 
-class VeyBindTest : public recoverytest::RecoveryFixture {
+class VeyBindTest : public recoverytest::BindScreenFixture {
 protected:
     void open(std::vector<std::shared_ptr<ui::ViewController>> below = {}) {
         if (below.empty()) below.push_back(std::make_shared<ui::ViewController>());
-        screen_ = std::dynamic_pointer_cast<QZBindPhoneVeyViewController>(make("QZBindPhoneVeyViewController"));
-        ASSERT_TRUE(screen_);
-        below.push_back(screen_);
-        showStack(below);
+        openBind("QZBindPhoneVeyViewController", below);
     }
-    // Types `text` as a replacement of the field's selection (all of it when `all`).
+    // Types `text` as a replacement of the field's selection (all of it when
+    // `all`); whether the field's text changed.
     bool type(const std::string& text, bool all = false) {
         auto f = screen_->phoneNumberField();
         if (!f->isFirstResponder()) (void)f->becomeFirstResponder();
@@ -308,17 +277,6 @@ protected:
         test::uitest::settle();
         return f->text() != before;
     }
-    bool ready() { return screen_->nextBtn()->isUserInteractionEnabled(); }
-    void next() {
-        screen_->handleNextAction(*screen_->nextBtn());
-        ASSERT_TRUE(runUntil([&] { return screen_->requestsAwaited() == 0; }));
-        test::uitest::advance(0.5);
-    }
-    std::shared_ptr<QZGetVerifyCodeVeyViewController> codeScreen() {
-        return std::dynamic_pointer_cast<QZGetVerifyCodeVeyViewController>(navigation_->topViewController());
-    }
-
-    std::shared_ptr<QZBindPhoneVeyViewController> screen_;
 };
 
 TEST_F(VeyBindTest, TypingRefusesALoneSpaceAndFollowsTheStrictTestFromSixCharacters) {
@@ -336,7 +294,7 @@ TEST_F(VeyBindTest, TypingRefusesALoneSpaceAndFollowsTheStrictTestFromSixCharact
     for (const auto& s : steps) {
         SCOPED_TRACE("'" + s.text + "'");
         EXPECT_EQ(type(s.text, s.all), s.changes);
-        EXPECT_EQ(ready(), s.ready);
+        EXPECT_EQ(nextEnabled(), s.ready);
     }
     next();
     EXPECT_TRUE(noticeShows(QZLocalizedString("QZForgetPwd_Input_Correct_PhoneNumber")));
@@ -368,7 +326,7 @@ TEST_F(VeyBindTest, OneCodeAMinuteThenTheAlternativeCodeScreen) {
             EXPECT_EQ(Value::fromJson(seen.back().body),
                       Value(Value::Dictionary{{"phoneNum", Value("13912345678")}, {"isRegisted", Value(false)}}));
         }
-        auto code = codeScreen();
+        auto code = std::dynamic_pointer_cast<QZGetVerifyCodeVeyViewController>(codeScreen());
         ASSERT_TRUE(code);
         EXPECT_EQ(code->countNum(), c.countNum);
         EXPECT_EQ(code->phoneNumber(), "13912345678");
