@@ -52,24 +52,19 @@ struct QZInstallStateTimer::State : std::enable_shared_from_this<State> {
         auto& center = foundation::NotificationCenter::defaultCenter();
         auto owner = std::static_pointer_cast<const void>(shared_from_this());
         std::weak_ptr<State> weak = weak_from_this();
-        center.addObserver(owner, ui::Application::DidBecomeActiveNotification,
-                           [weak](const foundation::Notification&) {
-                               auto self = weak.lock();
-                               if (!self) return;
-                               if (self->options.onBecomeActive)
-                                   self->options.onBecomeActive();
-                               else
-                                   self->becomeActive();
-                           });
-        center.addObserver(owner, ui::Application::DidEnterBackgroundNotification,
-                           [weak](const foundation::Notification&) {
-                               auto self = weak.lock();
-                               if (!self) return;
-                               if (self->options.onEnterBackground)
-                                   self->options.onEnterBackground();
-                               else
-                                   self->enterBackground();
-                           });
+        // The owner's handler when it gave one, else the default.
+        auto on = [&](const char* name, Handler Options::*handler, void (State::*fallback)() const) {
+            center.addObserver(owner, name, [weak, handler, fallback](const foundation::Notification&) {
+                auto self = weak.lock();
+                if (!self) return;
+                if (const Handler& own = self->options.*handler)
+                    own();
+                else
+                    ((*self).*fallback)();
+            });
+        };
+        on(ui::Application::DidBecomeActiveNotification, &Options::onBecomeActive, &State::becomeActive);
+        on(ui::Application::DidEnterBackgroundNotification, &Options::onEnterBackground, &State::enterBackground);
     }
 
     void stopObserving() {

@@ -61,6 +61,28 @@ public:
     QZInstallStateTimer(const QZInstallStateTimer&) = delete;
     QZInstallStateTimer& operator=(const QZInstallStateTimer&) = delete;
 
+    // A timer whose tick and handlers are members of `screen`, which is held
+    // weakly. A null handler keeps the default.
+    template <class Screen>
+    static std::unique_ptr<QZInstallStateTimer> forScreen(const std::shared_ptr<Screen>& screen,
+                                                          void (Screen::*tick)(), std::string mode,
+                                                          ObserveWhile observe, void (Screen::*onActive)() = nullptr,
+                                                          void (Screen::*onBackground)() = nullptr) {
+        std::weak_ptr<Screen> weak = screen;
+        auto call = [weak](void (Screen::*member)()) -> Handler {
+            if (!member) return {};
+            return [weak, member] {
+                if (auto self = weak.lock()) ((*self).*member)();
+            };
+        };
+        Options options;
+        options.mode = std::move(mode);
+        options.observe = observe;
+        options.onBecomeActive = call(onActive);
+        options.onEnterBackground = call(onBackground);
+        return std::make_unique<QZInstallStateTimer>(call(tick), std::move(options));
+    }
+
     void viewWillAppear();
     void viewWillDisappear();
 

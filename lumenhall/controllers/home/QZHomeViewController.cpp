@@ -102,18 +102,10 @@ void QZHomeViewController::viewDidLoad() {
             if (auto self = weak.lock()) ((*self).*handler)();
         });
     };
-    QZInstallStateTimer::Options timing;
-    timing.onBecomeActive = [weak] {
-        if (auto self = weak.lock()) self->appBecomeActive();
-    };
-    timing.onEnterBackground = [weak] {
-        if (auto self = weak.lock()) self->appEnterBackground();
-    };
-    refreshTimer_ = std::make_unique<QZInstallStateTimer>(
-        [weak] {
-            if (auto self = weak.lock()) self->refreshTimerMethond();
-        },
-        std::move(timing));
+    refreshTimer_ = QZInstallStateTimer::forScreen(
+        sharedAs<QZHomeViewController>(), &QZHomeViewController::refreshTimerMethond, "common",
+        QZInstallStateTimer::ObserveWhile::Alive, &QZHomeViewController::appBecomeActive,
+        &QZHomeViewController::appEnterBackground);
     on("refreshVCAfterUpdateDatabase", &QZHomeViewController::refreshHomeVC);
     onPlain(ui::Application::DidChangeStatusBarFrameNotification, &QZHomeViewController::callInFrameAdjust);
     onPlain("QZWallPaperChangedNotification", &QZHomeViewController::wallPaperChanged);

@@ -177,19 +177,10 @@ void QZAppCenterViewController2010::addObserver() {
             if (auto self = weak.lock()) ((*self).*handler)();
         });
     };
-    QZInstallStateTimer::Options timing;
-    timing.mode = "common";
-    timing.onBecomeActive = [weak] {
-        if (auto self = weak.lock()) self->appBecomeActiveAppList();
-    };
-    timing.onEnterBackground = [weak] {
-        if (auto self = weak.lock()) self->appEnterBackgroundAppList();
-    };
-    refreshTimer_ = std::make_unique<QZInstallStateTimer>(
-        [weak] {
-            if (auto self = weak.lock()) self->refreshTimerMethond();
-        },
-        std::move(timing));
+    refreshTimer_ = QZInstallStateTimer::forScreen(
+        sharedAs<QZAppCenterViewController2010>(), &QZAppCenterViewController2010::refreshTimerMethond, "common",
+        QZInstallStateTimer::ObserveWhile::Alive, &QZAppCenterViewController2010::appBecomeActiveAppList,
+        &QZAppCenterViewController2010::appEnterBackgroundAppList);
     on("refreshVCAfterUpdateDatabase", &QZAppCenterViewController2010::refreshAPPCenterVC);
 }
 
