@@ -13,7 +13,9 @@
 // screen and this one when loading, and hides the navigation bar when the
 // screen disappears; YES (from the profile) leaves stack and bar alone.
 // Creation: default constructor, setIsRegisted, setOnlyBack, setVerifyType,
-// then push. Main thread only.
+// then push. Another screen set derives its screen with a QZBindPhoneVariant
+// of its own (placement, bar, refusal texts) and its own SMS code screen.
+// Main thread only.
 
 #include <cstdint>
 #include <memory>

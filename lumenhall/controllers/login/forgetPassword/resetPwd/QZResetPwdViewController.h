@@ -16,6 +16,8 @@
 // A row holds at most 20 characters: a 21st cuts the field back to 20 and the
 // stored entry becomes what the field shows. Passwords never reach the log.
 // Creation: setUserName, setIsFromLogin, setIsNeedSetPhone, then push.
+// Another screen set derives its screen with a QZResetPwdVariant of its own
+// (rule, order of the checks, notices) and its own cells and bind screen.
 // Main thread only.
 
 #include <memory>
