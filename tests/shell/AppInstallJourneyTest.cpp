@@ -16,13 +16,7 @@ namespace {
 
 class AppInstallJourneyTest : public test::LumenhallTest {};
 
-// The output of one command: from its "> command" line to the next command.
-std::string after(const std::string& output, const std::string& command, std::size_t from = 0) {
-    const auto at = output.find("> " + command + "\n", from);
-    if (at == std::string::npos) return {};
-    const auto end = output.find("\n> ", at + 1);
-    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
+using test::commandOutput;
 
 TEST_F(AppInstallJourneyTest, ARowInstallsAndOnTheMobileNetworkAsksFirst) {
     const auto home = root() / "device";
@@ -30,7 +24,7 @@ TEST_F(AppInstallJourneyTest, ARowInstallsAndOnTheMobileNetworkAsksFirst) {
     ASSERT_EQ(status, 0) << output;
 
     // The mail row's button: the install link of its package goes to the device.
-    const auto install = after(output, "tap #cellButton.com.dorlo.mail");
+    const auto install = commandOutput(output, "tap #cellButton.com.dorlo.mail");
     EXPECT_NE(install.find("opened URL: itms-services://?action=download-manifest&url=https://"), std::string::npos)
         << install;
     EXPECT_NE(install.find("/packages/com.dorlo.mail.plist"), std::string::npos) << install;
@@ -38,17 +32,17 @@ TEST_F(AppInstallJourneyTest, ARowInstallsAndOnTheMobileNetworkAsksFirst) {
     // On the mobile network the calendar's button asks; cancelled, then confirmed.
     const auto mobile = output.find("> network mobile");
     ASSERT_NE(mobile, std::string::npos) << output;
-    const auto asked = after(output, "tap #cellButton.com.dorlo.calendar", mobile);
+    const auto asked = commandOutput(output, "tap #cellButton.com.dorlo.calendar", mobile);
     EXPECT_NE(asked.find("text=\"You are not on Wi-Fi. Download over the mobile network?\""), std::string::npos)
         << asked;
     EXPECT_EQ(asked.find("opened URL:"), std::string::npos) << asked;
-    EXPECT_EQ(after(output, "tap Cancel", mobile).find("opened URL:"), std::string::npos) << output;
+    EXPECT_EQ(commandOutput(output, "tap Cancel", mobile).find("opened URL:"), std::string::npos) << output;
     const auto confirmed = output.find("> tap OK", output.find("> tap Cancel", mobile));
     ASSERT_NE(confirmed, std::string::npos) << output;
     EXPECT_NE(output.find("/packages/com.dorlo.calendar.plist", confirmed), std::string::npos) << output;
 
     // The device installed both.
-    const auto apps = after(output, "apps");
+    const auto apps = commandOutput(output, "apps");
     EXPECT_NE(apps.find("installed: com.dorlo.mail 1.0.0#qze"), std::string::npos) << apps;
     EXPECT_NE(apps.find("installed: com.dorlo.calendar 1.3.0#qze"), std::string::npos) << apps;
 
