@@ -97,7 +97,7 @@ void plainAlert(const std::string& message) {
 
 }  // namespace
 
-void QZLoginViewController2010::hideOverlays() { qzloginscreen::hideOverlays(*this); }
+void QZLoginViewController2010::hideOverlays() { qzoverlay::hideOverlays(*this); }
 
 void QZLoginViewController2010::startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style) {
     sentStyles_[request.get()] = style;
@@ -342,7 +342,7 @@ void QZLoginViewController2010::eraseDevice(const std::optional<std::string>& ti
 
 // ---- company-code check --------------------------------------------------------
 
-void QZLoginViewController2010::showOverlay() { qzloginscreen::showOverlay(*this); }
+void QZLoginViewController2010::showOverlay() { (void)qzoverlay::showOverlay(*this); }
 
 void QZLoginViewController2010::requestCheckTheServer() {
     if (companyCodeTextField_) companyCode_ = companyCodeTextField_->text();
