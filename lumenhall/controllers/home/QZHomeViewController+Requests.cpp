@@ -314,7 +314,6 @@ void QZHomeViewController::processRequestPolicyResponseDataSucceed(QZRequest& re
     }
     std::string error;
     auto record = QZModel::modelWithDictionary<QZModelAppCommonInfo>(request.result()["app"], &error);
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
     const bool common = qzuserinfo::storeUserInfo(request.result()["userInfo"], qzuserinfo::UserTypeRule::ThreeOrNot);
     if (!record) {
         QZLOGF("logInfo:error request policy %s", error.c_str());
