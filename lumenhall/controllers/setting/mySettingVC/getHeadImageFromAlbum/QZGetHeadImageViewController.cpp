@@ -1,12 +1,12 @@
 #include "controllers/setting/mySettingVC/getHeadImageFromAlbum/QZGetHeadImageViewController.h"
 
-#include "controllers/login/QZLoginScreenSteps.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImageView.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/network/QZRequest.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 using foundation::Value;
 
@@ -62,7 +62,7 @@ void QZGetHeadImageViewController::testDynamicRequest() {
                               &QZGetHeadImageViewController::dynamicResourceRequestRequestFailed);
         request_->start();
     }
-    qzloginscreen::showOverlay(*this);
+    (void)qzoverlay::showOverlay(*this);
 }
 
 void QZGetHeadImageViewController::logAnswer(int line, const char* selector, const std::string& message) const {
@@ -73,13 +73,13 @@ void QZGetHeadImageViewController::logAnswer(int line, const char* selector, con
 
 void QZGetHeadImageViewController::dynamicResourceRequestSuccess(QZRequest& request) {
     logAnswer(64, "dynamicResourceRequestSuccess:", "result = " + QZLoginMethond::redactedForLog(request.result()));
-    qzloginscreen::hideOverlays(*this);
+    qzoverlay::hideOverlays(*this);
 }
 
 void QZGetHeadImageViewController::dynamicResourceRequestRequestFailed(QZRequest& request) {
     logAnswer(70, "dynamicResourceRequestRequestFailed:",
               "error = " + (request.error() ? request.error()->description() : std::string("(null)")));
-    qzloginscreen::hideOverlays(*this);
+    qzoverlay::hideOverlays(*this);
 }
 
 void QZGetHeadImageViewController::getImageFromIpc() {
