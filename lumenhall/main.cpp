@@ -2,7 +2,8 @@
 // LUMENHALL_SYSTEM_CA when set), the portal's address (LUMENHALL_PORTAL_URL
 // when set, else the build's), the directory service's address
 // (LUMENHALL_DIRECTORY_URL when set, else the build's), the password-retrieval
-// page (LUMENHALL_RETRIEVE_URL when set, else the build's), the application's classes, and the
+// page (LUMENHALL_RETRIEVE_URL when set, else the build's), the app-download page
+// (LUMENHALL_DOWNLOAD_URL when set, else the build's), the application's classes, and the
 // application with AppDelegate as its delegate, driven by the console.
 //
 //   lumenhall [--system <version>]     the device's system version (default 12.0)
@@ -40,6 +41,8 @@ int main(int argc, char** argv) {
         QZProjectInfo::sharedInstance().setServerURL(std::string(directory));
     if (const char* retrieve = std::getenv("LUMENHALL_RETRIEVE_URL"); retrieve && *retrieve)
         QZProjectInfo::sharedInstance().setRetrieveURL(std::string(retrieve));
+    if (const char* download = std::getenv("LUMENHALL_DOWNLOAD_URL"); download && *download)
+        QZProjectInfo::sharedInstance().setDownloadURL(std::string(download));
     ioc::registerClasses();
     shell::registerPlaceholderScreens();
     ui::ClassRegistry::shared().registerClass<AppDelegate>("AppDelegate", "Responder");

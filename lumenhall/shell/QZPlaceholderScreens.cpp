@@ -58,8 +58,6 @@ public:
     Placeholder();
 };
 
-template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
-
 // The application detail stand-in shows the record and the install state it was given.
 template <>
 class Placeholder<3> : public QZPlaceholderScreen {
@@ -98,7 +96,6 @@ namespace shell {
 
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
-    registerIfFree<4>("QZAboutVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
     if (registerIfFree<3>("QZAppDetailController2010")) {
         registry.property("QZAppDetailController2010", "appInfoModel", &Placeholder<3>::setAppInfoModel,

@@ -1,8 +1,7 @@
 #pragma once
 
-// Stand-ins for the screens that are not built yet: the about page of the
-// alternative login screen ("QZAboutVeyViewController"), and the screens the
-// home screen and the app center open: the application detail
+// Stand-ins for the screens that are not built yet: the screens the home
+// screen and the app center open: the application detail
 // ("QZAppDetailController2010", "appInfoModel", "appState"). Each shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
 // takes the delegate properties its opener hands over. The login and home

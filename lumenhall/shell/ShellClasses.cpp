@@ -20,6 +20,8 @@
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/setting/about/QZAboutViewController.h"
+#include "controllers/setting/getQACode/QZGetQACodeViewController.h"
+#include "controllers/setting/support/QZSupportViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
@@ -49,6 +51,7 @@
 #include "veycontrollers/login/QZServerInfoVeyView.h"
 #include "veycontrollers/login/QZServerInformationVeyViewController.h"
 #include "veycontrollers/login/forgetPassword/QZRecoveryVeyClasses.h"
+#include "veycontrollers/setting/about/QZAboutVeyViewController.h"
 
 namespace {
 
@@ -172,6 +175,9 @@ void registerShellClasses() {
     QZSetLanguageSwitchViewController::registerClass();
     QZSetLanguageSwitchVeyViewController::registerClass();
     QZAboutViewController::registerClass();
+    QZAboutVeyViewController::registerClass();
+    QZSupportViewController::registerClass();
+    QZGetQACodeViewController::registerClass();
     QZShareQrCodeViewController::registerClass();
     // The wallpaper chooser and the personal information.
     QZWallpaperViewController::registerClass();

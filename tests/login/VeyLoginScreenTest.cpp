@@ -9,6 +9,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Screen.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "veycontrollers/login/QZServerInfoVeyView.h"
@@ -168,18 +169,18 @@ TEST_F(VeyLoginScreenTest, ItOpensTheAlternativeScreensByName) {
     auto top = [&] { return vey_->navigationController()->topViewController(); };
     const struct {
         std::function<void()> action;
-        const char* heading;  // nullptr: nothing is registered under the name, nothing opens
+        std::string heading;  // empty: nothing is registered under the name, nothing opens
     } cases[] = {
         {[&] { vey_->setLanguageMethond(*vey_->languageButton()); }, "Language"},
-        {[&] { vey_->tapGestureAboutAction(); }, "About"},
+        {[&] { vey_->tapGestureAboutAction(); }, QZLocalizedString("QZMainSettingsViewController_about_us")},
         {[&] { vey_->forgetPwd(*o().forgetPwd); }, "Verification"},
     };
     for (const auto& c : cases) {
         c.action();
         test::uitest::advance(1);
-        if (c.heading) {
+        if (!c.heading.empty()) {
             ASSERT_NE(top(), vey_);
-            EXPECT_EQ(top()->title(), c.heading);
+            EXPECT_EQ(top()->navigationItem()->title(), c.heading);
             vey_->navigationController()->popViewControllerAnimated(false);
             test::uitest::settle();
         } else {

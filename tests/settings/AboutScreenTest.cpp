@@ -1,7 +1,9 @@
-// The about page: its texts, the build time read from the compiler's date and
-// time, its layout, and the agreement page it opens.
+// The about pages: their texts, the build time read from the compiler's date
+// and time, their layout, and the agreement page the plain one opens.
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "controllers/login/QZAgreementViewController.h"
 #include "controllers/setting/about/QZAboutViewController.h"
@@ -14,6 +16,7 @@
 #include "tests/settings/SettingsFixture.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/uuid/QZGlobalValue.h"
+#include "veycontrollers/setting/about/QZAboutVeyViewController.h"
 
 namespace {
 
@@ -97,6 +100,86 @@ TEST_F(AboutScreenTest, ALongDeviceIdentifierWrapsAtAnyCharacterIntoTwoLines) {
     const double line = ui::TextMeasure::lineHeight(label->font());
     const auto fits = label->sizeThatFits({label->frame().size.width, 1000});
     EXPECT_NEAR(fits.height, 2 * line, 1) << "cut after the second line";
+}
+
+}  // namespace
+
+// The alternative about page: the same build time, four lines under the icon named by the Info dictionary.
+namespace {
+
+using VeyScreen = QZAboutVeyViewController;
+
+class AboutVeyScreenTest : public SettingsTest {
+protected:
+    // Rewrites the bundle's Info.plist with the given icon list ("" leaves the key out).
+    void writeIconList(const std::string& files) {
+        std::ofstream(foundation::bundle::mainBundlePath() / "Info.plist")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+               "<key>CFBundleIdentifier</key><string>com.tavrix.lumenhall</string>"
+            << (files.empty() ? std::string()
+                              : "<key>CFBundleIcons</key><dict><key>CFBundlePrimaryIcon</key><dict>"
+                                "<key>CFBundleIconFiles</key><array>" + files + "</array></dict></dict>")
+            << "</dict></plist>\n";
+        foundation::bundle::setMainBundlePath(foundation::bundle::mainBundlePath());  // read it again
+    }
+};
+
+TEST_F(AboutVeyScreenTest, ShowsFourLinesUnderTheIconAndHidesTheNoteAndTheButton) {
+    QZGlobalValue::sharedInstance().setAppVersion("3.4.1");
+    QZGlobalValue::sharedInstance().setUuid("0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+    auto screen = push<VeyScreen>("QZAboutVeyViewController");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->navigationItem()->title(), QZLocalizedString("QZMainSettingsViewController_about_us"));
+    ASSERT_TRUE(screen->navigationItem()->backBarButtonItem());
+    EXPECT_EQ(screen->navigationItem()->backBarButtonItem()->title(),
+              QZLocalizedString("QZGestureCodeViewController_back_button_title"));
+    EXPECT_EQ(screen->rynInfoLabel()->text(), "RYN 3.4.1_release");
+    EXPECT_EQ(screen->sandboxInfoLabel()->text(), "SandBox V" + veskit::QZSandboxSDK::sdkVersion().value_or("-"));
+    const std::string buildTime = screen->buildTimeLabel()->text();
+    ASSERT_EQ(buildTime.size(), std::string("BuildTime 20200306095900").size()) << buildTime;
+    EXPECT_EQ(buildTime.find_first_not_of("0123456789", 10), std::string::npos) << buildTime;
+    EXPECT_EQ(buildTime.substr(10), screen->ipaBuildTime());
+    EXPECT_EQ(screen->udidLabel()->text(), "UUID 0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9");
+    EXPECT_EQ(screen->companyInfoLabel()->text(), QZLocalizedString("QZLoginViewController_note"));
+    EXPECT_TRUE(screen->companyInfoLabel()->isHidden());
+    EXPECT_TRUE(screen->userLicenseButton()->isHidden());
+    EXPECT_FALSE(screen->vrnLabel());
+    EXPECT_FALSE(screen->vrnSDKLabel());
+
+    // 234 points of content, 50 above the centre; the note exactly under the version line; the button 3 below.
+    const auto content = screen->contentView()->frame();
+    EXPECT_EQ(content.size.height, 234);
+    EXPECT_EQ(content.size.width, screen->view()->bounds().size.width);
+    EXPECT_EQ(content.midY(), screen->view()->bounds().midY() - 50);
+    EXPECT_EQ(screen->appIconImgView()->frame().size, (ui::Size{60, 60}));
+    EXPECT_TRUE(screen->appIconImgView()->image()) << "Info.plist names AppIcon60x60";
+    EXPECT_EQ(screen->companyInfoLabel()->frame(), screen->rynInfoLabel()->frame());
+    EXPECT_EQ(screen->udidLabel()->frame(), (ui::Rect{(content.size.width - 260) / 2, 188, 260, 46}));
+    EXPECT_EQ(screen->userLicenseButton()->frame().minY(), 237);
+}
+
+TEST_F(AboutVeyScreenTest, AMissingOrEmptyIconListLeavesTheIconEmptyInItsPlace) {
+    for (const std::string& files : {std::string(), std::string("<!-- none -->"), std::string("<string></string>")}) {
+        SCOPED_TRACE(files);
+        writeIconList(files);
+        auto screen = push<VeyScreen>("QZAboutVeyViewController");
+        ASSERT_TRUE(screen);
+        EXPECT_FALSE(screen->appIconImgView()->image());
+        EXPECT_EQ(screen->appIconImgView()->frame().size, (ui::Size{60, 60}));
+    }
+    // The last entry of the list is the one shown.
+    writeIconList("<string>no-such-icon</string><string>AppIcon60x60</string>");
+    EXPECT_TRUE(VeyScreen::primaryIcon(foundation::bundle::infoDictionary()));
+}
+
+TEST_F(AboutVeyScreenTest, ALongDeviceIdentifierWrapsAtAnyCharacterInsideItsLine) {
+    QZGlobalValue::sharedInstance().setUuid(std::string(10000, 'F'));
+    auto screen = push<VeyScreen>("QZAboutVeyViewController");
+    ASSERT_TRUE(screen);
+    auto label = screen->udidLabel();
+    EXPECT_EQ(label->numberOfLines(), 0);
+    EXPECT_EQ(label->lineBreakMode(), ui::LineBreakMode::CharWrapping);
+    EXPECT_EQ(label->frame().size, (ui::Size{260, 46}));
 }
 
 }  // namespace

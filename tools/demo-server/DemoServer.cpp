@@ -94,13 +94,20 @@ namespace {
 
 constexpr const char* kLicencePage =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>软件许可协议</title></head><body>"
-    "<h3>软件许可协议</h3>"
+    "<div id=\"licence\"><h3>软件许可协议</h3>"
     "<p>欢迎使用本软件。安装或使用本软件即表示您同意本协议的全部条款。</p>"
     "<p>1. 权利声明：本软件的一切权利归其开发者所有。</p>"
     "<p>2. 许可范围：您可在贵公司管理的设备上安装和使用本软件。</p>"
     "<p>3. 使用须知：请勿修改、反向工程或转让本软件。</p>"
     "<p>4. 免责声明：在法律允许的范围内，本软件按现状提供。</p>"
     "<p>5. 法律适用：本协议适用中华人民共和国法律。</p>"
+    "</div>"
+    "<div id=\"download\" hidden><h3>应用下载</h3>"
+    "<p><a href=\"/app/downLoadIOS?platform=ios\">iOS 版下载</a></p>"
+    "<p><a href=\"/app/downLoadAndroid?platform=android\">Android 版下载</a></p></div>"
+    "<script>if (location.hash === \"#/download\") {"
+    "document.getElementById(\"licence\").hidden = true;"
+    "document.getElementById(\"download\").hidden = false; }</script>"
     "</body></html>";
 
 constexpr const char* kRetrievePage =

@@ -17,6 +17,7 @@ namespace {
 constexpr std::string_view kDirectoryServiceURL = "https://cloud.lumenhall.example:9999";
 constexpr std::string_view kDefaultAppServerURL = "https://emm.customer.example:9070";
 constexpr std::string_view kRetrieveURL = "https://id.customer.example/retrieve/";
+constexpr std::string_view kDownloadURL = "https://apps.customer.example:8443/#/download";
 constexpr std::string_view kPushServerURL = "https://192.0.2.10:60002";
 constexpr std::string_view kInternalProfileServer = "https://10.20.0.15:3002";
 constexpr std::string_view kProfileInstallPath = "/zid/api/ios/installMC?uuid=%@&companyCode=%@";
@@ -116,6 +117,16 @@ std::string QZProjectInfo::retrieveURL() const {
 void QZProjectInfo::setRetrieveURL(std::optional<std::string> url) {
     std::lock_guard lock(mutex_);
     retrieveURL_ = std::move(url);
+}
+
+std::string QZProjectInfo::downloadURL() const {
+    std::lock_guard lock(mutex_);
+    return downloadURL_.value_or(std::string(kDownloadURL));
+}
+
+void QZProjectInfo::setDownloadURL(std::optional<std::string> url) {
+    std::lock_guard lock(mutex_);
+    downloadURL_ = std::move(url);
 }
 
 std::string QZProjectInfo::mobileConfigURL() const {

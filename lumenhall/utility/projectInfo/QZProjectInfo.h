@@ -55,6 +55,11 @@ public:
     // another (the program takes LUMENHALL_RETRIEVE_URL); nothing restores the build's.
     std::string retrieveURL() const;
     void setRetrieveURL(std::optional<std::string> url);
+    // The customer's app-download page: https on the app-store server, port
+    // 8443, the web application's route "/#/download". A deployment may set
+    // another (the program takes LUMENHALL_DOWNLOAD_URL).
+    std::string downloadURL() const;
+    void setDownloadURL(std::optional<std::string> url);
     // The profile-install address template, with "%@" left for the device
     // identifier and the company code: https on the stored server's host, port
     // 3002, else the fixed internal address.
@@ -92,4 +97,5 @@ private:
     std::optional<std::string> serverURL_;  // guarded by mutex_
     std::optional<std::string> defaultAppServerURL_;  // guarded by mutex_
     std::optional<std::string> retrieveURL_;  // guarded by mutex_
+    std::optional<std::string> downloadURL_;  // guarded by mutex_
 };

@@ -44,7 +44,9 @@ int daysInMonth(int month, int year) {
     return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-std::shared_ptr<ui::Label> makeLabel(const std::string& id) {
+}  // namespace
+
+std::shared_ptr<ui::Label> QZAboutViewController::makeLabel(const std::string& id) {
     auto label = std::make_shared<ui::Label>();
     label->setAccessibilityIdentifier(id);
     label->setTextAlignment(ui::TextAlignment::Center);
@@ -53,7 +55,27 @@ std::shared_ptr<ui::Label> makeLabel(const std::string& id) {
     return label;
 }
 
-}  // namespace
+std::shared_ptr<ui::ImageView> QZAboutViewController::makeIconView(std::shared_ptr<ui::Image> image,
+                                                                   double cornerRadius) {
+    auto icon = std::make_shared<ui::ImageView>(std::move(image));
+    icon->setAccessibilityIdentifier("appIconImgView");
+    icon->layer()->setBorderWidth(1);
+    icon->layer()->setBorderColor(ui::Color::clear());
+    icon->layer()->setCornerRadius(cornerRadius);
+    icon->layer()->setMasksToBounds(true);
+    return icon;
+}
+
+std::shared_ptr<ui::Button> QZAboutViewController::makeLicenseButton() {
+    auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+    button->setAccessibilityIdentifier("userLicenseButton");
+    button->setTitle(QZLocalizedString("QZAboutViewController_agreement_barItem_title"), ui::ControlStateNormal);
+    button->setTitleColor(ui::Color::rgb(59, 157, 220), ui::ControlStateNormal);
+    button->titleLabel()->setFont(ui::Font::systemFont(16));
+    button->addTarget(sharedAs<QZAboutViewController>(), &QZAboutViewController::handleUserLicenseAction,
+                      ui::ControlEventTouchUpInside);
+    return button;
+}
 
 void QZAboutViewController::registerClass() {
     ui::ClassRegistry::shared().registerClass<QZAboutViewController>("QZAboutViewController", "QZViewController");
@@ -94,7 +116,8 @@ void QZAboutViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::white());
     navigationItem()->setTitle(QZLocalizedString("QZMainSettingsViewController_about_us"));
     navigationItem()->setBackBarButtonItem(
-        std::make_shared<ui::BarButtonItem>(std::string(), ui::BarButtonItemStyle::Plain, nullptr));
+        std::make_shared<ui::BarButtonItem>(backTitleKey_.empty() ? std::string() : QZLocalizedString(backTitleKey_),
+                                            ui::BarButtonItemStyle::Plain, nullptr));
     makeContentView();
     refreshData();
 }
@@ -106,12 +129,7 @@ void QZAboutViewController::makeContentView() {
     contentView_->setBackgroundColor(ui::Color::white());
     root->addSubview(contentView_);
 
-    appIconImgView_ = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName("AppIcon60x60"));
-    appIconImgView_->setAccessibilityIdentifier("appIconImgView");
-    appIconImgView_->layer()->setBorderWidth(1);
-    appIconImgView_->layer()->setBorderColor(ui::Color::clear());
-    appIconImgView_->layer()->setCornerRadius(5);
-    appIconImgView_->layer()->setMasksToBounds(true);
+    appIconImgView_ = makeIconView(QZImageTool::imageFormBundleImageName("AppIcon60x60"), 5);
     contentView_->addSubview(appIconImgView_);
 
     companyInfoLabel_ = makeLabel("companyInfoLabel");
@@ -127,14 +145,7 @@ void QZAboutViewController::makeContentView() {
                                                 vrnSDKLabel_,      buildTimeLabel_, uuidLabel_};
     for (const auto& label : lines) contentView_->addSubview(label);
 
-    userLicenseButton_ = std::make_shared<ui::Button>(ui::ButtonType::Custom);
-    userLicenseButton_->setAccessibilityIdentifier("userLicenseButton");
-    userLicenseButton_->setTitle(QZLocalizedString("QZAboutViewController_agreement_barItem_title"),
-                                 ui::ControlStateNormal);
-    userLicenseButton_->setTitleColor(ui::Color::rgb(59, 157, 220), ui::ControlStateNormal);
-    userLicenseButton_->titleLabel()->setFont(ui::Font::systemFont(16));
-    userLicenseButton_->addTarget(sharedAs<QZAboutViewController>(), &QZAboutViewController::handleUserLicenseAction,
-                                  ui::ControlEventTouchUpInside);
+    userLicenseButton_ = makeLicenseButton();
     contentView_->addSubview(userLicenseButton_);
 
     auto content = contentView_;
@@ -171,12 +182,13 @@ void QZAboutViewController::makeContentView() {
 }
 
 void QZAboutViewController::refreshData() {
-    companyInfoLabel_->setText(QZLocalizedString("QZAboutViewController_companyName"));
+    companyInfoLabel_->setText(QZLocalizedString(companyKey_));
     rynInfoLabel_->setText("RYN " + QZGlobalValue::appVersion() + "_release");
     sandboxInfoLabel_->setText("SandBox V" + veskit::QZSandboxSDK::sdkVersion().value_or(""));
     buildTimeLabel_->setText("BuildTime " + ipaBuildTime());
-    vrnLabel_->setText("VRN 2.3.2");
-    vrnSDKLabel_->setText("VRN SDK upn 1.0 gateway 2.0");
+    // The gateway component lines are the plain page's only.
+    if (vrnLabel_) vrnLabel_->setText("VRN 2.3.2");
+    if (vrnSDKLabel_) vrnSDKLabel_->setText("VRN SDK upn 1.0 gateway 2.0");
     uuidLabel_->setText("UUID " + QZGlobalValue::uuid());
 }
 

@@ -16,12 +16,14 @@
 namespace ui {
 class Button;
 class Control;
+class Image;
 class ImageView;
 class Label;
 }  // namespace ui
 
 class QZAboutViewController : public QZViewController {
 public:
+    QZAboutViewController() = default;
     static void registerClass();
 
     // The build time "yyyyMMddHHmmss" of the compiler's build date and time
@@ -31,7 +33,7 @@ public:
     static std::optional<std::string> buildTimeFrom(std::string_view date, std::string_view time);
 
     void viewDidLoad() override;
-    void makeContentView();
+    virtual void makeContentView();
     void refreshData();
     // The application's build time as buildTimeFrom gives it; the empty text (and a log line) when it does not read.
     std::string ipaBuildTime() const;
@@ -48,10 +50,26 @@ public:
     const std::shared_ptr<ui::Label>& uuidLabel() const { return uuidLabel_; }
     const std::shared_ptr<ui::Button>& userLicenseButton() const { return userLicenseButton_; }
 
-private:
+protected:
+    // The title key of the back item shown on screens pushed from this page ("" for an untitled item) and the key
+    // of the company line.
+    QZAboutViewController(std::string backTitleKey, std::string companyKey)
+        : backTitleKey_(std::move(backTitleKey)), companyKey_(std::move(companyKey)) {}
+
+    // A centred line in black 16-point system font.
+    static std::shared_ptr<ui::Label> makeLabel(const std::string& id);
+    // The icon view with its clear one-point border and rounded, clipped corners.
+    static std::shared_ptr<ui::ImageView> makeIconView(std::shared_ptr<ui::Image> image, double cornerRadius);
+    // The blue licence button that sends handleUserLicenseAction.
+    std::shared_ptr<ui::Button> makeLicenseButton();
+
     std::shared_ptr<ui::View> contentView_;
     std::shared_ptr<ui::ImageView> appIconImgView_;
     std::shared_ptr<ui::Label> companyInfoLabel_, rynInfoLabel_, sandboxInfoLabel_, vrnLabel_, vrnSDKLabel_,
         buildTimeLabel_, uuidLabel_;
     std::shared_ptr<ui::Button> userLicenseButton_;
+
+private:
+    std::string backTitleKey_;
+    std::string companyKey_ = "QZAboutViewController_companyName";
 };
