@@ -18,6 +18,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/Device.h"
+#include "platform/system/MachineIdentifier.h"
 #include "shell/QZPlaceholderScreens.h"
 #include "utility/passwordPermission/QZPasswordPermission.h"
 #include "utility/uuid/QZGlobalValue.h"
@@ -189,6 +191,34 @@ TEST_P(MainSettingsScreenTest, TheSwitchStoresWhatThePromptAnswers) {
         test::uitest::advance(1.5);
     }
     EXPECT_EQ(*invalid, 0);
+}
+
+// A phone with a sensor whose biometrics cannot be evaluated now (locked
+// out), the switch turned off: the check fails, the switch comes back on and
+// the flag stays, in the store and in the framework.
+TEST_P(MainSettingsScreenTest, TurningOffWhileLockedOutKeepsTheFlag) {
+    const auto savedMachine = sys::machineIdentifier();
+    sys::setMachineIdentifier("iPhone9,1");  // a phone with a fingerprint sensor
+    ui::Device::current().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Phone);
+    auto invalid = count("tokenInvalid");
+    device().setBiometryState(State::LockedOut);
+    store().setIsSetFingerVerification(true);
+    ASSERT_TRUE(veskit::QZAppUtil::setTouchIDEnable(true));
+    open();
+    auto sw = biometricSwitch();
+    ASSERT_TRUE(sw);
+    ASSERT_TRUE(test::uitest::tap(sw));
+    if (device().pendingEvaluation()) {
+        ASSERT_TRUE(device().answerPending(sys::EvaluationAnswer::failed(la::BiometryLockout)));
+    }
+    ASSERT_TRUE(dispatch::waitForBackgroundWork());
+    test::uitest::settle();
+    EXPECT_TRUE(sw->isUserInteractionEnabled());
+    EXPECT_TRUE(sw->isOn());
+    EXPECT_TRUE(store().isSetFingerVerification());
+    EXPECT_TRUE(veskit::QZAppUtil::touchIDEnable());
+    EXPECT_EQ(*invalid, 0) << "no lock-down: the flag was never turned off";
+    sys::setMachineIdentifier(savedMachine);
 }
 
 TEST_P(MainSettingsScreenTest, FiveFailuresWhileTurningOffEndTheLockFeatures) {
