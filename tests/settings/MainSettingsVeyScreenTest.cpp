@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "controllers/login/QZLoginScreenSteps.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ClassRegistry.h"
@@ -279,7 +279,7 @@ TEST_F(MainSettingsVeyScreenTest, TheServerLogOutRequestOnlyHidesTheOverlays) {
     withServer();
     server_->on("POST", "/tavrix/ryn/base/rest/logout", json(R"({"code":10})"));
     open();
-    qzloginscreen::showOverlay(*screen_);
+    (void)qzoverlay::showOverlay(*screen_);
     ASSERT_FALSE(test::uitest::findAll<ui::ProgressOverlay>(screen_->view()).empty());
     screen_->logOutRequest();
     EXPECT_EQ(screen_->requestStyle(), 4);

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "controllers/base/QZScreenSteps.h"
-#include "controllers/login/QZLoginScreenSteps.h"
 #include "view/QZGestureScreenMetrics.h"
 #include "controllers/setting/settingMainVC/QZBiometricSwitchFlow.h"
 #include "controllers/setting/wallpaper/QZWallpaperModel.h"
@@ -357,22 +356,22 @@ void QZSettingsListViewController::checkUpdatePostRequest() {
     request->setDelegate(sharedAs<QZSettingsListViewController>(), &QZSettingsListViewController::requestSuccessMS,
                          &QZSettingsListViewController::requestFailedMS);
     request->start();
-    qzloginscreen::showOverlay(*this);
+    (void)qzoverlay::showOverlay(*this);
 }
 
 void QZSettingsListViewController::requestSuccessMS(QZRequest& request) {
-    if (requestStyle_ == kRequestLogOut) qzloginscreen::hideOverlays(*this);
+    if (requestStyle_ == kRequestLogOut) qzoverlay::hideOverlays(*this);
     if (requestStyle_ != kRequestCheckUpdate) return;
-    qzloginscreen::hideOverlays(*this);
+    qzoverlay::hideOverlays(*this);
     processDataResponseOfCheckUpdate(request);
 }
 
 void QZSettingsListViewController::requestFailedMS(QZRequest& request) {
     QZLOGF("%s %s", QZLoginMethond::redactedForLog(foundation::Value(request.httpBody())).c_str(),
            request.error() ? request.error()->description().c_str() : "(null)");
-    if (requestStyle_ == kRequestLogOut) qzloginscreen::hideOverlays(*this);
+    if (requestStyle_ == kRequestLogOut) qzoverlay::hideOverlays(*this);
     if (requestStyle_ != kRequestCheckUpdate) return;
-    qzloginscreen::hideOverlays(*this);
+    qzoverlay::hideOverlays(*this);
     popAlertNetWorkErrorOrRequestFailed();
 }
 
