@@ -1113,6 +1113,8 @@ Console::Outcome Console::screen(const std::string& className) {
     if (!navigation) return {Outcome::Kind::Refused, "no navigation shows to push on"};
     auto made = std::dynamic_pointer_cast<ui::ViewController>(registry.create(className));
     if (!made) return {Outcome::Kind::Refused, className + " is no screen"};
+    // As the factory does: a screen whose layout carries its class name loads it.
+    if (registry.hasInterface(className) && made->nibName().empty() && !made->isViewLoaded()) made->setNibName(className);
     navigation->pushViewController(made, true);
     return {Outcome::Kind::Done, className + " was pushed and nothing changed"};
 }
