@@ -378,7 +378,7 @@ std::span<const Console::Command> Console::commands() {
          "open: the home screen's camera icon, which no page shows, is tapped", &Console::camera},
         {"link", "<address>", "follows a link in the web page on screen, as a tap on it would", &Console::link},
         {"screen", "<class name>", "pushes a new screen of that class on the navigation shown, as the object "
-         "factory's plists could name it", &Console::screen},
+         "factory's plists could name it (with the layout of that name, when there is one)", &Console::screen},
         {"install", "<app id> <version>", "puts an application on the device as if installed by hand (a version "
          "with #qze carries the engine's plug-in)", &Console::install},
         {"help", "", "this list", &Console::help},

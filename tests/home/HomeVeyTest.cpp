@@ -371,10 +371,12 @@ TEST_F(HomeVeyTest, EmptyStateInvitationOpensTheListOnceAndTheTimerPauses) {
     navigation_->popViewControllerAnimated(false);
     uit::settle();
     advance(500ms);
-    ASSERT_TRUE(home_->refreshTimer());
+    auto second = home_->refreshTimer();
+    ASSERT_TRUE(second);
     uit::tap(home_->settingArea());
     uit::settle();
     EXPECT_EQ(topClass(), "QZMainSettingVeyViewController");
+    EXPECT_EQ(second->fireDate(), std::chrono::steady_clock::time_point::max()) << "paused";
     uit::tap(uit::findById("gestureCodeRow"));
     uit::settle();
     EXPECT_EQ(topClass(), "QZGestureCodeVeyViewController");

@@ -2,7 +2,6 @@
 // the clicked applications brought up to date, the installed count and what
 // its publication writes and reports.
 #include <algorithm>
-#include <chrono>
 #include <set>
 
 #include "common/DataManager/QZDataManager.h"
@@ -10,14 +9,12 @@
 #include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "model/app/QZModelAppCommonInfo.h"
-#include "platform/dispatch/RunLoop.h"
 #include "platform/ui/View.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/sendAppInfo/QZSendAppInfoToServerRequest.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 
-using namespace std::chrono_literals;
 using qzhome::pkgOf;
 using foundation::Value;
 
@@ -152,29 +149,11 @@ QZHomeVeyViewController::Records QZHomeVeyViewController::pickupTheSameElementIn
 }
 
 void QZHomeVeyViewController::appBecomeActive() {
-    if (refreshTimer_) refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::min());
+    if (refreshTimer_) refreshTimer_->becomeActive();
 }
 
 void QZHomeVeyViewController::appEnterBackground() { pauseRefreshTimer(); }
 
 void QZHomeVeyViewController::pauseRefreshTimer() {
-    if (refreshTimer_) refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::max());
-}
-
-void QZHomeVeyViewController::startRefreshTimer() {
-    if (refreshTimer_) return;
-    std::weak_ptr<QZHomeVeyViewController> weak = sharedAs<QZHomeVeyViewController>();
-    refreshTimer_ = dispatch::Timer::scheduled(
-        5s, true,
-        [weak](dispatch::Timer&) {
-            if (auto self = weak.lock()) self->refreshTimerMethond();
-        },
-        "common");
-    refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::min());
-}
-
-void QZHomeVeyViewController::dropRefreshTimer() {
-    if (!refreshTimer_) return;
-    refreshTimer_->invalidate();
-    refreshTimer_.reset();
+    if (refreshTimer_) refreshTimer_->enterBackground();
 }

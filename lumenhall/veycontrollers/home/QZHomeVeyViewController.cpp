@@ -15,7 +15,6 @@
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
@@ -66,7 +65,6 @@ QZHomeVeyViewController::~QZHomeVeyViewController() {
     for (const auto& tile : selectedbtnArray_)
         if (tile) tile->removeObserver(this, "isIntersect");
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
-    dropRefreshTimer();
 }
 
 const std::shared_ptr<YbButton>& QZHomeVeyViewController::blankBtn() {
@@ -83,6 +81,11 @@ void QZHomeVeyViewController::viewDidLoad() {
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(true);
     countModelHome_ = std::make_shared<QZModelAppCommonInfo>();
 
+    // The refresh timer observes the application's activity for the life of the screen.
+    refreshTimer_ = QZInstallStateTimer::forScreen(
+        sharedAs<QZHomeVeyViewController>(), &QZHomeVeyViewController::refreshTimerMethond, "common",
+        QZInstallStateTimer::ObserveWhile::Alive, &QZHomeVeyViewController::appBecomeActive,
+        &QZHomeVeyViewController::appEnterBackground);
     auto& center = foundation::NotificationCenter::defaultCenter();
     std::weak_ptr<QZHomeVeyViewController> weak = sharedAs<QZHomeVeyViewController>();
     auto owner = std::static_pointer_cast<const void>(sharedAs<QZHomeVeyViewController>());
@@ -91,8 +94,6 @@ void QZHomeVeyViewController::viewDidLoad() {
             if (auto self = weak.lock()) ((*self).*handler)();
         });
     };
-    on(ui::Application::DidBecomeActiveNotification, &QZHomeVeyViewController::appBecomeActive);
-    on(ui::Application::DidEnterBackgroundNotification, &QZHomeVeyViewController::appEnterBackground);
     on("refreshVCAfterUpdateDatabase", &QZHomeVeyViewController::refreshHomeVC);
     on(QZHandleSkinTool::kSkinWriteFinishNotification, &QZHomeVeyViewController::refreshBannerImage);
 
@@ -182,11 +183,7 @@ void QZHomeVeyViewController::viewWillAppear(bool animated) {
     }
     showGrid();
 
-    std::weak_ptr<QZHomeVeyViewController> weak = sharedAs<QZHomeVeyViewController>();
-    dispatch::mainloop::after(500ms, [weak] {
-        if (auto self = weak.lock()) self->startRefreshTimer();
-    });
-
+    if (refreshTimer_) refreshTimer_->viewWillAppear();
     publishCount(static_cast<std::int64_t>(installedArray_.size()));
 }
 
@@ -210,7 +207,7 @@ void QZHomeVeyViewController::viewWillDisappear(bool animated) {
     installedArray_ = pickupTheSameElementInArray(installedArray_);
     const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
     if (table && !table->empty()) qzhome::replaceTable(*table, installedArray_);
-    dropRefreshTimer();
+    if (refreshTimer_) refreshTimer_->viewWillDisappear();
 }
 
 // ---- fixed views

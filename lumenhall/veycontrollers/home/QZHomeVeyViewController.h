@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/YbButton.h"
 #include "platform/foundation/Value.h"
@@ -141,7 +142,8 @@ public:
     const std::shared_ptr<ui::View>& noDataView() const { return noDataView_; }
     const std::shared_ptr<ui::ImageView>& settingImageView() const { return settingImageView_; }
     const std::shared_ptr<ui::View>& settingArea() const { return settingArea_; }
-    const std::shared_ptr<dispatch::Timer>& refreshTimer() const { return refreshTimer_; }
+    // The running refresh timer, or null.
+    std::shared_ptr<dispatch::Timer> refreshTimer() const { return refreshTimer_ ? refreshTimer_->timer() : nullptr; }
     Records& installedArray() { return installedArray_; }
     Records& installingArray() { return installingArray_; }
     Records& appListArray() { return appListArray_; }
@@ -164,8 +166,6 @@ private:
     void publishCount(std::int64_t count);
     void pushScreen(const std::string& className, bool animated);
     void pauseRefreshTimer();
-    void startRefreshTimer();
-    void dropRefreshTimer();
     bool isNotchedScreen() const;
 
     Outlets outlets_;
@@ -176,7 +176,7 @@ private:
     std::shared_ptr<ui::View> settingArea_;
     std::shared_ptr<ui::TapGestureRecognizer> settingTap_;
     std::shared_ptr<YbButton> targetButton_;
-    std::shared_ptr<dispatch::Timer> refreshTimer_;
+    std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
     Records installedArray_;
     Records installingArray_;
     Records appListArray_;
