@@ -465,7 +465,10 @@ TEST_F(HomeVeyTest, BadRecordsAndNobodySignedInCrashNothing) {
     nullIcon->appName = std::string(10000, 'w');
     write(clicked(), {nameless, nullIcon});
     write(installedTable(), {nameless, nullIcon});
+    // An order table name that is no identifier is refused, not run.
+    store().setSortedArrDB("sortedArrDBName; DROP TABLE " + installedTable());
     show();
+    EXPECT_EQ(sqlite("SELECT count(*) FROM sqlite_master WHERE name = '" + installedTable() + "';"), "1\n");
     QZGetAppChangesRequest::sharedInstance()->setIOS11InstalledArray(std::make_shared<const Value::Array>(
         Value::Array{Value::dict({{"pkgName", "com.null"}}), Value::dict({{"pkgName", Value()}})}));
     home_->refreshHomeVC();

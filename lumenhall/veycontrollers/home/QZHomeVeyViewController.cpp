@@ -46,6 +46,10 @@ using qzhome::pkgOf;
 
 namespace {
 
+// The skin's images of the banner and of the settings icon.
+constexpr const char* kBannerSkinKey = "setBannerImage";
+constexpr const char* kIconSkinKey = "setIcon";
+
 ui::Size screenSize() { return ui::Screen::main().bounds().size; }
 
 // The back item that screens pushed from here show.
@@ -224,7 +228,7 @@ void QZHomeVeyViewController::createTheViewOfHomeViewController() {
 
     if (auto banner = outlets_.hearderImageView.lock()) {
         banner->setFrame({0, 0, W, B});
-        banner->setImage(skin.imageFromConfigFileWithKey("setBannerImage"));
+        banner->setImage(skin.imageFromConfigFileWithKey(kBannerSkinKey));
     }
     if (!appListScrollView_) {
         settingArea_ = std::make_shared<ui::View>(isNotchedScreen() ? ui::Rect{W - 80, 49, 80, 40}
@@ -241,7 +245,7 @@ void QZHomeVeyViewController::createTheViewOfHomeViewController() {
             sharedAs<QZHomeVeyViewController>()));
         settingArea_->addGestureRecognizer(settingTap_);
         settingImageView_ = std::make_shared<ui::ImageView>(ui::Rect{40, 5, 25, 25});
-        settingImageView_->setImage(skin.imageFromConfigFileWithKey("setIcon"));
+        settingImageView_->setImage(skin.imageFromConfigFileWithKey(kIconSkinKey));
         settingImageView_->setUserInteractionEnabled(false);
         settingImageView_->setAccessibilityLabel(QZLocalizedString("QZMainSettingsViewController_title"));
         settingArea_->addSubview(settingImageView_);
@@ -283,8 +287,8 @@ void QZHomeVeyViewController::refreshBannerImage() {
         if (!self) return;
         auto& skin = QZHandleSkinTool::sharedInstance();
         if (auto banner = self->outlets_.hearderImageView.lock())
-            banner->setImage(skin.imageFromConfigFileWithKey("setBannerImage"));
-        if (self->settingImageView_) self->settingImageView_->setImage(skin.imageFromConfigFileWithKey("setIcon"));
+            banner->setImage(skin.imageFromConfigFileWithKey(kBannerSkinKey));
+        if (self->settingImageView_) self->settingImageView_->setImage(skin.imageFromConfigFileWithKey(kIconSkinKey));
     });
 }
 
