@@ -12,6 +12,7 @@
 #include "controllers/login/QZCompanyCodeCheck.h"
 #include "controllers/login/QZLoginFormViewController.h"
 #include "controllers/login/QZLoginScreenSteps.h"
+#include "utility/logOut/QZLogOffRequests.h"
 #include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
@@ -28,6 +29,7 @@
 #include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 namespace {
 
@@ -43,9 +45,9 @@ bool present(const std::optional<std::string>& text) { return text && !text->emp
 
 // ---- overlays and requests --------------------------------------------------------
 
-void QZLoginFormViewController::showOverlay() { qzloginscreen::showOverlay(*this); }
+void QZLoginFormViewController::showOverlay() { (void)qzoverlay::showOverlay(*this); }
 
-void QZLoginFormViewController::hideOverlays() { qzloginscreen::hideOverlays(*this); }
+void QZLoginFormViewController::hideOverlays() { qzoverlay::hideOverlays(*this); }
 
 void QZLoginFormViewController::startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style) {
     sentStyles_[request.get()] = style;
@@ -378,7 +380,7 @@ void QZLoginFormViewController::writeSynchronousDataToUserClickedTable(Rowbase& 
 // ---- push subscription (nothing calls it) ------------------------------------------
 
 void QZLoginFormViewController::requestPushRegist() {
-    auto request = qzloginscreen::pushRegistRequest();
+    auto request = qzlogoff::pushServerRequest("requestPushRegist");
     if (!request) return;
     request->setDelegate(sharedAs<QZLoginFormViewController>(), &QZLoginFormViewController::requestSucceedMethondPush,
                          &QZLoginFormViewController::requestFailPush);

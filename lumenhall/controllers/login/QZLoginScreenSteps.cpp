@@ -7,16 +7,13 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ApplicationMain.h"
-#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
-#include "utility/device/SSHardwareInfo.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/network/QZRequest.h"
-#include "utility/settings/QZKeySettings.h"
 #include "utility/string/QZPhoneValidateObject.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "view/dialog/UIUtils.h"
@@ -32,20 +29,6 @@ namespace {
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 }  // namespace
-
-void showOverlay(ui::ViewController& screen) {
-    if (!screen.isViewLoaded()) return;
-    auto overlay = std::make_shared<ui::ProgressOverlay>(screen.view()->bounds());
-    overlay->setRemoveFromSuperViewOnHide(true);
-    screen.view()->addSubview(overlay);
-    overlay->show(true);
-}
-
-void hideOverlays(ui::ViewController& screen) {
-    if (!screen.isViewLoaded()) return;
-    for (const auto& sub : screen.view()->subviews())
-        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) overlay->hide(true);
-}
 
 bool loginChecksPass(const std::optional<std::string>& companyCode, bool byPhone, long wrongTimes,
                      const std::string& phoneNumber) {
@@ -107,23 +90,6 @@ std::shared_ptr<QZRequest> loginRequest(const std::string& userName, const std::
         return nullptr;
     }
     request->setHttpBody(QZLoginMethond::loginBody(userName, companyCode, password, *device, *voipToken, *pushToken));
-    return request;
-}
-
-std::shared_ptr<QZRequest> pushRegistRequest() {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    auto request = QZRequest::requestWithName("requestPushRegist");
-    if (!request) return nullptr;
-    request->setHttpBody({
-        {"serial", Value(QZKeySettings::text("PushSerial"))},
-        {"username", Value(store.clientUserName().value_or(""))},
-        {"serverType", Value("portal")},
-        {"token", Value(store.pushToken().value_or(""))},
-        {"voiptoken", Value(store.voipToken().value_or(""))},
-        {"deviceType", Value("iOS")},
-        {"deviceModel", Value(SSHardwareInfo::systemDeviceTypeFormatted(true))},
-    });
-    request->setIsPush(true);
     return request;
 }
 
