@@ -140,7 +140,9 @@ protected:
     }
     std::string topClass() {
         auto top = navigation_->topViewController();
-        return top ? ui::ClassRegistry::shared().nameOf(typeid(*top)) : "";
+        if (!top) return "";
+        const ui::ViewController& screen = *top;
+        return ui::ClassRegistry::shared().nameOf(typeid(screen));
     }
     std::any topValue(const std::string& key) {
         return ui::ClassRegistry::shared().valueForKey(*navigation_->topViewController(), key);
