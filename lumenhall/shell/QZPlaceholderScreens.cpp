@@ -1,15 +1,13 @@
 #include "shell/QZPlaceholderScreens.h"
 
-#include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/login/QZLoginViewController2010.h"
-#include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
 
@@ -36,16 +34,6 @@ public:
     std::shared_ptr<ui::Object> delegate() const { return delegate_.lock(); }
     void setDelegate(std::shared_ptr<ui::Object> d) { delegate_ = d; }
 
-protected:
-    // A line under the note that shows what the screen was given.
-    void addLine(const std::string& id, const std::string& text, double y) {
-        auto line = std::make_shared<ui::Label>();
-        line->setAccessibilityIdentifier(id);
-        line->setText(text);
-        line->setFrame({20, y, view()->bounds().size.width - 40, 21});
-        view()->addSubview(line);
-    }
-
 private:
     std::string heading_;
     std::weak_ptr<ui::Object> delegate_;
@@ -59,28 +47,6 @@ public:
 };
 
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
-
-// The application detail stand-in shows the record and the install state it was given.
-template <>
-class Placeholder<3> : public QZPlaceholderScreen {
-public:
-    Placeholder() : QZPlaceholderScreen("Application detail") {}
-    void viewDidLoad() override {
-        QZPlaceholderScreen::viewDidLoad();
-        if (appInfoModel_)
-            addLine("appInfoModel", appInfoModel_->appName.value_or("") + " (" + appInfoModel_->pkgName.value_or("") + ")",
-                    200);
-        if (appState_) addLine("appState", "install state: " + std::to_string(*appState_), 230);
-    }
-    std::shared_ptr<QZModelAppCommonInfo> appInfoModel() const { return appInfoModel_; }
-    void setAppInfoModel(std::shared_ptr<QZModelAppCommonInfo> m) { appInfoModel_ = std::move(m); }
-    std::optional<std::uint64_t> appState() const { return appState_; }
-    void setAppState(std::optional<std::uint64_t> state) { appState_ = state; }
-
-private:
-    std::shared_ptr<QZModelAppCommonInfo> appInfoModel_;
-    std::optional<std::uint64_t> appState_;
-};
 
 template <int N>
 bool registerIfFree(const std::string& name) {
@@ -100,14 +66,9 @@ void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<4>("QZAboutVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
-    if (registerIfFree<3>("QZAppDetailController2010")) {
-        registry.property("QZAppDetailController2010", "appInfoModel", &Placeholder<3>::setAppInfoModel,
-                          &Placeholder<3>::appInfoModel);
-        registry.property("QZAppDetailController2010", "appState", &Placeholder<3>::setAppState,
-                          &Placeholder<3>::appState);
-    }
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
+    if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();
 }
 
 }  // namespace shell
