@@ -16,7 +16,6 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressOverlay.h"
 #include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
@@ -27,11 +26,11 @@
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/localPersistence/QZUserInfoFields.h"
 #include "utility/log/LogHelper.h"
-#include "utility/logOut/QZSessionServices.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "utility/veskithandle/QZAppOpening.h"
 #include "view/dialog/UIUtils.h"
 #include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 using foundation::Value;
 
@@ -225,21 +224,16 @@ bool QZAppInstallFlow::requestOfgetAppPolicy(const Record& record) {
                r.error() ? r.error()->description().c_str() : "(null)");
         auto self = weak.lock();
         if (!self) return;
-        if (auto view = self->screen() ? self->screen()->view() : nullptr) QZSessionServices::hideAllHUDsForView(view, true);
+        if (auto presenter = self->screen()) qzoverlay::hideOverlays(*presenter);
         self->policyFailed(record, r.error() ? static_cast<long>(r.error()->code()) : 0);
     });
     request->start();
-    if (auto presenter = screen()) {
-        auto overlay = std::make_shared<ui::ProgressOverlay>(presenter->view()->bounds());
-        overlay->setRemoveFromSuperViewOnHide(true);
-        presenter->view()->addSubview(overlay);
-        overlay->show(true);
-    }
+    if (auto presenter = screen()) (void)qzoverlay::showOverlay(*presenter);
     return true;
 }
 
 void QZAppInstallFlow::policyReplied(QZRequest& request, const Record& record) {
-    if (auto presenter = screen()) QZSessionServices::hideAllHUDsForView(presenter->view(), true);
+    if (auto presenter = screen()) qzoverlay::hideOverlays(*presenter);
     const auto code = request.resultCode();
     if (!code || *code != 10) {
         policyFailed(record, code ? static_cast<long>(*code) : 0);
