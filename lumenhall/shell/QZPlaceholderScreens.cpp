@@ -1,6 +1,8 @@
 #include "shell/QZPlaceholderScreens.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
@@ -8,8 +10,12 @@
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/login/QZLoginViewController2010.h"
+#include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -34,6 +40,16 @@ public:
     std::shared_ptr<ui::Object> delegate() const { return delegate_.lock(); }
     void setDelegate(std::shared_ptr<ui::Object> d) { delegate_ = d; }
 
+protected:
+    // A line under the note that shows what the screen was given.
+    void addLine(const std::string& id, const std::string& text, double y) {
+        auto line = std::make_shared<ui::Label>();
+        line->setAccessibilityIdentifier(id);
+        line->setText(text);
+        line->setFrame({20, y, view()->bounds().size.width - 40, 21});
+        view()->addSubview(line);
+    }
+
 private:
     std::string heading_;
     std::weak_ptr<ui::Object> delegate_;
@@ -47,6 +63,62 @@ public:
 };
 
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
+
+// The alternative application detail stand-in shows the record and the install state they were given.
+class QZDetailPlaceholder : public QZPlaceholderScreen {
+public:
+    using QZPlaceholderScreen::QZPlaceholderScreen;
+    void viewDidLoad() override {
+        QZPlaceholderScreen::viewDidLoad();
+        if (appInfoModel_)
+            addLine("appInfoModel", appInfoModel_->appName.value_or("") + " (" + appInfoModel_->pkgName.value_or("") + ")",
+                    200);
+        if (appState_) addLine("appState", "install state: " + std::to_string(*appState_), 230);
+    }
+    std::shared_ptr<QZModelAppCommonInfo> appInfoModel() const { return appInfoModel_; }
+    void setAppInfoModel(std::shared_ptr<QZModelAppCommonInfo> m) { appInfoModel_ = std::move(m); }
+    std::optional<std::uint64_t> appState() const { return appState_; }
+    void setAppState(std::optional<std::uint64_t> state) { appState_ = state; }
+
+private:
+    std::shared_ptr<QZModelAppCommonInfo> appInfoModel_;
+    std::optional<std::uint64_t> appState_;
+};
+
+template <>
+class Placeholder<5> : public QZDetailPlaceholder {
+public:
+    Placeholder() : QZDetailPlaceholder("Application detail (alternative)") {}
+};
+
+template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("App center (alternative)") {}
+template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Gesture lock settings (alternative)") {}
+
+// The alternative settings stand-in has one row: the gesture lock settings.
+template <>
+class Placeholder<7> : public QZPlaceholderScreen {
+public:
+    Placeholder() : QZPlaceholderScreen("Settings (alternative)") {}
+    void viewDidLoad() override {
+        QZPlaceholderScreen::viewDidLoad();
+        auto row = std::make_shared<ui::Button>(ui::Rect{20, 200, view()->bounds().size.width - 40, 44});
+        row->setAccessibilityIdentifier("gestureCodeRow");
+        row->setTitle(std::string("Gesture lock"), ui::ControlStateNormal);
+        row->setTitleColor(ui::Color::black(), ui::ControlStateNormal);
+        row->setBackgroundColor(ui::Color::white(0.95));
+        std::weak_ptr<ui::ViewController> weak = sharedAs<ui::ViewController>();
+        row->addTarget(
+            std::static_pointer_cast<const void>(sharedAs<ui::ViewController>()),
+            [weak](ui::Control&) {
+                auto self = weak.lock();
+                auto next = std::dynamic_pointer_cast<ui::ViewController>(
+                    ui::ClassRegistry::shared().create("QZGestureCodeVeyViewController"));
+                if (self && next && self->navigationController()) self->navigationController()->pushViewController(next, true);
+            },
+            ui::ControlEventTouchUpInside);
+        view()->addSubview(row);
+    }
+};
 
 template <int N>
 bool registerIfFree(const std::string& name) {
@@ -66,6 +138,14 @@ void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<4>("QZAboutVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
+    auto detailProperties = [&registry](const std::string& name) {
+        registry.property(name, "appInfoModel", &QZDetailPlaceholder::setAppInfoModel, &QZDetailPlaceholder::appInfoModel);
+        registry.property(name, "appState", &QZDetailPlaceholder::setAppState, &QZDetailPlaceholder::appState);
+    };
+    if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
+    registerIfFree<6>("QZAPPCenterVeyViewController");
+    registerIfFree<7>("QZMainSettingVeyViewController");
+    registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
     if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();

@@ -1,10 +1,15 @@
 #pragma once
 
 // Stand-ins for the screens that are not built yet: the about page of the
-// alternative login screen ("QZAboutVeyViewController"). It shows its title
-// and the line "placeholder: this screen is not built yet", and takes the
-// delegate properties its opener hands over. The login, home, app-center and
-// detail screens themselves are the real ones.
+// alternative login screen ("QZAboutVeyViewController"), and the screens the
+// alternative home screen opens: the alternative application detail
+// ("QZAppDetailVeyViewController", with "appInfoModel" and "appState"), the alternative app center
+// ("QZAPPCenterVeyViewController") and the alternative settings
+// ("QZMainSettingVeyViewController", whose one row "gestureCodeRow" opens the
+// stand-in "QZGestureCodeVeyViewController"). Each shows its title, the line
+// "placeholder: this screen is not built yet" and what it was given, and
+// takes the delegate properties its opener hands over. The login, home,
+// app-center and detail screens themselves are the real ones.
 
 namespace shell {
 
