@@ -51,6 +51,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
@@ -346,6 +347,8 @@ std::span<const Console::Command> Console::commands() {
          "onto the other view, into the dock or to the right edge, rests and lifts", &Console::drag},
         {"apps", "", "the device's installed, installing and H5 applications", &Console::apps},
         {"type", "<text>", "types into the field being edited (tap it first)", &Console::type},
+        {"paste", "<text>", "puts the text on the pasteboard and pastes it into the field being edited, as one edit",
+         &Console::paste},
         {"key", "delete [n]|return", "presses delete (n times) or return in the field being edited", &Console::key},
         {"open", "<url> [from <app id> [scheme <answer scheme>]]", "another application, named by bundle "
          "identifier, opens a URL of ours; with a scheme it first declares that URL scheme its own", &Console::open},
@@ -818,6 +821,18 @@ Console::Outcome Console::type(const std::string& text) {
     }
     return {Outcome::Kind::Done, refused ? "the field refused " + std::to_string(refused) + " of the characters"
                                          : "the field took the text and nothing changed"};
+}
+
+Console::Outcome Console::paste(const std::string& text) {
+    if (auto away = awayFromDevice()) return *away;
+    auto responder = ui::Responder::currentFirstResponder();
+    auto field = std::dynamic_pointer_cast<ui::TextField>(responder);
+    auto view = std::dynamic_pointer_cast<ui::TextView>(responder);
+    if (!field && !view) return {Outcome::Kind::Refused, "no field is being edited; tap one first"};
+    if (text.empty()) return {Outcome::Kind::Refused, "paste needs a text"};
+    ui::Pasteboard::general().setString(text);
+    const bool taken = field ? field->paste() : view->paste();
+    return {Outcome::Kind::Done, taken ? "the field took the text and nothing changed" : "the field refused the text"};
 }
 
 Console::Outcome Console::key(const std::string& arguments) {

@@ -20,6 +20,7 @@
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/setting/about/QZAboutViewController.h"
+#include "controllers/setting/feedback/QZFeedbackViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
@@ -172,6 +173,7 @@ void registerShellClasses() {
     QZSetLanguageSwitchVeyViewController::registerClass();
     QZAboutViewController::registerClass();
     QZShareQrCodeViewController::registerClass();
+    QZFeedbackViewController::registerClass();
     // The wallpaper chooser and the personal information.
     QZWallpaperViewController::registerClass();
     QZPersonInfoViewController::registerClass();
