@@ -114,11 +114,7 @@ void QZAppCenterViewController2010::viewWillAppear(bool animated) {
         navigation->setNavigationBarHidden(false, animated);
     }
     avoidClikCell_ = false;
-    if (refreshTimer_) refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::min());
-    std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
-    dispatch::mainloop::after(std::chrono::milliseconds(500), [weak] {
-        if (auto self = weak.lock()) self->startRefreshTimer();
-    });
+    if (refreshTimer_) refreshTimer_->viewWillAppear();
     auto installed = rowsOfTable(QZLocalPersistenceUtil::sharedInstance().clientUserFileName());
     if (!installed.empty()) appListInstalledArray_ = std::move(installed);
     appDeleteArray_ = QZDataManager::shareInstance().appDeleteArray();
@@ -141,8 +137,7 @@ void QZAppCenterViewController2010::viewWillDisappear(bool animated) {
     avoidClikCell_ = false;
     // Nothing is written before the server's list has been taken over once.
     if (isRequestDataSuccess_) leaveTimeTables();
-    if (refreshTimer_) refreshTimer_->invalidate();
-    refreshTimer_.reset();
+    if (refreshTimer_) refreshTimer_->viewWillDisappear();
     auto navigation = navigation_.lock();
     if (!navigation) return;
     const auto& stack = navigation->viewControllers();
@@ -182,8 +177,10 @@ void QZAppCenterViewController2010::addObserver() {
             if (auto self = weak.lock()) ((*self).*handler)();
         });
     };
-    on(ui::Application::DidBecomeActiveNotification, &QZAppCenterViewController2010::appBecomeActiveAppList);
-    on(ui::Application::DidEnterBackgroundNotification, &QZAppCenterViewController2010::appEnterBackgroundAppList);
+    refreshTimer_ = QZInstallStateTimer::forScreen(
+        sharedAs<QZAppCenterViewController2010>(), &QZAppCenterViewController2010::refreshTimerMethond, "common",
+        QZInstallStateTimer::ObserveWhile::Alive, &QZAppCenterViewController2010::appBecomeActiveAppList,
+        &QZAppCenterViewController2010::appEnterBackgroundAppList);
     on("refreshVCAfterUpdateDatabase", &QZAppCenterViewController2010::refreshAPPCenterVC);
 }
 
@@ -439,10 +436,14 @@ void QZAppCenterViewController2010::upDateTheArrayOfUpdateArrayWith(const Record
 }
 
 void QZAppCenterViewController2010::refreshTimerMethond() {}
-void QZAppCenterViewController2010::startRefreshTimer() {}
 void QZAppCenterViewController2010::checkAppListIsInstalledWriteToDataBase(const Records&) {}
-void QZAppCenterViewController2010::appBecomeActiveAppList() {}
-void QZAppCenterViewController2010::appEnterBackgroundAppList() {}
+void QZAppCenterViewController2010::appBecomeActiveAppList() {
+    if (refreshTimer_) refreshTimer_->becomeActive();
+}
+
+void QZAppCenterViewController2010::appEnterBackgroundAppList() {
+    if (refreshTimer_) refreshTimer_->enterBackground();
+}
 void QZAppCenterViewController2010::appCountDidChange() {}
 
 void QZAppCenterViewController2010::deleteTheSuperfluousAppIn(Records& list, const Records& extra) {

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "controllers/applist/QZAppListPaging.h"
+#include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/applist/controllers/QZAppCenterTableViewCell.h"
 #include "controllers/base/QZViewController.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -159,8 +160,6 @@ public:
     virtual void upDateTheArrayOfUpdateArrayWith(const Records& records);
     // One tick of the monitor: refreshes the installed and installing lists.
     virtual void refreshTimerMethond();
-    // Starts the monitor's repeating timer when it is missing.
-    virtual void startRefreshTimer();
     // Writes the installed applications of the list into the user's tables.
     virtual void checkAppListIsInstalledWriteToDataBase(const Records& list);
     // The application became active or went to the background.
@@ -195,8 +194,7 @@ public:
     bool isRequestDataSuccess() const { return isRequestDataSuccess_; }
     bool avoidClick() const { return avoidClick_; }
     bool avoidClikCell() const { return avoidClikCell_; }
-    const std::shared_ptr<dispatch::Timer>& refreshTimer() const { return refreshTimer_; }
-    void setRefreshTimer(std::shared_ptr<dispatch::Timer> timer) { refreshTimer_ = std::move(timer); }
+    std::shared_ptr<dispatch::Timer> refreshTimer() const { return refreshTimer_ ? refreshTimer_->timer() : nullptr; }
 
 protected:
     // The off-shelf table's rows.
@@ -223,7 +221,7 @@ private:
     std::int32_t requestStyleAL_ = 0;
     std::int64_t appCount_ = 0;
     bool isRequestDataSuccess_ = false, avoidClick_ = false, avoidClikCell_ = false;
-    std::shared_ptr<dispatch::Timer> refreshTimer_;
+    std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::View> tabBarView_, contentView_, topTipView_, noDateOrNetView_;
