@@ -17,7 +17,7 @@ TEST_F(FeedbackJourneyTest, TagTextPasteCommitAndBack) {
     ASSERT_EQ(status, 0) << output;
     auto at = test::outputAfter(output, "> tap #feedbackRow", 0);
     at = test::outputAfter(output, "title=\"Feedback\"", at);
-    at = test::outputAfter(output, "text=\"400-800-1234\"", at);
+    test::outputAfter(output, "text=\"400-800-1234\"", at);  // the hotline, when the tags came
     // No tag yet: asked for one.
     at = test::outputAfter(output, "> tap #commitButton", at);
     at = test::outputAfter(output, "details=\"Choose a problem first\"", at);
