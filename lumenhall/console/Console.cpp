@@ -360,7 +360,7 @@ std::span<const Console::Command> Console::commands() {
         {"advance", "<seconds>", "moves the device's clock forward (e.g. past the 300-second lock)",
          &Console::advance},
         {"wait", "<seconds>", "lets the program run, for replies from the server", &Console::wait},
-        {"network", "on|off", "the device's network", &Console::network},
+        {"network", "on|off|mobile", "the device's network: Wi-Fi, none, or the mobile network only", &Console::network},
         {"rotate", "left|right|portrait", "turns the device: to the left or right into landscape, or upright",
          &Console::rotate},
         {"system", "<version>", "the device's system version, e.g. 13.1: only before the launch (the first lines "
@@ -377,6 +377,9 @@ std::span<const Console::Command> Console::commands() {
          "on: after every change", &Console::picture},
         {"scan", "<png file>", "shows the picture (a path in the device folder, or absolute) to the running camera",
          &Console::scan},
+        {"pick", "<png file>", "picks that picture in the album's picker on screen (a path in the device folder, "
+                               "or absolute)",
+         &Console::pick},
         {"camera", "allow|deny|none|open", "the device's cameras: use allowed, use refused, or no camera at all; "
          "open: the home screen's camera icon, which no page shows, is tapped", &Console::camera},
         {"link", "<address>", "follows a link in the web page on screen, as a tap on it would", &Console::link},
@@ -943,9 +946,12 @@ Console::Outcome Console::wait(const std::string& text) {
 }
 
 Console::Outcome Console::network(const std::string& state) {
-    if (state != "on" && state != "off") return {Outcome::Kind::Refused, "network needs \"on\" or \"off\""};
+    if (state != "on" && state != "off" && state != "mobile")
+        return {Outcome::Kind::Refused, "network needs \"on\", \"off\" or \"mobile\""};
     auto& reachability = net::Reachability::shared();
-    const auto wanted = state == "off" ? net::ReachabilityStatus::NotReachable : net::ReachabilityStatus::ReachableViaWiFi;
+    const auto wanted = state == "off"      ? net::ReachabilityStatus::NotReachable
+                        : state == "mobile" ? net::ReachabilityStatus::ReachableViaWWAN
+                                            : net::ReachabilityStatus::ReachableViaWiFi;
     const bool watched = reachability.isMonitoring();
     const bool already = watched && reachability.status() == wanted;
     reachability.setNetworkStatus(wanted);
@@ -1092,6 +1098,16 @@ Console::Outcome Console::scan(const std::string& file) {
     if (!shown.readable) return {Outcome::Kind::Refused, "scan refused: " + shown.refused};
     if (shown.codes == 0) return {Outcome::Kind::Done, "the camera saw no code, and nothing changed"};
     return {Outcome::Kind::Done, "the camera saw " + std::to_string(shown.codes) + " code(s) and nothing changed"};
+}
+
+Console::Outcome Console::pick(const std::string& file) {
+    if (file.empty()) return {Outcome::Kind::Refused, "pick needs a PNG file"};
+    auto& album = sys::PhotoAlbum::shared();
+    if (!album.isPickerShowing()) return {Outcome::Kind::Refused, "no album picker shows"};
+    std::filesystem::path path = file;
+    if (path.is_relative()) path = foundation::sandbox::root() / path;
+    if (!album.pick(path)) return {Outcome::Kind::Refused, "pick refused: " + file + " is no picture; the picker stays"};
+    return {Outcome::Kind::Done, "the picture was picked and nothing changed"};
 }
 
 Console::Outcome Console::camera(const std::string& state) {
