@@ -2,8 +2,12 @@
 
 // Stand-ins for the screens that are not built yet: the about page of the
 // alternative login screen ("QZAboutVeyViewController"), and the screens the
-// home screen and the app center open: the application detail
-// ("QZAppDetailController2010", "appInfoModel", "appState"). Each shows its title, the line
+// home screens and the app center open: the application details
+// ("QZAppDetailController2010" and "QZAppDetailVeyViewController", with
+// "appInfoModel" and "appState"), the alternative app center
+// ("QZAPPCenterVeyViewController") and the alternative settings
+// ("QZMainSettingVeyViewController", whose one row "gestureCodeRow" opens the
+// stand-in "QZGestureCodeVeyViewController"). Each shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
 // takes the delegate properties its opener hands over. The login and home
 // screens themselves are the real ones.
