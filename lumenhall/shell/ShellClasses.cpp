@@ -23,6 +23,7 @@
 #include "controllers/setting/about/QZAboutViewController.h"
 #include "controllers/setting/getQACode/QZGetQACodeViewController.h"
 #include "controllers/setting/support/QZSupportViewController.h"
+#include "controllers/setting/feedback/QZFeedbackViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
 #include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
@@ -183,6 +184,7 @@ void registerShellClasses() {
     QZSupportViewController::registerClass();
     QZGetQACodeViewController::registerClass();
     QZShareQrCodeViewController::registerClass();
+    QZFeedbackViewController::registerClass();
     // The wallpaper chooser and the personal information.
     QZWallpaperViewController::registerClass();
     QZPersonInfoViewController::registerClass();
