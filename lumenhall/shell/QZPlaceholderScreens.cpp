@@ -59,6 +59,13 @@ public:
 };
 
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
+// The pages the plist-driven settings lists open, plain and alternative.
+template <> Placeholder<5>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
+template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
+template <> Placeholder<7>::Placeholder() : QZPlaceholderScreen("Download the app") {}
+template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Download the app") {}
+template <> Placeholder<9>::Placeholder() : QZPlaceholderScreen("Support") {}
+template <> Placeholder<10>::Placeholder() : QZPlaceholderScreen("Support") {}
 
 // The application detail stand-in shows the record and the install state it was given.
 template <>
@@ -99,6 +106,12 @@ namespace shell {
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<4>("QZAboutVeyViewController");
+    registerIfFree<5>("QZAccountAndSafeViewController");
+    registerIfFree<6>("QZAccountAndSafeVeyViewController");
+    registerIfFree<7>("QZGetQACodeViewController");
+    registerIfFree<8>("QZGetQACodeVeyViewController");
+    registerIfFree<9>("QZSupportViewController");
+    registerIfFree<10>("QZSupportVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
     if (registerIfFree<3>("QZAppDetailController2010")) {
         registry.property("QZAppDetailController2010", "appInfoModel", &Placeholder<3>::setAppInfoModel,

@@ -1,7 +1,10 @@
 #pragma once
 
 // Stand-ins for the screens that are not built yet: the about page of the
-// alternative login screen ("QZAboutVeyViewController"), and the screens the
+// alternative login screen and settings list ("QZAboutVeyViewController"),
+// the account and safety, app-download and support pages of the plist-driven
+// settings lists ("QZAccountAndSafeViewController", "QZGetQACodeViewController",
+// "QZSupportViewController" and their "Vey" twins), and the screens the
 // home screen and the app center open: the application detail
 // ("QZAppDetailController2010", "appInfoModel", "appState"). Each shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and

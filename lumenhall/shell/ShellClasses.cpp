@@ -20,6 +20,8 @@
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/setting/about/QZAboutViewController.h"
+#include "controllers/setting/settingMainVC/QZBasicSetUpView.h"
+#include "controllers/setting/settingMainVC/QZMainSettingViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
@@ -48,6 +50,7 @@
 #include "veycontrollers/login/QZServerInfoVeyView.h"
 #include "veycontrollers/login/QZServerInformationVeyViewController.h"
 #include "veycontrollers/login/forgetPassword/QZRecoveryVeyClasses.h"
+#include "veycontrollers/setting/settingMainVC/QZMainSettingVeyViewController.h"
 
 namespace {
 
@@ -167,6 +170,10 @@ void registerShellClasses() {
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
+    // The plist-driven settings lists.
+    QZMainSettingViewController::registerClass();
+    QZMainSettingVeyViewController::registerClass();
+    QZBasicSetUpView::registerClass();
     // The language, about and share screens.
     QZSetLanguageSwitchViewController::registerClass();
     QZSetLanguageSwitchVeyViewController::registerClass();

@@ -23,10 +23,11 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Switch.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
-#include "utility/clientUpdate/QZClientUpdateNotice.h"
+#include "utility/clientUpdate/QZClientUpdateCheck.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZLogOutConfirmation.h"
 #include "utility/logOut/QZLogout.h"
 #include "utility/network/QZRequest.h"
 #include "utility/uuid/QZGlobalValue.h"
@@ -399,52 +400,36 @@ void QZMainSettingsViewController::requestFailedMS(QZRequest& request) {
     popAlertNetWorkErrorOrRequestFailed();
 }
 
+namespace {
+
+QZClientUpdateCheckHooks checkHooks(const std::shared_ptr<QZMainSettingsViewController>& screen) {
+    std::weak_ptr<QZMainSettingsViewController> weak = screen;
+    QZClientUpdateCheckHooks hooks;
+    hooks.upToDate = [weak] {
+        if (auto self = weak.lock()) self->popAlertCheckUpdateWithNothingOrGetError();
+    };
+    hooks.failed = [weak] {
+        if (auto self = weak.lock()) self->popAlertNetWorkErrorOrRequestFailed();
+    };
+    hooks.offer = [weak](const foundation::Value::Dictionary& notice) {
+        if (auto self = weak.lock()) self->popAlertViewController(notice);
+    };
+    return hooks;
+}
+
+}  // namespace
+
 void QZMainSettingsViewController::processDataResponseOfCheckUpdate(QZRequest& request) {
-    const auto& reply = request.result();
-    if (reply["code"].isNumber() || reply["code"].isString()) {
-        if (reply["code"].intValue() == 72) {
-            popAlertCheckUpdateWithNothingOrGetError();
-            return;
-        }
-    }
-    std::string error;
-    auto model = QZModel::modelWithDictionary<QZModelCheckUpdate>(reply, &error);
-    if (!model || !model->code) {
-        // A reply that says nothing is never "up to date".
-        QZLOGF("logInfo:unreadable version check reply: %s", error.c_str());
-        popAlertNetWorkErrorOrRequestFailed();
-        return;
-    }
-    const auto code = static_cast<long long>(*model->code);
-    if (code == 10) {
-        processDataResponseFromCheckUpdate(*model);
-        return;
-    }
-    QZLOGF("%s", QZLoginMethond::redactedForLog(reply).c_str());
-    UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
-                             QZLocalizedString("QZSettingMainVC_checkUpdate_request_paras_fail") + "(" +
-                                 std::to_string(code) + ")");
+    QZClientUpdateCheck::processDataResponseOfCheckUpdate(request.result(),
+                                                          checkHooks(sharedAs<QZMainSettingsViewController>()));
 }
 
 void QZMainSettingsViewController::processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model) {
-    std::string error;
-    auto info = QZModel::modelWithDictionary<QZModelCheckUpdateAppInfo>(model.app, &error);
-    if (!info) {
-        QZLOGF("logInfo:unreadable client description: %s", error.c_str());
-        popAlertNetWorkErrorOrRequestFailed();
-        return;
-    }
-    popAlertViewController(QZClientUpdateNotice::descriptionFrom(
-        *info, QZLocalizedString("QZSettingMainViewController_popAlert_checkEdition_equal")));
+    QZClientUpdateCheck::processDataResponseFromCheckUpdate(model, checkHooks(sharedAs<QZMainSettingsViewController>()));
 }
 
 void QZMainSettingsViewController::popAlertViewController(const foundation::Value::Dictionary& notice) {
-    std::weak_ptr<QZMainSettingsViewController> weak = sharedAs<QZMainSettingsViewController>();
-    QZClientUpdateNoticeHooks hooks;
-    hooks.linkNotOpened = [weak] {
-        if (auto self = weak.lock()) self->popAlertNetWorkErrorOrRequestFailed();
-    };
-    QZClientUpdateNotice::popAlertViewController(sharedAs<QZMainSettingsViewController>(), notice, std::move(hooks));
+    QZClientUpdateCheck::popAlertViewController(sharedAs<QZMainSettingsViewController>(), notice);
 }
 
 void QZMainSettingsViewController::popAlertCheckUpdateWithNothingOrGetError() {
@@ -455,34 +440,16 @@ void QZMainSettingsViewController::popAlertCheckUpdateWithNothingOrGetError() {
 }
 
 void QZMainSettingsViewController::popAlertNetWorkErrorOrRequestFailed() {
-    auto alert = ui::AlertController::create(QZLocalizedString("QZSettingMainViewController_popAlert_checkUpdate_content"),
-                                             std::nullopt, ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_got_it"),
-                                             ui::AlertActionStyle::Default));
-    presentViewController(alert, true);
+    QZClientUpdateCheck::popAlertNetWorkErrorOrRequestFailed(*this);
 }
 
 // ---- log out
 
 void QZMainSettingsViewController::popAlertViewControllerLogOut() {
-    const auto title = QZLocalizedString("QZSettingMainViewController_popAlert_logOut_content");
-    auto alert = ui::AlertController::create(title, std::nullopt, ui::AlertControllerStyle::Alert);
-    ui::TextAttributes font;
-    font.font = ui::Font::systemFont(16);
-    ui::AttributedString styled(title);
-    styled.addAttributes(font, {0, styled.length()});
-    alert->setAttributedTitle(styled);
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_logOut_cancel"),
-                                             ui::AlertActionStyle::Default, nullptr));
     std::weak_ptr<QZMainSettingsViewController> weak = sharedAs<QZMainSettingsViewController>();
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_logOut"),
-                                             ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
-                                                 // The request signs itself as it starts: before the session ends.
-                                                 QZLogout::sharedInstance()->requestOfLogout();
-                                                 if (auto self = weak.lock()) self->logOutClearInfo();
-                                                 foundation::NotificationCenter::defaultCenter().post("logOut");
-                                             }));
-    presentViewController(alert, true);
+    QZLogOutConfirmation::popAlertViewControllerLogOut(*this, [weak] {
+        if (auto self = weak.lock()) self->logOutClearInfo();
+    });
 }
 
 void QZMainSettingsViewController::logOutClearInfo() { QZLogout::clearSignedInState(); }
