@@ -107,7 +107,8 @@ void QZsettingHeaderView::layoutSubviews() {
     auto initial = pxToFrame(60, 57, 60, 84);
     initial.origin = {avatar.midX() - initial.width() / 2, avatar.midY() - initial.height() / 2};
     imageTextLabel()->setFrame(initial);
-    if (screenSize().width <= 320) imageTextLabel()->setFont(ui::Font::systemFont(24));
+    // A font set again would ask for another layout pass.
+    if (screenSize().width <= 320 && imageTextLabel()->font().size != 24) imageTextLabel()->setFont(ui::Font::systemFont(24));
     userName()->setFrame(pxToFrame(180, 60, 450, 45));
     apartment()->setFrame(pxToFrame(180, 109, 450, 40));
 }
