@@ -249,12 +249,12 @@ void QZHomeViewController::refreshHomeVC(const Value&) {
 
 void QZHomeViewController::appBecomeActive() {
     avoidTheClicks_ = false;
-    if (refreshTimer_) refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::min());
+    if (refreshTimer_) refreshTimer_->becomeActive();
 }
 
 void QZHomeViewController::appEnterBackground() {
     avoidTheClicks_ = false;
-    if (refreshTimer_) refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::max());
+    if (refreshTimer_) refreshTimer_->enterBackground();
 }
 
 void QZHomeViewController::wallPaperChanged() {

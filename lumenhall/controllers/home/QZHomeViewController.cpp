@@ -40,7 +40,6 @@ QZHomeViewController::~QZHomeViewController() {
         for (const auto& button : *selectedbtnArray_)
             if (button) button->removeObserver(this, "isIntersect");
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
-    dropRefreshTimer();
     for (const auto& held : guides_)
         if (auto guide = held.lock()) guide->removeFromSuperview();
 }
@@ -103,8 +102,10 @@ void QZHomeViewController::viewDidLoad() {
             if (auto self = weak.lock()) ((*self).*handler)();
         });
     };
-    onPlain(ui::Application::DidBecomeActiveNotification, &QZHomeViewController::appBecomeActive);
-    onPlain(ui::Application::DidEnterBackgroundNotification, &QZHomeViewController::appEnterBackground);
+    refreshTimer_ = QZInstallStateTimer::forScreen(
+        sharedAs<QZHomeViewController>(), &QZHomeViewController::refreshTimerMethond, "common",
+        QZInstallStateTimer::ObserveWhile::Alive, &QZHomeViewController::appBecomeActive,
+        &QZHomeViewController::appEnterBackground);
     on("refreshVCAfterUpdateDatabase", &QZHomeViewController::refreshHomeVC);
     onPlain(ui::Application::DidChangeStatusBarFrameNotification, &QZHomeViewController::callInFrameAdjust);
     onPlain("QZWallPaperChangedNotification", &QZHomeViewController::wallPaperChanged);
@@ -205,9 +206,11 @@ void QZHomeViewController::showGuides(bool shown) {
 void QZHomeViewController::viewWillAppear(bool animated) {
     QZViewController::viewWillAppear(animated);
     showGuides(true);
+    // First, so that the push below, which makes this screen disappear, also calls off the timer's start.
+    if (refreshTimer_) refreshTimer_->viewWillAppear();
     auto& operation = QZDatabaseOperation::sharedInstance();
     if (operation.homeTurnToCenter()) {
-        if (refreshTimer_) refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::max());
+        if (refreshTimer_) refreshTimer_->enterBackground();
         if (headerEdittingView_) {
             headerEdittingView_->removeFromSuperview();
             headerEdittingView_.reset();
@@ -226,32 +229,11 @@ void QZHomeViewController::viewWillAppear(bool animated) {
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
 
     std::weak_ptr<QZHomeViewController> weak = sharedAs<QZHomeViewController>();
-    dispatch::mainloop::after(500ms, [weak] {
-        if (auto self = weak.lock()) self->startRefreshTimer();
-    });
     callInFrameAdjust();
     dispatch::mainloop::after(200ms, [weak] {
         if (auto self = weak.lock()) self->updateRemindNeedUpdataDataIsInstalled();
     });
     if (springBoardView_) springBoardView_->refreshTitle();
-}
-
-void QZHomeViewController::startRefreshTimer() {
-    if (refreshTimer_) return;
-    std::weak_ptr<QZHomeViewController> weak = sharedAs<QZHomeViewController>();
-    refreshTimer_ = dispatch::Timer::scheduled(
-        5s, true,
-        [weak](dispatch::Timer&) {
-            if (auto self = weak.lock()) self->refreshTimerMethond();
-        },
-        "common");
-    refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::min());
-}
-
-void QZHomeViewController::dropRefreshTimer() {
-    if (!refreshTimer_) return;
-    refreshTimer_->invalidate();  // before the reference goes, or the run loop keeps it firing
-    refreshTimer_.reset();
 }
 
 void QZHomeViewController::viewDidAppear(bool animated) {
@@ -275,7 +257,7 @@ void QZHomeViewController::viewWillDisappear(bool animated) {
             });
         }
     }
-    dropRefreshTimer();
+    if (refreshTimer_) refreshTimer_->viewWillDisappear();
 }
 
 void QZHomeViewController::viewWillTransitionToSize(ui::Size size) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/YbButton.h"
 #include "platform/foundation/Error.h"
@@ -179,9 +180,8 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, long index) override;
     // Install link to the platform, policy request, download callback.
     void startInstallation(const Record& app);
+    // The download report of the application (qzdownload::requestCallBackDownload).
     void requestCallBackDownload(const Record& app);
-    void requestFailCallBack(QZRequest& request);
-    void requestSucceedMethondCallback(QZRequest& request);
     // The camera picker of the camera icon, its delegate and the album's answer.
     void openCamera();
     void imagePickerControllerDidFinishPickingMediaWithInfo(sys::ImagePickerController& picker,
@@ -214,7 +214,7 @@ public:
     bool avoidTheClicks() const { return avoidTheClicks_; }
     void setAvoidTheClicks(bool v) { avoidTheClicks_ = v; }
     bool verUpdatePresented() const { return verUpdatePresented_; }
-    const std::shared_ptr<dispatch::Timer>& refreshTimer() const { return refreshTimer_; }
+    std::shared_ptr<dispatch::Timer> refreshTimer() const { return refreshTimer_ ? refreshTimer_->timer() : nullptr; }
     Records& installedArray() { return installedArray_; }
     Records& installingArray() { return installingArray_; }
     Records& bottomInstalledArray();
@@ -245,8 +245,6 @@ public:
 
 private:
     std::shared_ptr<QZSpringBoardView> makeSpringBoard(bool landscape, long page);
-    void startRefreshTimer();
-    void dropRefreshTimer();
     void startStyled(const std::shared_ptr<QZRequest>& request, std::uint64_t style);
     // Hides and removes every progress overlay on the home view.
     void hideOverlays();
@@ -270,7 +268,7 @@ private:
     std::atomic<std::uint64_t> requestStyle_{0};  // the style started last (also from the start-up block)
     bool isRightToken_ = false;
     std::shared_ptr<YbButton> targetButton_;
-    std::shared_ptr<dispatch::Timer> refreshTimer_;
+    std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
     Records installedArray_;
     Records installingArray_;
     std::optional<Records> bottomInstalledArray_;

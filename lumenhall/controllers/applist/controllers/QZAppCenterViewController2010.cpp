@@ -114,11 +114,7 @@ void QZAppCenterViewController2010::viewWillAppear(bool animated) {
         navigation->setNavigationBarHidden(false, animated);
     }
     avoidClikCell_ = false;
-    if (refreshTimer_) refreshTimer_->setFireDate(std::chrono::steady_clock::time_point::min());
-    std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
-    dispatch::mainloop::after(std::chrono::milliseconds(500), [weak] {
-        if (auto self = weak.lock()) self->startRefreshTimer();
-    });
+    if (refreshTimer_) refreshTimer_->viewWillAppear();
     auto installed = rowsOfTable(QZLocalPersistenceUtil::sharedInstance().clientUserFileName());
     if (!installed.empty()) appListInstalledArray_ = std::move(installed);
     appDeleteArray_ = QZDataManager::shareInstance().appDeleteArray();
@@ -141,8 +137,7 @@ void QZAppCenterViewController2010::viewWillDisappear(bool animated) {
     avoidClikCell_ = false;
     // Nothing is written before the server's list has been taken over once.
     if (isRequestDataSuccess_) leaveTimeTables();
-    if (refreshTimer_) refreshTimer_->invalidate();
-    refreshTimer_.reset();
+    if (refreshTimer_) refreshTimer_->viewWillDisappear();
     auto navigation = navigation_.lock();
     if (!navigation) return;
     const auto& stack = navigation->viewControllers();
@@ -182,8 +177,10 @@ void QZAppCenterViewController2010::addObserver() {
             if (auto self = weak.lock()) ((*self).*handler)();
         });
     };
-    on(ui::Application::DidBecomeActiveNotification, &QZAppCenterViewController2010::appBecomeActiveAppList);
-    on(ui::Application::DidEnterBackgroundNotification, &QZAppCenterViewController2010::appEnterBackgroundAppList);
+    refreshTimer_ = QZInstallStateTimer::forScreen(
+        sharedAs<QZAppCenterViewController2010>(), &QZAppCenterViewController2010::refreshTimerMethond, "common",
+        QZInstallStateTimer::ObserveWhile::Alive, &QZAppCenterViewController2010::appBecomeActiveAppList,
+        &QZAppCenterViewController2010::appEnterBackgroundAppList);
     on("refreshVCAfterUpdateDatabase", &QZAppCenterViewController2010::refreshAPPCenterVC);
 }
 
@@ -354,7 +351,7 @@ bool QZAppCenterViewController2010::cellFullOfTableView() {
 
 void QZAppCenterViewController2010::upDateAllAppMethond() {
     const Records updates = QZDataManager::shareInstance().appUpdateArray();
-    for (const auto& r : updates) QZLOGF("update of %s asked for", pkgOf(r).c_str());
+    for (const auto& r : updates) installFlow()->installOperation(r);
 }
 
 QZAppCenterViewController2010::Records QZAppCenterViewController2010::checkTheDeleteArray(const Records& records) {
@@ -423,8 +420,46 @@ void QZAppCenterViewController2010::didSelectRowAtIndexPath(ui::TableView& table
 
 void QZAppCenterViewController2010::appCenterTableViewCell(QZAppCenterTableViewCell& cell, ui::Button&) {
     targetModel_ = cell.appInfoModel();
-    QZLOGF("state button of %s pressed in state %llu", pkgOf(targetModel_).c_str(),
-           static_cast<unsigned long long>(cell.appstate()));
+    installFlow()->buttonPressed(targetModel_, cell.appstate());
+}
+
+// ---- the install flow
+
+std::shared_ptr<QZAppInstallFlow> QZAppCenterViewController2010::installFlow() {
+    if (!installFlow_)
+        installFlow_ = QZAppInstallFlow::create(QZAppInstallVariant::kList,
+                                                std::static_pointer_cast<QZAppInstallFlowHost>(
+                                                    sharedAs<QZAppCenterViewController2010>()));
+    return installFlow_;
+}
+
+std::shared_ptr<ui::ViewController> QZAppCenterViewController2010::installFlowScreen() {
+    return sharedAs<QZAppCenterViewController2010>();
+}
+
+void QZAppCenterViewController2010::installFlowDidStart(const Record& record) {
+    tempInstallingArray_.insert(tempInstallingArray_.begin(), record);
+    setTheDateOfTabelView();
+    reloadTableView();
+}
+
+bool QZAppCenterViewController2010::dropPendingEntry(const Record& record) {
+    const auto found = std::find(tempInstallingArray_.rbegin(), tempInstallingArray_.rend(), record);
+    if (found == tempInstallingArray_.rend()) return false;
+    tempInstallingArray_.erase(std::next(found).base());
+    return true;
+}
+
+void QZAppCenterViewController2010::installFlowDidFinish(const Record& record) {
+    if (dropPendingEntry(record) && record && record->isH5App()) appListInstallingArray_.push_back(record);
+    setTheDateOfTabelView();
+    reloadTableView();
+}
+
+void QZAppCenterViewController2010::installFlowDidFail(const Record& record) {
+    dropPendingEntry(record);
+    setTheDateOfTabelView();
+    reloadTableView();
 }
 
 // ---- least forms of the monitor, the row rules and the flow
@@ -439,10 +474,14 @@ void QZAppCenterViewController2010::upDateTheArrayOfUpdateArrayWith(const Record
 }
 
 void QZAppCenterViewController2010::refreshTimerMethond() {}
-void QZAppCenterViewController2010::startRefreshTimer() {}
 void QZAppCenterViewController2010::checkAppListIsInstalledWriteToDataBase(const Records&) {}
-void QZAppCenterViewController2010::appBecomeActiveAppList() {}
-void QZAppCenterViewController2010::appEnterBackgroundAppList() {}
+void QZAppCenterViewController2010::appBecomeActiveAppList() {
+    if (refreshTimer_) refreshTimer_->becomeActive();
+}
+
+void QZAppCenterViewController2010::appEnterBackgroundAppList() {
+    if (refreshTimer_) refreshTimer_->enterBackground();
+}
 void QZAppCenterViewController2010::appCountDidChange() {}
 
 void QZAppCenterViewController2010::deleteTheSuperfluousAppIn(Records& list, const Records& extra) {

@@ -26,7 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZAppListPaging.h"
+#include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/applist/controllers/QZAppCenterTableViewCell.h"
 #include "controllers/base/QZViewController.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -53,9 +55,10 @@ class QZAppCenterViewController2010 : public QZViewController,
                                       public ui::TableViewDelegate,
                                       public QZAppCenterTableViewCellDelegate,
                                       public ui::GestureRecognizerDelegate,
-                                      public QZRequestDelegate {
+                                      public QZRequestDelegate,
+                                      public QZAppInstallFlowHost {
 public:
-    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+    using Record = QZAppInstallFlowHost::Record;
     using Records = std::vector<Record>;
 
     static constexpr long kTabAll = 10000, kTabMine = 10001, kTabUpdate = 10002;
@@ -147,8 +150,18 @@ public:
         return true;
     }
 
-    // ---- row delegate: the state button
+    // ---- row delegate: the state button runs the install flow for the row's record and state
     void appCenterTableViewCell(QZAppCenterTableViewCell& cell, ui::Button& button) override;
+
+    // ---- the install flow (list variant), made on first use
+    std::shared_ptr<QZAppInstallFlow> installFlow();
+    std::shared_ptr<ui::ViewController> installFlowScreen() override;
+    // The record waits for its policy at the front of tempInstallingArray and its row shows pending.
+    void installFlowDidStart(const Record& record) override;
+    // The record's own pending entry goes (an H5 one joins the installing list).
+    void installFlowDidFinish(const Record& record) override;
+    // The record's own pending entry goes.
+    void installFlowDidFail(const Record& record) override;
 
     // ---- hooks of the install-state monitor, row rules and install flow
     // (least forms here: nothing is detected, so rows show 1, and 6 on the mine tab)
@@ -159,8 +172,6 @@ public:
     virtual void upDateTheArrayOfUpdateArrayWith(const Records& records);
     // One tick of the monitor: refreshes the installed and installing lists.
     virtual void refreshTimerMethond();
-    // Starts the monitor's repeating timer when it is missing.
-    virtual void startRefreshTimer();
     // Writes the installed applications of the list into the user's tables.
     virtual void checkAppListIsInstalledWriteToDataBase(const Records& list);
     // The application became active or went to the background.
@@ -195,8 +206,7 @@ public:
     bool isRequestDataSuccess() const { return isRequestDataSuccess_; }
     bool avoidClick() const { return avoidClick_; }
     bool avoidClikCell() const { return avoidClikCell_; }
-    const std::shared_ptr<dispatch::Timer>& refreshTimer() const { return refreshTimer_; }
-    void setRefreshTimer(std::shared_ptr<dispatch::Timer> timer) { refreshTimer_ = std::move(timer); }
+    std::shared_ptr<dispatch::Timer> refreshTimer() const { return refreshTimer_ ? refreshTimer_->timer() : nullptr; }
 
 protected:
     // The off-shelf table's rows.
@@ -209,6 +219,8 @@ private:
     void showRowsOrEmptyPage();
     void removeNoDateOrNetView();
     void leaveTimeTables();
+    // Removes the record's own entry from tempInstallingArray; true when it was there.
+    bool dropPendingEntry(const Record& record);
     void loadMore();
     void pullDown();
 
@@ -223,7 +235,8 @@ private:
     std::int32_t requestStyleAL_ = 0;
     std::int64_t appCount_ = 0;
     bool isRequestDataSuccess_ = false, avoidClick_ = false, avoidClikCell_ = false;
-    std::shared_ptr<dispatch::Timer> refreshTimer_;
+    std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
+    std::shared_ptr<QZAppInstallFlow> installFlow_;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::View> tabBarView_, contentView_, topTipView_, noDateOrNetView_;
