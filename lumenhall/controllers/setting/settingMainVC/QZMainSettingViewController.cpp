@@ -17,6 +17,7 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZLogOffRequests.h"
 #include "utility/logOut/QZLogOutConfirmation.h"
 #include "utility/logOut/QZLogout.h"
 #include "utility/network/QZRequest.h"
@@ -329,25 +330,22 @@ void QZMainSettingViewController::logOutClearInfo() {
 
 void QZMainSettingViewController::logOutRequest() {
     requestStyle_ = variant_.logOutStyle;
-    auto request = QZRequest::requestWithName("logOutRequest");
-    if (!request) {
-        QZLOG("logInfo:exception------no request logOutRequest");
-        return;
-    }
-    request->setHttpBody(foundation::Value::Dictionary{});
-    request->setDelegate(sharedAs<QZMainSettingViewController>(), &QZMainSettingViewController::requestSuccessMS,
-                         &QZMainSettingViewController::requestFailedMS);
-    request->start();
+    (void)qzlogoff::logOutRequest(sharedAs<QZMainSettingViewController>(), &QZMainSettingViewController::requestSuccessMS,
+                                  &QZMainSettingViewController::requestFailedMS);
 }
 
-void QZMainSettingViewController::requestPushLogOff() {}
+void QZMainSettingViewController::requestPushLogOff() {
+    (void)qzlogoff::requestPushLogOff(sharedAs<QZMainSettingViewController>(),
+                                      &QZMainSettingViewController::requestSuccessMSPushLogOff,
+                                      &QZMainSettingViewController::requestFailedMSPushLogOff);
+}
 
 void QZMainSettingViewController::requestSuccessMSPushLogOff(QZRequest& request) {
-    QZLOGF("logInfo:%s", QZLoginMethond::redactedForLog(request.result()).c_str());
+    qzlogoff::logPushLogOffReply(request);
 }
 
 void QZMainSettingViewController::requestFailedMSPushLogOff(QZRequest& request) {
-    QZLOGF("logInfo:%s", request.error() ? request.error()->description().c_str() : "(null)");
+    qzlogoff::logPushLogOffFailure(request);
 }
 
 void QZMainSettingViewController::popAlert(const std::optional<std::string>& title, const std::optional<std::string>&,
