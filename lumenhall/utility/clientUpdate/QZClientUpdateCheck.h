@@ -37,6 +37,25 @@ struct QZClientUpdateCheckHooks {
 
 class QZClientUpdateCheck {
 public:
+    // The hooks of a settings screen that has the three dialogs as members
+    // (popAlertCheckUpdateWithNothingOrGetError, popAlertNetWorkErrorOrRequestFailed,
+    // popAlertViewController); they hold the screen weakly.
+    template <class Screen>
+    static QZClientUpdateCheckHooks hooksOf(const std::shared_ptr<Screen>& screen) {
+        std::weak_ptr<Screen> weak = screen;
+        QZClientUpdateCheckHooks hooks;
+        hooks.upToDate = [weak] {
+            if (auto self = weak.lock()) self->popAlertCheckUpdateWithNothingOrGetError();
+        };
+        hooks.failed = [weak] {
+            if (auto self = weak.lock()) self->popAlertNetWorkErrorOrRequestFailed();
+        };
+        hooks.offer = [weak](const foundation::Value::Dictionary& notice) {
+            if (auto self = weak.lock()) self->popAlertViewController(notice);
+        };
+        return hooks;
+    }
+
     // The reply dictionary (`result` of the request).
     static void processDataResponseOfCheckUpdate(const foundation::Value& reply, const QZClientUpdateCheckHooks& hooks);
     // A reply read as code 10: its `app` becomes the update description.

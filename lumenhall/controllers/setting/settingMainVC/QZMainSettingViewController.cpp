@@ -272,32 +272,14 @@ void QZMainSettingViewController::requestFailedMS(QZRequest& request) {
     }
 }
 
-namespace {
-
-QZClientUpdateCheckHooks checkHooks(const std::shared_ptr<QZMainSettingViewController>& screen) {
-    std::weak_ptr<QZMainSettingViewController> weak = screen;
-    QZClientUpdateCheckHooks hooks;
-    hooks.upToDate = [weak] {
-        if (auto self = weak.lock()) self->popAlertCheckUpdateWithNothingOrGetError();
-    };
-    hooks.failed = [weak] {
-        if (auto self = weak.lock()) self->popAlertNetWorkErrorOrRequestFailed();
-    };
-    hooks.offer = [weak](const foundation::Value::Dictionary& notice) {
-        if (auto self = weak.lock()) self->popAlertViewController(notice);
-    };
-    return hooks;
-}
-
-}  // namespace
-
 void QZMainSettingViewController::processDataResponseOfCheckUpdate(QZRequest& request) {
     QZClientUpdateCheck::processDataResponseOfCheckUpdate(request.result(),
-                                                          checkHooks(sharedAs<QZMainSettingViewController>()));
+                                                          QZClientUpdateCheck::hooksOf(sharedAs<QZMainSettingViewController>()));
 }
 
 void QZMainSettingViewController::processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model) {
-    QZClientUpdateCheck::processDataResponseFromCheckUpdate(model, checkHooks(sharedAs<QZMainSettingViewController>()));
+    QZClientUpdateCheck::processDataResponseFromCheckUpdate(model,
+                                                            QZClientUpdateCheck::hooksOf(sharedAs<QZMainSettingViewController>()));
 }
 
 void QZMainSettingViewController::popAlertViewController(const foundation::Value::Dictionary& notice) {

@@ -400,32 +400,14 @@ void QZMainSettingsViewController::requestFailedMS(QZRequest& request) {
     popAlertNetWorkErrorOrRequestFailed();
 }
 
-namespace {
-
-QZClientUpdateCheckHooks checkHooks(const std::shared_ptr<QZMainSettingsViewController>& screen) {
-    std::weak_ptr<QZMainSettingsViewController> weak = screen;
-    QZClientUpdateCheckHooks hooks;
-    hooks.upToDate = [weak] {
-        if (auto self = weak.lock()) self->popAlertCheckUpdateWithNothingOrGetError();
-    };
-    hooks.failed = [weak] {
-        if (auto self = weak.lock()) self->popAlertNetWorkErrorOrRequestFailed();
-    };
-    hooks.offer = [weak](const foundation::Value::Dictionary& notice) {
-        if (auto self = weak.lock()) self->popAlertViewController(notice);
-    };
-    return hooks;
-}
-
-}  // namespace
-
 void QZMainSettingsViewController::processDataResponseOfCheckUpdate(QZRequest& request) {
     QZClientUpdateCheck::processDataResponseOfCheckUpdate(request.result(),
-                                                          checkHooks(sharedAs<QZMainSettingsViewController>()));
+                                                          QZClientUpdateCheck::hooksOf(sharedAs<QZMainSettingsViewController>()));
 }
 
 void QZMainSettingsViewController::processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model) {
-    QZClientUpdateCheck::processDataResponseFromCheckUpdate(model, checkHooks(sharedAs<QZMainSettingsViewController>()));
+    QZClientUpdateCheck::processDataResponseFromCheckUpdate(model,
+                                                            QZClientUpdateCheck::hooksOf(sharedAs<QZMainSettingsViewController>()));
 }
 
 void QZMainSettingsViewController::popAlertViewController(const foundation::Value::Dictionary& notice) {
