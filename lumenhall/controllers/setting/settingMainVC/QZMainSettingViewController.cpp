@@ -3,7 +3,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZBundle.h"
 #include "controllers/base/QZScreenSteps.h"
-#include "controllers/login/QZLoginScreenSteps.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 #include "controllers/setting/settingMainVC/QZSettingMainModel.h"
 #include "controllers/setting/settingMainVC/QZSettingMainRowViews.h"
 #include "platform/foundation/Files.h"
@@ -249,15 +249,15 @@ void QZMainSettingViewController::checkUpdatePostRequest() {
     request->setDelegate(sharedAs<QZMainSettingViewController>(), &QZMainSettingViewController::requestSuccessMS,
                          &QZMainSettingViewController::requestFailedMS);
     request->start();
-    qzloginscreen::showOverlay(*this);
+    (void)qzoverlay::showOverlay(*this);
 }
 
 void QZMainSettingViewController::requestSuccessMS(QZRequest& request) {
     if (requestStyle_ == variant_.checkUpdateStyle) {
-        qzloginscreen::hideOverlays(*this);
+        qzoverlay::hideOverlays(*this);
         processDataResponseOfCheckUpdate(request);
     } else if (requestStyle_ == variant_.logOutStyle) {
-        qzloginscreen::hideOverlays(*this);
+        qzoverlay::hideOverlays(*this);
     }
 }
 
@@ -265,10 +265,10 @@ void QZMainSettingViewController::requestFailedMS(QZRequest& request) {
     QZLOGF("%s %s", QZLoginMethond::redactedForLog(foundation::Value(request.httpBody())).c_str(),
            request.error() ? request.error()->description().c_str() : "(null)");
     if (requestStyle_ == variant_.checkUpdateStyle) {
-        qzloginscreen::hideOverlays(*this);
+        qzoverlay::hideOverlays(*this);
         popAlertNetWorkErrorOrRequestFailed();
     } else if (requestStyle_ == variant_.logOutStyle) {
-        qzloginscreen::hideOverlays(*this);
+        qzoverlay::hideOverlays(*this);
     }
 }
 
