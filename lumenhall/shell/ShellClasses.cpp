@@ -23,6 +23,7 @@
 #include "controllers/setting/settingMainVC/QZBasicSetUpView.h"
 #include "controllers/setting/settingMainVC/QZMainSettingViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
 #include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
 #include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
@@ -171,6 +172,7 @@ void registerShellClasses() {
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
+    QZMainSettingsVeyViewController::registerClass();
     // The plist-driven settings lists.
     QZMainSettingViewController::registerClass();
     QZMainSettingVeyViewController::registerClass();
