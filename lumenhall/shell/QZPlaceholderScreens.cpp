@@ -11,7 +11,10 @@
 #include "controllers/login/QZLoginViewController2010.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -60,18 +63,17 @@ public:
 
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
 // The pages the plist-driven settings lists open, plain and alternative.
-template <> Placeholder<5>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
-template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
-template <> Placeholder<7>::Placeholder() : QZPlaceholderScreen("Download the app") {}
-template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Download the app") {}
-template <> Placeholder<9>::Placeholder() : QZPlaceholderScreen("Support") {}
-template <> Placeholder<10>::Placeholder() : QZPlaceholderScreen("Support") {}
+template <> Placeholder<11>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
+template <> Placeholder<12>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
+template <> Placeholder<13>::Placeholder() : QZPlaceholderScreen("Download the app") {}
+template <> Placeholder<14>::Placeholder() : QZPlaceholderScreen("Download the app") {}
+template <> Placeholder<15>::Placeholder() : QZPlaceholderScreen("Support") {}
+template <> Placeholder<16>::Placeholder() : QZPlaceholderScreen("Support") {}
 
-// The application detail stand-in shows the record and the install state it was given.
-template <>
-class Placeholder<3> : public QZPlaceholderScreen {
+// The application detail stand-ins show the record and the install state they were given.
+class QZDetailPlaceholder : public QZPlaceholderScreen {
 public:
-    Placeholder() : QZPlaceholderScreen("Application detail") {}
+    using QZPlaceholderScreen::QZPlaceholderScreen;
     void viewDidLoad() override {
         QZPlaceholderScreen::viewDidLoad();
         if (appInfoModel_)
@@ -88,6 +90,21 @@ private:
     std::shared_ptr<QZModelAppCommonInfo> appInfoModel_;
     std::optional<std::uint64_t> appState_;
 };
+
+template <>
+class Placeholder<3> : public QZDetailPlaceholder {
+public:
+    Placeholder() : QZDetailPlaceholder("Application detail") {}
+};
+
+template <>
+class Placeholder<5> : public QZDetailPlaceholder {
+public:
+    Placeholder() : QZDetailPlaceholder("Application detail (alternative)") {}
+};
+
+template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("App center (alternative)") {}
+template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Gesture lock settings (alternative)") {}
 
 template <int N>
 bool registerIfFree(const std::string& name) {
@@ -106,19 +123,21 @@ namespace shell {
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<4>("QZAboutVeyViewController");
-    registerIfFree<5>("QZAccountAndSafeViewController");
-    registerIfFree<6>("QZAccountAndSafeVeyViewController");
-    registerIfFree<7>("QZGetQACodeViewController");
-    registerIfFree<8>("QZGetQACodeVeyViewController");
-    registerIfFree<9>("QZSupportViewController");
-    registerIfFree<10>("QZSupportVeyViewController");
+    registerIfFree<11>("QZAccountAndSafeViewController");
+    registerIfFree<12>("QZAccountAndSafeVeyViewController");
+    registerIfFree<13>("QZGetQACodeViewController");
+    registerIfFree<14>("QZGetQACodeVeyViewController");
+    registerIfFree<15>("QZSupportViewController");
+    registerIfFree<16>("QZSupportVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
-    if (registerIfFree<3>("QZAppDetailController2010")) {
-        registry.property("QZAppDetailController2010", "appInfoModel", &Placeholder<3>::setAppInfoModel,
-                          &Placeholder<3>::appInfoModel);
-        registry.property("QZAppDetailController2010", "appState", &Placeholder<3>::setAppState,
-                          &Placeholder<3>::appState);
-    }
+    auto detailProperties = [&registry](const std::string& name) {
+        registry.property(name, "appInfoModel", &QZDetailPlaceholder::setAppInfoModel, &QZDetailPlaceholder::appInfoModel);
+        registry.property(name, "appState", &QZDetailPlaceholder::setAppState, &QZDetailPlaceholder::appState);
+    };
+    if (registerIfFree<3>("QZAppDetailController2010")) detailProperties("QZAppDetailController2010");
+    if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
+    registerIfFree<6>("QZAPPCenterVeyViewController");
+    registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
 }

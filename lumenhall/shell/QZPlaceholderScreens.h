@@ -5,8 +5,11 @@
 // the account and safety, app-download and support pages of the plist-driven
 // settings lists ("QZAccountAndSafeViewController", "QZGetQACodeViewController",
 // "QZSupportViewController" and their "Vey" twins), and the screens the
-// home screen and the app center open: the application detail
-// ("QZAppDetailController2010", "appInfoModel", "appState"). Each shows its title, the line
+// home screens and the app center open: the application details
+// ("QZAppDetailController2010" and "QZAppDetailVeyViewController", with
+// "appInfoModel" and "appState"), the alternative app center
+// ("QZAPPCenterVeyViewController") and the alternative gesture-lock settings
+// ("QZGestureCodeVeyViewController"). Each shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
 // takes the delegate properties its opener hands over. The login and home
 // screens themselves are the real ones.

@@ -37,6 +37,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/home/QZHomeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
 #include "view/base/QZView.h"
@@ -199,6 +200,8 @@ void registerShellClasses() {
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
     // The app center.
     QZAppCenterViewController2010::registerClass();
+    // The alternative home screen.
+    QZHomeVeyViewController::registerClass();
 }
 
 }  // namespace ioc
