@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/login/QZLoginViewController2010.h"
@@ -70,7 +71,7 @@ template <> Placeholder<14>::Placeholder() : QZPlaceholderScreen("Download the a
 template <> Placeholder<15>::Placeholder() : QZPlaceholderScreen("Support") {}
 template <> Placeholder<16>::Placeholder() : QZPlaceholderScreen("Support") {}
 
-// The application detail stand-ins show the record and the install state they were given.
+// The alternative application detail stand-in shows the record and the install state they were given.
 class QZDetailPlaceholder : public QZPlaceholderScreen {
 public:
     using QZPlaceholderScreen::QZPlaceholderScreen;
@@ -89,12 +90,6 @@ public:
 private:
     std::shared_ptr<QZModelAppCommonInfo> appInfoModel_;
     std::optional<std::uint64_t> appState_;
-};
-
-template <>
-class Placeholder<3> : public QZDetailPlaceholder {
-public:
-    Placeholder() : QZDetailPlaceholder("Application detail") {}
 };
 
 template <>
@@ -134,12 +129,12 @@ void registerPlaceholderScreens() {
         registry.property(name, "appInfoModel", &QZDetailPlaceholder::setAppInfoModel, &QZDetailPlaceholder::appInfoModel);
         registry.property(name, "appState", &QZDetailPlaceholder::setAppState, &QZDetailPlaceholder::appState);
     };
-    if (registerIfFree<3>("QZAppDetailController2010")) detailProperties("QZAppDetailController2010");
     if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
     registerIfFree<6>("QZAPPCenterVeyViewController");
     registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
+    if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();
 }
 
 }  // namespace shell

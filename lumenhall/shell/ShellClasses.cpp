@@ -12,6 +12,7 @@
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
@@ -198,8 +199,9 @@ void registerShellClasses() {
     QZMofigyPasswordVeyViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
-    // The app center.
+    // The app center and the application detail.
     QZAppCenterViewController2010::registerClass();
+    QZAppDetailController2010::registerClass();
     // The alternative home screen.
     QZHomeVeyViewController::registerClass();
 }
