@@ -23,6 +23,7 @@
 #include "controllers/setting/about/QZAboutViewController.h"
 #include "controllers/setting/settingMainVC/QZBasicSetUpView.h"
 #include "controllers/setting/settingMainVC/QZMainSettingViewController.h"
+#include "controllers/setting/feedback/QZFeedbackViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
 #include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
@@ -184,6 +185,7 @@ void registerShellClasses() {
     QZSetLanguageSwitchVeyViewController::registerClass();
     QZAboutViewController::registerClass();
     QZShareQrCodeViewController::registerClass();
+    QZFeedbackViewController::registerClass();
     // The wallpaper chooser and the personal information.
     QZWallpaperViewController::registerClass();
     QZPersonInfoViewController::registerClass();
