@@ -7,25 +7,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/BenchDevice.h"
 #include "common/DataManager/QZDataManager.h"
 #include "controllers/applist/QZAppStateRules.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "model/app/QZModelAppCommonInfo.h"
-#include "platform/dispatch/Queue.h"
-#include "platform/dispatch/RunLoop.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/Screen.h"
-#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
-namespace fs = std::filesystem;
 using foundation::Value;
 
 namespace {
@@ -33,19 +25,11 @@ namespace {
 constexpr int kRecords = 200;
 
 struct Fixture {
-    fs::path root;
+    bench::BenchDevice device{"appcenter-bench"};
     std::shared_ptr<QZAppCenterViewController2010> screen;
 
     Fixture() {
-        std::string tmpl = (fs::temp_directory_path() / "appcenter-bench-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::temp_directory_path() / "appcenter-bench";
-        foundation::sandbox::setRoot(root);
-        foundation::bundle::setMainBundlePath(fs::path(__FILE__).parent_path().parent_path() / "lumenhall" / "resources");
-        ui::Screen::main().usePhone();
         ui::Device::current().setSystemVersion("12.0");
-        auto& store = QZLocalPersistenceUtil::sharedInstance();
-        store.setClientUserId("bench");
-        store.setUserLanguageResource("en");
         QZModelAppCommonInfo::tableCreate();
         auto& list = QZDataManager::shareInstance().appListArray();
         for (int i = 0; i < kRecords; ++i) {
@@ -70,18 +54,12 @@ struct Fixture {
         // Warm caches: the plug-in hosts found and stored by earlier ticks.
         for (int i = 0; i < 3; ++i) {
             screen->refreshTimerMethond();
-            settle();
+            bench::BenchDevice::settle();
         }
     }
     ~Fixture() {
-        settle();
+        bench::BenchDevice::settle();
         screen.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    static void settle() {
-        (void)dispatch::waitForBackgroundWork();
-        dispatch::mainloop::drain();
     }
 };
 
@@ -110,7 +88,7 @@ void BM_AppCenterTick12WarmCaches(benchmark::State& state) {
     auto& f = fixture();
     for (auto _ : state) {
         f.screen->refreshTimerMethond();
-        Fixture::settle();
+        bench::BenchDevice::settle();
     }
     state.counters["installed"] = static_cast<double>(f.screen->appListInstalledArray().size());
 }
