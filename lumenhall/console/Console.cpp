@@ -357,7 +357,7 @@ std::span<const Console::Command> Console::commands() {
         {"advance", "<seconds>", "moves the device's clock forward (e.g. past the 300-second lock)",
          &Console::advance},
         {"wait", "<seconds>", "lets the program run, for replies from the server", &Console::wait},
-        {"network", "on|off", "the device's network", &Console::network},
+        {"network", "on|off|mobile", "the device's network: Wi-Fi, none, or the mobile network only", &Console::network},
         {"rotate", "left|right|portrait", "turns the device: to the left or right into landscape, or upright",
          &Console::rotate},
         {"system", "<version>", "the device's system version, e.g. 13.1: only before the launch (the first lines "
@@ -915,9 +915,12 @@ Console::Outcome Console::wait(const std::string& text) {
 }
 
 Console::Outcome Console::network(const std::string& state) {
-    if (state != "on" && state != "off") return {Outcome::Kind::Refused, "network needs \"on\" or \"off\""};
+    if (state != "on" && state != "off" && state != "mobile")
+        return {Outcome::Kind::Refused, "network needs \"on\", \"off\" or \"mobile\""};
     auto& reachability = net::Reachability::shared();
-    const auto wanted = state == "off" ? net::ReachabilityStatus::NotReachable : net::ReachabilityStatus::ReachableViaWiFi;
+    const auto wanted = state == "off"      ? net::ReachabilityStatus::NotReachable
+                        : state == "mobile" ? net::ReachabilityStatus::ReachableViaWWAN
+                                            : net::ReachabilityStatus::ReachableViaWiFi;
     const bool watched = reachability.isMonitoring();
     const bool already = watched && reachability.status() == wanted;
     reachability.setNetworkStatus(wanted);

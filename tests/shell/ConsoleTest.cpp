@@ -109,7 +109,7 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
         {"advance 5", "the clock moved 5 seconds on and nothing changed; the lock checks run on \"foreground\""},
         {"wait forever", "wait needs a number of seconds from 0 to 86400"},
         {"wait 0", "nothing changed in 0 seconds"},
-        {"network maybe", "network needs \"on\" or \"off\""},
+        {"network maybe", "network needs \"on\", \"off\" or \"mobile\""},
         {"network on", "nothing changed: the network is on already"},
         {"rotate up", "rotate needs \"left\", \"right\" or \"portrait\""},
         {"rotate portrait", "the device is turned that way already"},

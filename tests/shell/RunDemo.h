@@ -35,4 +35,13 @@ inline std::size_t outputAfter(const std::string& output, const std::string& tex
     return at == std::string::npos ? from : at;
 }
 
+// The output of one console command found at or after `from`: from its
+// "> command" line to the next command; empty when the command is missing.
+inline std::string commandOutput(const std::string& output, const std::string& command, std::size_t from = 0) {
+    const auto at = output.find("> " + command + "\n", from);
+    if (at == std::string::npos) return {};
+    const auto end = output.find("\n> ", at + 1);
+    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
 }  // namespace test

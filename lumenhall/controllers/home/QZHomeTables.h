@@ -28,6 +28,10 @@ QZHomeViewController::Records readTable(const std::string& table);
 // out of the rows, with a log line, and the others are saved. True when the
 // rows were saved.
 bool replaceTable(const std::string& table, const QZHomeViewController::Records& rows);
+// The record's row of the signed-in user's policy table ("appPolicyList%@")
+// replaces the rows of its package (the table made when missing), in one
+// transaction. Nothing without a package name or a table name.
+void replacePolicyRow(const QZModelAppCommonInfo& record);
 // Deletes every row of an existing table.
 void emptyTable(const std::string& table);
 // The index of the last record of the package; -1 when none (or no package).

@@ -23,6 +23,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "utility/downloadCallback/QZDownloadCallback.h"
 #include "utility/downloadH5App/QZDownloadH5FileHandle.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
@@ -182,30 +183,8 @@ void QZHomeViewController::startInstallation(const Record& app) {
 }
 
 void QZHomeViewController::requestCallBackDownload(const Record& app) {
-    // The server counts the download by id, name and version: a record lacking one is not reported.
-    if (!app || !app->appId || !app->appName || !app->versionName) {
-        QZLOGF("logInfo:download callback not sent: %s lacks its id, name or version name", pkgOf(app).c_str());
-        return;
-    }
-    auto request = QZRequest::requestWithName("requestCallBackDownload");
-    if (!request) {
-        QZLOG("logInfo:no request requestCallBackDownload");
-        return;
-    }
-    request->setHttpBody({{"appID", Value(*app->appId)},
-                          {"appName", Value(*app->appName)},
-                          {"versionCode", Value(*app->versionName)}});
-    request->setDelegate(sharedAs<QZHomeViewController>(), &QZHomeViewController::requestSucceedMethondCallback,
-                         &QZHomeViewController::requestFailCallBack);
-    request->start();
+    if (app) (void)qzdownload::requestCallBackDownload(*app, sharedAs<QZHomeViewController>());
 }
-
-void QZHomeViewController::requestFailCallBack(QZRequest& request) {
-    QZLOGF("%s,%s", Value(request.httpBody()).toJson().value_or("").c_str(),
-           request.error() ? request.error()->description().c_str() : "(null)");
-}
-
-void QZHomeViewController::requestSucceedMethondCallback(QZRequest&) {}
 
 // ---- profile
 

@@ -11,6 +11,7 @@
 #include "common/QZAppStatus.h"
 #include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
+#include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZAppListModels.h"
 #include "model/app/QZModelAppCommonInfo.h"
@@ -342,33 +343,12 @@ void QZHomeViewController::processRequestPolicyResponseDataSucceed(QZRequest& re
     if (!Value::fromJson(text)) std::erase(text, '\\');
     if (!text.empty()) (void)veskit::QZSandboxSDK::updatePolicy(text);
     installRecommandApp(record);
-    const auto table = present(store.userInstalledWithPolicyName());
-    auto db = Rowbase::shareDatabase();
-    if (!table || !db || !record->pkgName) return;
-    db->vt_inTransaction([&](bool&) {
-        if (db->vt_isExistTable(*table)) {
-            db->vt_deleteTable(*table, "WHERE pkgName = ?", {Value(*record->pkgName)});
-        } else {
-            db->vt_createTable(*table, QZModelAppCommonInfo::reflection());
-        }
-        db->vt_insertTable(*table, *record);
-    });
+    qzhome::replacePolicyRow(*record);
 }
 
 void QZHomeViewController::installRecommandApp(const Record& app) {
     if (!app || !app->pkgName) return;
-    const auto table = present(QZLocalPersistenceUtil::sharedInstance().userClickedAppListName());
-    auto db = Rowbase::shareDatabase();
-    if (table && db) {
-        db->vt_inTransaction([&](bool&) {
-            if (!db->vt_isExistTable(*table)) db->vt_createTable(*table, QZModelAppCommonInfo::reflection());
-            const Value::Array byPkg{Value(*app->pkgName)};
-            if (!db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection(), "WHERE pkgName = ?", byPkg).empty())
-                db->vt_updateTable(*table, *app, "WHERE pkgName = ?", byPkg);
-            else
-                db->vt_insertTable(*table, *app);
-        });
-    }
+    QZGetTargetAppDetailMessage::writeClickedAppDataModelToServer(*app);
     appListArray_ = dataManager().updateAppClickedArr();
     QZDatabaseOperation::sharedInstance().recordButtonClickedTime(*app->pkgName);
 }

@@ -84,6 +84,19 @@ bool replaceTable(const std::string& table, const QZHomeViewController::Records&
     return true;
 }
 
+void replacePolicyRow(const QZModelAppCommonInfo& record) {
+    const auto table = QZLocalPersistenceUtil::sharedInstance().userInstalledWithPolicyName();
+    auto db = Rowbase::shareDatabase();
+    if (!table || table->empty() || !db || !record.pkgName) return;
+    db->vt_inTransaction([&](bool&) {
+        if (db->vt_isExistTable(*table))
+            db->vt_deleteTable(*table, "WHERE pkgName = ?", {foundation::Value(*record.pkgName)});
+        else
+            db->vt_createTable(*table, QZModelAppCommonInfo::reflection());
+        db->vt_insertTable(*table, record);
+    });
+}
+
 void emptyTable(const std::string& table) {
     auto db = Rowbase::shareDatabase();
     if (db && db->vt_isExistTable(table)) db->vt_deleteAllDataFromTable(table);

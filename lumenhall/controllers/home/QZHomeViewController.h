@@ -177,9 +177,8 @@ public:
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, long index) override;
     // Install link to the platform, policy request, download callback.
     void startInstallation(const Record& app);
+    // The download report of the application (qzdownload::requestCallBackDownload).
     void requestCallBackDownload(const Record& app);
-    void requestFailCallBack(QZRequest& request);
-    void requestSucceedMethondCallback(QZRequest& request);
     // The camera picker of the camera icon, its delegate and the album's answer.
     void openCamera();
     void imagePickerControllerDidFinishPickingMediaWithInfo(sys::ImagePickerController& picker,

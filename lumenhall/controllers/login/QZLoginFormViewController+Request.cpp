@@ -12,6 +12,7 @@
 #include "controllers/login/QZCompanyCodeCheck.h"
 #include "controllers/login/QZLoginFormViewController.h"
 #include "controllers/login/QZLoginScreenSteps.h"
+#include "utility/logOut/QZLogOffRequests.h"
 #include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
@@ -378,7 +379,7 @@ void QZLoginFormViewController::writeSynchronousDataToUserClickedTable(Rowbase& 
 // ---- push subscription (nothing calls it) ------------------------------------------
 
 void QZLoginFormViewController::requestPushRegist() {
-    auto request = qzloginscreen::pushRegistRequest();
+    auto request = qzlogoff::pushServerRequest("requestPushRegist");
     if (!request) return;
     request->setDelegate(sharedAs<QZLoginFormViewController>(), &QZLoginFormViewController::requestSucceedMethondPush,
                          &QZLoginFormViewController::requestFailPush);

@@ -11,12 +11,10 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
-#include "utility/device/SSHardwareInfo.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/network/QZRequest.h"
-#include "utility/settings/QZKeySettings.h"
 #include "utility/string/QZPhoneValidateObject.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "view/dialog/UIUtils.h"
@@ -107,23 +105,6 @@ std::shared_ptr<QZRequest> loginRequest(const std::string& userName, const std::
         return nullptr;
     }
     request->setHttpBody(QZLoginMethond::loginBody(userName, companyCode, password, *device, *voipToken, *pushToken));
-    return request;
-}
-
-std::shared_ptr<QZRequest> pushRegistRequest() {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    auto request = QZRequest::requestWithName("requestPushRegist");
-    if (!request) return nullptr;
-    request->setHttpBody({
-        {"serial", Value(QZKeySettings::text("PushSerial"))},
-        {"username", Value(store.clientUserName().value_or(""))},
-        {"serverType", Value("portal")},
-        {"token", Value(store.pushToken().value_or(""))},
-        {"voiptoken", Value(store.voipToken().value_or(""))},
-        {"deviceType", Value("iOS")},
-        {"deviceModel", Value(SSHardwareInfo::systemDeviceTypeFormatted(true))},
-    });
-    request->setIsPush(true);
     return request;
 }
 

@@ -3,9 +3,8 @@
 // The request steps the login screens (the live one, the plain tablet one
 // and the alternative one) take alike: the busy overlay over the screen, the
 // checks before a login or an SMS code is sent, the login request itself,
-// the push subscription request, what an SMS-code reply stores, and the
-// messages of a refused or unreadable login reply by a screen's table of
-// result codes. What differs between the screens (their code tables,
+// what an SMS-code reply stores, and the messages of a refused or unreadable
+// login reply by a screen's table of result codes. What differs between the screens (their code tables,
 // messages with or without the "(code)" suffix, their first-login rules, the
 // log prefix) stays with each screen or is a parameter here.
 //
@@ -48,10 +47,6 @@ bool smsCodeChecksPass(const std::string& companyCode, const std::string& phoneN
 // request cannot be built (logged with `logPrefix`).
 std::shared_ptr<QZRequest> loginRequest(const std::string& userName, const std::string& companyCode,
                                         const std::string& password, bool byPhone, const char* logPrefix);
-
-// The push subscription request ("requestPushRegist") with its body, marked
-// as a push request and not yet started; nothing when it cannot be made.
-std::shared_ptr<QZRequest> pushRegistRequest();
 
 // A code-10 SMS-code reply: stores "data"."userId" as the client user id and
 // the time of the code. False (logged) when the reply has no user id.

@@ -14,6 +14,7 @@
 #include "controllers/login/QZCompanyCodeCheck.h"
 #include "controllers/login/QZLoginButton.h"
 #include "controllers/login/QZLoginScreenSteps.h"
+#include "utility/logOut/QZLogOffRequests.h"
 #include "controllers/login/QZLoginSuccessSteps.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
@@ -513,7 +514,7 @@ void QZLoginViewController2010::alertView(QZAlertView& alertView, long) {
 }
 
 void QZLoginViewController2010::requestPushRegist() {
-    auto request = qzloginscreen::pushRegistRequest();
+    auto request = qzlogoff::pushServerRequest("requestPushRegist");
     if (!request) return;
     request->setDelegate(sharedAs<QZLoginViewController2010>(), &QZLoginViewController2010::requestSucceedMethondPush,
                          &QZLoginViewController2010::requestFailPush);

@@ -12,6 +12,7 @@
 #include "platform/system/Workspace.h"
 #include "platform/ui/Application.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/downloadCallback/QZDownloadCallback.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -236,16 +237,11 @@ void QZGetTargetAppDetailMessage::requestPolicyFail(QZRequest& request, const Ru
 }
 
 void QZGetTargetAppDetailMessage::requestCallBackDownload(const QZModelAppCommonInfo& record, const RunPtr& run) {
-    auto request = QZRequest::requestWithName("requestCallBackDownload");
+    auto request = qzdownload::callBackDownloadRequest(record);
     if (!request) {
-        QZLOG("install request: the download callback request is unknown");
         backToTheUserAppIndownloadWithCode(kNoAnswer, {}, *run);
         return;
     }
-    Value::Dictionary body{{"appID", record.appId ? Value(*record.appId) : Value()},
-                           {"appName", Value(record.appName.value_or(""))},
-                           {"versionCode", Value(record.versionName.value_or(""))}};
-    request->setHttpBody(std::move(body));
     wire(*request, run, &QZGetTargetAppDetailMessage::requestSucceedMethondCallback,
          &QZGetTargetAppDetailMessage::requestFailCallBack);
     request->start();

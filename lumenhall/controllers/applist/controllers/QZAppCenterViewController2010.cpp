@@ -351,7 +351,7 @@ bool QZAppCenterViewController2010::cellFullOfTableView() {
 
 void QZAppCenterViewController2010::upDateAllAppMethond() {
     const Records updates = QZDataManager::shareInstance().appUpdateArray();
-    for (const auto& r : updates) QZLOGF("update of %s asked for", pkgOf(r).c_str());
+    for (const auto& r : updates) installFlow()->installOperation(r);
 }
 
 QZAppCenterViewController2010::Records QZAppCenterViewController2010::checkTheDeleteArray(const Records& records) {
@@ -420,8 +420,46 @@ void QZAppCenterViewController2010::didSelectRowAtIndexPath(ui::TableView& table
 
 void QZAppCenterViewController2010::appCenterTableViewCell(QZAppCenterTableViewCell& cell, ui::Button&) {
     targetModel_ = cell.appInfoModel();
-    QZLOGF("state button of %s pressed in state %llu", pkgOf(targetModel_).c_str(),
-           static_cast<unsigned long long>(cell.appstate()));
+    installFlow()->buttonPressed(targetModel_, cell.appstate());
+}
+
+// ---- the install flow
+
+std::shared_ptr<QZAppInstallFlow> QZAppCenterViewController2010::installFlow() {
+    if (!installFlow_)
+        installFlow_ = QZAppInstallFlow::create(QZAppInstallVariant::kList,
+                                                std::static_pointer_cast<QZAppInstallFlowHost>(
+                                                    sharedAs<QZAppCenterViewController2010>()));
+    return installFlow_;
+}
+
+std::shared_ptr<ui::ViewController> QZAppCenterViewController2010::installFlowScreen() {
+    return sharedAs<QZAppCenterViewController2010>();
+}
+
+void QZAppCenterViewController2010::installFlowDidStart(const Record& record) {
+    tempInstallingArray_.insert(tempInstallingArray_.begin(), record);
+    setTheDateOfTabelView();
+    reloadTableView();
+}
+
+bool QZAppCenterViewController2010::dropPendingEntry(const Record& record) {
+    const auto found = std::find(tempInstallingArray_.rbegin(), tempInstallingArray_.rend(), record);
+    if (found == tempInstallingArray_.rend()) return false;
+    tempInstallingArray_.erase(std::next(found).base());
+    return true;
+}
+
+void QZAppCenterViewController2010::installFlowDidFinish(const Record& record) {
+    if (dropPendingEntry(record) && record && record->isH5App()) appListInstallingArray_.push_back(record);
+    setTheDateOfTabelView();
+    reloadTableView();
+}
+
+void QZAppCenterViewController2010::installFlowDidFail(const Record& record) {
+    dropPendingEntry(record);
+    setTheDateOfTabelView();
+    reloadTableView();
 }
 
 // ---- the monitor's timer

@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZAppListPaging.h"
 #include "controllers/applist/QZAppStateRules.h"
 #include "controllers/applist/QZInstallStateTimer.h"
@@ -55,9 +56,10 @@ class QZAppCenterViewController2010 : public QZViewController,
                                       public ui::TableViewDelegate,
                                       public QZAppCenterTableViewCellDelegate,
                                       public ui::GestureRecognizerDelegate,
-                                      public QZRequestDelegate {
+                                      public QZRequestDelegate,
+                                      public QZAppInstallFlowHost {
 public:
-    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+    using Record = QZAppInstallFlowHost::Record;
     using Records = std::vector<Record>;
 
     static constexpr long kTabAll = 10000, kTabMine = 10001, kTabUpdate = 10002;
@@ -149,8 +151,18 @@ public:
         return true;
     }
 
-    // ---- row delegate: the state button
+    // ---- row delegate: the state button runs the install flow for the row's record and state
     void appCenterTableViewCell(QZAppCenterTableViewCell& cell, ui::Button& button) override;
+
+    // ---- the install flow (list variant), made on first use
+    std::shared_ptr<QZAppInstallFlow> installFlow();
+    std::shared_ptr<ui::ViewController> installFlowScreen() override;
+    // The record waits for its policy at the front of tempInstallingArray and its row shows pending.
+    void installFlowDidStart(const Record& record) override;
+    // The record's own pending entry goes (an H5 one joins the installing list).
+    void installFlowDidFinish(const Record& record) override;
+    // The record's own pending entry goes.
+    void installFlowDidFail(const Record& record) override;
 
     // ---- install states (QZAppCenterViewController2010+Monitor.cpp)
 
@@ -218,6 +230,8 @@ private:
     void showRowsOrEmptyPage();
     void removeNoDateOrNetView();
     void leaveTimeTables();
+    // Removes the record's own entry from tempInstallingArray; true when it was there.
+    bool dropPendingEntry(const Record& record);
     void loadMore();
     void pullDown();
 
@@ -233,6 +247,7 @@ private:
     std::int64_t appCount_ = 0;
     bool isRequestDataSuccess_ = false, avoidClick_ = false, avoidClikCell_ = false;
     std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
+    std::shared_ptr<QZAppInstallFlow> installFlow_;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::View> tabBarView_, contentView_, topTipView_, noDateOrNetView_;

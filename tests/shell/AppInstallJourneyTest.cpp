@@ -1,0 +1,60 @@
+// Installing from the app center on the program against the demo server
+// (tools/demo-server/journeys/appinstall.txt, as scripts/run runs it): a
+// row's button hands the install link to the device, which installs the
+// application; on the mobile network the question comes first, cancelled it
+// sends nothing, confirmed it installs.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/shell/RunDemo.h"
+#include "tests/support/LumenhallTest.h"
+
+namespace {
+
+class AppInstallJourneyTest : public test::LumenhallTest {};
+
+using test::commandOutput;
+
+TEST_F(AppInstallJourneyTest, ARowInstallsAndOnTheMobileNetworkAsksFirst) {
+    const auto home = root() / "device";
+    auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/appinstall.txt");
+    ASSERT_EQ(status, 0) << output;
+
+    // The mail row's button: the install link of its package goes to the device.
+    const auto install = commandOutput(output, "tap #cellButton.com.dorlo.mail");
+    EXPECT_NE(install.find("opened URL: itms-services://?action=download-manifest&url=https://"), std::string::npos)
+        << install;
+    EXPECT_NE(install.find("/packages/com.dorlo.mail.plist"), std::string::npos) << install;
+
+    // On the mobile network the calendar's button asks; cancelled, then confirmed.
+    const auto mobile = output.find("> network mobile");
+    ASSERT_NE(mobile, std::string::npos) << output;
+    const auto asked = commandOutput(output, "tap #cellButton.com.dorlo.calendar", mobile);
+    EXPECT_NE(asked.find("text=\"You are not on Wi-Fi. Download over the mobile network?\""), std::string::npos)
+        << asked;
+    EXPECT_EQ(asked.find("opened URL:"), std::string::npos) << asked;
+    EXPECT_EQ(commandOutput(output, "tap Cancel", mobile).find("opened URL:"), std::string::npos) << output;
+    const auto confirmed = output.find("> tap OK", output.find("> tap Cancel", mobile));
+    ASSERT_NE(confirmed, std::string::npos) << output;
+    EXPECT_NE(output.find("/packages/com.dorlo.calendar.plist", confirmed), std::string::npos) << output;
+
+    // The device installed the mail application and installs (or installed) the calendar.
+    const auto apps = commandOutput(output, "apps");
+    EXPECT_NE(apps.find("installed: com.dorlo.mail 1.0.0#qze"), std::string::npos) << apps;
+    EXPECT_TRUE(apps.find("installed: com.dorlo.calendar 1.3.0#qze") != std::string::npos ||
+                apps.find("installing: com.dorlo.calendar") != std::string::npos)
+        << apps;
+
+    // The server heard of two installs only: the cancelled question sent nothing.
+    std::ifstream in(home / "demo-server.log");
+    std::stringstream served;
+    served << in.rdbuf();
+    EXPECT_EQ(test::occurrences(served.str(), "served POST /tavrix/ryn/app/rest/v1/detail"), 2u) << served.str();
+    EXPECT_EQ(test::occurrences(served.str(), "served POST /tavrix/ryn/base/rest/download/callback"), 2u)
+        << served.str();
+}
+
+}  // namespace
