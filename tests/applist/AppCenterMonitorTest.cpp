@@ -200,3 +200,47 @@ TEST_F(AppCenterMonitorTest, RowsBadgeAndTipShowTheStatesAndTheUpdateList) {
 
 }  // namespace
 }  // namespace applist_test
+
+namespace applist_test {
+namespace {
+
+// A wrapped application that answers its scheme, listed and installed.
+class AppCenterBandTest : public AppCenterMonitorTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    void listAndInstallMail() {
+        scriptList(Value::dict({{"code", 10},
+                                {"hasMore", 0},
+                                {"apps", Value::array({Value::dict({{"pkgName", "com.mail"},
+                                                                    {"appName", "Mail"},
+                                                                    {"versionName", "1.0"},
+                                                                    {"versionCode", "1.0"},
+                                                                    {"engineVersion", "2.0"},
+                                                                    {"urlScheme", "tavrix201"},
+                                                                    {"appSort", "1"},
+                                                                    {"iconFid", "i1"}})})}}));
+        ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(
+            Value::dict({{"CFBundleIdentifier", "com.mail"},
+                         {"CFBundleShortVersionString", "1.0#qze2.0"},
+                         {"CFBundleURLTypes", Value::array({Value::dict(
+                                                  {{"CFBundleURLSchemes", Value::array({"tavrix201"})}})})}}),
+            {Value::dict({{"CFBundleIdentifier", "com.mail.qzex"}})}));
+    }
+};
+
+TEST_P(AppCenterBandTest, ATickFindsTheInstalledApplicationAndTheListReplyWritesTheClickedTable) {
+    ui::Device::current().setSystemVersion(GetParam());
+    listAndInstallMail();
+    open();
+    settleTicks();
+    ASSERT_TRUE(tickUntil([&] { return screen_->appCount() == 1; })) << GetParam();
+    EXPECT_EQ(installedRows(), "com.mail\n");
+    EXPECT_EQ(rowState("com.mail"), 2u) << GetParam();
+    // After the list reply the installed wrapped application went into the clicked table.
+    EXPECT_EQ(names(rowsOf(table(store().userClickedAppListName()))), std::vector<std::string>{"com.mail"});
+    EXPECT_EQ(names(QZDataManager::shareInstance().appClickedStoreArray()), std::vector<std::string>{"com.mail"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bands, AppCenterBandTest, ::testing::Values("10.3", "11.4", "12.0"));
+
+}  // namespace
+}  // namespace applist_test
