@@ -177,10 +177,12 @@ void QZAppCenterViewController2010::checkAppListIsInstalledWriteToDataBase(const
         if (!operation.isAppIsInstalledBothInIOS11AndLowerWith(pkg)) continue;
         bool wrappedCopy = false;
         if (band < 11) {
-            const auto* local = operation.applicationWithBundleID(pkg)["version"].asString();
-            wrappedCopy = local && QZVersionTool::isSafeAppFromVersion(*local);
+            const Value local(operation.applicationWithBundleID(pkg));
+            const auto* version = local["version"].asString();
+            wrappedCopy = version && QZVersionTool::isSafeAppFromVersion(*version);
         } else {
-            const auto* sort = Value(QZAppStateRules::applicationWithBundleIDForiOS11(pkg, list))["app_sort"].asString();
+            const Value answer(QZAppStateRules::applicationWithBundleIDForiOS11(pkg, list));
+            const auto* sort = answer["app_sort"].asString();
             wrappedCopy = sort && *sort == "Y";
         }
         if (!wrappedCopy) continue;
