@@ -374,6 +374,9 @@ std::span<const Console::Command> Console::commands() {
          "on: after every change", &Console::picture},
         {"scan", "<png file>", "shows the picture (a path in the device folder, or absolute) to the running camera",
          &Console::scan},
+        {"pick", "<png file>", "picks that picture in the album's picker on screen (a path in the device folder, "
+                               "or absolute)",
+         &Console::pick},
         {"camera", "allow|deny|none|open", "the device's cameras: use allowed, use refused, or no camera at all; "
          "open: the home screen's camera icon, which no page shows, is tapped", &Console::camera},
         {"link", "<address>", "follows a link in the web page on screen, as a tap on it would", &Console::link},
@@ -1067,6 +1070,16 @@ Console::Outcome Console::scan(const std::string& file) {
     if (!shown.readable) return {Outcome::Kind::Refused, "scan refused: " + shown.refused};
     if (shown.codes == 0) return {Outcome::Kind::Done, "the camera saw no code, and nothing changed"};
     return {Outcome::Kind::Done, "the camera saw " + std::to_string(shown.codes) + " code(s) and nothing changed"};
+}
+
+Console::Outcome Console::pick(const std::string& file) {
+    if (file.empty()) return {Outcome::Kind::Refused, "pick needs a PNG file"};
+    auto& album = sys::PhotoAlbum::shared();
+    if (!album.isPickerShowing()) return {Outcome::Kind::Refused, "no album picker shows"};
+    std::filesystem::path path = file;
+    if (path.is_relative()) path = foundation::sandbox::root() / path;
+    if (!album.pick(path)) return {Outcome::Kind::Refused, "pick refused: " + file + " is no picture; the picker stays"};
+    return {Outcome::Kind::Done, "the picture was picked and nothing changed"};
 }
 
 Console::Outcome Console::camera(const std::string& state) {

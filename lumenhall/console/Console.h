@@ -137,6 +137,7 @@ private:
     Outcome picture(const std::string& argument);
     Outcome help(const std::string&);
     Outcome scan(const std::string& file);
+    Outcome pick(const std::string& file);
     Outcome camera(const std::string& state);
     Outcome link(const std::string& address);
     Outcome screen(const std::string& className);

@@ -44,6 +44,7 @@
 #include "view/widgets/QZTextField.h"
 #include "view/widgets/UIColor+QZ.h"
 #include "veycontrollers/login/QZLoginVeyViewController.h"
+#include "veycontrollers/setting/mySettingVC/QZMySettingVeyClasses.h"
 #include "veycontrollers/setting/Controller/accountAndSafe/modifyPassword/QZMofigyPasswordVeyViewController.h"
 #include "veycontrollers/login/QZServerInfoVeyView.h"
 #include "veycontrollers/login/QZServerInformationVeyViewController.h"
@@ -175,6 +176,13 @@ void registerShellClasses() {
     // The wallpaper chooser and the personal information.
     QZWallpaperViewController::registerClass();
     QZPersonInfoViewController::registerClass();
+    QZMySettingViewController::registerClass();
+    QZPhoneSettingViewController::registerClass();
+    QZMailSettingVCViewController::registerClass();
+    QZUSerReflectViewController::registerClass();
+    QZPersonalSignatureViewController::registerClass();
+    QZGetHeadImageViewController::registerClass();
+    registerMySettingVeyClasses();
     // The change-password screens.
     QZModifyPasswordViewController::registerClass();
     QZMofigyPasswordVeyViewController::registerClass();

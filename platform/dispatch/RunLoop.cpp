@@ -33,6 +33,7 @@ struct Loop {
     std::uint64_t seq = 0;              // guarded by mutex
     std::uint64_t generation = 0;       // guarded by mutex; bumped on every change
     bool stopRequested = false;         // guarded by mutex
+    int tracking = 0;                   // guarded by mutex; interactions under way
 };
 
 Loop& loop() {
@@ -47,6 +48,20 @@ void signalLocked(Loop& l) {
 }
 
 constexpr std::chrono::nanoseconds kMinRepeatInterval = std::chrono::microseconds(100);
+
+// Requires loop().mutex. Whether the item may run in the loop's mode now.
+bool runsNowLocked(const Loop& l, const Item& item) {
+    if (!item.timer || l.tracking == 0) return true;
+    const std::string& mode = item.timer->mode();
+    return mode == mainloop::kCommonModes || mode == mainloop::kTrackingMode;
+}
+
+// Requires loop().mutex. The first timed item that may run now (by due time), or end().
+std::map<Key, Item>::iterator firstRunnableLocked(Loop& l) {
+    auto it = l.timed.begin();
+    while (it != l.timed.end() && !runsNowLocked(l, it->second)) ++it;
+    return it;
+}
 
 }  // namespace
 
@@ -171,8 +186,8 @@ bool runNextDue(TimePoint limit, const std::function<void(TimePoint)>& beforeRun
         if (!l.posted.empty()) {
             item.task = std::move(l.posted.front());
             l.posted.pop_front();
-        } else if (!l.timed.empty() && l.timed.begin()->first.first <= limit) {
-            auto node = l.timed.extract(l.timed.begin());
+        } else if (auto first = firstRunnableLocked(l); first != l.timed.end() && first->first.first <= limit) {
+            auto node = l.timed.extract(first);
             due = node.key().first;
             item = std::move(node.mapped());
             if (item.timer) TimerAccess::markTaken(*item.timer);
@@ -220,8 +235,8 @@ bool runLoop(const std::function<bool()>& done, std::optional<TimePoint> deadlin
             return done();
         }
         std::optional<TimePoint> wakeAt = deadline;
-        if (!clock->isManual() && !l.timed.empty()) {
-            auto nextDue = realNow + (l.timed.begin()->first.first - clock->now());
+        if (auto first = firstRunnableLocked(l); !clock->isManual() && first != l.timed.end()) {
+            auto nextDue = realNow + (first->first.first - clock->now());
             wakeAt = wakeAt ? std::min(*wakeAt, nextDue) : nextDue;
         }
         auto changed = [&] { return l.generation != seen; };
@@ -310,6 +325,7 @@ void reset() {
                 if (item.timer) TimerAccess::markTaken(*item.timer);
             }
             l.stopRequested = false;
+            l.tracking = 0;
             signalLocked(l);
         }
         if (posted.empty() && timed.empty()) break;
@@ -317,6 +333,26 @@ void reset() {
             if (item.timer) item.timer->invalidate();
         }
     }
+}
+
+std::string currentMode() {
+    auto& l = loop();
+    std::lock_guard lock(l.mutex);
+    return l.tracking > 0 ? kTrackingMode : kDefaultMode;
+}
+
+void beginTracking() {
+    auto& l = loop();
+    std::lock_guard lock(l.mutex);
+    ++l.tracking;
+    signalLocked(l);
+}
+
+void endTracking() {
+    auto& l = loop();
+    std::lock_guard lock(l.mutex);
+    if (l.tracking > 0) --l.tracking;
+    signalLocked(l);  // timers that waited may run now
 }
 
 }  // namespace mainloop

@@ -46,13 +46,29 @@ void stop();
 
 // Drops every posted task, delayed block and timer (timers are invalidated).
 // Tests, between cases; it also runs on SharedInstances::resetAll().
+// The loop goes back to the default mode.
 void reset();
+
+// The loop's modes. The loop runs in "default", and in "tracking" while a
+// scroll view is dragged or settles after a drag. A timer fires in the mode
+// it was scheduled for; one scheduled for "common" fires in both. A timer
+// that comes due in another mode waits and fires once the loop is back in
+// its mode. Posted tasks and delayed blocks run in every mode.
+inline constexpr const char* kDefaultMode = "default";
+inline constexpr const char* kTrackingMode = "tracking";
+inline constexpr const char* kCommonModes = "common";
+// The mode the loop runs in now. Any thread.
+std::string currentMode();
+// Marks the start and the end of one tracking interaction; the loop is in
+// "tracking" while any is under way. Each begin is matched by one end. Any thread.
+void beginTracking();
+void endTracking();
 
 }  // namespace mainloop
 
-// A run-loop timer on the main loop. Modes are kept for the callers' sake
-// ("default", "common"); the headless loop never leaves the default mode, so
-// both fire alike. Fire callbacks run on the main loop.
+// A run-loop timer on the main loop, scheduled for a mode ("default",
+// "tracking" or "common"; see mainloop::currentMode). Fire callbacks run on
+// the main loop.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     using Fire = std::function<void(Timer&)>;

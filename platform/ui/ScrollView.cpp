@@ -171,6 +171,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
             ++settleGeneration_;
             decelerating_ = false;
             dragging_ = true;
+            setTracking(true);
             dragStartOffset_ = contentOffset();
             if (keyboardDismissMode_ == ScrollViewKeyboardDismissMode::OnDrag) (void)endEditing(true);
             if (d) d->scrollViewWillBeginDragging(*this);
@@ -201,7 +202,10 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
             if (d) d->scrollViewWillEndDragging(*this, velocity, target);
             bool decelerate = target != contentOffset();
             if (d) d->scrollViewDidEndDragging(*this, decelerate);
-            if (!decelerate) break;
+            if (!decelerate) {
+                setTracking(false);
+                break;
+            }
             decelerating_ = true;
             setContentOffset(target);
             auto generation = ++settleGeneration_;
@@ -210,6 +214,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
                 auto self = weak.lock();
                 if (!self || self->settleGeneration_ != generation) return;
                 self->decelerating_ = false;
+                self->setTracking(false);
                 if (auto del = self->delegate_.lock()) del->scrollViewDidEndDecelerating(*self);
             });
             break;
@@ -217,6 +222,15 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
         default: break;
     }
 }
+
+void ScrollView::setTracking(bool tracking) {
+    if (tracking == tracking_) return;
+    tracking_ = tracking;
+    if (tracking) dispatch::mainloop::beginTracking();
+    else dispatch::mainloop::endTracking();
+}
+
+ScrollView::~ScrollView() { setTracking(false); }
 
 void ScrollView::describe(std::vector<std::string>& out) const {
     if (contentOffset() != Point{}) out.push_back("offset=" + toString(contentOffset()));

@@ -46,6 +46,7 @@ enum class ScrollViewKeyboardDismissMode { None, OnDrag };
 
 class ScrollView : public View {
 public:
+    ~ScrollView() override;
     // Settling and animated scrolls take this long on the run-loop clock.
     static constexpr double kScrollAnimationSeconds = 0.3;
 
@@ -87,6 +88,9 @@ public:
     ScrollViewKeyboardDismissMode keyboardDismissMode() const { return keyboardDismissMode_; }
     void setKeyboardDismissMode(ScrollViewKeyboardDismissMode m) { keyboardDismissMode_ = m; }
     bool isDecelerating() const { return decelerating_; }
+    // From the start of a drag until the content settles (the end of the drag,
+    // or of the deceleration after it) the main loop runs in its tracking mode.
+    bool isTracking() const { return tracking_; }
 
     // Observers are held weakly and told after the delegate.
     void addObserver(std::weak_ptr<ScrollViewObserver> observer);
@@ -105,6 +109,7 @@ protected:
 
 private:
     void handlePan(PanGestureRecognizer& pan);
+    void setTracking(bool tracking);
     Point clamp(Point p) const;
     // The drag's offset: clamped, but past the top or the end when an observer pulls there.
     Point dragged(Point p) const;
@@ -120,6 +125,7 @@ private:
     std::vector<std::weak_ptr<ScrollViewObserver>> observers_;
     std::shared_ptr<PanGestureRecognizer> pan_;
     unsigned settleGeneration_ = 0;
+    bool tracking_ = false;
 };
 
 }  // namespace ui

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dispatch/RunLoop.h"
 #include "platform/ui/BezierPath.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Label.h"
@@ -219,6 +220,50 @@ TEST_F(ListToolkitTest, SelfSizingRowsFarBelowKeepTheirEstimateUntilTheyShow) {
     table->setContentOffset(table->maxContentOffset());
     uit::settle();
     EXPECT_EQ(table->rectForRowAtIndexPath({0, 99}).height(), 80);
+}
+
+}  // namespace
+
+namespace {
+
+// While a scroll view is dragged, and until it settles, the main loop runs in
+// its tracking mode: a timer of the default mode waits, a common one fires.
+TEST_F(ListToolkitTest, DraggingAScrollViewHoldsDefaultModeTimersUntilItSettles) {
+    auto scroll = scrollerWithContent(2000);
+    int defaults = 0, commons = 0;
+    auto plain = dispatch::Timer::scheduled(std::chrono::seconds(1), true, [&](dispatch::Timer&) { ++defaults; });
+    auto common = dispatch::Timer::scheduled(
+        std::chrono::seconds(1), true, [&](dispatch::Timer&) { ++commons; }, dispatch::mainloop::kCommonModes);
+    EXPECT_EQ(dispatch::mainloop::currentMode(), "default");
+    {
+        uit::LongPress finger(scroll, ui::Point{150, 300}, 0);
+        finger.moveBy(0, -60, 3, 0.02);
+        EXPECT_TRUE(scroll->isTracking());
+        EXPECT_EQ(dispatch::mainloop::currentMode(), "tracking");
+        uit::advance(3.2);
+        EXPECT_EQ(defaults, 0);
+        EXPECT_EQ(commons, 3);
+        finger.lift();
+    }
+    // Lifted without a fling: back in the default mode, the waiting timer fires once.
+    uit::advance(3.0);
+    EXPECT_FALSE(scroll->isTracking());
+    EXPECT_EQ(dispatch::mainloop::currentMode(), "default");
+    EXPECT_GE(defaults, 1);
+    EXPECT_LE(defaults, 4);
+    // A scroll view that goes away in the middle of a drag leaves the tracking mode too.
+    {
+        uit::LongPress finger(scroll, ui::Point{150, 300}, 0);
+        finger.moveBy(0, -40, 2, 0.02);
+        ASSERT_EQ(dispatch::mainloop::currentMode(), "tracking");
+        scroll->removeFromSuperview();
+        finger.cancel();
+    }
+    window_.reset();
+    scroll.reset();
+    EXPECT_EQ(dispatch::mainloop::currentMode(), "default");
+    plain->invalidate();
+    common->invalidate();
 }
 
 }  // namespace

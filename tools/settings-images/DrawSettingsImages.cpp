@@ -2,7 +2,7 @@
 // given as the argument: the row icons of the settings list (a white glyph on
 // a rounded tile of its own colour, 24 points square), the application icon
 // of the about page, the chosen-wallpaper mark, the password rule mark and
-// the feedback screen's check boxes.
+// the feedback screen's check boxes, the my-settings marks and clear button.
 //   lumenhall-draw-settings-images lumenhall/resources
 
 #include <array>
@@ -178,6 +178,27 @@ int main(int argc, char** argv) {
     // The arrow of the personal information's mobile row, 8 x 15.
     ok &= drawing::writePng(folder, "Label", {8, 15}, [](GraphicsContext& c) {
         strokePolyline(c, {{1.5, 1.5}, {6.5, 7.5}, {1.5, 13.5}}, 1.5, Color::rgb(199, 199, 204));
+    });
+    // The my-settings list's phone and mail marks (15 x 18) and the entry
+    // rows' clear button (30 x 30).
+    const Color markBlue = Color::rgb(78, 161, 255);
+    ok &= drawing::writePng(folder, "ic_手机", {15, 18}, [&](GraphicsContext& c) {
+        auto body = BezierPath::roundedRect({2.5, 0.75, 10, 16.5}, 2);
+        body.lineWidth = 1.5;
+        c.strokePath(body, markBlue);
+        c.fillRect({6, 2.5, 3, 1}, markBlue);
+        c.fillEllipse({6.5, 13.2, 2, 2}, markBlue);
+    });
+    ok &= drawing::writePng(folder, "ic_邮箱", {15, 18}, [&](GraphicsContext& c) {
+        auto envelope = BezierPath::roundedRect({0.75, 3.75, 13.5, 10.5}, 1.5);
+        envelope.lineWidth = 1.5;
+        c.strokePath(envelope, markBlue);
+        strokePolyline(c, {{1.5, 4.8}, {7.5, 9.8}, {13.5, 4.8}}, 1.4, markBlue);
+    });
+    ok &= drawing::writePng(folder, "delete", {30, 30}, [](GraphicsContext& c) {
+        c.fillEllipse({7, 7, 16, 16}, Color::rgb(199, 199, 204));
+        strokeLine(c, {11.5, 11.5}, {18.5, 18.5}, 1.6, kGlyph);
+        strokeLine(c, {18.5, 11.5}, {11.5, 18.5}, 1.6, kGlyph);
     });
     icon("ic_gesture", Color::rgb(61, 96, 254), gesture);
     icon("ic_fingerprint", Color::rgb(255, 94, 87), fingerprint);

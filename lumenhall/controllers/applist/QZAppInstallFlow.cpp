@@ -16,22 +16,21 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ProgressOverlay.h"
 #include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/appPolicy/QZAppPolicyHandOver.h"
 #include "utility/downloadCallback/QZDownloadCallback.h"
 #include "utility/downloadH5App/QZDownloadH5FileHandle.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/localPersistence/QZUserInfoFields.h"
 #include "utility/log/LogHelper.h"
-#include "utility/logOut/QZSessionServices.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "utility/veskithandle/QZAppOpening.h"
-#include "veskit/QZSandboxSDK.h"
 #include "view/dialog/UIUtils.h"
 #include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 using foundation::Value;
 
@@ -60,20 +59,6 @@ namespace {
 std::string pkgOf(const QZAppInstallFlow::Record& r) { return r ? r->pkgName.value_or("") : std::string(); }
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
-
-// Profile members and the common-user flag of a policy reply; true for a common user.
-bool storeReplyUserInfo(const Value& info) {
-    const bool common = info["userType"].intValue() == 3 && !info["userType"].isNil();
-    if (info.isDictionary() && info.has("userType")) QZLocalPersistenceUtil::sharedInstance().setIsCommonUser(common);
-    qzuserinfo::storeProfileMembers(info);
-    return common;
-}
-
-// The policy as the framework takes it: decoded as it is first, without backslashes only when that is no JSON.
-void handPolicyToFramework(std::string text) {
-    if (!Value::fromJson(text)) std::erase(text, '\\');
-    if (!text.empty()) (void)veskit::QZSandboxSDK::updatePolicy(text);
-}
 
 }  // namespace
 
@@ -239,28 +224,23 @@ bool QZAppInstallFlow::requestOfgetAppPolicy(const Record& record) {
                r.error() ? r.error()->description().c_str() : "(null)");
         auto self = weak.lock();
         if (!self) return;
-        if (auto view = self->screen() ? self->screen()->view() : nullptr) QZSessionServices::hideAllHUDsForView(view, true);
+        if (auto presenter = self->screen()) qzoverlay::hideOverlays(*presenter);
         self->policyFailed(record, r.error() ? static_cast<long>(r.error()->code()) : 0);
     });
     request->start();
-    if (auto presenter = screen()) {
-        auto overlay = std::make_shared<ui::ProgressOverlay>(presenter->view()->bounds());
-        overlay->setRemoveFromSuperViewOnHide(true);
-        presenter->view()->addSubview(overlay);
-        overlay->show(true);
-    }
+    if (auto presenter = screen()) (void)qzoverlay::showOverlay(*presenter);
     return true;
 }
 
 void QZAppInstallFlow::policyReplied(QZRequest& request, const Record& record) {
-    if (auto presenter = screen()) QZSessionServices::hideAllHUDsForView(presenter->view(), true);
+    if (auto presenter = screen()) qzoverlay::hideOverlays(*presenter);
     const auto code = request.resultCode();
     if (!code || *code != 10) {
         policyFailed(record, code ? static_cast<long>(*code) : 0);
         return;
     }
     const Value& reply = request.result();
-    const bool common = storeReplyUserInfo(reply["userInfo"]);
+    const bool common = qzuserinfo::storeUserInfo(reply["userInfo"], qzuserinfo::UserTypeRule::ThreeOrNot);
     std::string error;
     auto model = QZModel::modelWithDictionary<QZModelAppCommonInfo>(reply["app"], &error);
     if (!model) {
@@ -268,16 +248,13 @@ void QZAppInstallFlow::policyReplied(QZRequest& request, const Record& record) {
         policyFailed(record, kCodeRequestNotBuilt);
         return;
     }
-    const auto policy = model->appPolicyConfig
-                            ? QZDatabaseOperation::sharedInstance().dealWithPolicyString(Value(), model->appPolicyConfig,
-                                                                                          model->global, common)
-                            : std::nullopt;
+    const auto policy = qzpolicy::policyTextOfRecord(*model, common);
     if (!policy) {
         QZLOGF("the policy reply of %s has no policy", pkgOf(model).c_str());
         policyFailed(record, kCodeRequestNotBuilt);
         return;
     }
-    handPolicyToFramework(*policy);
+    (void)qzpolicy::handPolicyToFramework(*policy);
 
     if (record->isH5App()) {
         QZDownloadH5FileHandle::sharedInstance()->downloadResourceFile(record, [](const Value& message, bool success) {

@@ -18,7 +18,7 @@
 #include "model/reply/QZReplyModels.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/ProgressOverlay.h"
+#include "utility/appPolicy/QZAppPolicyHandOver.h"
 #include "utility/clientUpdate/QZClientUpdateNotice.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/appNewVersion/QZAppNewVersionRequest.h"
@@ -32,6 +32,7 @@
 #include "veskit/QZSandboxSDK.h"
 #include "view/dialog/UIUtils.h"
 #include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 using namespace qzhome;
 using foundation::Value;
@@ -74,15 +75,7 @@ void QZHomeViewController::startStyled(const std::shared_ptr<QZRequest>& request
     request->start();
 }
 
-void QZHomeViewController::hideOverlays() {
-    auto home = viewIfLoaded();
-    if (!home) return;
-    for (const auto& sub : home->subviews())
-        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) {
-            overlay->hide(true);
-            overlay->removeFromSuperview();
-        }
-}
+void QZHomeViewController::hideOverlays() { qzoverlay::hideOverlays(*this); }
 
 // ---- starting
 
@@ -146,11 +139,7 @@ void QZHomeViewController::requestOfcheckTheTokenValid() {
 }
 
 void QZHomeViewController::requestOfReLogin() {
-    if (auto home = viewIfLoaded()) {
-        auto overlay = std::make_shared<ui::ProgressOverlay>(home->bounds());
-        home->addSubview(overlay);
-        overlay->show(true);
-    }
+    (void)qzoverlay::showOverlay(*this);
     requestStyle_ = kStyleReLogin;
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     const auto pushToken = present(store.pushToken());
@@ -325,23 +314,13 @@ void QZHomeViewController::processRequestPolicyResponseDataSucceed(QZRequest& re
     }
     std::string error;
     auto record = QZModel::modelWithDictionary<QZModelAppCommonInfo>(request.result()["app"], &error);
-    const Value& info = request.result()["userInfo"];
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    const bool common = info["userType"].intValue() == 3 && !info["userType"].isNil();
-    // Like the profile members, a user type the reply does not name keeps the stored flag.
-    if (info.isDictionary() && info.has("userType")) store.setIsCommonUser(common);
-    qzuserinfo::storeProfileMembers(info);
+    const bool common = qzuserinfo::storeUserInfo(request.result()["userInfo"], qzuserinfo::UserTypeRule::ThreeOrNot);
     if (!record) {
         QZLOGF("logInfo:error request policy %s", error.c_str());
         return;
     }
     if (!record->appPolicyConfig) return;
-    auto text = QZDatabaseOperation::sharedInstance()
-                    .dealWithPolicyString(Value(), record->appPolicyConfig, record->global, common)
-                    .value_or("");
-    // Decoded as it is first; without backslashes only when that is no JSON.
-    if (!Value::fromJson(text)) std::erase(text, '\\');
-    if (!text.empty()) (void)veskit::QZSandboxSDK::updatePolicy(text);
+    (void)qzpolicy::handPolicyToFramework(qzpolicy::policyTextOfRecord(*record, common).value_or(""));
     installRecommandApp(record);
     qzhome::replacePolicyRow(*record);
 }

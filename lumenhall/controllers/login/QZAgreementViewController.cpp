@@ -4,11 +4,12 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/ViewController.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/projectInfo/QZProjectInfo.h"
 #include "view/QZImageTool.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 QZAgreementViewController::~QZAgreementViewController() = default;
 
@@ -33,17 +34,9 @@ void QZAgreementViewController::makeWebView() {
     webView_->loadRequest(licenceAddress());
 }
 
-void QZAgreementViewController::didStartLoad(ui::WebView&) {
-    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
-    overlay->setRemoveFromSuperViewOnHide(true);
-    view()->addSubview(overlay);
-    overlay->show(true);
-}
+void QZAgreementViewController::didStartLoad(ui::WebView&) { (void)qzoverlay::showOverlay(*this); }
 
-void QZAgreementViewController::hideOverlays() {
-    for (const auto& sub : view()->subviews())
-        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) overlay->hide(true);
-}
+void QZAgreementViewController::hideOverlays() { qzoverlay::hideOverlays(*this); }
 
 void QZAgreementViewController::didFinishLoad(ui::WebView&) {
     if (loadFailedView_ && loadFailedView_->superview()) loadFailedView_->removeFromSuperview();

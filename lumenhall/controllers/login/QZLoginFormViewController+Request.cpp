@@ -29,6 +29,7 @@
 #include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 namespace {
 
@@ -44,9 +45,9 @@ bool present(const std::optional<std::string>& text) { return text && !text->emp
 
 // ---- overlays and requests --------------------------------------------------------
 
-void QZLoginFormViewController::showOverlay() { qzloginscreen::showOverlay(*this); }
+void QZLoginFormViewController::showOverlay() { (void)qzoverlay::showOverlay(*this); }
 
-void QZLoginFormViewController::hideOverlays() { qzloginscreen::hideOverlays(*this); }
+void QZLoginFormViewController::hideOverlays() { qzoverlay::hideOverlays(*this); }
 
 void QZLoginFormViewController::startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style) {
     sentStyles_[request.get()] = style;

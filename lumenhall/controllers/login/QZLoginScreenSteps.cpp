@@ -7,7 +7,6 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ApplicationMain.h"
-#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
@@ -30,20 +29,6 @@ namespace {
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 }  // namespace
-
-void showOverlay(ui::ViewController& screen) {
-    if (!screen.isViewLoaded()) return;
-    auto overlay = std::make_shared<ui::ProgressOverlay>(screen.view()->bounds());
-    overlay->setRemoveFromSuperViewOnHide(true);
-    screen.view()->addSubview(overlay);
-    overlay->show(true);
-}
-
-void hideOverlays(ui::ViewController& screen) {
-    if (!screen.isViewLoaded()) return;
-    for (const auto& sub : screen.view()->subviews())
-        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) overlay->hide(true);
-}
 
 bool loginChecksPass(const std::optional<std::string>& companyCode, bool byPhone, long wrongTimes,
                      const std::string& phoneNumber) {

@@ -1,10 +1,10 @@
 #pragma once
 
 // The request steps the login screens (the live one, the plain tablet one
-// and the alternative one) take alike: the busy overlay over the screen, the
-// checks before a login or an SMS code is sent, the login request itself,
-// what an SMS-code reply stores, and the messages of a refused or unreadable
-// login reply by a screen's table of result codes. What differs between the screens (their code tables,
+// and the alternative one) take alike: the checks before a login or an SMS
+// code is sent, the login request itself, what an SMS-code reply stores, and
+// the messages of a refused or unreadable login reply by a screen's table of
+// result codes. What differs between the screens (their code tables,
 // messages with or without the "(code)" suffix, their first-login rules, the
 // log prefix) stays with each screen or is a parameter here.
 //
@@ -24,11 +24,6 @@ class ViewController;
 }
 
 namespace qzloginscreen {
-
-// A busy overlay over the screen's whole view; nothing when the view is not loaded.
-void showOverlay(ui::ViewController& screen);
-// Hides every overlay that is a direct child of the screen's view (removed once hidden).
-void hideOverlays(ui::ViewController& screen);
 
 // The checks before a login is sent: a network (else the network check runs
 // and "QZRequest_no_net(1001)" shows), a company code, and for an SMS login

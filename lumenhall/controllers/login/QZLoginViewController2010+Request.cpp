@@ -98,7 +98,7 @@ void plainAlert(const std::string& message) {
 
 }  // namespace
 
-void QZLoginViewController2010::hideOverlays() { qzloginscreen::hideOverlays(*this); }
+void QZLoginViewController2010::hideOverlays() { qzoverlay::hideOverlays(*this); }
 
 void QZLoginViewController2010::startRequest(const std::shared_ptr<QZRequest>& request, std::uint64_t style) {
     sentStyles_[request.get()] = style;
@@ -127,10 +127,7 @@ void QZLoginViewController2010::requestLogin() {
     if (!request) return;
     startRequest(request, kStyleLogin);
 
-    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
-    overlay->setRemoveFromSuperViewOnHide(true);
-    view()->addSubview(overlay);
-    overlay->show(true);
+    (void)qzoverlay::showOverlay(*this);
     QZLOGF("点击登录请求发出----------------------%s", time.getCurrentTime().c_str());
 }
 
@@ -343,7 +340,7 @@ void QZLoginViewController2010::eraseDevice(const std::optional<std::string>& ti
 
 // ---- company-code check --------------------------------------------------------
 
-void QZLoginViewController2010::showOverlay() { qzloginscreen::showOverlay(*this); }
+void QZLoginViewController2010::showOverlay() { (void)qzoverlay::showOverlay(*this); }
 
 void QZLoginViewController2010::requestCheckTheServer() {
     if (companyCodeTextField_) companyCode_ = companyCodeTextField_->text();

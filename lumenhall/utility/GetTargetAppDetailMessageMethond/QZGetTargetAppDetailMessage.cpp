@@ -12,6 +12,7 @@
 #include "platform/system/Workspace.h"
 #include "platform/ui/Application.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/appPolicy/QZAppPolicyHandOver.h"
 #include "utility/downloadCallback/QZDownloadCallback.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/language/QZLanguageUtil.h"
@@ -197,9 +198,8 @@ void QZGetTargetAppDetailMessage::requestPolicySucceedMethond(QZRequest& request
     run->appinfo = record;
     appinfo_ = record;
 
-    const Value& userInfo = request.result()["userInfo"];
-    const bool isCommon = userInfo["userType"].intValue() == 3;
-    qzuserinfo::storeProfileMembers(userInfo);
+    const bool isCommon =
+        qzuserinfo::storeUserInfo(request.result()["userInfo"], qzuserinfo::UserTypeRule::NotStored);
 
     if (!record->appPolicyConfig || !present(record->appFid) || !present(record->pkgName)) {
         QZLOG("install request: the record has no policy or no install link");
@@ -207,8 +207,7 @@ void QZGetTargetAppDetailMessage::requestPolicySucceedMethond(QZRequest& request
         return;
     }
     const std::string pkg = *record->pkgName;
-    auto& operation = QZDatabaseOperation::sharedInstance();
-    auto policy = operation.dealWithPolicyString(Value(), record->appPolicyConfig, record->global, isCommon);
+    auto policy = qzpolicy::policyTextOfRecord(*record, isCommon);
     writeClickedAppDataModelToServer(*record);
 
     auto defaults = foundation::UserDefaults::standardUserDefaults();
@@ -221,10 +220,7 @@ void QZGetTargetAppDetailMessage::requestPolicySucceedMethond(QZRequest& request
     versions.set(pkg, Value(record->versionCode.value_or("")));
     if (!group.writeDataToAppGroup(versions)) QZLOG("install request: the version record was not written");
 
-    // The policy as it is when it decodes; only otherwise without backslashes.
-    std::string text = policy.value_or("");
-    if (!Value::fromJson(text)) text.erase(std::remove(text.begin(), text.end(), '\\'), text.end());
-    if (!text.empty()) (void)veskit::QZSandboxSDK::updatePolicy(text);
+    (void)qzpolicy::handPolicyToFramework(policy.value_or(""));
 
     recordButtonClickedTime(pkg);
     requestCallBackDownload(*record, run);

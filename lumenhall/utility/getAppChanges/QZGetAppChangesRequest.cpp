@@ -18,6 +18,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
+#include "utility/appPolicy/QZAppPolicyHandOver.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/localPersistence/QZUserInfoFields.h"
@@ -86,15 +87,6 @@ std::optional<std::string> userTable(const char* prefix) {
 }
 
 // The text handed to the framework: as it is when it decodes, else without backslashes.
-std::string policyForFramework(const std::string& text) {
-    if (Value::fromJson(text)) return text;
-    std::string stripped;
-    stripped.reserve(text.size());
-    for (char c : text)
-        if (c != '\\') stripped += c;
-    return stripped;
-}
-
 Value::Dictionary ios11Param(const QZModelAppCommonInfo& record) {
     Value::Dictionary param;
     if (record.pkgName) param["pkgName"] = Value(*record.pkgName);
@@ -380,10 +372,7 @@ void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndE
         }
 
         for (const auto& name : deletedNames) QZH5Applications::unstallApplication(name);
-        for (const auto& text : policies) {
-            const std::string handed = policyForFramework(text);
-            if (!handed.empty()) handedOver = veskit::QZSandboxSDK::updatePolicy(handed) && handedOver;
-        }
+        for (const auto& text : policies) handedOver = qzpolicy::handPolicyToFramework(text) && handedOver;
         clearAppGroupForPrevious(namesWithPolicy);
         // A failure is logged; the reply is still answered as processed.
         if (!durable.commit())
@@ -402,12 +391,8 @@ void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndE
 
 void QZGetAppChangesRequest::commomInfoFromModel(const QZModelGetChangesAccordPkgName& model,
                                                  const Value& userInfo) {
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    const auto* info = model.userInfo.get();
-    const auto& type = info ? info->userType : std::optional<std::string>();
-    if (type == "3") store.setIsCommonUser(true);
-    else if (type == "4") store.setIsCommonUser(false);
-    qzuserinfo::storeProfileMembers(userInfo);
+    (void)model;
+    (void)qzuserinfo::storeUserInfo(userInfo, qzuserinfo::UserTypeRule::ThreeOrFour);
 }
 
 void QZGetAppChangesRequest::clearAppGroupForPrevious(const std::vector<std::string>& pkgNames) {

@@ -1,5 +1,6 @@
 #include "utility/localPersistence/QZUserInfoFields.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,25 @@ bool storeProfileMembers(const foundation::Value& userInfo) {
         else QZLOGF("userInfo member %s has an unusable type; the stored value stays", m.key);
     }
     return true;
+}
+
+bool storeUserInfo(const foundation::Value& userInfo, UserTypeRule rule) {
+    if (!storeProfileMembers(userInfo)) return false;
+    const bool told = userInfo.has("userType");
+    const std::int64_t type = userInfo["userType"].intValue();
+    const bool common = told && type == 3;
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    switch (rule) {
+    case UserTypeRule::ThreeOrNot:
+        if (told) store.setIsCommonUser(common);
+        break;
+    case UserTypeRule::ThreeOrFour:
+        if (common || (told && type == 4)) store.setIsCommonUser(common);
+        break;
+    case UserTypeRule::NotStored:
+        break;
+    }
+    return common;
 }
 
 }  // namespace qzuserinfo

@@ -1,6 +1,7 @@
 #include "view/hud/ProgressOverlay+QZ.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "view/hud/ProgressHUD.h"
 
@@ -17,6 +18,21 @@ std::shared_ptr<ui::ProgressOverlay> overlayOnKeyWindow(ui::Size size) {
     return overlay;
 }
 }  // namespace
+
+std::shared_ptr<ui::ProgressOverlay> showOverlay(ui::ViewController& screen) {
+    if (!screen.isViewLoaded()) return nullptr;
+    auto overlay = std::make_shared<ui::ProgressOverlay>(screen.view()->bounds());
+    overlay->setRemoveFromSuperViewOnHide(true);
+    screen.view()->addSubview(overlay);
+    overlay->show(true);
+    return overlay;
+}
+
+void hideOverlays(ui::ViewController& screen) {
+    if (!screen.isViewLoaded()) return;
+    for (const auto& sub : screen.view()->subviews())
+        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) overlay->hide(true);
+}
 
 std::shared_ptr<ui::ProgressOverlay> showHUDText(const std::string& text, bool animated) {
     auto overlay = overlayOnKeyWindow({80, 80});

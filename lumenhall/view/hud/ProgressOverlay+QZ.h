@@ -1,9 +1,10 @@
 #pragma once
 
 // The application's helpers over the platform's progress overlay: the busy
-// box of request flows, a short notice, and hiding them again. Each creates a
-// new overlay on the application's key window. They find and hide only
-// overlays, never a ProgressHUD (see ProgressHUD.h). Main thread only.
+// box of request flows, a short notice, and hiding them again, on the
+// application's key window; and the busy overlay over one screen's view while
+// its request is under way. They find and hide only overlays, never a
+// ProgressHUD (see ProgressHUD.h). Main thread only.
 
 #include <memory>
 #include <string>
@@ -11,7 +12,18 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ProgressOverlay.h"
 
+namespace ui {
+class ViewController;
+}
+
 namespace qzoverlay {
+
+// A busy overlay over the screen's whole view, shown animated; it leaves the
+// view once hidden. Nothing when the view is not loaded.
+std::shared_ptr<ui::ProgressOverlay> showOverlay(ui::ViewController& screen);
+// Hides, animated, every overlay that is a direct child of the screen's view
+// (each leaves the view). Nothing when the view is not loaded.
+void hideOverlays(ui::ViewController& screen);
 
 // An 80 x 80 busy box at the key window's centre: box opacity 0.8, the text
 // as title in system font 14, the default spinner. Shown with the flag; stays

@@ -15,6 +15,7 @@
 #include "utility/log/LogHelper.h"
 #include "utility/logOut/QZSessionServices.h"
 #include "view/hud/ProgressHUD.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 namespace {
 
@@ -53,10 +54,7 @@ void QZAppCenterViewController2010::updateData() {
             if (generation == self->listGeneration_) self->processRequestAppListResponseDataFailed(r);
         });
         request->start();
-        auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
-        overlay->setRemoveFromSuperViewOnHide(true);
-        view()->addSubview(overlay);
-        overlay->show(true);
+        (void)qzoverlay::showOverlay(*this);
     } catch (const std::exception& e) {
         QZLOGF("exception:%s", e.what());
     }

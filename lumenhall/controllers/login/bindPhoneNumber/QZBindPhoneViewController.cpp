@@ -256,10 +256,7 @@ void QZBindPhoneViewController::requestSMGCode() {
                          &QZBindPhoneViewController::requestFail);
     ++awaited_;
     request->start();
-    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
-    overlay->setRemoveFromSuperViewOnHide(true);
-    view()->addSubview(overlay);
-    overlay->show(true);
+    (void)qzoverlay::showOverlay(*this);
 }
 
 void QZBindPhoneViewController::hideOverlay() {

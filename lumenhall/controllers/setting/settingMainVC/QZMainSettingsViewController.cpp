@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "controllers/base/QZScreenSteps.h"
-#include "controllers/login/QZLoginScreenSteps.h"
 #include "view/QZGestureScreenMetrics.h"
 #include "controllers/setting/settingMainVC/QZBiometricSwitchFlow.h"
 #include "controllers/setting/settingMainVC/QZSettingHeaderViewCell.h"
@@ -382,12 +381,12 @@ void QZMainSettingsViewController::checkUpdatePostRequest() {
     request->setDelegate(sharedAs<QZMainSettingsViewController>(), &QZMainSettingsViewController::requestSuccessMS,
                          &QZMainSettingsViewController::requestFailedMS);
     request->start();
-    qzloginscreen::showOverlay(*this);
+    (void)qzoverlay::showOverlay(*this);
 }
 
 void QZMainSettingsViewController::requestSuccessMS(QZRequest& request) {
     if (requestStyle_ != kRequestCheckUpdate) return;
-    qzloginscreen::hideOverlays(*this);
+    qzoverlay::hideOverlays(*this);
     processDataResponseOfCheckUpdate(request);
 }
 
@@ -395,7 +394,7 @@ void QZMainSettingsViewController::requestFailedMS(QZRequest& request) {
     QZLOGF("%s %s", QZLoginMethond::redactedForLog(foundation::Value(request.httpBody())).c_str(),
            request.error() ? request.error()->description().c_str() : "(null)");
     if (requestStyle_ != kRequestCheckUpdate) return;
-    qzloginscreen::hideOverlays(*this);
+    qzoverlay::hideOverlays(*this);
     popAlertNetWorkErrorOrRequestFailed();
 }
 

@@ -7,6 +7,7 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/projectInfo/QZProjectInfo.h"
+#include "view/hud/ProgressOverlay+QZ.h"
 
 QZForgetPwdWebViewController::~QZForgetPwdWebViewController() = default;
 
@@ -28,10 +29,7 @@ void QZForgetPwdWebViewController::makeWebView() {
 }
 
 void QZForgetPwdWebViewController::didStartLoad(ui::WebView&) {
-    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
-    overlay->setRemoveFromSuperViewOnHide(true);
-    view()->addSubview(overlay);
-    overlay->show(true);
+    (void)qzoverlay::showOverlay(*this);
 }
 
 namespace {

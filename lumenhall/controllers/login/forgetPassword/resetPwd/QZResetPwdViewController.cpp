@@ -13,7 +13,6 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
-#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextField.h"
 #include "utility/language/QZLanguageUtil.h"
@@ -235,20 +234,12 @@ void QZResetPwdViewController::requestResetPassword() {
                          &QZResetPwdViewController::requestFailRP);
     ++awaited_;
     request->start();
-    auto overlay = std::make_shared<ui::ProgressOverlay>(view()->bounds());
-    overlay->setRemoveFromSuperViewOnHide(true);
-    view()->addSubview(overlay);
-    overlay->show(true);
+    (void)qzoverlay::showOverlay(*this);
 }
 
 void QZResetPwdViewController::hideOverlays() {
     if (awaited_ > 0) --awaited_;
-    if (!isViewLoaded()) return;
-    for (const auto& sub : view()->subviews())
-        if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(sub)) {
-            overlay->hide(true);
-            break;
-        }
+    qzoverlay::hideOverlays(*this);
 }
 
 void QZResetPwdViewController::requestSucceedMethondRP(QZRequest& request) {
