@@ -21,6 +21,7 @@
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/setting/about/QZAboutViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
 #include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
 #include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
@@ -168,6 +169,7 @@ void registerShellClasses() {
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
+    QZMainSettingsVeyViewController::registerClass();
     // The language, about and share screens.
     QZSetLanguageSwitchViewController::registerClass();
     QZSetLanguageSwitchVeyViewController::registerClass();

@@ -797,8 +797,9 @@ void fillBar(cairo_t* cr, const Rect& r, const std::optional<Color>& color) {
     cairo_fill(cr);
 }
 
-// A line along a bar's edge: its shadow image, else a thin grey line.
+// A line along a bar's edge: its shadow image (an empty one shows nothing), else a thin grey line.
 void drawHairline(cairo_t* cr, const std::shared_ptr<Image>& image, const Rect& line) {
+    if (image && (image->size().width <= 0 || image->size().height <= 0)) return;
     if (image && drawImageIn(cr, *image, line)) return;
     cairo_set_source_rgba(cr, 0, 0, 0, 0.3);
     cairo_rectangle(cr, line.x(), line.y(), line.width(), line.height());

@@ -3,7 +3,7 @@
 // treats the navigation stack and bar.
 #include <gtest/gtest.h>
 
-#include "RecoveryFixture.h"
+#include "ResetBindFixture.h"
 #include "controllers/login/bindPhoneNumber/QZBindPhoneViewController.h"
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "platform/ui/ClassRegistry.h"
@@ -17,11 +17,12 @@ using foundation::Value;
 using recoverytest::json;
 using recoverytest::kSendSmsPath;
 
-class BindPhoneScreenTest : public recoverytest::RecoveryFixture {
+class BindPhoneScreenTest : public recoverytest::BindScreenFixture {
 protected:
     void open(bool onlyBack = false, int below = 1, std::uint64_t verifyType = 1) {
         std::vector<std::shared_ptr<ui::ViewController>> stack;
         for (int i = 0; i < below; ++i) stack.push_back(std::make_shared<ui::ViewController>());
+        // The flags are set before the screen loads.
         screen_ = std::dynamic_pointer_cast<QZBindPhoneViewController>(
             ui::ClassRegistry::shared().create("QZBindPhoneViewController"));
         ASSERT_TRUE(screen_);
@@ -39,18 +40,6 @@ protected:
         for (char c : text) (void)f->insertText(std::string(1, c));
         test::uitest::settle();
     }
-    bool nextEnabled() { return screen_->nextBtn()->isUserInteractionEnabled(); }
-    // Taps next and waits until a code request sent by it was answered.
-    void next() {
-        screen_->handleNextAction(*screen_->nextBtn());
-        ASSERT_TRUE(runUntil([&] { return screen_->requestsAwaited() == 0; }));
-        test::uitest::advance(0.5);
-    }
-    std::shared_ptr<QZGetVerifyCodeViewController> codeScreen() {
-        return std::dynamic_pointer_cast<QZGetVerifyCodeViewController>(navigation_->topViewController());
-    }
-
-    std::shared_ptr<QZBindPhoneViewController> screen_;
 };
 
 TEST_F(BindPhoneScreenTest, TheNumberEntryEnablesNextOnlyForAStrictMobileNumber) {

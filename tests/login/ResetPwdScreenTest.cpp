@@ -3,7 +3,7 @@
 // replies on both paths, the next step of the first sign-in and the stack trim.
 #include <gtest/gtest.h>
 
-#include "RecoveryFixture.h"
+#include "ResetBindFixture.h"
 #include "controllers/login/bindPhoneNumber/QZBindPhoneViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "platform/ui/ClassRegistry.h"
@@ -17,44 +17,14 @@ using foundation::Value;
 using recoverytest::json;
 using recoverytest::kResetPath;
 
-class ResetPwdScreenTest : public recoverytest::RecoveryFixture {
+class ResetPwdScreenTest : public recoverytest::ResetScreenFixture {
 protected:
     // The reset screen on top of `below` other screens.
     void open(bool fromLogin, bool needPhone = false, int below = 1) {
         std::vector<std::shared_ptr<ui::ViewController>> stack;
         for (int i = 0; i < below; ++i) stack.push_back(std::make_shared<ui::ViewController>());
-        screen_ = std::dynamic_pointer_cast<QZResetPwdViewController>(
-            ui::ClassRegistry::shared().create("QZResetPwdViewController"));
-        ASSERT_TRUE(screen_);
-        ASSERT_TRUE(ui::ClassRegistry::shared().setValue(*screen_, "userName", std::string("newcomer")));
-        ASSERT_TRUE(ui::ClassRegistry::shared().setValue(*screen_, "isFromLogin", fromLogin));
-        ASSERT_TRUE(ui::ClassRegistry::shared().setValue(*screen_, "isNeedSetPhone", needPhone));
-        stack.push_back(screen_);
-        showStack(stack);
+        openReset("QZResetPwdViewController", "newcomer", fromLogin, needPhone, stack);
     }
-    std::shared_ptr<ui::TextField> field(const char* id) {
-        return std::dynamic_pointer_cast<ui::TextField>(test::uitest::findById(screen_->view(), id));
-    }
-    void enter(const char* id, const std::string& text) {
-        auto f = field(id);
-        ASSERT_TRUE(f);
-        (void)f->becomeFirstResponder();
-        f->setText("");
-        for (char c : text) ASSERT_TRUE(f->insertText(std::string(1, c)));
-        test::uitest::settle();
-    }
-    void enterBoth(const std::string& first, const std::string& second) {
-        enter("newPasswordField", first);
-        enter("ensurePasswordField", second);
-    }
-    // Confirms (touch down) and waits for a reset request's answer, if one went out.
-    void confirm() {
-        screen_->nextBtnClicked(*screen_->nextBtn());
-        ASSERT_TRUE(runUntil([&] { return screen_->requestsAwaited() == 0; }));
-        test::uitest::advance(0.5);
-    }
-
-    std::shared_ptr<QZResetPwdViewController> screen_;
 };
 
 TEST_F(ResetPwdScreenTest, TheFormatRuleTakesEightToTwentyPrintableCharactersButSpaceAndBackslash) {

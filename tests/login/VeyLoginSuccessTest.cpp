@@ -15,6 +15,8 @@
 #include "platform/ui/Device.h"
 #include "tests/support/LogCapture.h"
 #include "veskit/QZAppUtil.h"
+#include "veycontrollers/login/bindPhoneNumber/QZBindPhoneVeyViewController.h"
+#include "veycontrollers/login/forgetPassword/resetPwd/QZResetPwdVeyViewController.h"
 
 namespace {
 
@@ -82,10 +84,10 @@ protected:
     std::string posted_;
 };
 
-// Before the alternative reset and bind screens exist.
-class VeyLoginWithoutScreensTest : public VeyLoginSuccessTest {
+// With the alternative set's own reset and bind screens.
+class VeyLoginFirstScreensTest : public VeyLoginSuccessTest {
 protected:
-    VeyLoginWithoutScreensTest() { standIns_ = false; }
+    VeyLoginFirstScreensTest() { standIns_ = false; }
 };
 
 TEST_F(VeyLoginSuccessTest, RoutesByTheFirstLoginRuleAfterTheSessionIsStored) {
@@ -162,17 +164,20 @@ TEST_F(VeyLoginSuccessTest, RoutesByTheFirstLoginRuleAfterTheSessionIsStored) {
     }
 }
 
-TEST_F(VeyLoginWithoutScreensTest, AFirstLoginGoesOnToTheNextScreenAndWithoutARootByNotification) {
+TEST_F(VeyLoginFirstScreensTest, AFirstLoginOpensTheAlternativeResetOrBindScreen) {
     store().setClientUserId(std::string("2001"));
     store().setUserIdLogInLastTime(std::string("2001"));
-    store().setGestureLockOpen(true);
-    signIn(R"({"code":"10","token":"tok","userID":"2001","firstLogin":"1","phoneValid":"0"})");
-    EXPECT_EQ(top(), vey_);
-    EXPECT_EQ(recorder_->toMain, 1);
-    EXPECT_TRUE(store().isNeedModifyPwd());
-    signIn(R"({"code":"10","token":"tok","userID":"2001","phoneValid":"0"})", false, false);
-    EXPECT_EQ(top(), vey_);
-    EXPECT_EQ(posted_, "push_to_main_vc;");
+    signIn(R"({"code":"10","token":"tok","userID":"2001","userName":"veynew","firstLogin":"1","phoneValid":"0"})");
+    auto reset = std::dynamic_pointer_cast<QZResetPwdVeyViewController>(top());
+    ASSERT_TRUE(reset);
+    EXPECT_EQ(reset->userName(), "veynew");
+    EXPECT_TRUE(reset->isFromLogin());
+    EXPECT_TRUE(reset->isNeedSetPhone());
+    signIn(R"({"code":"10","token":"tok","userID":"2001","phoneValid":"0"})");
+    auto bind = std::dynamic_pointer_cast<QZBindPhoneVeyViewController>(top());
+    ASSERT_TRUE(bind);
+    EXPECT_FALSE(bind->isRegisted());
+    EXPECT_EQ(posted_, "");
     EXPECT_EQ(recorder_->toMain, 0);
 }
 

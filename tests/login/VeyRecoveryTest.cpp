@@ -19,6 +19,7 @@
 #include "veycontrollers/login/forgetPassword/forgetPwd/QZForgetPwdVeyViewController.h"
 #include "veycontrollers/login/forgetPassword/getVerify/QZGetVerifyCodeVeyViewController.h"
 #include "veycontrollers/login/forgetPassword/phoneVerify/QZPhoneVerifyVeyViewController.h"
+#include "veycontrollers/login/forgetPassword/resetPwd/QZResetPwdVeyViewController.h"
 
 namespace {
 
@@ -313,20 +314,7 @@ TEST_F(VeyCodeScreenTest, TheSixthDigitChecksTheCodeAndRefusalsEmptyTheBoxes) {
     EXPECT_TRUE(shown);
 }
 
-// Stands in for the alternative reset password screen.
-class ResetStandIn : public ui::ViewController {
-public:
-    std::string userName;
-    void setUserName(std::string v) { userName = std::move(v); }
-    const std::string& name() const { return userName; }
-};
-
 TEST_F(VeyCodeScreenTest, AValidCodeOpensTheResetScreenOrEndsTheBinding) {
-    auto& registry = ui::ClassRegistry::shared();
-    if (!registry.hasClass("QZResetPwdVeyViewController")) {
-        registry.registerClass<ResetStandIn>("QZResetPwdVeyViewController", "ViewController");
-        registry.property("QZResetPwdVeyViewController", "userName", &ResetStandIn::setUserName, &ResetStandIn::name);
-    }
     const struct {
         const char* reply;
         std::string userName;
@@ -342,9 +330,10 @@ TEST_F(VeyCodeScreenTest, AValidCodeOpensTheResetScreenOrEndsTheBinding) {
         server_->on("POST", kValidateSmsPath, json(c.reply));
         open(true, 30);
         enterCode();
-        auto reset = std::dynamic_pointer_cast<ResetStandIn>(navigation_->topViewController());
+        auto reset = std::dynamic_pointer_cast<QZResetPwdVeyViewController>(navigation_->topViewController());
         ASSERT_TRUE(reset);
-        EXPECT_EQ(reset->userName, c.userName);
+        EXPECT_EQ(reset->userName(), c.userName);
+        EXPECT_FALSE(reset->isFromLogin());
         EXPECT_EQ(store().clientUserName(), c.stored);
         EXPECT_EQ(store().userPhoneNumber(), "13900139000");
     }

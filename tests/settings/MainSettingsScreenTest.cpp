@@ -1,4 +1,5 @@
-// The settings list: its security rows by the device's biometric state and
+// Both settings lists (the live one and the alternative one, which differs in
+// what its own test covers): the security rows by the device's biometric state and
 // the stored flag, the switch's outcomes (and the lock-down after five
 // failures while turning it off), the lock-time text and its hand-over, the
 // details read from the store (bad values included), the redraw after a
@@ -9,6 +10,7 @@
 
 #include "controllers/setting/gesture/QZAppLockViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
 #include "controllers/setting/settingMainVC/QZUpdateIntervalViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Image.h"
@@ -16,7 +18,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/Device.h"
+#include "platform/system/MachineIdentifier.h"
 #include "shell/QZPlaceholderScreens.h"
+#include "utility/passwordPermission/QZPasswordPermission.h"
 #include "utility/uuid/QZGlobalValue.h"
 #include "tests/gesture/GestureFixture.h"
 #include "veskit/QZAppUtil.h"
@@ -28,18 +33,21 @@ using namespace gesturetest;
 namespace la = sys::laerror;
 using State = sys::BiometryState;
 
-class MainSettingsScreenTest : public GestureTest {
+class MainSettingsScreenTest : public GestureTest, public testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         GestureTest::SetUp();
         shell::registerPlaceholderScreens();
         device().setBiometryState(State::Available);
+        // The alternative list shows the password row only when it may be changed.
+        QZPasswordPermission::sharedInstance().setPermissionType(QZPasswordPermission::kMayNotChange);
     }
+    bool alternative() const { return std::string(GetParam()) == "QZMainSettingsVeyViewController"; }
+    std::string icon(const std::string& name) const { return name + (alternative() ? "208" : ""); }
     sys::LocalAuthentication& device() { return sys::LocalAuthentication::shared(); }
 
-    std::shared_ptr<QZMainSettingsViewController> open() {
-        screen_ = std::dynamic_pointer_cast<QZMainSettingsViewController>(
-            ui::ClassRegistry::shared().create("QZMainSettingsViewController"));
+    std::shared_ptr<QZSettingsListViewController> open() {
+        screen_ = std::dynamic_pointer_cast<QZSettingsListViewController>(ui::ClassRegistry::shared().create(GetParam()));
         EXPECT_TRUE(screen_);
         nav_ = std::make_shared<ui::NavigationController>(screen_);
         window_ = test::uitest::showInWindow(nav_);
@@ -86,11 +94,11 @@ protected:
         ASSERT_TRUE(veskit::QZAppUtil::setTouchIDEnable(true));
     }
 
-    std::shared_ptr<QZMainSettingsViewController> screen_;
+    std::shared_ptr<QZSettingsListViewController> screen_;
     std::shared_ptr<ui::NavigationController> nav_;
 };
 
-TEST_F(MainSettingsScreenTest, SecurityRowsFollowTheBiometricStateAndTheStoredFlag) {
+TEST_P(MainSettingsScreenTest, SecurityRowsFollowTheBiometricStateAndTheStoredFlag) {
     const struct {
         State state;
         bool stored;
@@ -111,8 +119,9 @@ TEST_F(MainSettingsScreenTest, SecurityRowsFollowTheBiometricStateAndTheStoredFl
         store().setIsSetFingerVerification(c.stored);
         ASSERT_TRUE(veskit::QZAppUtil::setTouchIDEnable(c.stored));
         open();
-        ASSERT_EQ(table()->numberOfRowsInSection(1), c.rows);
-        EXPECT_TRUE(row("gestureLockRow") && row("appLockTimeRow") && row("updateRemindRow"));
+        ASSERT_EQ(table()->numberOfRowsInSection(1), c.rows - (alternative() ? 1 : 0)) << "no reminder row there";
+        EXPECT_TRUE(row("gestureLockRow") && row("appLockTimeRow"));
+        EXPECT_EQ(row("updateRemindRow") != nullptr, !alternative());
         EXPECT_EQ(row("touchIDRow") != nullptr, c.detail != nullptr);
         if (c.detail) {
             EXPECT_EQ(detail("touchIDRow"), c.detail);
@@ -127,7 +136,7 @@ TEST_F(MainSettingsScreenTest, SecurityRowsFollowTheBiometricStateAndTheStoredFl
     }
 }
 
-TEST_F(MainSettingsScreenTest, ATallScreenNamesFaceID) {
+TEST_P(MainSettingsScreenTest, ATallScreenNamesFaceID) {
     const struct {
         ui::Size size;
         const char* icon;
@@ -140,11 +149,11 @@ TEST_F(MainSettingsScreenTest, ATallScreenNamesFaceID) {
         ASSERT_TRUE(cell);
         EXPECT_EQ(cell->titleLabel()->text(), c.title);
         ASSERT_TRUE(cell->image());
-        EXPECT_EQ(cell->image()->name(), c.icon);
+        EXPECT_EQ(cell->image()->name(), icon(c.icon));
     }
 }
 
-TEST_F(MainSettingsScreenTest, TheSwitchStoresWhatThePromptAnswers) {
+TEST_P(MainSettingsScreenTest, TheSwitchStoresWhatThePromptAnswers) {
     const struct {
         const char* name;
         bool before;
@@ -184,7 +193,35 @@ TEST_F(MainSettingsScreenTest, TheSwitchStoresWhatThePromptAnswers) {
     EXPECT_EQ(*invalid, 0);
 }
 
-TEST_F(MainSettingsScreenTest, FiveFailuresWhileTurningOffEndTheLockFeatures) {
+// A phone with a sensor whose biometrics cannot be evaluated now (locked
+// out), the switch turned off: the check fails, the switch comes back on and
+// the flag stays, in the store and in the framework.
+TEST_P(MainSettingsScreenTest, TurningOffWhileLockedOutKeepsTheFlag) {
+    const auto savedMachine = sys::machineIdentifier();
+    sys::setMachineIdentifier("iPhone9,1");  // a phone with a fingerprint sensor
+    ui::Device::current().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Phone);
+    auto invalid = count("tokenInvalid");
+    device().setBiometryState(State::LockedOut);
+    store().setIsSetFingerVerification(true);
+    ASSERT_TRUE(veskit::QZAppUtil::setTouchIDEnable(true));
+    open();
+    auto sw = biometricSwitch();
+    ASSERT_TRUE(sw);
+    ASSERT_TRUE(test::uitest::tap(sw));
+    if (device().pendingEvaluation()) {
+        ASSERT_TRUE(device().answerPending(sys::EvaluationAnswer::failed(la::BiometryLockout)));
+    }
+    ASSERT_TRUE(dispatch::waitForBackgroundWork());
+    test::uitest::settle();
+    EXPECT_TRUE(sw->isUserInteractionEnabled());
+    EXPECT_TRUE(sw->isOn());
+    EXPECT_TRUE(store().isSetFingerVerification());
+    EXPECT_TRUE(veskit::QZAppUtil::touchIDEnable());
+    EXPECT_EQ(*invalid, 0) << "no lock-down: the flag was never turned off";
+    sys::setMachineIdentifier(savedMachine);
+}
+
+TEST_P(MainSettingsScreenTest, FiveFailuresWhileTurningOffEndTheLockFeatures) {
     withPatternAndFlags();
     open();
     auto invalid = count("tokenInvalid");
@@ -207,7 +244,7 @@ TEST_F(MainSettingsScreenTest, FiveFailuresWhileTurningOffEndTheLockFeatures) {
     EXPECT_EQ(veskit::QZAppUtil::appLockPasscode().value_or(""), "");
 }
 
-TEST_F(MainSettingsScreenTest, LockTimeTextAndHandOver) {
+TEST_P(MainSettingsScreenTest, LockTimeTextAndHandOver) {
     const struct {
         std::optional<std::string> row, seconds;
         const char* text;
@@ -236,7 +273,7 @@ TEST_F(MainSettingsScreenTest, LockTimeTextAndHandOver) {
     }
 }
 
-TEST_F(MainSettingsScreenTest, DetailsReadTheStoreAndBadIndexesReadAsTheFirst) {
+TEST_P(MainSettingsScreenTest, DetailsReadTheStoreAndBadIndexesReadAsTheFirst) {
     const struct {
         std::optional<std::int64_t> remind;
         std::optional<std::string> language;
@@ -254,16 +291,19 @@ TEST_F(MainSettingsScreenTest, DetailsReadTheStoreAndBadIndexesReadAsTheFirst) {
         store().setUpdateRemindIndex(c.remind);
         store().setUserLanguageSwitch(c.language);
         open();
-        EXPECT_EQ(detail("updateRemindRow"), c.remindText);
+        if (!alternative()) {
+            EXPECT_EQ(detail("updateRemindRow"), c.remindText);
+        }
         EXPECT_EQ(detail("languageRow"), c.languageText);
     }
     EXPECT_EQ(detail("wallpaperRow"), "Night sky") << "no wallpaper chosen yet: the first choice";
-    EXPECT_EQ(row("versionRow")->titleLabel()->text(), "Current version V" + QZGlobalValue::appVersion() + "_vrn2.3.2");
+    EXPECT_EQ(row("versionRow")->titleLabel()->text(),
+              "Current version V" + QZGlobalValue::appVersion() + (alternative() ? "_vrn2.2" : "_vrn2.3.2"));
     EXPECT_EQ(row("logOutRow")->titleLabel()->textAlignment(), ui::TextAlignment::Center);
     EXPECT_FALSE(row("logOutRow")->image());
 }
 
-TEST_F(MainSettingsScreenTest, SectionOneIsRedrawnOnlyAfterAGestureChange) {
+TEST_P(MainSettingsScreenTest, SectionOneIsRedrawnOnlyAfterAGestureChange) {
     store().setGestureLockOpen(true);
     open();
     EXPECT_EQ(detail("gestureLockRow"), "On");
@@ -278,7 +318,7 @@ TEST_F(MainSettingsScreenTest, SectionOneIsRedrawnOnlyAfterAGestureChange) {
     EXPECT_EQ(detail("gestureLockRow"), "Off");
 }
 
-TEST_F(MainSettingsScreenTest, RowsOpenTheirScreensByName) {
+TEST_P(MainSettingsScreenTest, RowsOpenTheirScreensByName) {
     const struct {
         const char* row;
         const char* screen;  // nullptr: nothing opens (no such screen yet)
@@ -296,6 +336,7 @@ TEST_F(MainSettingsScreenTest, RowsOpenTheirScreensByName) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         if (c.screen && !registry.hasClass(c.screen)) continue;  // built elsewhere: not here yet
+        if (alternative() && std::string(c.row) == "updateRemindRow") continue;
         open();
         select(c.row);
         auto top = nav_->topViewController();
@@ -311,7 +352,8 @@ TEST_F(MainSettingsScreenTest, RowsOpenTheirScreensByName) {
     }
 }
 
-TEST_F(MainSettingsScreenTest, TheChooserTicksStoresAndTells) {
+TEST_P(MainSettingsScreenTest, TheChooserTicksStoresAndTells) {
+    if (alternative()) GTEST_SKIP() << "the alternative list has no update reminder";
     open();
     select("updateRemindRow");
     auto chooser = std::dynamic_pointer_cast<QZUpdateIntervalViewController>(nav_->topViewController());
@@ -337,7 +379,7 @@ TEST_F(MainSettingsScreenTest, TheChooserTicksStoresAndTells) {
     EXPECT_EQ(recorder->told, 1);
     EXPECT_TRUE(tick(0));
 
-    chooser->setDelegate(screen_);
+    chooser->setDelegate(std::dynamic_pointer_cast<QZMainSettingsViewController>(screen_));
     chooser->tableView()->userSelectRowAtIndexPath({0, 2});
     test::uitest::settle();
     EXPECT_EQ(store().updateRemindIndex(), std::optional<std::int64_t>(2));
@@ -348,5 +390,8 @@ TEST_F(MainSettingsScreenTest, TheChooserTicksStoresAndTells) {
     test::uitest::settle();
     EXPECT_EQ(detail("updateRemindRow"), "Never");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLists, MainSettingsScreenTest,
+                         testing::Values("QZMainSettingsViewController", "QZMainSettingsVeyViewController"));
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Log out from the settings list against a loopback server: cancel changes
+// Log out from both settings lists against a loopback server: cancel changes
 // nothing; confirming sends the logout signed with the ending session, ends
 // the session on the device at once (the last user kept) and posts "logOut";
 // without a network it logs out all the same, silently; odd replies leave the
@@ -8,6 +8,8 @@
 
 #include "common/IOC/IOCInstanceLoader.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
@@ -20,13 +22,14 @@ using requests_test::json;
 
 constexpr const char* kLogoutPath = "/tavrix/ryn/base/rest/logout";
 
-class SettingsLogOutTest : public SessionFixture {
+class SettingsLogOutTest : public SessionFixture, public testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
         ioc::registerClasses();
         signIn();
-        screen_ = std::make_shared<QZMainSettingsViewController>();
+        screen_ = std::dynamic_pointer_cast<QZSettingsListViewController>(ui::ClassRegistry::shared().create(GetParam()));
+        ASSERT_TRUE(screen_);
         window_->setRootViewController(std::make_shared<ui::NavigationController>(screen_));
         test::uitest::settle();
     }
@@ -55,10 +58,10 @@ protected:
         EXPECT_EQ(postedCount("logOut"), 1);
     }
 
-    std::shared_ptr<QZMainSettingsViewController> screen_;
+    std::shared_ptr<QZSettingsListViewController> screen_;
 };
 
-TEST_F(SettingsLogOutTest, CancelChangesNothing) {
+TEST_P(SettingsLogOutTest, CancelChangesNothing) {
     server_->on("POST", kLogoutPath, json(R"({"code":10})"));
     auto alert = askToLogOut();
     ASSERT_TRUE(alert);
@@ -76,7 +79,7 @@ TEST_F(SettingsLogOutTest, CancelChangesNothing) {
     EXPECT_TRUE(server_->requests(kLogoutPath).empty());
 }
 
-TEST_F(SettingsLogOutTest, ConfirmSignsWithTheEndingSessionAndEndsItAtOnce) {
+TEST_P(SettingsLogOutTest, ConfirmSignsWithTheEndingSessionAndEndsItAtOnce) {
     server_->on("POST", kLogoutPath, json(R"({"code":10})"));
     answer(askToLogOut(), 1);
     expectLoggedOut();  // before the server answered
@@ -91,7 +94,7 @@ TEST_F(SettingsLogOutTest, ConfirmSignsWithTheEndingSessionAndEndsItAtOnce) {
     EXPECT_TRUE(hudTexts().empty());
 }
 
-TEST_F(SettingsLogOutTest, WithoutANetworkTheUserIsLoggedOutSilently) {
+TEST_P(SettingsLogOutTest, WithoutANetworkTheUserIsLoggedOutSilently) {
     net::Reachability::shared().startMonitoring();
     net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::NotReachable);
     server_.reset();  // nobody answers
@@ -102,7 +105,7 @@ TEST_F(SettingsLogOutTest, WithoutANetworkTheUserIsLoggedOutSilently) {
     EXPECT_EQ(window_->rootViewController()->presentedViewController(), nullptr);
 }
 
-TEST_F(SettingsLogOutTest, WithoutAUserNameTheLastNameIsNone) {
+TEST_P(SettingsLogOutTest, WithoutAUserNameTheLastNameIsNone) {
     server_->on("POST", kLogoutPath, json(R"({"code":10})"));
     store().setUserNameLogInLastTime(std::string("bob"));
     store().setClientUserName(std::nullopt);
@@ -113,7 +116,7 @@ TEST_F(SettingsLogOutTest, WithoutAUserNameTheLastNameIsNone) {
     EXPECT_EQ(postedCount("logOut"), 1);
 }
 
-TEST_F(SettingsLogOutTest, OddRepliesEndNoWorse) {
+TEST_P(SettingsLogOutTest, OddRepliesEndNoWorse) {
     // An erase order without a token (the device is erased, no token stored),
     // one whose token is no text, and a reply that is no JSON.
     const char* replies[] = {R"({"code":93})", R"({"code":93,"token":7})", "<html>not json</html>"};
@@ -132,5 +135,8 @@ TEST_F(SettingsLogOutTest, OddRepliesEndNoWorse) {
         clearAlerts();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLists, SettingsLogOutTest,
+                         testing::Values("QZMainSettingsViewController", "QZMainSettingsVeyViewController"));
 
 }  // namespace

@@ -1,14 +1,16 @@
-// The version row's check against a loopback server: the reply's dialogs
-// (up to date, a newer client optional or forced, refused with the code, a
-// failure, and the replies that say nothing taken as failures), the overlay
-// over the list, and the update action by network and system version, where
-// an install link that cannot be opened keeps the portal running with the
-// failure dialog.
+// The version row's check of both settings lists against a loopback server:
+// the reply's dialogs (up to date, a newer client optional or forced, refused
+// with the code, a failure, and the replies that say nothing taken as
+// failures), the overlay over the list, and the update action by network and
+// system version, where an install link that cannot be opened keeps the
+// portal running with the failure dialog.
 
 #include <gtest/gtest.h>
 
 #include "common/IOC/IOCInstanceLoader.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
+#include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
@@ -35,14 +37,15 @@ std::string upgrade(const std::string& version, const std::string& more = "") {
            R"(","updateTime":1765000000000,"forceUpgrade":0)" + more + "}}";
 }
 
-class SettingsVersionCheckTest : public SessionFixture {
+class SettingsVersionCheckTest : public SessionFixture, public testing::WithParamInterface<const char*> {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
         ioc::registerClasses();
         signIn();
         QZGlobalValue::sharedInstance().setAppVersion("2.3.9");
-        screen_ = std::make_shared<QZMainSettingsViewController>();
+        screen_ = std::dynamic_pointer_cast<QZSettingsListViewController>(ui::ClassRegistry::shared().create(GetParam()));
+        ASSERT_TRUE(screen_);
         window_->setRootViewController(std::make_shared<ui::NavigationController>(screen_));
         uit::settle();
         ui::Application::shared().setExitHandler([this](int code) { exits_.push_back(code); });
@@ -98,11 +101,14 @@ protected:
         uit::settle();
     }
 
-    std::shared_ptr<QZMainSettingsViewController> screen_;
+    // The alternative list says "up to date" in a system alert without title.
+    bool alternative() const { return std::string(GetParam()) == "QZMainSettingsVeyViewController"; }
+
+    std::shared_ptr<QZSettingsListViewController> screen_;
     std::vector<int> exits_;
 };
 
-TEST_F(SettingsVersionCheckTest, RepliesGiveTheirDialogs) {
+TEST_P(SettingsVersionCheckTest, RepliesGiveTheirDialogs) {
     const std::string failure = "Could not check for updates. Please try again later.";
     const struct {
         const char* name;
@@ -134,7 +140,13 @@ TEST_F(SettingsVersionCheckTest, RepliesGiveTheirDialogs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         check(json(c.body));
-        if (!c.title) {
+        if (!c.title && alternative()) {
+            ASSERT_TRUE(alert());
+            EXPECT_FALSE(alert()->alertTitle());
+            EXPECT_EQ(alert()->message().value_or(""), "You are using the latest version");
+            EXPECT_EQ(titles(), std::vector<std::string>{"Got it"});
+            EXPECT_FALSE(ownAlert());
+        } else if (!c.title) {
             auto own = ownAlert();
             ASSERT_TRUE(own);
             EXPECT_EQ(own->title(), "");
@@ -154,7 +166,7 @@ TEST_F(SettingsVersionCheckTest, RepliesGiveTheirDialogs) {
     EXPECT_EQ(server_->requests(kPath).front().body.substr(0, 2), "{}") << "an empty JSON body";
 }
 
-TEST_F(SettingsVersionCheckTest, RefusalShowsTheCodeAndTransportFailureTheFailureDialog) {
+TEST_P(SettingsVersionCheckTest, RefusalShowsTheCodeAndTransportFailureTheFailureDialog) {
     check(json(R"({"code":99,"msg":"no"})"));
     auto refusal = std::dynamic_pointer_cast<ui::AlertController>(window_->rootViewController()->presentedViewController());
     ASSERT_TRUE(refusal);
@@ -176,15 +188,15 @@ TEST_F(SettingsVersionCheckTest, RefusalShowsTheCodeAndTransportFailureTheFailur
     server_->on("POST", kPath, json(upgrade("3.0.0")));
     auto request = QZRequest::requestWithName("checkUpadateRequest");
     ASSERT_TRUE(request);
-    request->setDelegate(screen_, &QZMainSettingsViewController::requestSuccessMS,
-                         &QZMainSettingsViewController::requestFailedMS);
+    request->setDelegate(screen_, &QZSettingsListViewController::requestSuccessMS,
+                         &QZSettingsListViewController::requestFailedMS);
     request->start();
     EXPECT_TRUE(runUntil([&] { return server_->requests(kPath).size() == 3; }, std::chrono::seconds(30)));
     uit::advance(2);
     EXPECT_FALSE(alert());
 }
 
-TEST_F(SettingsVersionCheckTest, OddRepliesDoNotCrash) {
+TEST_P(SettingsVersionCheckTest, OddRepliesDoNotCrash) {
     const std::string big(1 << 20, 'x');
     for (const std::string& body : {upgrade("abc"), std::string(R"({"code":10,"app":{"updateTime":1,"forceUpgrade":0}})"),
                                     std::string(R"({"code":10,"app":{"clientVersionCode":"3.0","updateTime":1,"forceUpgrade":"2"}})"),
@@ -195,7 +207,7 @@ TEST_F(SettingsVersionCheckTest, OddRepliesDoNotCrash) {
     }
 }
 
-TEST_F(SettingsVersionCheckTest, UpdateActionByNetworkAndSystem) {
+TEST_P(SettingsVersionCheckTest, UpdateActionByNetworkAndSystem) {
     using S = net::ReachabilityStatus;
     ui::Application::shared().setCanOpenScheme("itms-services");
     const struct {
@@ -245,6 +257,15 @@ TEST_F(SettingsVersionCheckTest, UpdateActionByNetworkAndSystem) {
     answer("OK");
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), kLink);
     EXPECT_EQ(exits_, std::vector<int>{0});
+
+    // On Wi-Fi a query after "plist" goes to the system escaped.
+    setNetwork(S::ReachableViaWiFi);
+    check(json(upgrade("3.0.0", R"(,"clientFid":")" + std::string(kLink) + "?a=1&b=2\"")));
+    answer("Update");
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), std::string(kLink) + "%3Fa%3D1%26b%3D2");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothLists, SettingsVersionCheckTest,
+                         testing::Values("QZMainSettingsViewController", "QZMainSettingsVeyViewController"));
 
 }  // namespace

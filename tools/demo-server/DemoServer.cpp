@@ -303,10 +303,11 @@ public:
     }
 
 private:
-    // The profile the directory holds of a user.
+    // The profile the directory holds of a user, with the demo company's name.
     static void addProfile(const foundation::Value& user, foundation::Value::Dictionary& reply) {
         for (const char* member : {"email", "job", "number", "deptInfo"})
             if (!user[member].isNothing()) reply[member] = user[member];
+        reply["companyName"] = foundation::Value("多罗科技");
     }
 
     struct Found {

@@ -1,6 +1,7 @@
 // Draws the settings screens' images as "@2x" PNG files into the folder
 // given as the argument: the row icons of the settings list (a white glyph on
-// a rounded tile of its own colour, 24 points square), the application icon
+// a rounded tile of its own colour, 24 points square) and of the alternative
+// list (names ending in "208": the glyph alone in the tile's colour), the application icon
 // of the about page, the chosen-wallpaper mark, the password rule mark and
 // the feedback screen's check boxes, the my-settings marks and clear button.
 //   lumenhall-draw-settings-images lumenhall/resources
@@ -122,6 +123,16 @@ void version(GraphicsContext& c, double s, const Color& color) {
     strokePolyline(c, {{s * 0.14, s * 0.6}, {s * 0.14, s * 0.86}, {s * 0.86, s * 0.86}, {s * 0.86, s * 0.6}}, line, color);
 }
 
+// A padlock: a shackle over a body with a keyhole.
+void padlock(GraphicsContext& c, double s, const Color& color) {
+    const double line = s * 0.08;
+    strokeArc(c, {s / 2, s * 0.4}, s * 0.2, M_PI, 2 * M_PI, line, color);
+    strokeLine(c, {s * 0.3, s * 0.4}, {s * 0.3, s * 0.46}, line, color);
+    strokeLine(c, {s * 0.7, s * 0.4}, {s * 0.7, s * 0.46}, line, color);
+    c.fillRoundedRect({s * 0.18, s * 0.46, s * 0.64, s * 0.44}, s * 0.08, color);
+    c.fillEllipse({s * 0.44, s * 0.56, s * 0.12, s * 0.12}, Color::white());
+}
+
 // An "i" in a circle.
 void about(GraphicsContext& c, double s, const Color& color) {
     const double line = s * 0.08;
@@ -137,13 +148,15 @@ int main(int argc, char** argv) {
     if (!argument) return 2;
     const std::filesystem::path& folder = *argument;
     bool ok = true;
-    auto icon = [&](const std::string& name, const Color& tile, void (*draw)(GraphicsContext&, double, const Color&)) {
+    // A row icon: the white glyph on a rounded tile, or (flat) the glyph alone in the tile's colour.
+    auto icon = [&](const std::string& name, const Color& tile, void (*draw)(GraphicsContext&, double, const Color&),
+                    bool flat = false) {
         ok &= drawing::writePng(folder, name, {kSide, kSide}, [&](GraphicsContext& c) {
-            c.fillRoundedRect({0, 0, kSide, kSide}, 5, tile);
-            const double inset = 4, inner = kSide - 2 * inset;
+            if (!flat) c.fillRoundedRect({0, 0, kSide, kSide}, 5, tile);
+            const double inset = flat ? 2 : 4, inner = kSide - 2 * inset;
             // The glyph is drawn on its own and placed into the tile's inner square.
-            auto glyph =
-                ui::drawImage({inner, inner}, drawing::kScale, [&](GraphicsContext& g) { draw(g, inner, kGlyph); });
+            auto glyph = ui::drawImage({inner, inner}, drawing::kScale,
+                                       [&](GraphicsContext& g) { draw(g, inner, flat ? tile : kGlyph); });
             if (glyph) c.drawImage(*glyph, {inset, inset, inner, inner});
         });
     };
@@ -211,6 +224,18 @@ int main(int argc, char** argv) {
     icon("ic_feedback", Color::rgb(48, 176, 199), feedback);
     icon("ic_version", Color::rgb(1, 141, 238), version);
     icon("ic_about", Color::rgb(142, 142, 147), about);
+    // The alternative list's icons: the glyph alone, in the tile's colour.
+    icon("ic_loginpassword208", Color::rgb(52, 120, 246), padlock, true);
+    icon("ic_gesture208", Color::rgb(61, 96, 254), gesture, true);
+    icon("ic_fingerprint208", Color::rgb(255, 94, 87), fingerprint, true);
+    icon("ic_faceidkey208", Color::rgb(255, 94, 87), faceID, true);
+    icon("ic_locktime208", Color::rgb(255, 159, 10), clock, true);
+    icon("ic_language208", Color::rgb(10, 132, 255), globe, true);
+    icon("ic_background208", Color::rgb(191, 90, 242), picture, true);
+    icon("ic_qrcode208", Color::rgb(94, 92, 230), drawing::qrCode, true);
+    icon("ic_feedback208", Color::rgb(48, 176, 199), feedback, true);
+    icon("ic_version208", Color::rgb(1, 141, 238), version, true);
+    icon("ic_about208", Color::rgb(142, 142, 147), about, true);
 
     // The application icon: a blue tile with a white hall of three arches.
     ok &= drawing::writePng(folder, "AppIcon60x60", {60, 60}, [](GraphicsContext& c) {

@@ -49,11 +49,7 @@ std::shared_ptr<ui::Button> fixedButton(const std::string& title, double fontSiz
     return button;
 }
 
-struct CodeMessage {
-    std::int64_t code;
-    const char* key;
-};
-constexpr CodeMessage kRequestMessages[] = {
+constexpr qzrecovery::CodeMessage kRequestMessages[] = {
     {30, "QZLoginViewController_companyCode_no_exit"},
     {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
     {33, "QZForgetPwd_User_Not_Exist"},
@@ -68,7 +64,17 @@ constexpr CodeMessage kRequestMessages[] = {
 
 }  // namespace
 
-QZBindPhoneViewController::QZBindPhoneViewController() = default;
+const QZBindPhoneVariant QZBindPhoneViewController::kPlain{
+    .backTitleKey = nullptr,
+    .panelBelowBars = false,
+    .hidesBarOnDisappear = true,
+    .clearButton = true,
+    .codeRequestMessages = kRequestMessages,
+};
+
+QZBindPhoneViewController::QZBindPhoneViewController() : QZBindPhoneViewController(kPlain) {}
+
+QZBindPhoneViewController::QZBindPhoneViewController(const QZBindPhoneVariant& variant) : variant_(variant) {}
 
 void QZBindPhoneViewController::registerClass() {
     auto& r = ui::ClassRegistry::shared();
@@ -84,8 +90,9 @@ void QZBindPhoneViewController::registerClass() {
 void QZBindPhoneViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     setTitle(QZLocalizedString("QZBindPhoneViewController_bind_phoneNumber"));
-    navigationItem()->setBackBarButtonItem(
-        std::make_shared<ui::BarButtonItem>("", ui::BarButtonItemStyle::Plain, nullptr));
+    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
+        variant_.backTitleKey ? QZLocalizedString(variant_.backTitleKey) : std::string(), ui::BarButtonItemStyle::Plain,
+        nullptr));
     view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
     viewSetUp();
     if (onlyBack_) return;
@@ -98,7 +105,7 @@ void QZBindPhoneViewController::viewDidLoad() {
 
 void QZBindPhoneViewController::viewWillDisappear(bool animated) {
     ui::ViewController::viewWillDisappear(animated);
-    if (onlyBack_) return;
+    if (onlyBack_ || !variant_.hidesBarOnDisappear) return;
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(true, animated);
 }
 
@@ -128,7 +135,7 @@ void QZBindPhoneViewController::viewSetUp() {
     phoneNumberField_->setDelegate(std::static_pointer_cast<ui::TextFieldDelegate>(sharedAs<QZBindPhoneViewController>()));
     phoneNumberField_->setTextColor(ui::Color::black());
     phoneNumberField_->setTextAlignment(ui::TextAlignment::Left);
-    phoneNumberField_->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    if (variant_.clearButton) phoneNumberField_->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
     phoneNumberField_->setPlaceholder(QZLocalizedString("QZForgetPwd_PleaseEnterPhoneNumber"));
     phoneNumberField_->setFont(ui::Font::systemFont(fontSize));
     phoneNumberField_->setAccessibilityIdentifier("phoneNumberField");
@@ -149,7 +156,8 @@ void QZBindPhoneViewController::viewSetUp() {
     root->addSubview(nextBtn_);
 
     double top = 10;
-    if (auto navigation = navigationController(); navigation && navigation->navigationBar()->isTranslucent())
+    if (auto navigation = navigationController();
+        navigation && (variant_.panelBelowBars || navigation->navigationBar()->isTranslucent()))
         top += ui::Screen::main().statusBarFrame().size.height + navigation->navigationBar()->frame().size.height;
     auto block = contentView_;
     block->makeConstraints([&](ui::ConstraintMaker& make) {
@@ -236,7 +244,7 @@ void QZBindPhoneViewController::handleNextAction(ui::Control&) {
 }
 
 void QZBindPhoneViewController::pushCodeScreen(std::int32_t countNum) {
-    auto code = std::make_shared<QZGetVerifyCodeViewController>();
+    auto code = makeCodeScreen();
     code->setPhoneNumber(phoneNumberText_);
     code->setCountNum(countNum);
     code->setIsRegisted(isRegisted_);
@@ -285,16 +293,11 @@ void QZBindPhoneViewController::requestSucceedMethond(QZRequest& request) {
         pushCodeScreen(60);
         return;
     }
-    const std::int64_t value = code.value_or(0);
-    for (const auto& row : kRequestMessages) {
-        if (row.code != value) continue;
-        if (value == 92)
-            ProgressHUD::displayHudError(qzrecovery::withCode(row.key, value));
-        else
-            qzoverlay::displayHudError(qzrecovery::withCode(row.key, value));
-        return;
-    }
-    qzoverlay::displayHudError(qzrecovery::withCode(qzrecovery::replyMessage(reply), value, false));
+    qzrecovery::showRefusal(variant_.codeRequestMessages, code.value_or(0), reply);
+}
+
+std::shared_ptr<QZGetVerifyCodeViewController> QZBindPhoneViewController::makeCodeScreen() {
+    return std::make_shared<QZGetVerifyCodeViewController>();
 }
 
 void QZBindPhoneViewController::requestFail(QZRequest& request) {

@@ -13,12 +13,16 @@
 // screen and this one when loading, and hides the navigation bar when the
 // screen disappears; YES (from the profile) leaves stack and bar alone.
 // Creation: default constructor, setIsRegisted, setOnlyBack, setVerifyType,
-// then push. Main thread only.
+// then push. Another screen set derives its screen with a QZBindPhoneVariant
+// of its own (placement, bar, refusal texts) and its own SMS code screen.
+// Main thread only.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "controllers/login/forgetPassword/QZRecoveryReply.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "utility/network/QZRequest.h"
@@ -29,8 +33,26 @@ class Control;
 class Label;
 }  // namespace ui
 
+class QZGetVerifyCodeViewController;
+
+// What sets a screen of this family apart from the plain bind phone screen.
+struct QZBindPhoneVariant {
+    // The key of the back button's title of the screens pushed later; none: no title.
+    const char* backTitleKey;
+    // The panel sits below the status and navigation bars even when the bar is opaque.
+    bool panelBelowBars;
+    // Without onlyBack the navigation bar hides whenever the screen disappears.
+    bool hidesBarOnDisappear;
+    // The number field shows its clear button while editing.
+    bool clearButton;
+    // The messages of a refused code request.
+    std::span<const qzrecovery::CodeMessage> codeRequestMessages;
+};
+
 class QZBindPhoneViewController : public ui::ViewController, public ui::TextFieldDelegate, public QZRequestDelegate {
 public:
+    static const QZBindPhoneVariant kPlain;
+
     QZBindPhoneViewController();
 
     // Registers the screen under "QZBindPhoneViewController" with the
@@ -66,11 +88,17 @@ public:
     // Code requests sent whose answer has not come yet.
     std::size_t requestsAwaited() const { return awaited_; }
 
+protected:
+    explicit QZBindPhoneViewController(const QZBindPhoneVariant& variant);
+    // The SMS code screen of this screen set, before its number, count and mode are set.
+    virtual std::shared_ptr<QZGetVerifyCodeViewController> makeCodeScreen();
+
 private:
     void setNextEnabled(bool enabled);
     void pushCodeScreen(std::int32_t countNum);
     void hideOverlay();
 
+    const QZBindPhoneVariant& variant_;
     bool onlyBack_ = false;
     bool isRegisted_ = false;
     std::uint64_t verifyType_ = 0;

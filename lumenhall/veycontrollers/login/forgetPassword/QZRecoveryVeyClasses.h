@@ -1,4 +1,5 @@
 #pragma once
 
-// Registers the alternative recovery screens, cells and views by class name.
+// Registers the alternative recovery and phone binding screens, cells and
+// views by class name.
 void registerRecoveryVeyClasses();

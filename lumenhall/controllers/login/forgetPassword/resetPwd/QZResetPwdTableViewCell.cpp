@@ -10,7 +10,7 @@ QZResetPwdTableViewCell::QZResetPwdTableViewCell(ui::TableViewCellStyle style, s
 
 std::shared_ptr<QZResetPwdView> QZResetPwdTableViewCell::rpView() {
     if (!rpView_) {
-        rpView_ = std::make_shared<QZResetPwdView>();
+        rpView_ = makeRowView();
         rpView_->setDelegate(std::static_pointer_cast<QZResetPwdViewDelegate>(sharedAs<QZResetPwdTableViewCell>()));
         contentView()->addSubview(rpView_);
     }
@@ -28,7 +28,7 @@ std::shared_ptr<ui::View> QZResetPwdTableViewCell::line() {
 
 void QZResetPwdTableViewCell::cellConfigWithIndex(const ui::IndexPath& indexPath, const std::string& userName) {
     auto row = rpView();
-    line();
+    if (drawsLine()) line();
     switch (indexPath.row) {
         case 0:
             row->configContentTextField(userName, "", QZLocalizedString("QZLoginViewController_userName"), 0, false,
@@ -48,6 +48,8 @@ void QZResetPwdTableViewCell::cellConfigWithIndex(const ui::IndexPath& indexPath
             break;
     }
 }
+
+std::shared_ptr<QZResetPwdView> QZResetPwdTableViewCell::makeRowView() { return std::make_shared<QZResetPwdView>(); }
 
 void QZResetPwdTableViewCell::passTextFieldContentResetPwd(ui::TextField& field) {
     if (auto delegate = delegate_.lock()) delegate->transmitResetOldPwdAndNewPwd(field);

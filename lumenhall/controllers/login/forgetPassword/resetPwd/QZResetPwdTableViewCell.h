@@ -35,6 +35,12 @@ public:
     void passTextFieldContentResetPwd(ui::TextField& field) override;
     void layoutSubviews() override;
 
+protected:
+    // The row view of this screen set.
+    virtual std::shared_ptr<QZResetPwdView> makeRowView();
+    // Whether the cell draws its bottom line.
+    virtual bool drawsLine() const { return true; }
+
 private:
     std::weak_ptr<QZResetPwdCellDelegate> delegate_;
     std::shared_ptr<QZResetPwdView> rpView_;

@@ -1,5 +1,6 @@
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "controllers/login/bindPhoneNumber/QZBindPhoneViewController.h"
@@ -53,16 +54,33 @@ constexpr CodeMessage kResetMessages[] = {
 
 }  // namespace
 
-QZResetPwdViewController::QZResetPwdViewController() = default;
+const QZResetPwdVariant QZResetPwdViewController::kPlain{
+    .ruleKey = "QZMofigyPasswordViewController_passsword_rule",
+    .minimumLength = kMinPasswordLength,
+    .mismatchFirst = false,
+    .checksLevel = true,
+    .cutsAtMaximum = true,
+    .showsSuccess = true,
+    .marksPhoneSetUp = true,
+    .cellsDrawLines = true,
+    .forgotScreenClass = "QZForgetPwdViewController",
+};
+
+QZResetPwdViewController::QZResetPwdViewController() : QZResetPwdViewController(kPlain) {}
+
+QZResetPwdViewController::QZResetPwdViewController(const QZResetPwdVariant& variant) : variant_(variant) {}
 
 void QZResetPwdViewController::registerClass() {
+    ui::ClassRegistry::shared().registerClass<QZResetPwdViewController>("QZResetPwdViewController", "ViewController");
+    registerProperties("QZResetPwdViewController");
+}
+
+void QZResetPwdViewController::registerProperties(const std::string& className) {
     auto& r = ui::ClassRegistry::shared();
-    r.registerClass<QZResetPwdViewController>("QZResetPwdViewController", "ViewController");
-    r.property("QZResetPwdViewController", "userName", &QZResetPwdViewController::setUserName,
-               &QZResetPwdViewController::userName);
-    r.property("QZResetPwdViewController", "isFromLogin", &QZResetPwdViewController::setIsFromLogin,
+    r.property(className, "userName", &QZResetPwdViewController::setUserName, &QZResetPwdViewController::userName);
+    r.property(className, "isFromLogin", &QZResetPwdViewController::setIsFromLogin,
                &QZResetPwdViewController::isFromLogin);
-    r.property("QZResetPwdViewController", "isNeedSetPhone", &QZResetPwdViewController::setIsNeedSetPhone,
+    r.property(className, "isNeedSetPhone", &QZResetPwdViewController::setIsNeedSetPhone,
                &QZResetPwdViewController::isNeedSetPhone);
 }
 
@@ -78,7 +96,7 @@ void QZResetPwdViewController::viewDidLoad() {
     tableView_ = std::make_shared<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
     tableView_->setBackgroundColor(kGreyBackground);
     tableView_->setScrollEnabled(false);
-    tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
+    if (variant_.cellsDrawLines) tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     tableView_->setAccessibilityIdentifier("resetTableView");
     auto self = sharedAs<QZResetPwdViewController>();
     tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
@@ -118,7 +136,7 @@ std::shared_ptr<ui::TableViewCell> QZResetPwdViewController::cellForRowAtIndexPa
                                                                                    const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QZResetPwdTableViewCell>(
         table.dequeueReusableCell(QZResetPwdTableViewCell::kReuseIdentifier));
-    if (!cell) cell = std::make_shared<QZResetPwdTableViewCell>();
+    if (!cell) cell = makeCell();
     cell->setDelegate(std::static_pointer_cast<QZResetPwdCellDelegate>(sharedAs<QZResetPwdViewController>()));
     cell->cellConfigWithIndex(indexPath, userName_);
     return cell;
@@ -145,7 +163,7 @@ std::shared_ptr<ui::View> QZResetPwdViewController::viewForFooterInSection(ui::T
     footer_ = std::make_shared<ui::View>(ui::Rect(0, 0, width, 80));
     footer_->setBackgroundColor(kGreyBackground);
     auto rule = std::make_shared<ui::Label>(en ? ui::Rect(15, 5, width - 30, 40) : ui::Rect(15, 5, width - 30, 20));
-    rule->setText(QZLocalizedString("QZMofigyPasswordViewController_passsword_rule"));
+    rule->setText(QZLocalizedString(variant_.ruleKey));
     rule->setFont(ui::Font::systemFont(ui::Screen::main().bounds().size.height == 568 ? 12 : 14));
     rule->setTextColor(ui::Color::lightGray());
     if (en) rule->setNumberOfLines(2);
@@ -161,7 +179,7 @@ std::shared_ptr<ui::View> QZResetPwdViewController::viewForFooterInSection(ui::T
 
 void QZResetPwdViewController::transmitResetOldPwdAndNewPwd(ui::TextField& field) {
     bool longer = false;
-    const std::string text = cutToMaxLength(field.text(), &longer);
+    const std::string text = variant_.cutsAtMaximum ? cutToMaxLength(field.text(), &longer) : field.text();
     if (longer) {
         // The screen sends what it shows: the cut text becomes the entry.
         field.setText(text);
@@ -199,8 +217,8 @@ std::optional<std::string> QZResetPwdViewController::strengthRefusal(const std::
                         : std::string();
 }
 
-bool QZResetPwdViewController::checkPassWord(const std::string& password) {
-    if (password.size() < 8 || password.size() > kMaxPasswordLength) return false;
+bool QZResetPwdViewController::checkPassWord(const std::string& password, std::size_t minimum) {
+    if (password.size() < minimum || password.size() > kMaxPasswordLength) return false;
     for (unsigned char c : password)
         if (c < 0x21 || c > 0x7E || c == '\\') return false;
     return true;
@@ -208,19 +226,19 @@ bool QZResetPwdViewController::checkPassWord(const std::string& password) {
 
 void QZResetPwdViewController::nextBtnClicked(ui::Control&) {
     if (isViewLoaded()) view()->endEditing(true);
-    if (!checkPassWord(oldPwd_.value_or(""))) {
-        qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_IncorrectPasswordFormat"));
-        return;
-    }
-    if (oldPwd_ != newPwd_) {
-        qzoverlay::displayHudError(QZLocalizedString("QZForgetPwd_InconsistentPasswordInputTwice"));
+    const char* format =
+        checkPassWord(oldPwd_.value_or(""), variant_.minimumLength) ? nullptr : "QZForgetPwd_IncorrectPasswordFormat";
+    const char* mismatch = oldPwd_ == newPwd_ ? nullptr : "QZForgetPwd_InconsistentPasswordInputTwice";
+    const char* refusal = variant_.mismatchFirst ? (mismatch ? mismatch : format) : (format ? format : mismatch);
+    if (refusal) {
+        qzoverlay::displayHudError(QZLocalizedString(refusal));
         return;
     }
     requestResetPassword();
 }
 
 void QZResetPwdViewController::requestResetPassword() {
-    if (auto refusal = strengthRefusal(newPwd_.value_or(""))) {
+    if (auto refusal = variant_.checksLevel ? strengthRefusal(newPwd_.value_or("")) : std::nullopt) {
         ProgressHUD::displayHudError(*refusal);
         return;
     }
@@ -252,7 +270,7 @@ void QZResetPwdViewController::requestSucceedMethondRP(QZRequest& request) {
         if (isFromLogin_) {
             store.setIsNeedModifyPwd(false);
             pushNextViewController();
-            qzoverlay::displayHudError(QZLocalizedString("QZResetPassword_ResetSuccess"));
+            if (variant_.showsSuccess) qzoverlay::displayHudError(QZLocalizedString("QZResetPassword_ResetSuccess"));
         } else {
             if (isViewLoaded()) view()->endEditing(true);
             store.setIsLoginByPhone(false);
@@ -279,14 +297,11 @@ void QZResetPwdViewController::requestFailRP(QZRequest& request) {
 void QZResetPwdViewController::pushNextViewController() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     if (isNeedSetPhone_) {
-        auto bind = std::make_shared<QZBindPhoneViewController>();
-        bind->setIsRegisted(false);
-        bind->setOnlyBack(false);
-        bind->setVerifyType(1);
+        auto bind = makeBindScreen();
         if (auto navigation = navigationController()) navigation->pushViewController(bind, true);
         return;
     }
-    store.setIsFirstLoginFinishedSetPhoneForLogin(true);
+    if (variant_.marksPhoneSetUp) store.setIsFirstLoginFinishedSetPhoneForLogin(true);
     auto& center = foundation::NotificationCenter::defaultCenter();
     if (store.gestureLockOpen() || store.isTemporaryNotSetClicked()) {
         center.post("push_to_main_vc");
@@ -301,6 +316,20 @@ void QZResetPwdViewController::returnBtnClicked(ui::Control&) {
     if (!navigation) return;
     auto& registry = ui::ClassRegistry::shared();
     const auto stack = navigation->viewControllers();
-    for (const auto& screen : stack)
-        if (screen && registry.isKindOf(*screen, "QZForgetPwdViewController")) navigation->popToViewController(screen, false);
+    const auto forgot = std::find_if(stack.begin(), stack.end(), [&](const auto& screen) {
+        return screen && registry.isKindOf(*screen, variant_.forgotScreenClass);
+    });
+    if (forgot != stack.end()) navigation->popToViewController(*forgot, false);
+}
+
+std::shared_ptr<QZResetPwdTableViewCell> QZResetPwdViewController::makeCell() {
+    return std::make_shared<QZResetPwdTableViewCell>();
+}
+
+std::shared_ptr<ui::ViewController> QZResetPwdViewController::makeBindScreen() {
+    auto bind = std::make_shared<QZBindPhoneViewController>();
+    bind->setIsRegisted(false);
+    bind->setOnlyBack(false);
+    bind->setVerifyType(1);
+    return bind;
 }

@@ -16,6 +16,8 @@
 // A row holds at most 20 characters: a 21st cuts the field back to 20 and the
 // stored entry becomes what the field shows. Passwords never reach the log.
 // Creation: setUserName, setIsFromLogin, setIsNeedSetPhone, then push.
+// Another screen set derives its screen with a QZResetPwdVariant of its own
+// (rule, order of the checks, notices) and its own cells and bind screen.
 // Main thread only.
 
 #include <memory>
@@ -34,6 +36,28 @@ class Label;
 class ProgressOverlay;
 }  // namespace ui
 
+// What sets a screen of this family apart from the plain reset screen.
+struct QZResetPwdVariant {
+    // The key of the rule text in the footer.
+    const char* ruleKey;
+    // The fewest characters the format rule takes (the most is 20).
+    std::size_t minimumLength;
+    // The two entries are compared before the format is checked.
+    bool mismatchFirst;
+    // The password level stored at sign-in refuses weaker passwords.
+    bool checksLevel;
+    // A 21st character is cut from a row.
+    bool cutsAtMaximum;
+    // A reset from the first sign-in says so in a notice.
+    bool showsSuccess;
+    // A reset from the first sign-in without a binding marks the phone as set up.
+    bool marksPhoneSetUp;
+    // The cells draw their own bottom line and the table none.
+    bool cellsDrawLines;
+    // The registered class of the forgot-password screen that returnBtnClicked goes back to.
+    const char* forgotScreenClass;
+};
+
 class QZResetPwdViewController : public ui::ViewController,
                                  public ui::TableViewDataSource,
                                  public ui::TableViewDelegate,
@@ -41,6 +65,8 @@ class QZResetPwdViewController : public ui::ViewController,
                                  public QZRequestDelegate {
 public:
     static constexpr std::size_t kMaxPasswordLength = 20;
+    static constexpr std::size_t kMinPasswordLength = 8;
+    static const QZResetPwdVariant kPlain;
 
     QZResetPwdViewController();
 
@@ -61,8 +87,9 @@ public:
 
     void viewDidLoad() override;
 
-    // The format rule: 8 to 20 characters, each printable ASCII other than space and backslash.
-    static bool checkPassWord(const std::string& password);
+    // The format rule: `minimum` to 20 characters, each printable ASCII other
+    // than space and backslash.
+    static bool checkPassWord(const std::string& password, std::size_t minimum = kMinPasswordLength);
     // The message that refuses `password` when its strength falls short of the
     // level stored at sign-in (the empty text above level 3); nothing when it passes.
     static std::optional<std::string> strengthRefusal(const std::string& password);
@@ -91,10 +118,20 @@ public:
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
 
+protected:
+    explicit QZResetPwdViewController(const QZResetPwdVariant& variant);
+    // Registers the properties userName, isFromLogin and isNeedSetPhone under `className`.
+    static void registerProperties(const std::string& className);
+    // A new row cell of this screen set.
+    virtual std::shared_ptr<QZResetPwdTableViewCell> makeCell();
+    // The bind phone screen that follows a first-sign-in reset, ready to push.
+    virtual std::shared_ptr<ui::ViewController> makeBindScreen();
+
 private:
     void updateNextButton();
     void hideOverlays();
 
+    const QZResetPwdVariant& variant_;
     std::string userName_;
     bool isFromLogin_ = false;
     bool isNeedSetPhone_ = false;
