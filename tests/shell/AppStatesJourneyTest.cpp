@@ -36,8 +36,15 @@ TEST_F(AppStatesJourneyTest, OpenUpdateBadgeTipMineAndTheLooksWhileShown) {
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/appstates.txt");
     ASSERT_EQ(status, 0) << output;
 
-    // Shown a while: mail opens, documents updates, the badge says 1.
-    const auto looked = after(output, "wait 6");
+    // Shown a while: mail opens, documents updates, the badge says 1 (the last
+    // screen before the updates tab is tapped).
+    const auto shownAt = output.find("> tap 应用商店");
+    const auto tabAt = output.find("> tap Updates");
+    ASSERT_NE(shownAt, std::string::npos);
+    ASSERT_NE(tabAt, std::string::npos);
+    const auto lastScreen = output.rfind("---- screen", tabAt);
+    ASSERT_TRUE(lastScreen != std::string::npos && lastScreen > shownAt) << output;
+    const auto looked = output.substr(lastScreen, tabAt - lastScreen);
     EXPECT_TRUE(shows(looked, "Open", "com.dorlo.mail")) << looked;
     EXPECT_TRUE(shows(looked, "Update", "com.dorlo.docs")) << looked;
     EXPECT_TRUE(shows(looked, "Install", "com.dorlo.chat")) << looked;
