@@ -381,7 +381,7 @@ std::span<const Console::Command> Console::commands() {
          "open: the home screen's camera icon, which no page shows, is tapped", &Console::camera},
         {"link", "<address>", "follows a link in the web page on screen, as a tap on it would", &Console::link},
         {"screen", "<class name>", "pushes a new screen of that class on the navigation shown, as the object "
-         "factory's plists could name it", &Console::screen},
+         "factory's plists could name it (with the layout of that name, when there is one)", &Console::screen},
         {"install", "<app id> <version>", "puts an application on the device as if installed by hand (a version "
          "with #qze carries the engine's plug-in)", &Console::install},
         {"help", "", "this list", &Console::help},
@@ -1129,6 +1129,8 @@ Console::Outcome Console::screen(const std::string& className) {
     if (!navigation) return {Outcome::Kind::Refused, "no navigation shows to push on"};
     auto made = std::dynamic_pointer_cast<ui::ViewController>(registry.create(className));
     if (!made) return {Outcome::Kind::Refused, className + " is no screen"};
+    // As the factory does: a screen whose layout carries its class name loads it.
+    if (registry.hasInterface(className) && made->nibName().empty() && !made->isViewLoaded()) made->setNibName(className);
     navigation->pushViewController(made, true);
     return {Outcome::Kind::Done, className + " was pushed and nothing changed"};
 }

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/login/QZLoginViewController2010.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 
 namespace {
 
@@ -60,11 +64,10 @@ public:
 
 template <> Placeholder<4>::Placeholder() : QZPlaceholderScreen("About") {}
 
-// The application detail stand-in shows the record and the install state it was given.
-template <>
-class Placeholder<3> : public QZPlaceholderScreen {
+// The alternative application detail stand-in shows the record and the install state they were given.
+class QZDetailPlaceholder : public QZPlaceholderScreen {
 public:
-    Placeholder() : QZPlaceholderScreen("Application detail") {}
+    using QZPlaceholderScreen::QZPlaceholderScreen;
     void viewDidLoad() override {
         QZPlaceholderScreen::viewDidLoad();
         if (appInfoModel_)
@@ -80,6 +83,41 @@ public:
 private:
     std::shared_ptr<QZModelAppCommonInfo> appInfoModel_;
     std::optional<std::uint64_t> appState_;
+};
+
+template <>
+class Placeholder<5> : public QZDetailPlaceholder {
+public:
+    Placeholder() : QZDetailPlaceholder("Application detail (alternative)") {}
+};
+
+template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("App center (alternative)") {}
+template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Gesture lock settings (alternative)") {}
+
+// The alternative settings stand-in has one row: the gesture lock settings.
+template <>
+class Placeholder<7> : public QZPlaceholderScreen {
+public:
+    Placeholder() : QZPlaceholderScreen("Settings (alternative)") {}
+    void viewDidLoad() override {
+        QZPlaceholderScreen::viewDidLoad();
+        auto row = std::make_shared<ui::Button>(ui::Rect{20, 200, view()->bounds().size.width - 40, 44});
+        row->setAccessibilityIdentifier("gestureCodeRow");
+        row->setTitle(std::string("Gesture lock"), ui::ControlStateNormal);
+        row->setTitleColor(ui::Color::black(), ui::ControlStateNormal);
+        row->setBackgroundColor(ui::Color::white(0.95));
+        std::weak_ptr<ui::ViewController> weak = sharedAs<ui::ViewController>();
+        row->addTarget(
+            std::static_pointer_cast<const void>(sharedAs<ui::ViewController>()),
+            [weak](ui::Control&) {
+                auto self = weak.lock();
+                auto next = std::dynamic_pointer_cast<ui::ViewController>(
+                    ui::ClassRegistry::shared().create("QZGestureCodeVeyViewController"));
+                if (self && next && self->navigationController()) self->navigationController()->pushViewController(next, true);
+            },
+            ui::ControlEventTouchUpInside);
+        view()->addSubview(row);
+    }
 };
 
 template <int N>
@@ -100,14 +138,17 @@ void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
     registerIfFree<4>("QZAboutVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
-    if (registerIfFree<3>("QZAppDetailController2010")) {
-        registry.property("QZAppDetailController2010", "appInfoModel", &Placeholder<3>::setAppInfoModel,
-                          &Placeholder<3>::appInfoModel);
-        registry.property("QZAppDetailController2010", "appState", &Placeholder<3>::setAppState,
-                          &Placeholder<3>::appState);
-    }
+    auto detailProperties = [&registry](const std::string& name) {
+        registry.property(name, "appInfoModel", &QZDetailPlaceholder::setAppInfoModel, &QZDetailPlaceholder::appInfoModel);
+        registry.property(name, "appState", &QZDetailPlaceholder::setAppState, &QZDetailPlaceholder::appState);
+    };
+    if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
+    registerIfFree<6>("QZAPPCenterVeyViewController");
+    registerIfFree<7>("QZMainSettingVeyViewController");
+    registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
+    if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();
 }
 
 }  // namespace shell

@@ -2,15 +2,18 @@
 
 // Stand-ins for the screens that are not built yet: the about page of the
 // alternative login screen ("QZAboutVeyViewController"), and the screens the
-// home screen and the app center open: the application detail
-// ("QZAppDetailController2010", "appInfoModel", "appState"). Each shows its title, the line
+// alternative home screen opens: the alternative application detail
+// ("QZAppDetailVeyViewController", with "appInfoModel" and "appState"), the alternative app center
+// ("QZAPPCenterVeyViewController") and the alternative settings
+// ("QZMainSettingVeyViewController", whose one row "gestureCodeRow" opens the
+// stand-in "QZGestureCodeVeyViewController"). Each shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
-// takes the delegate properties its opener hands over. The login and home
-// screens themselves are the real ones.
+// takes the delegate properties its opener hands over. The login, home,
+// app-center and detail screens themselves are the real ones.
 
 namespace shell {
 
-// Registers the login, home and app-center screens and a placeholder under each of the other names
+// Registers the login, home, app-center and detail screens and a placeholder under each of the other names
 // that no class is registered under yet (a real screen, or a test's own, is
 // left in place).
 // The program calls it once before the launch. Main thread only.

@@ -12,6 +12,7 @@
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
@@ -35,6 +36,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/home/QZHomeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
 #include "view/base/QZView.h"
@@ -190,8 +192,11 @@ void registerShellClasses() {
     QZMofigyPasswordVeyViewController::registerClass();
     // The H5 application runner.
     r.registerClass<QZH5AppViewController>("QZH5AppViewController", "ViewController");
-    // The app center.
+    // The app center and the application detail.
     QZAppCenterViewController2010::registerClass();
+    QZAppDetailController2010::registerClass();
+    // The alternative home screen.
+    QZHomeVeyViewController::registerClass();
 }
 
 }  // namespace ioc

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/ClassRegistry.h"
@@ -20,6 +21,16 @@ namespace {
 class AppCenterViewsTest : public AppCenterTest {};
 
 // A screen whose rows all show one install state.
+// A detail that keeps the install state its creator gave it, before its own first tick.
+class GivenStateDetail : public QZAppDetailController2010 {
+public:
+    std::uint64_t given = 99;
+    void viewDidLoad() override {
+        given = appState();
+        QZAppDetailController2010::viewDidLoad();
+    }
+};
+
 class StatedScreen : public QZAppCenterViewController2010 {
 public:
     std::uint64_t state = 1;
@@ -125,6 +136,7 @@ TEST_F(AppCenterViewsTest, TwoQuickTapsOpenOneDetailWhichGetsTheStateOnlyFromZer
         bool passed;
     } cases[] = {{0, true}, {2, true}, {4, true}, {6, false}, {9, false}};
     auto& registry = ui::ClassRegistry::shared();
+    registry.registerClass<GivenStateDetail>("QZAppDetailController2010", "QZViewController");
     for (const auto& c : cases) {
         auto root = std::make_shared<ui::ViewController>();
         navigation_ = std::make_shared<ui::NavigationController>(root);
@@ -145,11 +157,10 @@ TEST_F(AppCenterViewsTest, TwoQuickTapsOpenOneDetailWhichGetsTheStateOnlyFromZer
         EXPECT_TRUE(registry.isKindOf(*detail, "QZAppDetailController2010"));
         auto model = std::any_cast<std::shared_ptr<QZModelAppCommonInfo>>(registry.valueForKey(*detail, "appInfoModel"));
         EXPECT_EQ(model->pkgName, "p1");
-        const auto state = std::any_cast<std::optional<std::uint64_t>>(registry.valueForKey(*detail, "appState"));
-        EXPECT_EQ(state.has_value(), c.passed) << c.state;
-        if (c.passed) {
-            EXPECT_EQ(*state, c.state);
-        }
+        // A state that does not go along leaves the detail's own start (0, loading).
+        auto given = std::dynamic_pointer_cast<GivenStateDetail>(detail);
+        ASSERT_TRUE(given);
+        EXPECT_EQ(given->given, c.passed ? c.state : 0u) << c.state;
         // Back on the list, a row opens again.
         (void)navigation_->popViewControllerAnimated(false);
         uit::advance(1.0);
@@ -168,6 +179,7 @@ TEST_F(AppCenterViewsTest, TwoQuickTapsOpenOneDetailWhichGetsTheStateOnlyFromZer
     screen_->tableView()->userSelectRowAtIndexPath({0, 0});
     uit::advance(1.0);
     EXPECT_EQ(navigation_->viewControllers().size(), 2u);
+    QZAppDetailController2010::registerClass();
 }
 
 }  // namespace

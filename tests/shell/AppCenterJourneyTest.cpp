@@ -3,7 +3,7 @@
 // dock's app-store icon opens the list of the demo company's applications,
 // the tabs and swipes move between all, mine and updates, a pull down
 // reloads, a pull up at the end says there is no more, a pull down without
-// the network keeps the rows, and a row opens the detail stand-in.
+// the network keeps the rows, and a row opens the application's detail.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -65,10 +65,10 @@ TEST_F(AppCenterJourneyTest, TabsSwipesPullsAndADetail) {
     const auto offline = after(output, "swipe down", output.find("> network off"));
     EXPECT_NE(offline.find("id=cellButton.com.dorlo.mail"), std::string::npos) << offline;
 
-    // A row opens the detail with its record and state.
+    // A row opens the application's detail, which offers to install it.
     const auto detail = after(output, "tap 邮件");
-    EXPECT_NE(detail.find("text=\"邮件 (com.dorlo.mail)\" id=appInfoModel"), std::string::npos) << detail;
-    EXPECT_NE(detail.find("text=\"install state: 1\" id=appState"), std::string::npos) << detail;
+    EXPECT_NE(detail.find("title=\"邮件\""), std::string::npos) << detail;
+    EXPECT_NE(detail.find("title=\"Install\" id=operationButton"), std::string::npos) << detail;
 
     // The server served the first page, the two pulls down (one offline, or failed) and no pull up.
     std::ifstream in(home / "demo-server.log");

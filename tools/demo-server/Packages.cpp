@@ -103,6 +103,9 @@ bool servePackage(test::HttpsTestServer& server, const Value& app, const std::st
     return true;
 }
 
+// A record that the list still shows and the detail answers as removed (code 80).
+constexpr const char* kRemovedApplication = "com.dorlo.train";
+
 test::ScriptedReply json(const Value& body) {
     test::ScriptedReply reply;
     reply.body = body.toJson().value_or("{}");
@@ -140,6 +143,8 @@ bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem:
         auto body = Value::fromJson(request.body);
         const auto found = records->find(body ? (*body)["pkgName"].stringValue() : std::string());
         if (found == records->end()) return json(Value::dict({{"code", 11}, {"msg", "no such application"}}));
+        // The training application is still listed but was removed on the server.
+        if (found->first == kRemovedApplication) return json(Value::dict({{"code", 80}, {"msg", "application removed"}}));
         return json(Value::dict({{"code", 10}, {"msg", "ok"}, {"app", found->second}, {"userInfo", userInfo()}}));
     });
     server.on("POST", "/tavrix/ryn/base/rest/download/callback", [records](const test::RecordedRequest& request) {

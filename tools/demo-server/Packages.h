@@ -26,7 +26,8 @@ namespace demo {
 // and:
 //   POST /tavrix/ryn/app/rest/v1/detail                the record of "pkgName" (a native one with its
 //                                                      install link, an H5 one as the catalogue has it)
-//                                                      and `userInfo()`, the signed-in user's profile
+//                                                      and `userInfo()`, the signed-in user's profile;
+//                                                      "com.dorlo.train" answers code 80 (removed)
 //   POST /tavrix/ryn/base/rest/download/callback       10 for an application of the catalogue
 // False (with a message on standard error) when the catalogue is unreadable
 // or a package cannot be built.

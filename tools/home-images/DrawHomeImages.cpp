@@ -128,6 +128,11 @@ int main(int argc, char** argv) {
         c.fillEllipse({35, 27, 4, 4}, ui::Color::rgb(1, 141, 238));
     });
 
+    // The skin's settings icon over the banner of the alternative home screen: a white gear.
+    ok &= drawing::writePng(folder, "setIcon", {25, 25}, [](ui::GraphicsContext& c) {
+        drawGear(c, {12.5, 12.5}, 11, 7.5, ui::Color::white(), ui::Color::rgb(74, 144, 226));
+    });
+
     // The settings: a grey tile with a gear.
     ok &= drawing::writePng(folder, "SettingsIcon", {60, 60}, [](ui::GraphicsContext& c) {
         c.fillRoundedRect({0, 0, 60, 60}, 12, ui::Color::rgb(120, 128, 140));

@@ -40,7 +40,8 @@ void follow(const QZDataManager::Record& record, bool reported, QZDataManager::R
 
 }  // namespace
 
-void QZDataManager::timerRefreshFunction(const Records& apps, Records& installed, Records& installing) {
+void QZDataManager::timerRefreshFunction(const Records& apps, Records& installed, Records& installing,
+                                        H5Apps h5) {
     auto& operation = QZDatabaseOperation::sharedInstance();
     const auto installedOS = bundleIdsOf(operation.getAllInstalledAppsMessage());
     const auto installingOS = bundleIdsOf(operation.getInstallingApplicationMessage());
@@ -61,14 +62,14 @@ void QZDataManager::timerRefreshFunction(const Records& apps, Records& installed
     std::erase_if(installed, [&](const Record& r) { return !installedOS.count(pkgOf(r)); });
 
     Records h5Installed;
-    for (const auto& entry : QZH5Applications::applicationList()) {
+    for (const auto& entry : h5 == H5Apps::Included ? QZH5Applications::applicationList() : Value::Array{}) {
         const auto* dictionary = entry.asDict();
         if (!dictionary || dictionary->empty()) continue;
         const std::string id = entry["application"]["id"].stringValue();
         auto found = std::find_if(apps.begin(), apps.end(), [&](const Record& r) { return pkgOf(r) == id; });
         if (found != apps.end()) h5Installed.push_back(*found);
     }
-    if (auto downloading = QZDownloadH5FileHandle::sharedInstance()->appModel())
+    if (auto downloading = QZDownloadH5FileHandle::sharedInstance()->appModel(); downloading && h5 == H5Apps::Included)
         addObjectFromArray(Records{downloading}, installing);
     addObjectFromArray(h5Installed, installed);
 

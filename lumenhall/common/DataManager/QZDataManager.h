@@ -201,8 +201,11 @@ public:
     // Below system 11, for a list screen's refresh: updates `installed` and
     // `installing` in place from the system's installed and installing
     // applications among `apps`, the installed H5 applications and the H5
-    // download under way (installing, never installed).
-    void timerRefreshFunction(const Records& apps, Records& installed, Records& installing);
+    // download under way (installing, never installed). The alternative home
+    // screen knows no H5 applications: it leaves them out.
+    enum class H5Apps { Included, LeftOut };
+    void timerRefreshFunction(const Records& apps, Records& installed, Records& installing,
+                              H5Apps h5 = H5Apps::Included);
 
     // ---- screenshot step
 

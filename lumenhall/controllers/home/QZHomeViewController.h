@@ -130,7 +130,8 @@ public:
     void appBecomeActive();
     void appEnterBackground();
     void wallPaperChanged();
-    void removeNativeFile();
+    // Removes the two leftover key files; `isPriDeleted` only when both went.
+    static void removeNativeFile();
 
     // ---- server requests
     void requestOfDeviceUsedHistory();

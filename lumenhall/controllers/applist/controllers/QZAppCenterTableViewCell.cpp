@@ -194,17 +194,24 @@ void QZAppCenterTableViewCell::qz_appCenterCellConstraints() {
     });
 }
 
-std::string QZAppCenterTableViewCell::versionAndSizeText(const QZModelAppCommonInfo& record) {
-    std::string version = record.versionName.value_or("");
-    if (const auto marker = version.find("#qze"); marker != std::string::npos) version.erase(marker);
+std::string QZAppCenterTableViewCell::versionPart(const std::string& versionName) {
+    const auto marker = versionName.find("#qze");
+    return marker == std::string::npos ? versionName : versionName.substr(0, marker);
+}
+
+std::string QZAppCenterTableViewCell::sizeText(std::int64_t appSize) {
     // The size in bytes, read as a single-precision number as the server's models keep it.
-    const double kilobytes = static_cast<double>(static_cast<float>(record.appSize.value_or(0))) * (1.0 / 1024);
+    const double kilobytes = static_cast<double>(static_cast<float>(appSize)) * (1.0 / 1024);
     char size[64];
     if (kilobytes < 1024)
         std::snprintf(size, sizeof size, "%.02fK", kilobytes);
     else
         std::snprintf(size, sizeof size, "%.02fM", kilobytes / 1024);
-    return version + "    " + size;
+    return size;
+}
+
+std::string QZAppCenterTableViewCell::versionAndSizeText(const QZModelAppCommonInfo& record) {
+    return versionPart(record.versionName.value_or("")) + "    " + sizeText(record.appSize.value_or(0));
 }
 
 void QZAppCenterTableViewCell::showContent_Cell(const std::shared_ptr<QZModelAppCommonInfo>& record) {

@@ -62,6 +62,10 @@ public:
     static std::shared_ptr<ui::ShapeLayer> cornerMask();
     // A one-line label in the system font of that size and that colour.
     static std::shared_ptr<ui::Label> createLabelWithFontSize(double size, ui::Color color);
+    // The version without the engine part after "#qze".
+    static std::string versionPart(const std::string& versionName);
+    // The package size: kilobytes as "%.02fK" below 1024, else megabytes as "%.02fM".
+    static std::string sizeText(std::int64_t appSize);
     // "2.1.0    1.00M": the version without its engine part, the size in K or M.
     static std::string versionAndSizeText(const QZModelAppCommonInfo& record);
 

@@ -1,0 +1,486 @@
+// The alternative home screen and its tile: the tile's views, shake and
+// forwarding, its icon request at the loopback file server; the grid's
+// geometry and order (the order table written with sqlite3), the taps, the
+// empty state, the refresh timer under the manual clock and the ticks of
+// each system band, with the installed table read back with sqlite3.
+
+#include <gtest/gtest.h>
+
+#include <any>
+#include <chrono>
+#include <filesystem>
+
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/home/YbButton.h"
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/net/ImageDownloader.h"
+#include "platform/system/Workspace.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/KeyframeAnimation.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/URLImageView.h"
+#include "platform/ui/Window.h"
+#include "shell/QZPlaceholderScreens.h"
+#include "tests/requests/RequestFixture.h"
+#include "tests/support/RunCommand.h"
+#include "tests/support/UiTestHelpers.h"
+#include "utility/getAppChanges/QZGetAppChangesRequest.h"
+#include "utility/network/QZImageDownloadSigning.h"
+#include "veycontrollers/home/QZHomeVeyViewController.h"
+#include "view/hud/ProgressHUD.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace uit = test::uitest;
+using foundation::Value;
+using Records = QZHomeVeyViewController::Records;
+
+constexpr const char* kReport = "/tavrix/ryn/base/rest/report";
+
+std::shared_ptr<QZModelAppCommonInfo> app(const std::string& pkg, const std::string& version = "1.0") {
+    auto r = std::make_shared<QZModelAppCommonInfo>();
+    r->pkgName = pkg;
+    r->appName = "App " + pkg;
+    r->versionName = version;
+    r->versionCode = version;
+    r->appSort = "1";
+    return r;
+}
+
+std::vector<std::string> names(const Records& list) {
+    std::vector<std::string> out;
+    for (const auto& r : list) out.push_back(r && r->pkgName ? *r->pkgName : "?");
+    return out;
+}
+
+// A delegate that answers the messages it is told to, and counts what reaches it.
+struct TileDelegate : YbButtonDelegate {
+    bool answers = true;
+    int deletes = 0, presses = 0, pans = 0;
+    bool respondsTo(Message) const override { return answers; }
+    void deleteButton(YbButton&) override { ++deletes; }
+    void buttonDidLongPress(YbButton&, ui::GestureRecognizer&) override { ++presses; }
+    void buttonDidPan(YbButton&, ui::GestureRecognizer&) override { ++pans; }
+};
+
+class HomeVeyTest : public requests_test::RequestFixture {
+protected:
+    void SetUp() override {
+        RequestFixture::SetUp();
+        ui::Screen::main().usePhone();
+        ui::Device::current().setSystemVersion("12.0");
+        auto& s = store();
+        s.setClientUserId("u7");
+        s.setLoginCompanyCode("ACME");
+        s.setSessionToken("token-1");
+        s.setUserLanguageResource("en");
+        QZModelAppCommonInfo::tableCreate();
+        QZHomeVeyViewController::registerClass();
+        shell::registerPlaceholderScreens();
+        server_->on("POST", kReport, reply(R"({"code":"10"})"));
+    }
+    void TearDown() override {
+        window_.reset();
+        home_.reset();
+        RequestFixture::TearDown();
+    }
+
+    static test::ScriptedReply reply(std::string body) {
+        test::ScriptedReply r;
+        r.body = std::move(body);
+        return r;
+    }
+    static void write(const std::string& table, const Records& list) {
+        auto db = Rowbase::shareDatabase();
+        if (!db->vt_isExistTable(table)) db->vt_createTable(table, QZModelAppCommonInfo::reflection());
+        db->vt_deleteAllDataFromTable(table);
+        db->vt_insertTable(table, list);
+    }
+    std::string clicked() { return *store().userClickedAppListName(); }
+    std::string installedTable() { return *store().clientUserFileName(); }
+    static std::filesystem::path database() { return foundation::sandbox::documents() / "zid.sqlite"; }
+    // The package names of a table as sqlite3 reads them, in row order.
+    static std::string sqlite(const std::string& sql) {
+        auto [status, out] = test::runCommand("sqlite3 '" + database().string() + "' \"" + sql + "\"");
+        EXPECT_EQ(status, 0) << out;
+        return out;
+    }
+
+    // The screen with its layout on the phone, shown in a navigation controller.
+    void show() {
+        home_ = std::make_shared<QZHomeVeyViewController>(QZHomeVeyViewController::kLayoutName);
+        window_ = std::make_shared<ui::Window>();
+        navigation_ = std::make_shared<ui::NavigationController>(home_);
+        window_->setRootViewController(navigation_);
+        window_->makeKeyAndVisible();
+        dispatch::mainloop::drain();
+    }
+    std::vector<ui::Rect> tileFrames() {
+        std::vector<ui::Rect> frames;
+        for (const auto& t : home_->selectedbtnArray()) frames.push_back(t->frame());
+        return frames;
+    }
+    std::vector<bool> pies() {
+        std::vector<bool> out;
+        for (const auto& t : home_->selectedbtnArray()) out.push_back(t->progressView() != nullptr);
+        return out;
+    }
+    std::string topClass() {
+        auto top = navigation_->topViewController();
+        if (!top) return "";
+        const ui::ViewController& screen = *top;
+        return ui::ClassRegistry::shared().nameOf(typeid(screen));
+    }
+    std::any topValue(const std::string& key) {
+        return ui::ClassRegistry::shared().valueForKey(*navigation_->topViewController(), key);
+    }
+    void installWithPlugin(const std::string& id, const std::string& version) {
+        ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(
+            Value::dict({{"CFBundleIdentifier", id}, {"CFBundleShortVersionString", version}}),
+            {Value::dict({{"CFBundleIdentifier", id + ".qzex"}})}));
+    }
+
+    std::shared_ptr<QZHomeVeyViewController> home_;
+    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<ui::NavigationController> navigation_;
+};
+
+// ---- the tile
+
+TEST_F(HomeVeyTest, TileViewsShakeAndForwarding) {
+    auto tile = YbButton::initWithFrame({0, 0, 60, 80}, "", std::string(10000, 'n'), "");
+    EXPECT_EQ(tile->noteLabel()->frame(), (ui::Rect{-5, 67, 70, 13}));
+    EXPECT_EQ(tile->iconImageView()->frame(), (ui::Rect{0, 0, 60, 60}));
+    EXPECT_EQ(tile->accessibilityLabel(), std::string(10000, 'n'));
+    EXPECT_TRUE(tile->isSelect());
+    EXPECT_TRUE(tile->iconImageView()->image()) << "the placeholder shows";
+    EXPECT_TRUE(tile->layer()->animationKeys().empty());
+
+    tile->setIsEditing(true);
+    tile->setIsEditing(true);
+    ASSERT_EQ(tile->layer()->animationKeys(), std::vector<std::string>{"shake"});
+    auto shake = std::dynamic_pointer_cast<ui::KeyframeAnimation>(tile->layer()->animationForKey("shake"));
+    ASSERT_TRUE(shake);
+    EXPECT_EQ(shake->keyPath, "transform.rotation");
+    EXPECT_DOUBLE_EQ(std::any_cast<double>(shake->values[1]), 0.03490658503988659);
+    EXPECT_DOUBLE_EQ(shake->duration, 0.25);
+    EXPECT_FALSE(shake->removedOnCompletion);
+    tile->setIsEditing(false);
+    EXPECT_TRUE(tile->layer()->animationKeys().empty());
+
+    // Forwarding: editing × gesture × the delegate answers.
+    ui::GestureRecognizer recognizer;
+    for (bool editing : {false, true})
+        for (bool answers : {false, true}) {
+            auto delegate = std::make_shared<TileDelegate>();
+            delegate->answers = answers;
+            tile->setDelegate(delegate);
+            tile->setIsEditing(editing);
+            tile->longPress(recognizer);
+            tile->pan(recognizer);
+            EXPECT_EQ(delegate->presses, !editing && answers ? 1 : 0) << editing << answers;
+            EXPECT_EQ(delegate->pans, editing && answers ? 1 : 0) << editing << answers;
+            tile->deleteBtnClick();
+            EXPECT_EQ(delegate->deletes, answers ? 1 : 0);
+            EXPECT_EQ(tile->isSelect(), !answers);
+            tile->setIsSelect(true);
+        }
+    tile->setDelegate({});
+    tile->longPress(recognizer);  // nobody to tell: nothing happens
+
+    // The placeholder has nothing, yet it shakes (off screen).
+    YbButton blank;
+    EXPECT_FALSE(blank.iconImageView());
+    EXPECT_FALSE(blank.noteLabel());
+    EXPECT_TRUE(blank.gestureRecognizers().empty());
+    blank.setIsEditing(true);
+    EXPECT_TRUE(blank.layer()->animationForKey("shake"));
+}
+
+TEST_F(HomeVeyTest, TheIconRequestIsSignedAndA404KeepsThePlaceholder) {
+    QZImageDownloadSigning::install();
+    store().setFileServerAddr(server_->baseUrl() + "/rynserver/file");
+    int served = 0;
+    server_->on("GET", "/rynserver/file", [&](const test::RecordedRequest&) {
+        ++served;
+        test::ScriptedReply r;
+        r.status = 404;
+        return r;
+    });
+    const std::string url = QZDatabaseOperation::sharedInstance().packageFileURL(Value("icon-1"));
+    auto tile = YbButton::initWithFrame({0, 0, 60, 80}, url, "One", "icon-1");
+    const auto placeholder = tile->iconImageView()->image();
+    ASSERT_TRUE(runUntil([&] { return !tile->iconImageView()->isLoadingImage(); }, 20s));
+    ASSERT_EQ(served, 1);
+    const auto request = server_->requests("/rynserver/file").front();
+    EXPECT_EQ(request.query.find("fId")->second, "icon-1") << "the identifier goes in as text";
+    EXPECT_NE(request.header("Accept").value_or("").find("image/webp"), std::string::npos);
+    EXPECT_EQ(request.header("Range").value_or(""), "bytes=0-");
+    EXPECT_EQ(request.header("Authorization").value_or(""),
+              QZDatabaseOperation::hmac_sha1("ACME", "u7\nACME\nicon-1"));
+    EXPECT_EQ(tile->iconImageView()->image(), placeholder);
+}
+
+// ---- geometry and order
+
+TEST_F(HomeVeyTest, GridGeometryByScreenWidth) {
+    const std::pair<double, double> gaps[] = {{320, 16}, {375, 27}, {414, 34}};
+    for (const auto& [width, gap] : gaps) EXPECT_DOUBLE_EQ(QZHomeVeyViewController::columnGap(width, 4), gap) << width;
+
+    ui::Device::current().setSystemVersion("10.3");
+    Records five;
+    for (const char* p : {"a", "b", "c", "d", "e"}) {
+        five.push_back(app(p));
+        ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(Value::dict({{"CFBundleIdentifier", p}})));
+    }
+    write(clicked(), five);
+    write(installedTable(), five);
+    show();
+    std::vector<ui::Rect> expected;
+    for (double x : {27, 114, 201, 288}) expected.push_back({x, 21, 60, 80});
+    expected.push_back({27, 131, 60, 80});
+    EXPECT_EQ(tileFrames(), expected);
+    EXPECT_DOUBLE_EQ(home_->appListScrollView()->contentSize().height, 256);
+    const double B = 0.58 * 375;
+    EXPECT_EQ(home_->appListScrollView()->frame(), (ui::Rect{0, B + 46, 375, 667 - (B + 46) - 5}));
+    EXPECT_EQ(home_->settingArea()->frame(), (ui::Rect{295, 25, 80, 80}));
+    EXPECT_EQ(home_->outlets().noteImageView.lock()->frame(), (ui::Rect{352, B + 15.5, 8, 14}));
+    EXPECT_EQ(home_->outlets().messLabel.lock()->frame(), (ui::Rect{252, B + 13.5, 100, 18}));
+}
+
+TEST_F(HomeVeyTest, OrderFromTheOrderTableThenAppendDropAndKeepTheFirst) {
+    ui::Device::current().setSystemVersion("10.3");
+    auto& workspace = sys::Workspace::defaultWorkspace();
+    for (const char* p : {"a", "b", "c", "d"})
+        ASSERT_TRUE(workspace.installApplication(Value::dict({{"CFBundleIdentifier", p}})));
+    write(clicked(), {app("a"), app("b"), app("c"), app("d")});
+    write(installedTable(), {app("a"), app("b"), app("c")});
+    // The order table as another program leaves it: only the package names count.
+    write("sortedArrDBName", {});
+    sqlite("INSERT INTO sortedArrDBName (pkgName) VALUES ('c'), ('x'), ('a');");
+    store().setSortedArrDB("sortedArrDBName");
+
+    show();
+    EXPECT_EQ(names(home_->allDataArray()), (std::vector<std::string>{"c", "a", "b"}));
+
+    // Later appearances: d is new and comes last, b has gone, nothing moves.
+    write(installedTable(), {app("d"), app("a"), app("c"), app("a")});
+    home_->viewWillAppear(false);
+    EXPECT_EQ(names(home_->allDataArray()), (std::vector<std::string>{"c", "a", "d"}));
+    EXPECT_EQ(home_->selectedbtnArray().size(), 3u);
+
+    // Duplicates keep the first, and the merge moves nothing.
+    Records grid = {app("x"), app("y")};
+    const Records installed = {app("y"), app("z"), app("z")};
+    QZHomeVeyViewController::operationTheArray(grid, {}, installed);
+    EXPECT_EQ(names(QZHomeVeyViewController::pickupTheSameElementInArray(grid)), (std::vector<std::string>{"y", "z"}));
+}
+
+// ---- taps, empty state, navigation and the timer
+
+TEST_F(HomeVeyTest, TileTapsOpenOrShowTheDetail) {
+    auto& workspace = sys::Workspace::defaultWorkspace();
+    struct Case {
+        const char* system;
+        bool installed;
+    };
+    for (const Case c : {Case{"10.3", true}, Case{"11.4", true}, Case{"12.0", true}, Case{"12.0", false}}) {
+        SCOPED_TRACE(c.system);
+        ui::Device::current().setSystemVersion(c.system);
+        const std::string pkg = std::string("com.tap") + (c.installed ? "i" : "n");
+        if (c.installed) installWithPlugin(pkg, "1.0");
+        show();
+        home_->allDataArray() = {app(pkg)};
+        home_->adjustOfListNum(4, 1);
+        const auto opened = workspace.openedApplications().size();
+        home_->addBtnClick(*home_->selectedbtnArray().front());
+        uit::settle();
+        if (c.installed) {
+            EXPECT_EQ(workspace.openedApplications().size(), opened + 1);
+            EXPECT_EQ(workspace.openedApplications().back(), pkg);
+            ui::Application::shared().setApplicationState(ui::ApplicationState::Active);
+        } else {
+            EXPECT_EQ(topClass(), "QZAppDetailVeyViewController");
+            EXPECT_EQ(std::any_cast<std::optional<std::uint64_t>>(topValue("appState")), 4u);
+        }
+    }
+
+    // Being installed: the detail with state 4; editing: nothing.
+    ui::Device::current().setSystemVersion("10.3");
+    ASSERT_TRUE(workspace.beginInstallingApplication(Value::dict({{"CFBundleIdentifier", "com.busy"}})));
+    write(clicked(), {app("com.busy")});
+    show();
+    ASSERT_EQ(names(home_->installingArray()), std::vector<std::string>{"com.busy"});
+    auto tile = home_->selectedbtnArray().front();
+    EXPECT_TRUE(tile->progressView());
+    tile->setIsEditing(true);
+    home_->addBtnClick(*tile);
+    uit::settle();
+    EXPECT_EQ(navigation_->viewControllers().size(), 1u);
+    tile->setIsEditing(false);
+    home_->addBtnClick(*tile);
+    uit::settle();
+    EXPECT_EQ(topClass(), "QZAppDetailVeyViewController");
+    auto model = std::any_cast<std::shared_ptr<QZModelAppCommonInfo>>(topValue("appInfoModel"));
+    EXPECT_EQ(model->pkgName, "com.busy");
+
+    // A tile no longer in the list only logs.
+    auto stray = YbButton::initWithFrame({0, 0, 60, 80}, "", "stray", "");
+    home_->addBtnClick(*stray);
+}
+
+TEST_F(HomeVeyTest, EmptyStateInvitationOpensTheListOnceAndTheTimerPauses) {
+    show();
+    ASSERT_TRUE(home_->noDataView());
+    EXPECT_TRUE(uit::findByText(home_->noDataView(), "No application installed yet"));
+    auto invitation = uit::findByText(home_->noDataView(), "Install apps");
+    ASSERT_TRUE(invitation);
+    EXPECT_DOUBLE_EQ(invitation->frame().size.width, 125) << "wider in English";
+    EXPECT_EQ(uit::findById("hearderImageView")->frame(), (ui::Rect{0, 0, 375, 0.58 * 375}));
+    EXPECT_TRUE(navigation_->isNavigationBarHidden());
+
+    // Two quick appearances make one timer.
+    home_->viewWillAppear(false);
+    advance(500ms);
+    auto timer = home_->refreshTimer();
+    ASSERT_TRUE(timer);
+    EXPECT_DOUBLE_EQ(std::chrono::duration<double>(timer->interval()).count(), 5.0);
+
+    auto button = uit::findById(home_->noDataView(), "toInstallButton");
+    ASSERT_TRUE(button);
+    uit::tap(button);
+    uit::tap(button);
+    uit::settle();
+    EXPECT_EQ(navigation_->viewControllers().size(), 2u);
+    EXPECT_EQ(topClass(), "QZAPPCenterVeyViewController");
+    EXPECT_EQ(timer->fireDate(), std::chrono::steady_clock::time_point::max()) << "paused";
+    EXPECT_FALSE(home_->refreshTimer()) << "dropped when the screen went";
+    EXPECT_FALSE(timer->isValid());
+
+    navigation_->popViewControllerAnimated(false);
+    uit::settle();
+    advance(500ms);
+    auto second = home_->refreshTimer();
+    ASSERT_TRUE(second);
+    uit::tap(home_->settingArea());
+    uit::settle();
+    EXPECT_EQ(topClass(), "QZMainSettingVeyViewController");
+    EXPECT_EQ(second->fireDate(), std::chrono::steady_clock::time_point::max()) << "paused";
+    uit::tap(uit::findById("gestureCodeRow"));
+    uit::settle();
+    EXPECT_EQ(topClass(), "QZGestureCodeVeyViewController");
+}
+
+// ---- the ticks
+
+TEST_F(HomeVeyTest, BelowSystem11AFinishedInstallKeepsItsPlaceAndDropsThePie) {
+    ui::Device::current().setSystemVersion("10.3");
+    auto& workspace = sys::Workspace::defaultWorkspace();
+    for (const char* p : {"a", "c"}) ASSERT_TRUE(workspace.installApplication(Value::dict({{"CFBundleIdentifier", p}})));
+    ASSERT_TRUE(workspace.beginInstallingApplication(Value::dict({{"CFBundleIdentifier", "b"}})));
+    write(clicked(), {app("a"), app("b"), app("c")});
+    write(installedTable(), {app("a"), app("c")});
+    show();
+    EXPECT_EQ(names(home_->allDataArray()), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(pies(), (std::vector<bool>{false, false, true}));
+    const auto before = home_->selectedbtnArray();
+
+    home_->refreshTimerMethond();  // nothing changed: the tiles stay as they are
+    EXPECT_EQ(home_->selectedbtnArray(), before);
+
+    ASSERT_TRUE(workspace.finishInstallingApplication("b"));
+    home_->refreshTimerMethond();
+    EXPECT_EQ(names(home_->allDataArray()), (std::vector<std::string>{"a", "c", "b"}));
+    EXPECT_EQ(pies(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(home_->appCountHome(), 3);
+    EXPECT_EQ(sqlite("SELECT pkgName FROM " + installedTable() + ";"), "a\nc\nb\n");
+}
+
+TEST_F(HomeVeyTest, OnSystem11InstallingLastsTwentySecondsAfterTheClick) {
+    ui::Device::current().setSystemVersion("11.4");
+    auto record = app("com.t");
+    record->urlScheme = "tavrix123";
+    std::filesystem::create_directories(foundation::sandbox::applications() / "com.t");  // its container
+    ui::Application::shared().setCanOpenScheme("tavrix123");
+    // A sandboxed application that answers to the same scheme: the scheme alone proves nothing.
+    ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(
+        Value::dict({{"CFBundleIdentifier", "com.t.other"},
+                     {"CFBundleShortVersionString", "1.0#qze5"},
+                     {"CFBundleURLTypes", Value::Array{Value::dict({{"CFBundleURLSchemes", Value::Array{Value("tavrix123")}}})}}}),
+        {Value::dict({{"CFBundleIdentifier", "com.t.other.qzex"}})}));
+    QZDatabaseOperation::sharedInstance().recordButtonClickedTime("com.t");
+    write(clicked(), {record});
+    show();
+    EXPECT_EQ(pies(), std::vector<bool>{true});
+    advance(10s);
+    home_->refreshHomeVC();
+
+    EXPECT_EQ(pies(), std::vector<bool>{true});
+    advance(15s);
+    home_->refreshHomeVC();
+    EXPECT_EQ(pies(), std::vector<bool>{false});
+    EXPECT_EQ(names(home_->installedArray()), std::vector<std::string>{"com.t"});
+}
+
+TEST_F(HomeVeyTest, OnSystem12PlugInHostsAndKnownInstallsAndAnUninstallRewritesTheTable) {
+    installWithPlugin("com.p", "1.0");
+    write(clicked(), {app("com.p"), app("com.k"), app("com.none")});
+    show();
+    // What the change request found in the shared container.
+    QZGetAppChangesRequest::sharedInstance()->setIOS11InstalledArray(
+        std::make_shared<const Value::Array>(Value::Array{Value::dict({{"pkgName", "com.k"}})}));
+    home_->refreshHomeVC();
+    EXPECT_EQ(names(home_->allDataArray()), (std::vector<std::string>{"com.p", "com.k"}));
+    EXPECT_EQ(sqlite("SELECT pkgName FROM " + installedTable() + ";"), "com.p\ncom.k\n");
+    ASSERT_TRUE(runUntil([&] { return server_->requests(kReport).size() >= 1; }, 20s));
+
+    ASSERT_TRUE(sys::Workspace::defaultWorkspace().uninstallApplication("com.p"));
+    // The plug-in list is asked again at most every 3 seconds, in the background.
+    for (int i = 0; i < 3; ++i) {
+        advance(5s);
+        home_->refreshTimerMethond();
+        ASSERT_TRUE(dispatch::waitForBackgroundWork());
+        dispatch::mainloop::drain();
+    }
+    EXPECT_EQ(names(home_->allDataArray()), std::vector<std::string>{"com.k"});
+    EXPECT_EQ(home_->selectedbtnArray().size(), 1u);
+    EXPECT_EQ(sqlite("SELECT pkgName FROM " + installedTable() + ";"), "com.k\n");
+}
+
+TEST_F(HomeVeyTest, BadRecordsAndNobodySignedInCrashNothing) {
+    auto nameless = std::make_shared<QZModelAppCommonInfo>();
+    nameless->appName = "nameless";
+    auto nullIcon = app("com.null");
+    nullIcon->appName = std::string(10000, 'w');
+    write(clicked(), {nameless, nullIcon});
+    write(installedTable(), {nameless, nullIcon});
+    // An order table name that is no identifier is refused, not run.
+    store().setSortedArrDB("sortedArrDBName; DROP TABLE " + installedTable());
+    show();
+    EXPECT_EQ(sqlite("SELECT count(*) FROM sqlite_master WHERE name = '" + installedTable() + "';"), "1\n");
+    QZGetAppChangesRequest::sharedInstance()->setIOS11InstalledArray(std::make_shared<const Value::Array>(
+        Value::Array{Value::dict({{"pkgName", "com.null"}}), Value::dict({{"pkgName", Value()}})}));
+    home_->refreshHomeVC();
+    EXPECT_EQ(names(home_->allDataArray()), std::vector<std::string>{"com.null"});
+    EXPECT_TRUE(home_->selectedbtnArray().front()->iconImageView()->imageURL().empty());
+
+    store().setClientUserId(std::nullopt);
+    home_->viewWillAppear(false);
+    home_->refreshHomeVC();
+    home_->viewWillDisappear(false);
+}
+
+}  // namespace

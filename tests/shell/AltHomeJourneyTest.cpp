@@ -1,0 +1,49 @@
+// The alternative home screen as scripts/run shows it against the demo
+// server: reached by class name after the sign-in, its banner, store row and
+// empty state; two quick taps on the invitation open the app center once;
+// the store row and the settings icon lead on; after the mail application was
+// installed from the signed-in home screen its tile shows, and a tap opens it.
+#include <gtest/gtest.h>
+
+#include "tests/shell/RunDemo.h"
+#include "tests/support/LumenhallTest.h"
+
+namespace {
+
+class AltHomeJourneyTest : public test::LumenhallTest {};
+
+TEST_F(AltHomeJourneyTest, EmptyStateInvitationStoreSettingsAndTheInstalledMailTile) {
+    const auto home = root() / "device";
+    auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/althome.txt");
+    EXPECT_EQ(status, 0) << output;
+    auto at = test::outputAfter(output, "> screen QZHomeVeyViewController", 0);
+    at = test::outputAfter(output, "id=hearderImageView", at);
+    at = test::outputAfter(output, "text=\"App Store\" id=noteLabel", at);
+    at = test::outputAfter(output, "text=\"No application installed yet\"", at);
+    at = test::outputAfter(output, "picture: ", at);
+
+    const auto invited = test::outputAfter(output, "> tap #toInstallButton x2", at);
+    const auto back = test::outputAfter(output, "> tap Back", invited);
+    EXPECT_NE(output.find("title=\"App center (alternative)\"", invited), std::string::npos);
+    // One app center, not two: one step back, the home screen shows again.
+    const auto store = test::outputAfter(output, "> tap #appstoreButton", back);
+    const std::string returned = output.substr(output.rfind("---- screen", store), store - output.rfind("---- screen", store));
+    EXPECT_NE(returned.find("id=QZHomeVeyViewController"), std::string::npos) << returned;
+    EXPECT_EQ(returned.find("App center (alternative)"), std::string::npos) << returned;
+    at = store;
+    at = test::outputAfter(output, "text=\"App center (alternative)\"", at);
+    at = test::outputAfter(output, "> tap #settingArea", at);
+    at = test::outputAfter(output, "text=\"Settings (alternative)\"", at);
+    at = test::outputAfter(output, "> tap #gestureCodeRow", at);
+    at = test::outputAfter(output, "text=\"Gesture lock settings (alternative)\"", at);
+
+    at = test::outputAfter(output, "> tap 邮件", at);
+    at = test::outputAfter(output, "> screen QZHomeVeyViewController", at);
+    at = test::outputAfter(output, "YbButton {{27, 21}, {60, 80}}", at);
+    at = test::outputAfter(output, "text=\"邮件\"", at);
+    const auto open = test::outputAfter(output, "> tap 邮件", at);
+    EXPECT_NE(output.find("opened application: com.dorlo.mail", open), std::string::npos) << output.substr(open);
+    EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
+}
+
+}  // namespace
