@@ -51,6 +51,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TabBarController.h"
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
@@ -346,6 +347,8 @@ std::span<const Console::Command> Console::commands() {
          "onto the other view, into the dock or to the right edge, rests and lifts", &Console::drag},
         {"apps", "", "the device's installed, installing and H5 applications", &Console::apps},
         {"type", "<text>", "types into the field being edited (tap it first)", &Console::type},
+        {"paste", "<text>", "puts the text on the pasteboard and pastes it into the field being edited, as one edit",
+         &Console::paste},
         {"key", "delete [n]|return", "presses delete (n times) or return in the field being edited", &Console::key},
         {"open", "<url> [from <app id> [scheme <answer scheme>]]", "another application, named by bundle "
          "identifier, opens a URL of ours; with a scheme it first declares that URL scheme its own", &Console::open},
@@ -807,38 +810,63 @@ Console::Outcome Console::apps(const std::string&) {
     return {Outcome::Kind::Shown, {}};
 }
 
+namespace {
+
+// The text input being edited: a field or a text view (neither when none is).
+struct EditedInput {
+    std::shared_ptr<ui::TextField> field;
+    std::shared_ptr<ui::TextView> view;
+
+    static EditedInput current() {
+        auto responder = ui::Responder::currentFirstResponder();
+        return {std::dynamic_pointer_cast<ui::TextField>(responder), std::dynamic_pointer_cast<ui::TextView>(responder)};
+    }
+    explicit operator bool() const { return field || view; }
+    bool insertText(const std::string& text) const { return field ? field->insertText(text) : view->insertText(text); }
+    bool paste() const { return field ? field->paste() : view->paste(); }
+    bool deleteBackward() const { return field ? field->deleteBackward() : view->deleteBackward(); }
+};
+
+constexpr const char* kNothingEdited = "no field is being edited; tap one first";
+
+}  // namespace
+
 Console::Outcome Console::type(const std::string& text) {
     if (auto away = awayFromDevice()) return *away;
-    auto responder = ui::Responder::currentFirstResponder();
-    auto field = std::dynamic_pointer_cast<ui::TextField>(responder);
-    auto view = std::dynamic_pointer_cast<ui::TextView>(responder);
-    if (!field && !view) return {Outcome::Kind::Refused, "no field is being edited; tap one first"};
+    const auto input = EditedInput::current();
+    if (!input) return {Outcome::Kind::Refused, kNothingEdited};
     if (text.empty()) return {Outcome::Kind::Refused, "type needs a text"};
     std::size_t refused = 0;
-    for (const auto& ch : characters(text)) {
-        const bool taken = field ? field->insertText(ch) : view->insertText(ch);
-        if (!taken) ++refused;
-    }
+    for (const auto& ch : characters(text))
+        if (!input.insertText(ch)) ++refused;
     return {Outcome::Kind::Done, refused ? "the field refused " + std::to_string(refused) + " of the characters"
                                          : "the field took the text and nothing changed"};
 }
 
+Console::Outcome Console::paste(const std::string& text) {
+    if (auto away = awayFromDevice()) return *away;
+    const auto input = EditedInput::current();
+    if (!input) return {Outcome::Kind::Refused, kNothingEdited};
+    if (text.empty()) return {Outcome::Kind::Refused, "paste needs a text"};
+    ui::Pasteboard::general().setString(text);
+    return {Outcome::Kind::Done,
+            input.paste() ? "the field took the text and nothing changed" : "the field refused the text"};
+}
+
 Console::Outcome Console::key(const std::string& arguments) {
     if (auto away = awayFromDevice()) return *away;
-    auto responder = ui::Responder::currentFirstResponder();
-    auto field = std::dynamic_pointer_cast<ui::TextField>(responder);
-    auto view = std::dynamic_pointer_cast<ui::TextView>(responder);
-    if (!field && !view) return {Outcome::Kind::Refused, "no field is being edited; tap one first"};
+    const auto input = EditedInput::current();
+    if (!input) return {Outcome::Kind::Refused, kNothingEdited};
     if (arguments == "return") {
-        if (field) field->pressReturn();
-        else view->insertText("\n");
+        if (input.field) input.field->pressReturn();
+        else (void)input.view->insertText("\n");
         return {Outcome::Kind::Done, "the field took the return and nothing changed"};
     }
     auto count = arguments.rfind("delete", 0) == 0 ? secondsIn(arguments.substr(6), 1, 1000) : std::nullopt;
     if (arguments == "delete") count = 1;
     if (!count || *count != std::floor(*count))
         return {Outcome::Kind::Refused, "key needs \"delete [n]\" (n from 1 to 1000) or \"return\""};
-    for (int i = 0; i < static_cast<int>(*count); ++i) (void)(field ? field->deleteBackward() : view->deleteBackward());
+    for (int i = 0; i < static_cast<int>(*count); ++i) (void)input.deleteBackward();
     return {Outcome::Kind::Done, "the field took the deletes and nothing changed"};
 }
 

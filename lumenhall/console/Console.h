@@ -118,6 +118,7 @@ private:
     Outcome drag(const std::string& arguments);
     Outcome apps(const std::string&);
     Outcome type(const std::string& text);
+    Outcome paste(const std::string& text);
     Outcome key(const std::string& arguments);
     Outcome open(const std::string& arguments);
     Outcome push(const std::string& json);

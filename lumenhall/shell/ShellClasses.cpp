@@ -21,6 +21,7 @@
 #include "controllers/setting/gesture/QZGestureCodeViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeViewController.h"
 #include "controllers/setting/about/QZAboutViewController.h"
+#include "controllers/setting/feedback/QZFeedbackViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
 #include "controllers/setting/mySettingVC/QZPersonInfoViewController.h"
@@ -177,6 +178,7 @@ void registerShellClasses() {
     QZSetLanguageSwitchVeyViewController::registerClass();
     QZAboutViewController::registerClass();
     QZShareQrCodeViewController::registerClass();
+    QZFeedbackViewController::registerClass();
     // The wallpaper chooser and the personal information.
     QZWallpaperViewController::registerClass();
     QZPersonInfoViewController::registerClass();

@@ -848,21 +848,11 @@ void drawBuiltInContent(cairo_t* cr, View& view) {
                          button ? lookOf(*button) : ImageLook::Plain))
             drawOutline(cr, b, view.className() + " " + image->description());
     } else if (auto* label = dynamic_cast<Label*>(&view)) {
-        Color color = label->isHighlighted() && label->highlightedTextColor() ? *label->highlightedTextColor()
-                                                                             : label->textColor();
-        if (auto* button = owningButton(view); button && button->buttonType() == ButtonType::System &&
-                                               button->isHighlighted())
-            color = color.withAlpha(color.a * 0.3);
-        std::optional<AttributedString> attributed;
-        if (label->hasAttributedText()) attributed = label->attributedText();
-        const TextStyle style{label->font(), color, label->textAlignment(), label->numberOfLines(), true,
-                              attributed ? &*attributed : nullptr};
-        if (auto shadow = label->shadowColor(); shadow && shadow->a > 0) {
-            const auto offset = label->shadowOffset();
-            drawTextIn(cr, label->text(), {offset.width, offset.height, b.width(), b.height()},
-                       TextStyle{label->font(), *shadow, label->textAlignment(), label->numberOfLines(), true});
-        }
-        drawTextIn(cr, label->text(), b, style);
+        // The label draws its own text (subclasses move it), into the context of the picture.
+        GraphicsContext::Impl impl{cr};
+        GraphicsContext context(&impl);
+        CurrentContext scope(&context);
+        label->drawTextInRect(b);
     } else if (auto* field = dynamic_cast<TextField*>(&view)) {
         drawTextField(cr, *field, b);
     } else if (auto* tv = dynamic_cast<TextView*>(&view)) {
@@ -1075,6 +1065,25 @@ void GraphicsContext::strokePath(const BezierPath& path, const Color& color) {
 void GraphicsContext::drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
                                TextAlignment alignment, int maxLines) {
     drawTextIn(impl_->cr, text, rect, font, color, alignment, maxLines, false);
+}
+
+void GraphicsContext::drawLabelText(const Label& label, const Rect& rect) {
+    auto* cr = impl_->cr;
+    Color color = label.isHighlighted() && label.highlightedTextColor() ? *label.highlightedTextColor()
+                                                                       : label.textColor();
+    if (auto* button = owningButton(label);
+        button && button->buttonType() == ButtonType::System && button->isHighlighted())
+        color = color.withAlpha(color.a * 0.3);
+    std::optional<AttributedString> attributed;
+    if (label.hasAttributedText()) attributed = label.attributedText();
+    const TextStyle style{label.font(), color, label.textAlignment(), label.numberOfLines(), true,
+                          attributed ? &*attributed : nullptr};
+    if (auto shadow = label.shadowColor(); shadow && shadow->a > 0) {
+        const auto offset = label.shadowOffset();
+        drawTextIn(cr, label.text(), {rect.x() + offset.width, rect.y() + offset.height, rect.width(), rect.height()},
+                   TextStyle{label.font(), *shadow, label.textAlignment(), label.numberOfLines(), true});
+    }
+    drawTextIn(cr, label.text(), rect, style);
 }
 
 void GraphicsContext::drawTextCentered(const std::string& text, const Rect& rect, const Font& font,

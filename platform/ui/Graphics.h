@@ -32,6 +32,7 @@ namespace ui {
 
 class BezierPath;
 class Image;
+class Label;
 class View;
 
 class GraphicsContext {
@@ -54,6 +55,9 @@ public:
     void drawTextCentered(const std::string& text, const Rect& rect, const Font& font, const Color& color);
     // The image stretched into the rectangle (PNG, JPEG and colour images).
     void drawImage(const Image& image, const Rect& rect);
+    // A label's text as the label shows it (font, colours, shadow, attributes, lines), centred
+    // vertically in the rectangle.
+    void drawLabelText(const Label& label, const Rect& rect);
     Impl* impl() const { return impl_; }
 
 private:

@@ -1,5 +1,11 @@
 #include "platform/ui/Label.h"
 
+#include <algorithm>
+
+#include "platform/ui/Graphics.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/MenuController.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextMeasure.h"
 
 namespace ui {
@@ -67,6 +73,55 @@ Size Label::measure(double maxWidth) const {
     if (attributed_ && !attributed_->runs().empty() && attributed_->runs().front().attributes.font)
         font = *attributed_->runs().front().attributes.font;
     return TextMeasure::measure(text_, font, lines_ == 1 ? 0 : maxWidth, lines_);
+}
+
+Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
+    if (text_.empty() || bounds.width() <= 0) return {bounds.x(), bounds.midY(), 0, 0};
+    Font font = font_;
+    if (attributed_ && !attributed_->runs().empty() && attributed_->runs().front().attributes.font)
+        font = *attributed_->runs().front().attributes.font;
+    Size size = TextMeasure::measure(text_, font, numberOfLines == 1 ? 0 : bounds.width(), numberOfLines);
+    size.width = std::min(size.width, bounds.width());
+    size.height = std::min(size.height, std::max(bounds.height(), 0.0));
+    double x = bounds.x();
+    switch (alignment_) {
+        case TextAlignment::Center: x += (bounds.width() - size.width) / 2; break;
+        case TextAlignment::Right: x += bounds.width() - size.width; break;
+        default: break;
+    }
+    return {x, bounds.y() + (bounds.height() - size.height) / 2, size.width, size.height};
+}
+
+void Label::drawTextInRect(const Rect& rect) {
+    if (auto* context = currentGraphicsContext()) context->drawLabelText(*this, rect);
+}
+
+void Label::setCopyingEnabled(bool enabled) {
+    if (enabled == isCopyingEnabled()) return;
+    if (!enabled) {
+        removeGestureRecognizer(copyPress_);
+        copyPress_.reset();
+        setUserInteractionEnabled(interactionBeforeCopying_);
+        return;
+    }
+    interactionBeforeCopying_ = isUserInteractionEnabled();
+    copyPress_ = std::make_shared<LongPressGestureRecognizer>();
+    std::weak_ptr<Label> weak = sharedAs<Label>();
+    copyPress_->addTarget(nullptr, [weak](GestureRecognizer& press) {
+        auto self = weak.lock();
+        if (self && press.state() == GestureRecognizer::State::Began) self->handleCopyPress();
+    });
+    addGestureRecognizer(copyPress_);
+    setUserInteractionEnabled(true);
+}
+
+void Label::handleCopyPress() {
+    if (text_.empty() || !window()) return;
+    std::weak_ptr<Label> weak = sharedAs<Label>();
+    MenuController::shared().showMenu({{"Copy", [weak] {
+                                            if (auto self = weak.lock()) Pasteboard::general().setString(self->text());
+                                        }}},
+                                      convertRectTo(bounds(), nullptr));
 }
 
 Size Label::sizeThatFits(Size size) const { return measure(size.width > 0 ? size.width : 0); }

@@ -2,8 +2,11 @@
 
 // ui::Label: read-only text, plain or attributed, in a font and colour, with
 // alignment and a number of lines (0: as many as needed). Its size comes from
-// TextMeasure.
+// TextMeasure. Subclasses may move where the text is drawn by overriding
+// textRectForBounds and drawTextInRect. With copying enabled a long press
+// offers the Copy menu item, which puts the text on the general pasteboard.
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -11,6 +14,8 @@
 #include "platform/ui/View.h"
 
 namespace ui {
+
+class LongPressGestureRecognizer;
 
 enum class LineBreakMode { WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
 
@@ -52,6 +57,21 @@ public:
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e) { enabled_ = e; }
 
+    // The rectangle the text takes inside `bounds` with at most `numberOfLines` lines
+    // (0: any): its measured size, cut to the bounds, placed by the alignment and
+    // centred vertically.
+    virtual Rect textRectForBounds(const Rect& bounds, int numberOfLines) const;
+    // Draws the text, centred vertically in the rectangle, while a picture is made
+    // (the view's whole bounds by default). Does nothing outside a picture.
+    virtual void drawTextInRect(const Rect& rect);
+
+    // Long-press copying. Turning it on lets the label take touches (as it did
+    // before when turned off again); a long press on a label with text shows the
+    // Copy menu item over it (MenuController), whose tap puts the text as it is
+    // then on the general pasteboard.
+    bool isCopyingEnabled() const { return copyPress_ != nullptr; }
+    void setCopyingEnabled(bool enabled);
+
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
     Size intrinsicContentSizeForWidth(double width) const override;
@@ -61,6 +81,7 @@ public:
 private:
     Size measure(double maxWidth) const;
     void textChanged();
+    void handleCopyPress();
 
     std::string text_;
     std::optional<AttributedString> attributed_;
@@ -77,6 +98,8 @@ private:
     std::optional<Color> shadowColor_;
     Size shadowOffset_{0, -1};
     bool enabled_ = true;
+    std::shared_ptr<LongPressGestureRecognizer> copyPress_;
+    bool interactionBeforeCopying_ = false;
 };
 
 // Quotes text for dumps: "..." with newlines and quotes escaped.

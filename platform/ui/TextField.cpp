@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/Utf16.h"
 
@@ -132,6 +133,11 @@ bool TextField::insertText(const std::string& text) {
     if (!editing_) return false;
     auto keep = sharedAs<TextField>();
     return model_.insertText(text);
+}
+
+bool TextField::paste() {
+    auto text = Pasteboard::general().string();
+    return text && !text->empty() && insertText(*text);
 }
 
 bool TextField::deleteBackward() {

@@ -115,6 +115,9 @@ public:
     void setMarkedText(const std::string& text);
     // Commits the composition as typed text.
     void unmarkText();
+    // The Paste menu item: the general pasteboard's text in place of the selection,
+    // as one edit; false when the pasteboard holds no text or the delegate refused.
+    bool paste();
     // The return key: asks the delegate; sends editing-did-end-on-exit.
     void pressReturn();
     // The clear button: asks the delegate, empties the text.

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextMeasure.h"
 
 namespace ui {
@@ -85,6 +86,11 @@ bool TextView::insertText(const std::string& text) {
     if (!editing_) return false;
     auto keep = sharedAs<TextView>();
     return model_.insertText(text);
+}
+
+bool TextView::paste() {
+    auto text = Pasteboard::general().string();
+    return text && !text->empty() && insertText(*text);
 }
 
 bool TextView::deleteBackward() {

@@ -69,6 +69,9 @@ public:
     bool deleteBackward();
     void setMarkedText(const std::string& text);
     void unmarkText();
+    // The Paste menu item: the general pasteboard's text in place of the selection,
+    // as one edit; false when the pasteboard holds no text or the delegate refused.
+    bool paste();
 
     bool canBecomeFirstResponder() const override { return editable_ || selectable_; }
     bool becomeFirstResponder() override;

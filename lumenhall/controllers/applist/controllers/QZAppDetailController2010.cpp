@@ -265,10 +265,37 @@ void QZAppDetailController2010::reloadTableView() {
 }
 
 void QZAppDetailController2010::clickButtonToOperationMethond(ui::Control&) {
-    // The install, update and open flow takes the press from here.
-    QZLOGF("logInfo:operation button of %s pressed in state %llu", pkgName().c_str(),
-           static_cast<unsigned long long>(appState_));
+    installFlow()->buttonPressed(appInfoModel_, appState_);
 }
+
+// ---- the install flow
+
+std::shared_ptr<QZAppInstallFlow> QZAppDetailController2010::installFlow() {
+    if (!installFlow_)
+        installFlow_ = QZAppInstallFlow::create(QZAppInstallVariant::kDetail,
+                                                std::static_pointer_cast<QZAppInstallFlowHost>(
+                                                    sharedAs<QZAppDetailController2010>()));
+    return installFlow_;
+}
+
+std::shared_ptr<ui::ViewController> QZAppDetailController2010::installFlowScreen() {
+    return sharedAs<QZAppDetailController2010>();
+}
+
+void QZAppDetailController2010::installFlowDidStart(const Record&) {
+    appState_ = kStateLoading;
+    auto button = operationButton();
+    button->setTitle(QZLocalizedString("QZNewAppDetailViewController_operation_button_loading"), ui::ControlStateNormal);
+    button->setUserInteractionEnabled(false);
+    isOffTimer_ = true;
+}
+
+void QZAppDetailController2010::installFlowDidFinish(const Record&) {
+    isOffTimer_ = false;
+    isInstallingH5App_ = true;
+}
+
+void QZAppDetailController2010::installFlowDidFail(const Record&) { isOffTimer_ = false; }
 
 void QZAppDetailController2010::rightItemClicked() {
     std::string title = QZLocalizedString("QZNewAppDetailViewController_app_confirm_delete");

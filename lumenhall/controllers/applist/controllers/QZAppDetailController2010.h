@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/base/QZViewController.h"
 #include "platform/foundation/Value.h"
@@ -48,9 +49,10 @@ class QZRequest;
 class QZAppDetailController2010 : public QZViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
-                                  public QZAlertViewDelegate {
+                                  public QZAlertViewDelegate,
+                                  public QZAppInstallFlowHost {
 public:
-    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+    using Record = QZAppInstallFlowHost::Record;
     using Records = std::vector<Record>;
 
     // Install states: 0 loading, 1 not installed, 2 installed, 3 update
@@ -93,6 +95,17 @@ public:
     // ---- actions
     // The operation button: runs the install, update or open flow.
     void clickButtonToOperationMethond(ui::Control& button);
+    // ---- the install flow (detail variant), made on first use
+    std::shared_ptr<QZAppInstallFlow> installFlow();
+    std::shared_ptr<ui::ViewController> installFlowScreen() override;
+    // The install starts: state 0, the button titled loading and disabled, the ticks off.
+    void installFlowDidStart(const Record& record) override;
+    // 5 s after the policy reply: the ticks on again, an H5 package counts as being installed.
+    void installFlowDidFinish(const Record& record) override;
+    // The policy failed: the ticks on again (the next one sets state and button).
+    void installFlowDidFail(const Record& record) override;
+    // State 1 pressed on system 12 and later.
+    void installFlowMarkInstall() override { markInstall_ = 1; }
     // The delete item: asks before an H5 application is deleted.
     void rightItemClicked();
     // The answer to that question: 1 deletes and pops, anything else does nothing.
@@ -174,4 +187,5 @@ private:
     bool isH5App_ = false;
     bool isInstallingH5App_ = false;
     std::shared_ptr<ui::View> removedPage_;
+    std::shared_ptr<QZAppInstallFlow> installFlow_;
 };
