@@ -5,21 +5,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchDevice.h"
 #include "model/app/QZModelAppCommonInfo.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/ui/Screen.h"
-#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "view/home/QZLinkList.h"
 #include "view/home/QZSpringBoardView.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -38,23 +33,9 @@ Records makeRecords() {
 }
 
 struct Fixture {
-    fs::path root;
+    bench::BenchDevice device{"home-layout-bench"};
     Records records = makeRecords();
 
-    Fixture() {
-        std::string tmpl = (fs::temp_directory_path() / "home-layout-bench-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::temp_directory_path() / "home-layout-bench";
-        foundation::sandbox::setRoot(root);
-        // The bundle of the source tree, for the fixed icons' images and the texts.
-        foundation::bundle::setMainBundlePath(fs::path(__FILE__).parent_path().parent_path() / "lumenhall" / "resources");
-        ui::Screen::main().usePhone();
-        QZLocalPersistenceUtil::sharedInstance().setClientUserId("bench");
-        QZLocalPersistenceUtil::sharedInstance().setUserLanguageResource("en");
-    }
-    ~Fixture() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
     std::shared_ptr<QZSpringBoardView> board() const {
         auto b = QZSpringBoardView::create(4, false);
         b->setFrame(ui::Screen::main().bounds());

@@ -6,42 +6,28 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "bench/BenchDevice.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/Screen.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
-#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
-namespace fs = std::filesystem;
 using foundation::Value;
 
 namespace {
 
 struct Fixture {
-    fs::path root;
+    bench::BenchDevice device{"home-refresh-bench"};
     std::shared_ptr<QZHomeViewController> home = std::make_shared<QZHomeViewController>();
 
     Fixture() {
-        std::string tmpl = (fs::temp_directory_path() / "home-refresh-bench-XXXXXX").string();
-        root = ::mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::temp_directory_path() / "home-refresh-bench";
-        foundation::sandbox::setRoot(root);
-        foundation::bundle::setMainBundlePath(fs::path(__FILE__).parent_path().parent_path() / "lumenhall" / "resources");
-        ui::Screen::main().usePhone();
         ui::Device::current().setSystemVersion("12.0");
-        auto& store = QZLocalPersistenceUtil::sharedInstance();
-        store.setClientUserId("bench");
-        store.setUserLanguageResource("en");
         QZModelAppCommonInfo::tableCreate();
         Value::Array installed;
         for (int i = 0; i < 200; ++i) {
@@ -62,13 +48,8 @@ struct Fixture {
     ~Fixture() {
         settle();
         home.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
-    static void settle() {
-        (void)dispatch::waitForBackgroundWork();
-        dispatch::mainloop::drain();
-    }
+    static void settle() { bench::BenchDevice::settle(); }
 };
 
 Fixture& fixture() {

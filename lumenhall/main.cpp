@@ -15,6 +15,7 @@
 #include "AppDelegate.h"
 #include "common/IOC/IOCInstanceLoader.h"
 #include "console/Console.h"
+#include "platform/dispatch/Queue.h"
 #include "platform/foundation/Files.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ClassRegistry.h"
@@ -48,5 +49,10 @@ int main(int argc, char** argv) {
     ui::ClassRegistry::shared().registerClass<AppDelegate>("AppDelegate", "Responder");
     console::Console console(std::cin, std::cout);
     console.setReadsAheadOfLaunch(!foundation::files::standardInputIsTerminal());  // a person typing sees the launch at once
-    return console.run("AppDelegate");
+    const int status = console.run("AppDelegate");
+    // Work still running on the background queues (an upload, a database
+    // write) reads the program's static tables: let it end before they are
+    // destroyed on the way out, but never wait without bound.
+    if (!dispatch::waitForBackgroundWork()) std::cerr << "background work still running at the end\n";
+    return status;
 }

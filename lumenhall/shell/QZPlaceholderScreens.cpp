@@ -62,6 +62,10 @@ public:
     Placeholder();
 };
 
+// The pages the plist-driven settings lists open, plain and alternative.
+template <> Placeholder<11>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
+template <> Placeholder<12>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
+
 // The alternative application detail stand-in shows the record and the install state they were given.
 class QZDetailPlaceholder : public QZPlaceholderScreen {
 public:
@@ -92,32 +96,6 @@ public:
 template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("App center (alternative)") {}
 template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Gesture lock settings (alternative)") {}
 
-// The alternative settings stand-in has one row: the gesture lock settings.
-template <>
-class Placeholder<7> : public QZPlaceholderScreen {
-public:
-    Placeholder() : QZPlaceholderScreen("Settings (alternative)") {}
-    void viewDidLoad() override {
-        QZPlaceholderScreen::viewDidLoad();
-        auto row = std::make_shared<ui::Button>(ui::Rect{20, 200, view()->bounds().size.width - 40, 44});
-        row->setAccessibilityIdentifier("gestureCodeRow");
-        row->setTitle(std::string("Gesture lock"), ui::ControlStateNormal);
-        row->setTitleColor(ui::Color::black(), ui::ControlStateNormal);
-        row->setBackgroundColor(ui::Color::white(0.95));
-        std::weak_ptr<ui::ViewController> weak = sharedAs<ui::ViewController>();
-        row->addTarget(
-            std::static_pointer_cast<const void>(sharedAs<ui::ViewController>()),
-            [weak](ui::Control&) {
-                auto self = weak.lock();
-                auto next = std::dynamic_pointer_cast<ui::ViewController>(
-                    ui::ClassRegistry::shared().create("QZGestureCodeVeyViewController"));
-                if (self && next && self->navigationController()) self->navigationController()->pushViewController(next, true);
-            },
-            ui::ControlEventTouchUpInside);
-        view()->addSubview(row);
-    }
-};
-
 template <int N>
 bool registerIfFree(const std::string& name) {
     auto& registry = ui::ClassRegistry::shared();
@@ -134,6 +112,8 @@ namespace shell {
 
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
+    registerIfFree<11>("QZAccountAndSafeViewController");
+    registerIfFree<12>("QZAccountAndSafeVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
     auto detailProperties = [&registry](const std::string& name) {
         registry.property(name, "appInfoModel", &QZDetailPlaceholder::setAppInfoModel, &QZDetailPlaceholder::appInfoModel);
@@ -141,7 +121,6 @@ void registerPlaceholderScreens() {
     };
     if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
     registerIfFree<6>("QZAPPCenterVeyViewController");
-    registerIfFree<7>("QZMainSettingVeyViewController");
     registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();

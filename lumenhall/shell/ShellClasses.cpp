@@ -23,6 +23,8 @@
 #include "controllers/setting/about/QZAboutViewController.h"
 #include "controllers/setting/getQACode/QZGetQACodeViewController.h"
 #include "controllers/setting/support/QZSupportViewController.h"
+#include "controllers/setting/settingMainVC/QZBasicSetUpView.h"
+#include "controllers/setting/settingMainVC/QZMainSettingViewController.h"
 #include "controllers/setting/feedback/QZFeedbackViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
@@ -56,6 +58,7 @@
 #include "veycontrollers/login/QZServerInformationVeyViewController.h"
 #include "veycontrollers/login/forgetPassword/QZRecoveryVeyClasses.h"
 #include "veycontrollers/setting/about/QZAboutVeyViewController.h"
+#include "veycontrollers/setting/settingMainVC/QZMainSettingVeyViewController.h"
 
 namespace {
 
@@ -176,6 +179,10 @@ void registerShellClasses() {
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
     QZMainSettingsVeyViewController::registerClass();
+    // The plist-driven settings lists.
+    QZMainSettingViewController::registerClass();
+    QZMainSettingVeyViewController::registerClass();
+    QZBasicSetUpView::registerClass();
     // The language, about and share screens.
     QZSetLanguageSwitchViewController::registerClass();
     QZSetLanguageSwitchVeyViewController::registerClass();

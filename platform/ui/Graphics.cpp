@@ -1062,6 +1062,11 @@ void GraphicsContext::strokePath(const BezierPath& path, const Color& color) {
     cairo_restore(cr);
 }
 
+void GraphicsContext::clipToPath(const BezierPath& path) {
+    addPath(impl_->cr, path);
+    cairo_clip(impl_->cr);
+}
+
 void GraphicsContext::drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
                                TextAlignment alignment, int maxLines) {
     drawTextIn(impl_->cr, text, rect, font, color, alignment, maxLines, false);

@@ -48,6 +48,8 @@ public:
     void fillPath(const BezierPath& path, const Color& color);
     // Strokes the path at its lineWidth with round ends and joins (lines between pattern dots).
     void strokePath(const BezierPath& path, const Color& color);
+    // Limits everything drawn later in this context to the inside of the path.
+    void clipToPath(const BezierPath& path);
     // Text wrapped in the rectangle's width (maxLines 0: any), placed at its top.
     void drawText(const std::string& text, const Rect& rect, const Font& font, const Color& color,
                   TextAlignment alignment = TextAlignment::Left, int maxLines = 0);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/dispatch/RunLoop.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -167,6 +169,9 @@ TEST_F(AppCenterViewsTest, TwoQuickTapsOpenOneDetailWhichGetsTheStateOnlyFromZer
     // On the mine tab an off-shelf row opens nothing.
     auto stated = std::static_pointer_cast<StatedScreen>(screen_);
     stated->state = QZAppCenterTableViewCell::kStateOffShelf;
+    // The monitor's last tick has landed; what it found installed is replaced by hand.
+    ASSERT_TRUE(dispatch::waitForBackgroundWork());
+    dispatch::mainloop::drain();
     auto& installed = screen_->appListInstalledArray();
     installed = {app("mine")};
     ASSERT_TRUE(uit::tap(screen_->tabButton(QZAppCenterViewController2010::kTabMine)));

@@ -32,6 +32,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/URLImageView.h"
 #include "platform/ui/Window.h"
+#include "veycontrollers/setting/settingMainVC/QZMainSettingVeyViewController.h"
 #include "shell/QZPlaceholderScreens.h"
 #include "tests/requests/RequestFixture.h"
 #include "tests/support/RunCommand.h"
@@ -89,6 +90,7 @@ protected:
         s.setUserLanguageResource("en");
         QZModelAppCommonInfo::tableCreate();
         QZHomeVeyViewController::registerClass();
+        QZMainSettingVeyViewController::registerClass();
         shell::registerPlaceholderScreens();
         server_->on("POST", kReport, reply(R"({"code":"10"})"));
     }
@@ -379,9 +381,6 @@ TEST_F(HomeVeyTest, EmptyStateInvitationOpensTheListOnceAndTheTimerPauses) {
     uit::settle();
     EXPECT_EQ(topClass(), "QZMainSettingVeyViewController");
     EXPECT_EQ(second->fireDate(), std::chrono::steady_clock::time_point::max()) << "paused";
-    uit::tap(uit::findById("gestureCodeRow"));
-    uit::settle();
-    EXPECT_EQ(topClass(), "QZGestureCodeVeyViewController");
 }
 
 // ---- the ticks

@@ -33,9 +33,7 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationStoreSettingsAndTheInstalledMailT
     at = store;
     at = test::outputAfter(output, "text=\"App center (alternative)\"", at);
     at = test::outputAfter(output, "> tap #settingArea", at);
-    at = test::outputAfter(output, "text=\"Settings (alternative)\"", at);
-    at = test::outputAfter(output, "> tap #gestureCodeRow", at);
-    at = test::outputAfter(output, "text=\"Gesture lock settings (alternative)\"", at);
+    at = test::outputAfter(output, "id=checkUpdateButton", at);
 
     at = test::outputAfter(output, "> tap 邮件", at);
     at = test::outputAfter(output, "> screen QZHomeVeyViewController", at);

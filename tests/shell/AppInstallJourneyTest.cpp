@@ -29,6 +29,10 @@ TEST_F(AppInstallJourneyTest, ARowInstallsAndOnTheMobileNetworkAsksFirst) {
         << install;
     EXPECT_NE(install.find("/packages/com.dorlo.mail.plist"), std::string::npos) << install;
 
+    // Found installed by the list's looks at the device, the row opens it.
+    const auto opened = commandOutput(output, "tap #cellButton.com.dorlo.mail", output.find("> wait 30"));
+    EXPECT_NE(opened.find("opened application: com.dorlo.mail"), std::string::npos) << opened;
+
     // On the mobile network the calendar's button asks; cancelled, then confirmed.
     const auto mobile = output.find("> network mobile");
     ASSERT_NE(mobile, std::string::npos) << output;

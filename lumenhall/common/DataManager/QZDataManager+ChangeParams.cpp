@@ -213,6 +213,20 @@ void QZDataManager::handleRefreshChangeOrNewVersionPara() {
     setAppDicArray(std::move(params));
 }
 
+bool QZDataManager::judgeTheModel(const QZModelAppCommonInfo& model, const Records& array) {
+    return model.pkgName && judgeTheModel(*model.pkgName, array);
+}
+
+bool QZDataManager::judgeTheModel(const std::string& pkgName, const Records& array) {
+    return std::any_of(array.begin(), array.end(),
+                       [&](const Record& r) { return r && r->pkgName && *r->pkgName == pkgName; });
+}
+
+QZDataManager::Records& QZDataManager::deleteNilFromArray(Records& records) {
+    std::erase_if(records, [](const Record& r) { return !r || !r->pkgName || r->pkgName->empty(); });
+    return records;
+}
+
 void QZDataManager::recordTheTimeOfLoginOffAppWith(const Array&) { QZLocalPersistenceUtil::sharedInstance().setIsOverTime(false); }
 
 QZDataManager::Records& QZDataManager::addObjectFromArray(const Records& from, Records& base) {

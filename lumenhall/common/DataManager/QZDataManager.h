@@ -191,6 +191,13 @@ public:
     // Appends to `base`, walking `from` from its end, each element whose
     // package name `base` does not hold yet; returns `base`.
     static Records& addObjectFromArray(const Records& from, Records& base);
+    // YES when a record of `array` has the model's package name (a model
+    // without one matches nothing).
+    static bool judgeTheModel(const QZModelAppCommonInfo& model, const Records& array);
+    static bool judgeTheModel(const std::string& pkgName, const Records& array);
+    // Removes, walking from the end, every record without package name (none,
+    // or the empty text); returns `records`.
+    static Records& deleteNilFromArray(Records& records);
     // Below system 11, for a list screen's refresh: updates `installed` and
     // `installing` in place from the system's installed and installing
     // applications among `apps`, the installed H5 applications and the H5

@@ -23,12 +23,6 @@ bool inAny(const std::string& pkg, const QZHomeViewController::Records& a, const
 
 }  // namespace
 
-bool QZHomeViewController::judgeTheModel(const QZModelAppCommonInfo& model, const Records& array) {
-    if (!model.pkgName) return false;
-    return std::any_of(array.begin(), array.end(),
-                       [&](const Record& r) { return r && r->pkgName && *r->pkgName == *model.pkgName; });
-}
-
 void QZHomeViewController::recommandAppDataProcess(QZRequest& request) {
     if (request.resultCode() != 10) return;
     const Value& apps = request.result()["apps"];

@@ -126,8 +126,8 @@ void QZHomeViewController::timeRefreshFunctionForiOS11Home(const Records& candid
     installingArray_ = states.installingArr;
     if (!states.installedArr.empty()) installedArray_ = manager.findInstalledAppInfoArray(states.installedArr);
     installedArray_.insert(installedArray_.end(), plugins.begin(), plugins.end());
-    if (auto downloading = downloadingH5App()) addObjectFromArray({downloading}, installingArray_);
-    addObjectFromArray(h5, installedArray_);
+    if (auto downloading = downloadingH5App()) QZDataManager::addObjectFromArray({downloading}, installingArray_);
+    QZDataManager::addObjectFromArray(h5, installedArray_);
     manager.dealLocalInstalledArrayOutDeletedArray(installedArray_);
     dealAllDataIsLower();
 }
@@ -160,8 +160,8 @@ void QZHomeViewController::timeRefreshFunctionForiOS12Home(const Records& candid
     installedArray_.insert(installedArray_.end(), fromGroup.begin(), fromGroup.end());
     // Rebuilt every tick, so a finished download stops counting as being installed.
     installingArray_.clear();
-    if (auto downloading = downloadingH5App()) addObjectFromArray({downloading}, installingArray_);
-    addObjectFromArray(h5, installedArray_);
+    if (auto downloading = downloadingH5App()) QZDataManager::addObjectFromArray({downloading}, installingArray_);
+    QZDataManager::addObjectFromArray(h5, installedArray_);
     manager.dealLocalInstalledArrayOutDeletedArray(installedArray_);
     dealAllDataIsLower();
 }
@@ -222,19 +222,6 @@ void QZHomeViewController::pickupTheSameElementInArray(Records& records) {
     std::erase_if(records, [&](const Record& r) { return !seen.insert(pkgOf(r)).second; });
 }
 
-QZHomeViewController::Records& QZHomeViewController::deleteNilFromArray(Records& records) {
-    std::erase_if(records, [](const Record& r) { return !r || !r->pkgName || r->pkgName->empty(); });
-    return records;
-}
-
-QZHomeViewController::Records& QZHomeViewController::addObjectFromArray(const Records& from, Records& base) {
-    for (auto it = from.rbegin(); it != from.rend(); ++it) {
-        const std::string pkg = pkgOf(*it);
-        if (std::none_of(base.begin(), base.end(), [&](const Record& b) { return pkgOf(b) == pkg; }))
-            base.push_back(*it);
-    }
-    return base;
-}
 
 void QZHomeViewController::refreshHomeVC(const Value&) {
     const auto clicked = QZLocalPersistenceUtil::sharedInstance().userClickedAppListName();

@@ -246,7 +246,7 @@ void QZHomeViewController::viewWillDisappear(bool animated) {
     QZViewController::viewWillDisappear(animated);
     showGuides(false);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
-    deleteNilFromArray(installedArray_);
+    QZDataManager::deleteNilFromArray(installedArray_);
     pickupTheSameElementInArray(installedArray_);
     const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
     if (installedFilled_ && table && !table->empty()) {

@@ -112,7 +112,6 @@ public:
     // ---- list reconciliation
     void recommandAppDataProcess(QZRequest& request);
     Records& operationTheArray(Records& base, const Records& first, const Records& second, const Records& dock);
-    static bool judgeTheModel(const QZModelAppCommonInfo& model, const Records& array);
 
     // ---- refresh of install states
     void refreshTimerMethond();
@@ -127,8 +126,6 @@ public:
     Records& basicModelDataInstallingAndInstalledProcess(Records& records);
     Records& bottomBasicModelDataInstallingAndInstalledProcess(Records& records);
     static void pickupTheSameElementInArray(Records& records);
-    static Records& deleteNilFromArray(Records& records);
-    static Records& addObjectFromArray(const Records& from, Records& base);
     void refreshHomeVC(const foundation::Value& notification = {});
     void appBecomeActive();
     void appEnterBackground();

@@ -64,7 +64,7 @@ void QZHomeVeyViewController::timeRefreshFunctionForiOS12Home(Records candidates
     installedArray_ = std::move(hosts);
     installedArray_.insert(installedArray_.end(), fromGroup.begin(), fromGroup.end());
     operationTheArray(allDataArray_, installingArray_, installedArray_);
-    QZHomeViewController::deleteNilFromArray(allDataArray_);
+    QZDataManager::deleteNilFromArray(allDataArray_);
     finishTick(true);
 }
 
@@ -93,7 +93,7 @@ QZHomeVeyViewController::Layout QZHomeVeyViewController::layoutOf(const Records&
     Layout layout;
     layout.reserve(records.size());
     for (const auto& r : records)
-        layout.emplace_back(pkgOf(r), r && QZHomeViewController::judgeTheModel(*r, installingArray_));
+        layout.emplace_back(pkgOf(r), r && QZDataManager::judgeTheModel(*r, installingArray_));
     return layout;
 }
 

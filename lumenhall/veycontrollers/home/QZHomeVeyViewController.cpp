@@ -2,6 +2,8 @@
 // empty state, tile taps and the ways to the app center and the settings.
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 
+#include "common/DataManager/QZDataManager.h"
+
 #include <algorithm>
 #include <any>
 #include <chrono>
@@ -207,7 +209,7 @@ void QZHomeVeyViewController::viewDidAppear(bool animated) {
 void QZHomeVeyViewController::viewWillDisappear(bool animated) {
     QZViewController::viewWillDisappear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
-    QZHomeViewController::deleteNilFromArray(installedArray_);
+    QZDataManager::deleteNilFromArray(installedArray_);
     installedArray_ = pickupTheSameElementInArray(installedArray_);
     const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
     if (table && !table->empty()) qzhome::replaceTable(*table, installedArray_);
@@ -412,7 +414,7 @@ void QZHomeVeyViewController::adjustOfListNum(long columns, std::size_t count) {
             ui::ControlEventTouchUpInside);
         tile->setDelegate(std::static_pointer_cast<YbButtonDelegate>(self));
         if (headerEdittingView_) tile->setIsEditing(true);
-        if (m && QZHomeViewController::judgeTheModel(*m, installingArray_)) {
+        if (m && QZDataManager::judgeTheModel(*m, installingArray_)) {
             auto pie = RoundProgressView::initWithDefaultSize();
             pie->setFrame(tile->iconImageView()->frame());
             pie->setBackgroundColor(ui::Color::clear());
@@ -447,7 +449,7 @@ QZHomeVeyViewController::Records& QZHomeVeyViewController::operationTheArray(Rec
     Records pool = installing;
     pool.insert(pool.end(), installed.begin(), installed.end());
     for (const auto& element : pool)
-        if (!QZHomeViewController::judgeTheModel(element ? *element : QZModelAppCommonInfo{}, grid))
+        if (!QZDataManager::judgeTheModel(element ? *element : QZModelAppCommonInfo{}, grid))
             grid.push_back(element);
     std::set<std::string> pooled;
     for (const auto& element : pool)

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "common/DataManager/QZDataManager.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/ScrollView.h"
 #include "utility/appNewVersion/QZAppNewVersionRequest.h"
@@ -27,10 +28,6 @@ bool samePackage(const QZModelAppCommonInfo& a, const QZModelAppCommonInfo& b) {
 }
 }  // namespace
 
-bool QZSpringBoardView::judgeTheModel(const QZModelAppCommonInfo& model, const Records& array) {
-    return std::any_of(array.begin(), array.end(), [&](const auto& e) { return e && samePackage(*e, model); });
-}
-
 void QZSpringBoardView::setModels(const Records& pageModels, const Records& bottomModels) {
     Records pages, dock;
     for (const auto& m : pageModels)
@@ -39,7 +36,7 @@ void QZSpringBoardView::setModels(const Records& pageModels, const Records& bott
         if (m) dock.push_back(m);
     Records missing;
     for (auto fixed : {fixedRecord(kAppCenterName, "appStoreIcon"), fixedRecord(kSettingsName, "SettingsIcon")})
-        if (!judgeTheModel(*fixed, pages) && !judgeTheModel(*fixed, dock)) missing.push_back(fixed);
+        if (!QZDataManager::judgeTheModel(*fixed, pages) && !QZDataManager::judgeTheModel(*fixed, dock)) missing.push_back(fixed);
     if (!missing.empty()) {
         auto& target = dock.size() < 3 ? dock : pages;
         target.insert(target.end(), missing.begin(), missing.end());
@@ -110,7 +107,7 @@ void QZSpringBoardView::tearDownChain() {
 QZSpringBoardView::Node QZSpringBoardView::createViewWithModels(const Records& pageModels, const Records& bottomModels) {
     Records remaining;
     for (const auto& m : pageModels)
-        if (m && !judgeTheModel(*m, bottomModels)) remaining.push_back(m);
+        if (m && !QZDataManager::judgeTheModel(*m, bottomModels)) remaining.push_back(m);
     tearDownChain();
     auto first = createDataLinkListWithDataModel(remaining);
     firstNode_ = first;

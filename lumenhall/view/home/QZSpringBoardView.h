@@ -120,7 +120,6 @@ public:
 
     // ---- placement (pages and icons)
     void setModels(const Records& pageModels, const Records& bottomModels);
-    static bool judgeTheModel(const QZModelAppCommonInfo& model, const Records& array);
     Node createViewWithModels(const Records& pageModels, const Records& bottomModels);
     Node createDataLinkListWithDataModel(const Records& models);
     void handleView(const std::shared_ptr<ui::View>& container, std::vector<std::shared_ptr<QZScreenIconView>>& views,

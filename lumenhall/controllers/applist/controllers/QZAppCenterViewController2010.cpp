@@ -151,8 +151,8 @@ void QZAppCenterViewController2010::leaveTimeTables() {
     auto& manager = QZDataManager::shareInstance();
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     db->vt_inTransaction([&](bool&) {
-        deleteNilFromArray(appListInstalledArray_);
-        deleteNilFromArray(manager.appListArray());
+        QZDataManager::deleteNilFromArray(appListInstalledArray_);
+        QZDataManager::deleteNilFromArray(manager.appListArray());
         manager.refreshInstalledArray(appListInstalledArray_, *db);
         if (const auto table = store.userAppListName(); table && !table->empty())
             qzhome::replaceTable(*table, manager.appListArray());
@@ -301,7 +301,7 @@ void QZAppCenterViewController2010::myAppData(const Records& offShelf) {
     deleteTheSuperfluousAppIn(appListInstallingArray_, extra);
     Records found = appListInstalledArray_;
     found.insert(found.end(), appListInstallingArray_.begin(), appListInstallingArray_.end());
-    deleteNilFromArray(found);
+    QZDataManager::deleteNilFromArray(found);
     QZDatabaseOperation::pickupTheSameElementInModelArray(found);
 
     Records rows;
@@ -462,19 +462,8 @@ void QZAppCenterViewController2010::installFlowDidFail(const Record& record) {
     reloadTableView();
 }
 
-// ---- least forms of the monitor, the row rules and the flow
+// ---- the monitor's timer
 
-std::uint64_t QZAppCenterViewController2010::appStateOfRecord(const Record&) {
-    return selectBtnTag_ == kTabMine ? QZAppCenterTableViewCell::kStateOffShelf
-                                     : QZAppCenterTableViewCell::kStateNotInstalled;
-}
-
-void QZAppCenterViewController2010::upDateTheArrayOfUpdateArrayWith(const Records&) {
-    QZDataManager::shareInstance().setAppUpdateArray({});
-}
-
-void QZAppCenterViewController2010::refreshTimerMethond() {}
-void QZAppCenterViewController2010::checkAppListIsInstalledWriteToDataBase(const Records&) {}
 void QZAppCenterViewController2010::appBecomeActiveAppList() {
     if (refreshTimer_) refreshTimer_->becomeActive();
 }
@@ -482,7 +471,6 @@ void QZAppCenterViewController2010::appBecomeActiveAppList() {
 void QZAppCenterViewController2010::appEnterBackgroundAppList() {
     if (refreshTimer_) refreshTimer_->enterBackground();
 }
-void QZAppCenterViewController2010::appCountDidChange() {}
 
 void QZAppCenterViewController2010::deleteTheSuperfluousAppIn(Records& list, const Records& extra) {
     std::erase_if(list, [&](const Record& r) {
@@ -490,10 +478,6 @@ void QZAppCenterViewController2010::deleteTheSuperfluousAppIn(Records& list, con
         if (r->isH5App()) return !QZH5Applications::installedVersion(pkgOf(r)).has_value();
         return holdsPackage(extra, pkgOf(r));
     });
-}
-
-void QZAppCenterViewController2010::deleteNilFromArray(Records& list) {
-    std::erase_if(list, [](const Record& r) { return !r || !r->pkgName || r->pkgName->empty(); });
 }
 
 void QZAppCenterViewController2010::deleteElementFromArrayBThatArrayADoesNotExist(const Records& a, Records& b) {

@@ -28,6 +28,7 @@
 
 #include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZAppListPaging.h"
+#include "controllers/applist/QZAppStateRules.h"
 #include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/applist/controllers/QZAppCenterTableViewCell.h"
 #include "controllers/base/QZViewController.h"
@@ -163,26 +164,33 @@ public:
     // The record's own pending entry goes.
     void installFlowDidFail(const Record& record) override;
 
-    // ---- hooks of the install-state monitor, row rules and install flow
-    // (least forms here: nothing is detected, so rows show 1, and 6 on the mine tab)
+    // ---- install states (QZAppCenterViewController2010+Monitor.cpp)
 
-    // The install state a row of the record shows.
+    // The install state a row of the record shows (QZAppStateRules over this list's arrays).
     virtual std::uint64_t appStateOfRecord(const Record& record);
     // Rebuilds the data manager's update list from `records`.
     virtual void upDateTheArrayOfUpdateArrayWith(const Records& records);
-    // One tick of the monitor: refreshes the installed and installing lists.
+    // What the row rules read of this list now.
+    QZAppStateInputs stateInputs() const;
+    // One tick of the monitor: refreshes the installed and installing lists by
+    // system band (from 12 on, found on a global queue and installed on the
+    // main thread), sets appCount when the installed count changed, then
+    // rebuilds and reloads the rows on the main queue.
     virtual void refreshTimerMethond();
-    // Writes the installed applications of the list into the user's tables.
+    void timerRefreshFunction();
+    void timeRefreshFunctionForiOS11(const Records& list);
+    void timeRefreshFunctionForiOS12(const Records& list);
+    // Writes the list's installed wrapped applications into the clicked table
+    // (updated by package, else inserted) and reloads the clicked list from it.
     virtual void checkAppListIsInstalledWriteToDataBase(const Records& list);
     // The application became active or went to the background.
     virtual void appBecomeActiveAppList();
     virtual void appEnterBackgroundAppList();
-    // The number of installed applications changed (observed by the monitor).
+    // Runs on every assignment of appCount: the installed table becomes the
+    // installed array in one transaction, then the installed-application report goes out.
     virtual void appCountDidChange();
     // Removes H5 records the H5 host does not report installed and records of a package in `extra`.
     static void deleteTheSuperfluousAppIn(Records& list, const Records& extra);
-    // Removes the records without package name.
-    static void deleteNilFromArray(Records& list);
     // Removes from `b` the records whose package `a` does not hold.
     static void deleteElementFromArrayBThatArrayADoesNotExist(const Records& a, Records& b);
 
@@ -215,6 +223,9 @@ protected:
     void addGesture();
 
 private:
+    void addDownloadAndH5(const Records& h5);
+    void countInstalled();
+    void refreshRowsSoon();
     void selectTab(long tag);
     void showRowsOrEmptyPage();
     void removeNoDateOrNetView();

@@ -100,7 +100,7 @@ std::optional<std::string> QZAboutViewController::buildTimeFrom(std::string_view
     if (!hours || !minutes || !seconds || *day < 1 || *day > daysInMonth(month, *year) || *hours > 23 ||
         *minutes > 59 || *seconds > 59)
         return std::nullopt;
-    char out[16];
+    char out[64];  // room for any int the format could be given, so optimised builds see no truncation
     std::snprintf(out, sizeof out, "%04d%02d%02d%02d%02d%02d", *year, month, *day, *hours, *minutes, *seconds);
     return std::string(out);
 }

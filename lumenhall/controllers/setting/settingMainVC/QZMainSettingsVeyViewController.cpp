@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
+#include "utility/clientUpdate/QZClientUpdateCheck.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -172,12 +173,7 @@ void QZMainSettingsVeyViewController::scrollViewWillEndDragging(ui::ScrollView& 
 // ---- alerts and the requests no row sends
 
 void QZMainSettingsVeyViewController::popAlertCheckUpdateWithNothingOrGetError() {
-    auto alert = ui::AlertController::create(std::nullopt,
-                                             QZLocalizedString("QZSettingMainViewController_popAlert_checkEdition_equal"),
-                                             ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_got_it"),
-                                             ui::AlertActionStyle::Default));
-    presentViewController(alert, true);
+    QZClientUpdateCheck::popAlertCheckUpdateWithNothingOrGetError(*this);
 }
 
 void QZMainSettingsVeyViewController::logOutRequest() {

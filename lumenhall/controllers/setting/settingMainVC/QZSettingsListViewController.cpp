@@ -21,10 +21,11 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/Switch.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
-#include "utility/clientUpdate/QZClientUpdateNotice.h"
+#include "utility/clientUpdate/QZClientUpdateCheck.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/logOut/QZLogOutConfirmation.h"
 #include "utility/logOut/QZLogout.h"
 #include "utility/network/QZRequest.h"
 #include "utility/uuid/QZGlobalValue.h"
@@ -376,82 +377,30 @@ void QZSettingsListViewController::requestFailedMS(QZRequest& request) {
 }
 
 void QZSettingsListViewController::processDataResponseOfCheckUpdate(QZRequest& request) {
-    const auto& reply = request.result();
-    if (reply["code"].isNumber() || reply["code"].isString()) {
-        if (reply["code"].intValue() == 72) {
-            popAlertCheckUpdateWithNothingOrGetError();
-            return;
-        }
-    }
-    std::string error;
-    auto model = QZModel::modelWithDictionary<QZModelCheckUpdate>(reply, &error);
-    if (!model || !model->code) {
-        // A reply that says nothing is never "up to date".
-        QZLOGF("logInfo:unreadable version check reply: %s", error.c_str());
-        popAlertNetWorkErrorOrRequestFailed();
-        return;
-    }
-    const auto code = static_cast<long long>(*model->code);
-    if (code == 10) {
-        processDataResponseFromCheckUpdate(*model);
-        return;
-    }
-    QZLOGF("%s", QZLoginMethond::redactedForLog(reply).c_str());
-    UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
-                             QZLocalizedString("QZSettingMainVC_checkUpdate_request_paras_fail") + "(" +
-                                 std::to_string(code) + ")");
+    QZClientUpdateCheck::processDataResponseOfCheckUpdate(request.result(),
+                                                          QZClientUpdateCheck::hooksOf(sharedAs<QZSettingsListViewController>()));
 }
 
 void QZSettingsListViewController::processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model) {
-    std::string error;
-    auto info = QZModel::modelWithDictionary<QZModelCheckUpdateAppInfo>(model.app, &error);
-    if (!info) {
-        QZLOGF("logInfo:unreadable client description: %s", error.c_str());
-        popAlertNetWorkErrorOrRequestFailed();
-        return;
-    }
-    popAlertViewController(QZClientUpdateNotice::descriptionFrom(
-        *info, QZLocalizedString("QZSettingMainViewController_popAlert_checkEdition_equal")));
+    QZClientUpdateCheck::processDataResponseFromCheckUpdate(
+        model, QZClientUpdateCheck::hooksOf(sharedAs<QZSettingsListViewController>()));
 }
 
 void QZSettingsListViewController::popAlertViewController(const foundation::Value::Dictionary& notice) {
-    std::weak_ptr<QZSettingsListViewController> weak = sharedAs<QZSettingsListViewController>();
-    QZClientUpdateNoticeHooks hooks;
-    hooks.linkNotOpened = [weak] {
-        if (auto self = weak.lock()) self->popAlertNetWorkErrorOrRequestFailed();
-    };
-    QZClientUpdateNotice::popAlertViewController(sharedAs<QZSettingsListViewController>(), notice, std::move(hooks));
+    QZClientUpdateCheck::popAlertViewController(sharedAs<QZSettingsListViewController>(), notice);
 }
 
 void QZSettingsListViewController::popAlertNetWorkErrorOrRequestFailed() {
-    auto alert = ui::AlertController::create(QZLocalizedString("QZSettingMainViewController_popAlert_checkUpdate_content"),
-                                             std::nullopt, ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_got_it"),
-                                             ui::AlertActionStyle::Default));
-    presentViewController(alert, true);
+    QZClientUpdateCheck::popAlertNetWorkErrorOrRequestFailed(*this);
 }
 
 // ---- log out
 
 void QZSettingsListViewController::popAlertViewControllerLogOut() {
-    const auto title = QZLocalizedString("QZSettingMainViewController_popAlert_logOut_content");
-    auto alert = ui::AlertController::create(title, std::nullopt, ui::AlertControllerStyle::Alert);
-    ui::TextAttributes font;
-    font.font = ui::Font::systemFont(16);
-    ui::AttributedString styled(title);
-    styled.addAttributes(font, {0, styled.length()});
-    alert->setAttributedTitle(styled);
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_logOut_cancel"),
-                                             ui::AlertActionStyle::Default, nullptr));
     std::weak_ptr<QZSettingsListViewController> weak = sharedAs<QZSettingsListViewController>();
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_logOut"),
-                                             ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
-                                                 // The request signs itself as it starts: before the session ends.
-                                                 QZLogout::sharedInstance()->requestOfLogout();
-                                                 if (auto self = weak.lock()) self->logOutClearInfo();
-                                                 foundation::NotificationCenter::defaultCenter().post("logOut");
-                                             }));
-    presentViewController(alert, true);
+    QZLogOutConfirmation::popAlertViewControllerLogOut(*this, [weak] {
+        if (auto self = weak.lock()) self->logOutClearInfo();
+    });
 }
 
 void QZSettingsListViewController::logOutClearInfo() { QZLogout::clearSignedInState(); }

@@ -1,0 +1,78 @@
+#pragma once
+
+// The install state an application row shows, and the update list, derived
+// afresh from the row's server record and what a list knows at that moment:
+// its own arrays (install requests awaiting their policy, applications being
+// installed, installed, off shelf), its tab, the system version and the
+// detection caches. States: 0 loading, 1 not installed, 2 installed,
+// 3 update available, 4 installing, 6 off shelf.
+//
+// Every list that shows install states fills a QZAppStateInputs with its own
+// arrays and asks here; the rules never change the inputs. Versions are
+// compared only through QZVersionTool and QZDatabaseOperation::checkTheUpdate;
+// equal versions are never an update. A record without package name matches
+// nothing and shows 1. Main thread (the H5 host and the workspace are asked).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/InstalledApps/QZTmApp.h"
+#include "platform/foundation/Value.h"
+
+class QZModelAppCommonInfo;
+
+struct QZAppStateInputs {
+    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+    using Records = std::vector<Record>;
+
+    static constexpr long kTabAll = 10000, kTabMine = 10001, kTabUpdate = 10002;
+
+    // The device's system version as a number (11.4.1 reads 11.4).
+    float systemVersion = 12.0f;
+    // The list's arrays; null reads as empty.
+    const Records* tempInstallingArray = nullptr;
+    const Records* appListInstallingArray = nullptr;
+    const Records* appListInstalledArray = nullptr;
+    const Records* appDeleteArray = nullptr;
+    long selectBtnTag = kTabAll;
+    // Detection caches: the extension scan ({"bundleID", "version"}), the
+    // installed sandboxed applications, and the shared-container entries the
+    // scan did not find ({"pkgName", ...}). Null reads as empty.
+    std::shared_ptr<const foundation::Value::Array> ios12InstalledArray;
+    std::shared_ptr<const QZTmApp::List> lmappArray;
+    std::shared_ptr<const foundation::Value::Array> iOS11InstalledArray;
+    // The H5 host's information of a package; empty when not installed.
+    // Unset: the H5 host itself.
+    std::function<foundation::Value(const std::string& pkgName)> h5Information;
+
+    // The system version and caches as they are now (device, data manager,
+    // change sync); the list's arrays and tab are left to the caller.
+    static QZAppStateInputs current();
+};
+
+class QZAppStateRules {
+public:
+    using Record = QZAppStateInputs::Record;
+    using Records = QZAppStateInputs::Records;
+
+    // The state of the row of `record`.
+    static std::uint64_t appStateOfRecord(const Record& record, const QZAppStateInputs& in);
+    // The update list of `list`: the records whose rows show 3, in list
+    // order, less the off-shelf ones.
+    static Records upDateTheArrayOfUpdateArrayWith(const Records& list, const QZAppStateInputs& in);
+
+    // YES when an installed sandboxed application of the package in
+    // `installed` is newer than `serverVersion` (the last such record decides).
+    static bool iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(const std::string& pkgName,
+                                                                           const std::string& serverVersion,
+                                                                           const QZTmApp::List& installed);
+    // {"app_sort": "Y" or "N"} for the package from the list's records: an H5
+    // record makes it "N" and the walk goes on; the first other record of the
+    // package ends it, "Y" when it has a version code and its scheme opens.
+    static foundation::Value::Dictionary applicationWithBundleIDForiOS11(const std::string& pkgName,
+                                                                         const Records& list);
+};

@@ -1,0 +1,228 @@
+// The list's install-state monitor: the tick by system band, the installed
+// count's observer (installed table and report), the write of installed
+// records after each list reply, and the rows' states and update list.
+#include <algorithm>
+#include <set>
+
+#include "common/DataManager/QZDataManager.h"
+#include "common/DataManager/QZH5Applications.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/applist/QZAppStateRules.h"
+#include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/home/QZHomeTables.h"
+#include "library/Rowbase/Rowbase.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/dispatch/Queue.h"
+#include "platform/dispatch/RunLoop.h"
+#include "utility/downloadH5App/QZDownloadH5FileHandle.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/log/LogHelper.h"
+#include "utility/sendAppInfo/QZSendAppInfoToServerRequest.h"
+#include "utility/version/QZVersionTool.h"
+
+using foundation::Value;
+using Record = QZAppCenterViewController2010::Record;
+using Records = QZAppCenterViewController2010::Records;
+
+namespace {
+
+std::string pkgOf(const Record& r) { return r && r->pkgName ? *r->pkgName : std::string(); }
+bool usable(const std::optional<std::string>& text) { return text && !text->empty() && *text != "(null)"; }
+
+// The records of `list` whose packages the H5 host reports installed, in the host's order.
+Records installedH5Apps(const Records& list) {
+    Records found;
+    for (const auto& element : QZH5Applications::applicationList()) {
+        if (!element.isDictionary() || element.count() == 0) continue;
+        const auto* id = element["application"]["id"].asString();
+        if (!id || id->empty()) continue;
+        auto it = std::find_if(list.begin(), list.end(), [&](const Record& r) { return pkgOf(r) == *id; });
+        if (it != list.end()) found.push_back(*it);
+    }
+    return found;
+}
+
+// Copies of the records, for work on another thread while the list changes.
+Records copiesOf(const Records& list) {
+    Records copies;
+    copies.reserve(list.size());
+    for (const auto& r : list)
+        if (r) copies.push_back(std::make_shared<QZModelAppCommonInfo>(*r));
+    return copies;
+}
+
+}  // namespace
+
+// ---- the tick
+
+void QZAppCenterViewController2010::refreshTimerMethond() {
+    const float v = QZDatabaseOperation::systemVersionFloat();
+    auto& manager = QZDataManager::shareInstance();
+    if (v >= 11.0f && v < 12.0f) {
+        dispatch::Queue::global().async([] {
+            auto list = QZDatabaseOperation::sharedInstance().getPlugInAppList();
+            QZDataManager::shareInstance().setLmappArray(std::make_shared<const QZTmApp::List>(std::move(list)));
+        });
+        timeRefreshFunctionForiOS11(manager.appListArray());
+    } else if (v >= 12.0f) {
+        timeRefreshFunctionForiOS12(manager.appListArray());
+    } else {
+        timerRefreshFunction();
+    }
+}
+
+void QZAppCenterViewController2010::timerRefreshFunction() {
+    auto& manager = QZDataManager::shareInstance();
+    manager.timerRefreshFunction(manager.updateAppClickedArr(), appListInstalledArray_, appListInstallingArray_);
+    countInstalled();
+    refreshRowsSoon();
+}
+
+void QZAppCenterViewController2010::timeRefreshFunctionForiOS11(const Records& list) {
+    auto& operation = QZDatabaseOperation::sharedInstance();
+    auto& manager = QZDataManager::shareInstance();
+    const Records h5 = installedH5Apps(list);
+    Records scope = list;  // the detection drops repeats in place
+    const auto cached = manager.lmappArray();
+    auto states = operation.getInstalledArriOS11(scope, cached ? std::optional<QZTmApp::List>(*cached) : std::nullopt);
+    dispatch::Queue::global().async([copies = copiesOf(list)] {
+        auto scanned = QZDatabaseOperation::sharedInstance().pluginAppsInIsLocal(copies).value_or(Value::Array{});
+        QZDataManager::shareInstance().setIos12InstalledArray(std::make_shared<const Value::Array>(std::move(scanned)));
+    });
+    appListInstalledArray_.clear();
+    appListInstallingArray_ = std::move(states.installingArr);
+    appListInstalledArray_ = manager.findInstalledAppInfoArray(states.installedArr);
+    addDownloadAndH5(h5);
+    countInstalled();
+    std::set<std::string> offShelf;
+    for (const auto& r : appDeleteArray_) offShelf.insert(pkgOf(r));
+    std::erase_if(appListInstalledArray_, [&](const Record& r) { return offShelf.count(pkgOf(r)) > 0; });
+    refreshRowsSoon();
+}
+
+void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& list) {
+    // Found on a global queue from copies; the arrays and the count change on
+    // the main thread, so the table never reads an array being replaced.
+    std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
+    dispatch::Queue::global().async([weak, copies = copiesOf(list)] {
+        auto& operation = QZDatabaseOperation::sharedInstance();
+        auto& manager = QZDataManager::shareInstance();
+        Records h5 = installedH5Apps(copies);
+        Records hosts;
+        if (auto known = manager.lmPulginArray())
+            hosts = *known;
+        else
+            hosts = operation.pluginAppsIn(copies).value_or(Records{});
+        dispatch::Queue::global().async([copies] {
+            auto& op = QZDatabaseOperation::sharedInstance();
+            auto& dm = QZDataManager::shareInstance();
+            dm.setLmPulginArray(std::make_shared<const Records>(op.pluginAppsIn(copies).value_or(Records{})));
+            dm.setIos12InstalledArray(
+                std::make_shared<const Value::Array>(op.pluginAppsInIsLocal(copies).value_or(Value::Array{})));
+        });
+        dispatch::mainloop::post([weak, hosts = std::move(hosts), h5 = std::move(h5)] {
+            auto self = weak.lock();
+            if (!self) return;
+            self->appListInstalledArray_ = hosts;
+            self->addDownloadAndH5(h5);
+            self->countInstalled();
+            self->setTheDateOfTabelView();
+            self->reloadTableView();
+        });
+    });
+}
+
+void QZAppCenterViewController2010::addDownloadAndH5(const Records& h5) {
+    if (auto downloading = QZDownloadH5FileHandle::sharedInstance()->appModel())
+        QZDataManager::addObjectFromArray({downloading}, appListInstallingArray_);
+    QZDataManager::addObjectFromArray(h5, appListInstalledArray_);
+}
+
+void QZAppCenterViewController2010::countInstalled() {
+    const auto count = static_cast<std::int64_t>(appListInstalledArray_.size());
+    if (appCount_ != count) setAppCount(count);
+}
+
+void QZAppCenterViewController2010::refreshRowsSoon() {
+    std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
+    dispatch::mainloop::post([weak] {
+        if (auto self = weak.lock()) {
+            self->setTheDateOfTabelView();
+            self->reloadTableView();
+        }
+    });
+}
+
+// ---- the installed count's observer
+
+void QZAppCenterViewController2010::appCountDidChange() {
+    // The installed table becomes the installed array whole (or keeps its rows when that fails).
+    const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
+    if (table && !table->empty()) qzhome::replaceTable(*table, appListInstalledArray_);
+    QZSendAppInfoToServerRequest::sharedInstance()->requestOfSendAppsMessageToServer();
+}
+
+// ---- installed records after each list reply
+
+void QZAppCenterViewController2010::checkAppListIsInstalledWriteToDataBase(const Records& list) {
+    auto db = Rowbase::shareDatabase();
+    const auto table = QZLocalPersistenceUtil::sharedInstance().userClickedAppListName();
+    if (!db || !table || table->empty()) return;
+    auto& operation = QZDatabaseOperation::sharedInstance();
+    const int band = static_cast<int>(QZDatabaseOperation::systemVersionFloat());
+    const auto cached = QZDataManager::shareInstance().lmappArray();
+    for (const auto& record : list) {
+        const std::string pkg = pkgOf(record);
+        if (pkg.empty() || !record->appSort || Value(*record->appSort).intValue() != 1) continue;
+        if (!operation.isAppIsInstalledBothInIOS11AndLowerWith(pkg)) continue;
+        bool wrappedCopy = false;
+        if (band < 11) {
+            const Value local(operation.applicationWithBundleID(pkg));
+            const auto* version = local["version"].asString();
+            wrappedCopy = version && QZVersionTool::isSafeAppFromVersion(*version);
+        } else {
+            const Value answer(QZAppStateRules::applicationWithBundleIDForiOS11(pkg, list));
+            const auto* sort = answer["app_sort"].asString();
+            wrappedCopy = sort && *sort == "Y";
+        }
+        if (!wrappedCopy) continue;
+        if (band < 11) {
+            const std::string code = record->versionCode.value_or("");
+            const std::string server = usable(record->versionCode) && usable(record->engineVersion)
+                                           ? QZVersionTool::standVersionFromVersion(code, *record->engineVersion)
+                                           : code;
+            if (cached && QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(pkg, server, *cached))
+                continue;
+        }
+        db->vt_inTransaction([&](bool&) {
+            if (!db->vt_isExistTable(*table)) db->vt_createTable(*table, QZModelAppCommonInfo::reflection());
+            const auto rows = db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection(), "WHERE pkgName = ?", {Value(pkg)});
+            if (!rows.empty())
+                db->vt_updateTable(*table, *record, "WHERE pkgName = ?", {Value(pkg)});
+            else
+                db->vt_insertTable(*table, *record);
+        });
+    }
+    auto rows = qzhome::readTable(*table);
+    if (!rows.empty()) QZDataManager::shareInstance().appClickedStoreArray() = std::move(rows);
+}
+
+// ---- rows and the update list
+
+QZAppStateInputs QZAppCenterViewController2010::stateInputs() const {
+    auto in = QZAppStateInputs::current();
+    in.tempInstallingArray = &tempInstallingArray_;
+    in.appListInstallingArray = &appListInstallingArray_;
+    in.appListInstalledArray = &appListInstalledArray_;
+    in.appDeleteArray = &appDeleteArray_;
+    in.selectBtnTag = selectBtnTag_;
+    return in;
+}
+
+std::uint64_t QZAppCenterViewController2010::appStateOfRecord(const Record& record) {
+    return QZAppStateRules::appStateOfRecord(record, stateInputs());
+}
+
+void QZAppCenterViewController2010::upDateTheArrayOfUpdateArrayWith(const Records& records) {
+    QZDataManager::shareInstance().setAppUpdateArray(QZAppStateRules::upDateTheArrayOfUpdateArrayWith(records, stateInputs()));
+}

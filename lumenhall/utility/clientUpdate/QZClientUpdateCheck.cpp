@@ -1,0 +1,85 @@
+#include "utility/clientUpdate/QZClientUpdateCheck.h"
+
+#include <string>
+
+#include "model/app/QZAppListModels.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/ViewController.h"
+#include "utility/LoginMethond/QZLoginMethond.h"
+#include "utility/clientUpdate/QZClientUpdateNotice.h"
+#include "utility/language/QZLanguageUtil.h"
+#include "utility/log/LogHelper.h"
+#include "view/dialog/UIUtils.h"
+
+namespace {
+
+void run(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+void presentGotIt(ui::ViewController& host, std::optional<std::string> title, std::optional<std::string> message) {
+    auto alert = ui::AlertController::create(std::move(title), std::move(message), ui::AlertControllerStyle::Alert);
+    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_got_it"),
+                                             ui::AlertActionStyle::Default));
+    host.presentViewController(alert, true);
+}
+
+}  // namespace
+
+void QZClientUpdateCheck::processDataResponseOfCheckUpdate(const foundation::Value& reply,
+                                                           const QZClientUpdateCheckHooks& hooks) {
+    const auto& code = reply["code"];
+    if ((code.isNumber() || code.isString()) && code.intValue() == 72) {
+        run(hooks.upToDate);
+        return;
+    }
+    std::string error;
+    auto model = QZModel::modelWithDictionary<QZModelCheckUpdate>(reply, &error);
+    if (!model || !model->code) {
+        QZLOGF("logInfo:unreadable version check reply: %s", error.c_str());
+        run(hooks.failed);
+        return;
+    }
+    const auto value = static_cast<long long>(*model->code);
+    if (value == 10) {
+        processDataResponseFromCheckUpdate(*model, hooks);
+        return;
+    }
+    QZLOGF("%s", QZLoginMethond::redactedForLog(reply).c_str());
+    UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
+                             QZLocalizedString("QZSettingMainVC_checkUpdate_request_paras_fail") + "(" +
+                                 std::to_string(value) + ")");
+}
+
+void QZClientUpdateCheck::processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model,
+                                                             const QZClientUpdateCheckHooks& hooks) {
+    std::string error;
+    auto info = QZModel::modelWithDictionary<QZModelCheckUpdateAppInfo>(model.app, &error);
+    if (!info) {
+        QZLOGF("logInfo:unreadable client description: %s", error.c_str());
+        run(hooks.failed);
+        return;
+    }
+    const auto notice = QZClientUpdateNotice::descriptionFrom(
+        *info, QZLocalizedString("QZSettingMainViewController_popAlert_checkEdition_equal"));
+    if (hooks.offer) hooks.offer(notice);
+}
+
+void QZClientUpdateCheck::popAlertViewController(const std::shared_ptr<ui::ViewController>& host,
+                                                 const foundation::Value::Dictionary& notice) {
+    std::weak_ptr<ui::ViewController> weak = host;
+    QZClientUpdateNoticeHooks hooks;
+    hooks.linkNotOpened = [weak] {
+        if (auto self = weak.lock()) popAlertNetWorkErrorOrRequestFailed(*self);
+    };
+    QZClientUpdateNotice::popAlertViewController(host, notice, std::move(hooks));
+}
+
+void QZClientUpdateCheck::popAlertCheckUpdateWithNothingOrGetError(ui::ViewController& host) {
+    presentGotIt(host, std::nullopt, QZLocalizedString("QZSettingMainViewController_popAlert_checkEdition_equal"));
+}
+
+void QZClientUpdateCheck::popAlertNetWorkErrorOrRequestFailed(ui::ViewController& host) {
+    presentGotIt(host, QZLocalizedString("QZSettingMainViewController_popAlert_checkUpdate_content"), std::nullopt);
+}

@@ -1,0 +1,234 @@
+// The install state of a list row and the update list, one table per system
+// band (12.0, 10.3, 11.4), the steps every band shares (install requests,
+// installing, H5 packages, off shelf, the mine tab), and bad input.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/applist/QZAppStateRules.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/system/Workspace.h"
+#include "platform/ui/Device.h"
+#include "tests/support/LumenhallTest.h"
+
+namespace {
+
+using foundation::Value;
+using Record = QZAppStateRules::Record;
+using Records = QZAppStateRules::Records;
+
+Record rec(const std::string& pkg, const std::string& versionName, std::optional<std::string> engine = std::nullopt,
+           const std::string& appSort = "1") {
+    auto r = std::make_shared<QZModelAppCommonInfo>();
+    r->pkgName = pkg;
+    r->versionName = versionName;
+    r->versionCode = versionName;
+    r->engineVersion = std::move(engine);
+    r->appSort = appSort;
+    r->platform = "1";
+    return r;
+}
+
+Record h5(const std::string& pkg, const std::string& versionName) {
+    auto r = rec(pkg, versionName, std::nullopt, "0");
+    r->platform = "3";
+    return r;
+}
+
+std::shared_ptr<const Value::Array> scan(const std::vector<std::pair<std::string, std::string>>& hosts) {
+    Value::Array entries;
+    for (const auto& [id, version] : hosts) entries.push_back(Value::dict({{"bundleID", id}, {"version", version}}));
+    return std::make_shared<const Value::Array>(std::move(entries));
+}
+
+class AppStateRulesTest : public test::LumenhallTest {
+protected:
+    QZAppStateInputs inputs(const std::string& system, long tab = QZAppStateInputs::kTabAll) {
+        ui::Device::current().setSystemVersion(system);
+        QZAppStateInputs in;
+        in.systemVersion = QZDatabaseOperation::systemVersionFloat();
+        in.tempInstallingArray = &temp_;
+        in.appListInstallingArray = &installing_;
+        in.appListInstalledArray = &installed_;
+        in.appDeleteArray = &offShelf_;
+        in.selectBtnTag = tab;
+        in.h5Information = [this](const std::string& pkg) {
+            auto it = h5Answers_.find(pkg);
+            return it == h5Answers_.end() ? Value() : it->second;
+        };
+        return in;
+    }
+    static std::uint64_t state(const Record& r, const QZAppStateInputs& in) {
+        return QZAppStateRules::appStateOfRecord(r, in);
+    }
+    // The update list is exactly the records whose rows show 3.
+    static void expectUpdateListMatchesRows(const Records& list, const QZAppStateInputs& in) {
+        Records threes;
+        for (const auto& r : list)
+            if (state(r, in) == 3) threes.push_back(r);
+        EXPECT_EQ(QZAppStateRules::upDateTheArrayOfUpdateArrayWith(list, in), threes);
+    }
+    static void installOnDevice(const std::string& id, const std::string& version) {
+        ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(
+            Value::dict({{"CFBundleIdentifier", id}, {"CFBundleShortVersionString", version}})));
+    }
+
+    Records temp_, installing_, installed_, offShelf_;
+    std::map<std::string, Value> h5Answers_;
+};
+
+TEST_F(AppStateRulesTest, From12TheScanVersionAgainstTheServerVersionWithEngine) {
+    const struct {
+        const char* scanned;  // nullptr: no scan entry
+        std::optional<std::string> engine;
+        std::uint64_t expected;
+    } cases[] = {
+        {"2.0#qze3.1.0", "3.1.0", 2}, {"1.9#qze3.1.0", "3.1.0", 3}, {"2.0", "3.1.0", 1},
+        {nullptr, "3.1.0", 1},        {nullptr, "", 3},              {"2.0", std::nullopt, 2},
+    };
+    for (const auto& c : cases) {
+        const auto r = rec("com.a", "2.0", c.engine);
+        installed_ = {r};
+        auto in = inputs("12.0");
+        if (c.scanned) in.ios12InstalledArray = scan({{"com.a", c.scanned}});
+        EXPECT_EQ(state(r, in), c.expected) << (c.scanned ? c.scanned : "no scan") << " engine " << c.engine.value_or("-");
+        expectUpdateListMatchesRows({r}, in);
+        // Named by the shared container's entries that the scan did not find: 3 in any case.
+        in.iOS11InstalledArray = std::make_shared<const Value::Array>(Value::Array{Value::dict({{"pkgName", "com.a"}})});
+        EXPECT_EQ(state(r, in), 3u) << (c.scanned ? c.scanned : "no scan");
+        expectUpdateListMatchesRows({r}, in);
+    }
+    // Not in the installed array: the scan alone changes nothing.
+    installed_.clear();
+    auto in = inputs("12.0");
+    in.ios12InstalledArray = scan({{"com.a", "1.9#qze3.1.0"}});
+    EXPECT_EQ(state(rec("com.a", "2.0", "3.1.0"), in), 1u);
+}
+
+TEST_F(AppStateRulesTest, Below11TheWorkspaceVersionAndTheCachedNewerCopy) {
+    const struct {
+        const char* appSort;
+        const char* local;
+        std::optional<std::string> engine;
+        std::uint64_t expected;
+    } cases[] = {
+        {"0", "1.2", std::nullopt, 3},       {"0", "1.3", std::nullopt, 2},        {"0", "1.3#qze2.0", std::nullopt, 1},
+        {"1", "1.3#qze2.0", "2.0", 2},       {"1", "1.2#qze2.0", "2.0", 3},        {"1", "1.3", "2.0", 1},
+        {"1", "1.2#qze2.0", std::nullopt, 2},  // no engine version: nothing to compare, no update
+    };
+    int n = 0;
+    Records list;
+    for (const auto& c : cases) {
+        const std::string pkg = "com.app" + std::to_string(n++);
+        installOnDevice(pkg, c.local);
+        list.push_back(rec(pkg, "1.3", c.engine, c.appSort));
+    }
+    installed_ = list;
+    const auto in = inputs("10.3");
+    for (std::size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(state(list[i], in), cases[i].expected) << cases[i].appSort << " " << cases[i].local;
+    expectUpdateListMatchesRows(list, in);
+
+    // A cached installed copy newer than the server's version: shown as not installed.
+    auto newer = std::make_shared<QZTmApp>();
+    newer->bundleIdentifier = "com.app1";
+    newer->shortVersionString = "1.4";
+    auto withCache = in;
+    withCache.lmappArray = std::make_shared<const QZTmApp::List>(QZTmApp::List{newer});
+    EXPECT_EQ(state(list[1], withCache), 1u);
+}
+
+TEST_F(AppStateRulesTest, On11ThePendingRecordFoundInstalledAndTheCachedRecordSource) {
+    const auto pending = rec("com.pending", "1.0", "2.0");
+    temp_ = {pending};
+    installed_ = {pending};
+    auto in = inputs("11.4");
+    in.ios12InstalledArray = scan({{"com.pending", "1.0#qze2.0"}});
+    EXPECT_EQ(state(pending, in), 2u) << "found installed, not 0";
+    EXPECT_EQ(state(rec("com.pending", "1.1", "2.0"), in), 3u);
+
+    // Known only from the cached records: the row compares the version with its
+    // engine, the update list the short version alone.
+    const auto cachedOnly = rec("com.cached", "1.0", "2.0");
+    installed_ = {cachedOnly};
+    auto app = std::make_shared<QZTmApp>();
+    app->bundleIdentifier = "com.cached";
+    app->shortVersionString = "1.0";
+    app->qzeVersion = "2.0";
+    in.ios12InstalledArray.reset();
+    in.lmappArray = std::make_shared<const QZTmApp::List>(QZTmApp::List{app});
+    EXPECT_EQ(state(cachedOnly, in), 2u);
+    EXPECT_EQ(QZAppStateRules::upDateTheArrayOfUpdateArrayWith({cachedOnly}, in), Records{cachedOnly});
+}
+
+TEST_F(AppStateRulesTest, RequestsInstallingH5OffShelfAndTheMineTab) {
+    const auto requested = rec("com.requested", "1.0"), busy = rec("com.busy", "1.0");
+    temp_ = {requested};
+    installing_ = {busy};
+    const auto mail = h5("com.h5", "1.1"), absent = h5("com.h5.absent", "1.0");
+    h5Answers_["com.h5"] = Value::dict({{"application", Value::dict({{"versionName", "1.0"}})}});
+    auto in = inputs("12.0");
+    EXPECT_EQ(state(requested, in), 0u);
+    EXPECT_EQ(state(busy, in), 4u);
+    EXPECT_EQ(state(mail, in), 3u);
+    EXPECT_EQ(state(absent, in), 1u);
+    h5Answers_["com.h5"] = Value::dict({{"application", Value::dict({{"versionName", "1.1"}})}});
+    EXPECT_EQ(state(mail, in), 2u);
+    h5Answers_["com.h5"] = Value::dict({{"application", Value::dict({{"versionName", "1.0"}})}});
+
+    // Off shelf: a 3 shows 1 and leaves the update list.
+    const auto old = rec("com.old", "2.0", "3.1.0");
+    installed_ = {old};
+    in.ios12InstalledArray = scan({{"com.old", "1.9#qze3.1.0"}});
+    EXPECT_EQ(state(old, in), 3u);
+    EXPECT_EQ(QZAppStateRules::upDateTheArrayOfUpdateArrayWith({old, mail, absent}, in), (Records{old, mail}));
+    offShelf_ = {rec("com.old", "2.0")};
+    EXPECT_EQ(state(old, in), 1u);
+    EXPECT_EQ(QZAppStateRules::upDateTheArrayOfUpdateArrayWith({old, mail, absent}, in), Records{mail});
+
+    // The mine tab turns 1 into 6, nothing else.
+    auto mine = inputs("12.0", QZAppStateInputs::kTabMine);
+    mine.ios12InstalledArray = in.ios12InstalledArray;
+    EXPECT_EQ(state(old, mine), 6u);
+    EXPECT_EQ(state(old, in), 1u);
+    EXPECT_EQ(state(busy, mine), 4u);
+}
+
+TEST_F(AppStateRulesTest, BadInputGivesAStateWithoutCrashing) {
+    const std::string longVersion(300, '9');
+    for (const char* system : {"10.3", "11.4", "12.0"}) {
+        for (const std::string& version : {std::string(), std::string("(null)"), std::string("#qze"),
+                                           std::string("1.0#qze"), longVersion}) {
+            const auto r = rec("com.bad", version, version);
+            installed_ = {r};
+            auto in = inputs(system);
+            // The plug-in host reported twice.
+            in.ios12InstalledArray = scan({{"com.bad", version}, {"com.bad", version}});
+            const auto s = state(r, in);
+            EXPECT_LE(s, 3u) << system << " \"" << version << "\"";
+            (void)QZAppStateRules::upDateTheArrayOfUpdateArrayWith({r, nullptr}, in);
+        }
+    }
+    installed_.clear();
+    auto in = inputs("12.0");
+    // Without package name: nothing matches.
+    auto nameless = rec("", "1.0");
+    nameless->pkgName.reset();
+    temp_ = {nameless};
+    EXPECT_EQ(state(nameless, in), 1u);
+    EXPECT_EQ(state(nullptr, in), 1u);
+    EXPECT_TRUE(QZAppStateRules::upDateTheArrayOfUpdateArrayWith({nameless, nullptr}, in).empty());
+    // An H5 answer without "application" is no answer.
+    h5Answers_["com.h5"] = Value::dict({{"other", 1}});
+    EXPECT_EQ(state(h5("com.h5", "1.0"), in), 1u);
+    EXPECT_TRUE(QZAppStateRules::upDateTheArrayOfUpdateArrayWith({h5("com.h5", "1.0")}, in).empty());
+    h5Answers_["com.h5"] = Value::dict({});
+    EXPECT_EQ(state(h5("com.h5", "1.0"), in), 1u);
+}
+
+}  // namespace
