@@ -135,7 +135,7 @@ TEST_F(MySettingScreensTest, EachListOpensOnlyTheScreensOfItsOwnSet) {
         auto head = std::dynamic_pointer_cast<QZGetHeadImageViewController>(navigation_->topViewController());
         ASSERT_TRUE(head);
         ASSERT_TRUE(head->imagePhoto());
-        EXPECT_EQ(head->imagePhoto()->size(), ui::Size(40, 30)) << "the picture as taken";
+        EXPECT_EQ(head->imagePhoto()->size(), (ui::Size{40, 30})) << "the picture as taken";
         EXPECT_EQ(head->photoView()->image(), head->imagePhoto());
         EXPECT_FALSE(list->presentedViewController());
 
