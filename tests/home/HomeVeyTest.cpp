@@ -40,6 +40,8 @@
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/network/QZImageDownloadSigning.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
+#include "view/home/leftSlideVey/QZMainVeySliderView.h"
+#include "view/home/leftSlideVey/QZPolicyDisplayAllView.h"
 #include "view/hud/ProgressHUD.h"
 
 namespace {
@@ -480,6 +482,47 @@ TEST_F(HomeVeyTest, BadRecordsAndNobodySignedInCrashNothing) {
     home_->viewWillAppear(false);
     home_->refreshHomeVC();
     home_->viewWillDisappear(false);
+}
+
+// ---- the side panel
+
+TEST_F(HomeVeyTest, SwipesOpenAndCloseTheSidePanelWithTheInstalledPolicies) {
+    auto mail = app("com.mail");
+    mail->iconFid = "icon-1";
+    mail->appPolicyConfig = R"({"content":{"permission":{"clipboard":{"ctl":2},"watermark":{"ctl":2}}}})";
+    write(installedTable(), {mail});
+    write("appPolicyListu7", {mail});
+    store().setUserInstalledWithPolicyName(std::string("appPolicyListu7"));
+    show();
+    auto view = home_->view();
+    EXPECT_FALSE(home_->sliderView());
+
+    ASSERT_TRUE(uit::swipe(view, uit::Direction::Right));
+    uit::advance(0.3);
+    auto panel = home_->sliderView();
+    ASSERT_TRUE(panel && home_->isSliderShown());
+    EXPECT_EQ(panel->frame(), (ui::Rect{0, 0, 375 * 0.85, 667}));
+    ASSERT_TRUE(panel->policyView());
+    EXPECT_EQ(uit::findAll<QZPolicyDisplayAllView>(panel->policyView()).size(), 2u);
+    EXPECT_EQ(panel->perSecMesArray(), std::vector<std::string>{"No messages"});
+
+    // A tap beside the panel closes it; a left swipe too.
+    ASSERT_TRUE(uit::tapAt(uit::findById("sliderCloseButton"), {360, 300}));
+    uit::advance(0.3);
+    EXPECT_FALSE(home_->isSliderShown());
+    EXPECT_FALSE(panel->superview() && panel->superview()->superview()) << "off the screen";
+    ASSERT_TRUE(uit::swipe(view, uit::Direction::Right));
+    uit::advance(0.3);
+    EXPECT_EQ(home_->sliderView(), panel) << "one panel, made once";
+    ASSERT_TRUE(uit::swipe(panel, uit::Direction::Left));
+    uit::advance(0.3);
+    EXPECT_FALSE(home_->isSliderShown());
+    EXPECT_DOUBLE_EQ(panel->frame().x(), -375 * 0.85);
+
+    // A published count refreshes the panel from the installed list.
+    write("appPolicyListu7", {});
+    home_->observeValueForKeyPath("count", Value(1));
+    EXPECT_FALSE(panel->policyView());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "model/app/QZModelAppCommonInfo.h"
 #include "model/policy/QZAppPermissionDocument.h"
 #include "model/policy/QZPolicyModels.h"
+#include "model/policy/QZPolicyReading.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
 #include "utility/language/QZLanguageUtil.h"
@@ -24,15 +25,6 @@ constexpr const char* kNoticePrefix = "QZNewAppDetailViewController_app_policy_"
 // "yyyy-MM-dd" of a moment given in milliseconds since 1970, in the device's time zone.
 std::string dayOfMilliseconds(const std::optional<std::int64_t>& milliseconds) {
     return QZDatabaseOperation::dataInAuthor_2(Value(std::to_string(milliseconds.value_or(0) / 1000)));
-}
-
-bool isOn(const Value& value) { return QZAppPermissionDocument::intValue(value) == 2; }
-bool isOn(const std::optional<std::string>& value) { return value && isOn(Value(*value)); }
-
-// A section of a decoded policy; nothing when it is missing or no object.
-Value section(const Value& parent, std::string_view key) {
-    const Value& value = parent[key];
-    return value.isDictionary() ? value : Value();
 }
 
 }  // namespace
@@ -107,17 +99,15 @@ bool QZModelAppCommonInfo::isFingerOpened() {
 std::vector<std::string> QZModelAppCommonInfo::analyzeThePolicyWith(const Value& policy,
                                                                    const QZModelAppCommonInfo& record) {
     std::vector<std::string> lines;
-    if (!policy.isDictionary()) return lines;
     auto add = [&](const char* suffix) { lines.push_back(QZLocalizedString(std::string(kNoticePrefix) + suffix)); };
     auto lockIn = [] { return isFingerOpened() || QZLocalPersistenceUtil::sharedInstance().gestureLockOpen(); };
+    const auto isOn = [](const auto& value) { return QZPolicyReading::isOn(value); };
+    const auto reading = QZPolicyReading::read(policy);
 
-    if (policy.has("content")) {
-        // The app-permission document.
-        const Value permission = section(section(policy, "content"), "permission");
-        auto on = [&](std::string_view name, std::string_view key) { return isOn(section(permission, name)[key]); };
-        if (on("watermark", "ctl")) add("waterMark");
-        if (on("applock", "ctl")) {
-            const std::int64_t level = QZAppPermissionDocument::intValue(section(section(permission, "applock"), "act")["level"]);
+    if (reading.isDocument()) {
+        if (reading.on("watermark", "ctl")) add("waterMark");
+        if (reading.on("applock", "ctl")) {
+            const std::int64_t level = reading.value("applock", "act", "level");
             if (level >= 1 && level <= 3 && lockIn()) add("protal_lock");
         }
         static const struct { const char* section; const char* key; const char* suffix; } kRows[] = {
@@ -129,16 +119,13 @@ std::vector<std::string> QZModelAppCommonInfo::analyzeThePolicyWith(const Value&
             {"share", "ctl", "other_app"},
         };
         for (const auto& row : kRows)
-            if (on(row.section, row.key)) add(row.suffix);
+            if (reading.on(row.section, row.key)) add(row.suffix);
         return lines;
     }
 
-    if (!policy.has("config")) return lines;
+    if (!reading.config()) return lines;
     // The control form.
-    std::string error;
-    auto control = QZModel::modelWithDictionary<QZModelPolicyControl>(policy, &error);
-    if (!control || !error.empty() || !control->config) return lines;
-    const auto& config = *control->config;
+    const auto& config = *reading.config();
     if (config.watermark && isOn(config.watermark->ctl)) add("waterMark");
     if (config.applock && isOn(config.applock->ctl) && (isOn(config.applock->finger_print) || isOn(config.applock->gesture)) &&
         lockIn())
@@ -148,7 +135,7 @@ std::vector<std::string> QZModelAppCommonInfo::analyzeThePolicyWith(const Value&
     if (config.file && isOn(config.file->ctl)) add("file");
     if (config.vpn && isOn(config.vpn->ctl) && record.global && !record.global->empty()) {
         const Value global = jsonDealWithPolicyString(record.global);
-        if (isOn(section(global, "vpn")["open_vpn"])) add("vpn");
+        if (isOn(QZPolicyReading::section(global, "vpn")["open_vpn"])) add("vpn");
     }
     if (config.net && isOn(config.net->ctl)) {
         if (isOn(config.net->wifi)) add("wifi");

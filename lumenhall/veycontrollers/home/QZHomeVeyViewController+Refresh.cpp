@@ -110,6 +110,7 @@ void QZHomeVeyViewController::observeValueForKeyPath(const std::string& keyPath,
     const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
     if (table && !table->empty()) qzhome::replaceTable(*table, installedArray_);
     QZSendAppInfoToServerRequest::sharedInstance()->requestOfSendAppsMessageToServer();
+    if (sliderView_) refreshSliderView();
 }
 
 void QZHomeVeyViewController::refreshHomeVC() {

@@ -102,6 +102,7 @@ void QZHomeVeyViewController::viewDidLoad() {
     };
     on("refreshVCAfterUpdateDatabase", &QZHomeVeyViewController::refreshHomeVC);
     on(QZHandleSkinTool::kSkinWriteFinishNotification, &QZHomeVeyViewController::refreshBannerImage);
+    addSliderSwipes();
 
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     store.setIsFromGesLogIn(false);

@@ -17,6 +17,10 @@
 //   QZHomeVeyViewController+Refresh.cpp   the ticks by system version, the clicked
 //                                         list, the installed count
 //   QZHomeVeyInterface.cpp                the layout
+//   QZHomeVeyViewController+Slider.cpp    the side panel
+//
+// A right swipe slides the side panel (QZMainVeySliderView) in from the left
+// over 85 % of the width; a left swipe or a tap beside it closes it.
 //
 // Main thread only. It runs inside a navigation controller, whose bar it
 // hides while it shows.
@@ -42,9 +46,11 @@ class Button;
 class ImageView;
 class Label;
 class ScrollView;
+class SwipeGestureRecognizer;
 class TapGestureRecognizer;
 class View;
 }  // namespace ui
+class QZMainVeySliderView;
 class QZModelAppCommonInfo;
 
 class QZHomeVeyViewController : public QZViewController,
@@ -135,6 +141,20 @@ public:
     // applications are reported to the server.
     void observeValueForKeyPath(const std::string& keyPath, const foundation::Value& newValue);
 
+    // ---- side panel (QZHomeVeyViewController+Slider.cpp)
+    // Slides the panel in (made at the first opening) and refreshes it; not while editing.
+    void showSliderView();
+    // Slides it out.
+    void hideSliderView();
+    bool isSliderShown() const { return sliderShown_; }
+    // The panel's data from installedArray: devices, policies and every section but the messages.
+    void refreshSliderView();
+    // The panel, made at its first opening; null before.
+    const std::shared_ptr<QZMainVeySliderView>& sliderView() const { return sliderView_; }
+    // The panel's swipes recognize beside the tiles' drags.
+    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer& g,
+                                                        ui::GestureRecognizer& other) override;
+
     // ---- fields
     const std::shared_ptr<ui::ScrollView>& appListScrollView() const { return appListScrollView_; }
     const std::shared_ptr<ui::View>& headerEdittingView() const { return headerEdittingView_; }
@@ -167,6 +187,7 @@ private:
     void pushScreen(const std::string& className, bool animated);
     void pauseRefreshTimer();
     bool isNotchedScreen() const;
+    void addSliderSwipes();
 
     Outlets outlets_;
     std::shared_ptr<ui::ScrollView> appListScrollView_;
@@ -187,4 +208,8 @@ private:
     std::vector<std::shared_ptr<YbButton>> selectedbtnArray_;
     Records allDataArray_;
     Layout laidOut_;
+    std::shared_ptr<QZMainVeySliderView> sliderView_;
+    std::shared_ptr<ui::View> sliderCover_;  // the panel and the dimmed rest that closes it
+    std::shared_ptr<ui::SwipeGestureRecognizer> openSwipe_, closeSwipe_;
+    bool sliderShown_ = false;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/PangoText.h"
@@ -19,6 +18,7 @@
 #include "view/home/leftSlide/QZPersionalSecMessageView.h"
 #include "view/home/leftSlide/QZPersionalUsedDeviceView.h"
 #include "view/home/leftSlide/QZSlideStyle.h"
+#include "view/home/leftSlide/QZUsedDevices.h"
 
 namespace {
 constexpr double kHeaderHeight = 40;
@@ -40,11 +40,7 @@ std::shared_ptr<QZMainSliderView> QZMainSliderView::create(const ui::Rect& frame
 }
 
 void QZMainSliderView::commonInit() {
-    setBackgroundColor(ui::Color::clear());
-    blurView_ = std::make_shared<ui::VisualEffectView>(ui::VisualEffect{ui::BlurEffectStyle::Dark, false});
-    blurView_->setAlpha(0.8);
-    blurView_->setFrame(bounds());
-    addSubview(blurView_);
+    blurView_ = qzslide::addDarkBlur(*this);
     dataPrepare();
     mainViews();
     personalMessViewSetup();
@@ -66,21 +62,7 @@ void QZMainSliderView::dataPrepare() {
 }
 
 void QZMainSliderView::dealWithTheDataOfDeviceHistory() {
-    const auto history = QZDatabaseOperation::sharedInstance().deviceHisArray();
-    const std::string thisDevice = SSHardwareInfo::systemDeviceTypeFormatted(true);
-    foundation::Value::Array devices;
-    devices.push_back(foundation::Value::dict(
-        {{"device", foundation::Value(thisDevice)},
-         {"time", foundation::Value(QZLocalizedString("QZMainMessView_used_device_now_using"))}}));
-    for (const auto& entry : history) {
-        const auto* device = entry["operateDevice"].asString();
-        const auto* time = entry["loginTime"].asString();
-        if (!device || !time) continue;  // an entry without both texts shows nothing
-        if (*device == thisDevice) continue;
-        devices.push_back(
-            foundation::Value::dict({{"device", foundation::Value(*device)}, {"time", foundation::Value(*time)}}));
-    }
-    perDevicesMesArray_ = std::move(devices);
+    perDevicesMesArray_ = qzslide::usedDevices(SSHardwareInfo::systemDeviceTypeFormatted(true));
 }
 
 void QZMainSliderView::mainViews() {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/BezierPath.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/VisualEffectView.h"
 
 namespace qzslide {
 
@@ -21,9 +23,17 @@ inline ui::Color grey() { return ui::Color::rgb(169, 185, 186); }
 // The blue of the message dot.
 inline ui::Color dotBlue() { return ui::Color::rgb(1, 141, 238); }
 
-// The format with its first "%@" replaced by `value` (the format as it is when it has none).
+// The format with its first placeholder ("%@", "%ld" or "%d") replaced by
+// `value` (the format as it is when it has none).
 inline std::string fillFormat(std::string format, const std::string& value) {
-    if (auto at = format.find("%@"); at != std::string::npos) format.replace(at, 2, value);
+    std::size_t at = std::string::npos, length = 0;
+    for (std::string_view spec : {"%@", "%ld", "%d"}) {
+        if (const auto found = format.find(spec); found < at) {
+            at = found;
+            length = spec.size();
+        }
+    }
+    if (at != std::string::npos) format.replace(at, length, value);
     return format;
 }
 
@@ -53,6 +63,16 @@ inline void roundTopCorners(ui::View& band, double radius) {
     auto mask = std::make_shared<ui::ShapeLayer>();
     mask->setPath(ui::BezierPath::roundedRect(band.bounds(), ui::CornerTopLeft | ui::CornerTopRight, {radius, radius}));
     band.layer()->setMask(mask);
+}
+
+// A side panel's backdrop: the panel cleared, a dark blur at 0.8 over its bounds.
+inline std::shared_ptr<ui::VisualEffectView> addDarkBlur(ui::View& panel) {
+    panel.setBackgroundColor(ui::Color::clear());
+    auto blur = std::make_shared<ui::VisualEffectView>(ui::VisualEffect{ui::BlurEffectStyle::Dark, false});
+    blur->setAlpha(0.8);
+    blur->setFrame(panel.bounds());
+    panel.addSubview(blur);
+    return blur;
 }
 
 }  // namespace qzslide

@@ -1,0 +1,98 @@
+// The alternative home screen's side panel: a right swipe slides it in from
+// the left over 85 % of the width, above a dimmed rest of the screen; a left
+// swipe or a tap on the dimmed rest slides it out. Each opening refreshes its
+// devices, policies and messages; each published count its devices and
+// policies.
+#include "veycontrollers/home/QZHomeVeyViewController.h"
+
+#include "common/DataManager/QZDataManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "view/home/leftSlideVey/QZMainVeySliderView.h"
+
+namespace {
+constexpr double kPanelShare = 0.85;
+constexpr double kSlideSeconds = 0.25;
+constexpr double kDimAlpha = 0.3;
+}  // namespace
+
+void QZHomeVeyViewController::addSliderSwipes() {
+    std::weak_ptr<QZHomeVeyViewController> weak = sharedAs<QZHomeVeyViewController>();
+    auto owner = std::static_pointer_cast<const void>(sharedAs<QZHomeVeyViewController>());
+    auto swipe = [&](unsigned direction, void (QZHomeVeyViewController::*action)()) {
+        auto recognizer = std::make_shared<ui::SwipeGestureRecognizer>();
+        recognizer->setDirection(direction);
+        recognizer->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(sharedAs<QZHomeVeyViewController>()));
+        recognizer->addTarget(owner, [weak, action](ui::GestureRecognizer&) {
+            if (auto self = weak.lock()) ((*self).*action)();
+        });
+        return recognizer;
+    };
+    openSwipe_ = swipe(ui::SwipeDirectionRight, &QZHomeVeyViewController::showSliderView);
+    view()->addGestureRecognizer(openSwipe_);
+    closeSwipe_ = swipe(ui::SwipeDirectionLeft, &QZHomeVeyViewController::hideSliderView);
+}
+
+bool QZHomeVeyViewController::gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer& g,
+                                                                          ui::GestureRecognizer&) {
+    return &g == openSwipe_.get() || &g == closeSwipe_.get();
+}
+
+void QZHomeVeyViewController::refreshSliderView() {
+    if (!sliderView_) return;
+    sliderView_->refreshTheDataOfViewAfterRequestWith(installedArray_);
+    sliderView_->policyViewSetupForData(sliderView_->policyArray());
+}
+
+void QZHomeVeyViewController::showSliderView() {
+    if (sliderShown_ || headerEdittingView_) return;
+    const auto screen = view()->bounds();
+    const double width = screen.width() * kPanelShare;
+    if (!sliderView_) {
+        sliderCover_ = std::make_shared<ui::View>(screen);
+        sliderCover_->setAccessibilityIdentifier("sliderCover");
+        sliderCover_->addGestureRecognizer(closeSwipe_);
+        auto rest = std::make_shared<ui::Button>(ui::ButtonType::Custom);
+        rest->setFrame(screen);
+        rest->setAccessibilityIdentifier("sliderCloseButton");
+        rest->setBackgroundColor(ui::Color::black().withAlpha(kDimAlpha));
+        std::weak_ptr<QZHomeVeyViewController> weak = sharedAs<QZHomeVeyViewController>();
+        rest->addTarget(
+            std::static_pointer_cast<const void>(sharedAs<QZHomeVeyViewController>()),
+            [weak](ui::Control&) {
+                if (auto self = weak.lock()) self->hideSliderView();
+            },
+            ui::ControlEventTouchUpInside);
+        sliderCover_->addSubview(rest);
+        sliderView_ = QZMainVeySliderView::create({-width, 0, width, screen.height()});
+        sliderView_->setAccessibilityIdentifier("sliderView");
+        sliderCover_->addSubview(sliderView_);
+    }
+    sliderShown_ = true;
+    sliderCover_->setFrame(screen);
+    sliderCover_->setAlpha(1);
+    sliderView_->setFrame({-width, 0, width, screen.height()});
+    view()->addSubview(sliderCover_);
+    refreshSliderView();
+    sliderView_->refreshTheDataOfViewAfterRequestWithUpdateMessage(QZDataManager::shareInstance().appUpdateArray(), {},
+                                                                  installedArray_);
+    auto panel = sliderView_;
+    ui::View::animate(kSlideSeconds, [panel, width, height = screen.height()] {
+        panel->setFrame({0, 0, width, height});
+    });
+}
+
+void QZHomeVeyViewController::hideSliderView() {
+    if (!sliderShown_ || !sliderView_) return;
+    sliderShown_ = false;
+    auto panel = sliderView_;
+    auto cover = sliderCover_;
+    const auto frame = panel->frame();
+    ui::View::animate(
+        kSlideSeconds, [panel, cover, frame] { panel->setFrame({-frame.width(), 0, frame.width(), frame.height()}); },
+        [weak = std::weak_ptr<QZHomeVeyViewController>(sharedAs<QZHomeVeyViewController>()), cover](bool) {
+            auto self = weak.lock();
+            if (self && !self->sliderShown_) cover->removeFromSuperview();
+        });
+}
