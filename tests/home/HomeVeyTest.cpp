@@ -502,6 +502,7 @@ TEST_F(HomeVeyTest, SwipesOpenAndCloseTheSidePanelWithTheInstalledPolicies) {
     auto panel = home_->sliderView();
     ASSERT_TRUE(panel && home_->isSliderShown());
     EXPECT_EQ(panel->frame(), (ui::Rect{0, 0, 375 * 0.85, 667}));
+    EXPECT_EQ(panel->superview()->frame(), (ui::Rect{0, 0, 375 * 0.85, 667})) << "slid in";
     ASSERT_TRUE(panel->policyView());
     EXPECT_EQ(uit::findAll<QZPolicyDisplayAllView>(panel->policyView()).size(), 2u);
     EXPECT_EQ(panel->perSecMesArray(), std::vector<std::string>{"No messages"});
@@ -510,14 +511,14 @@ TEST_F(HomeVeyTest, SwipesOpenAndCloseTheSidePanelWithTheInstalledPolicies) {
     ASSERT_TRUE(uit::tapAt(uit::findById("sliderCloseButton"), {360, 300}));
     uit::advance(0.3);
     EXPECT_FALSE(home_->isSliderShown());
-    EXPECT_FALSE(panel->superview() && panel->superview()->superview()) << "off the screen";
+    EXPECT_FALSE(panel->superview()->superview()->superview()) << "off the screen";
     ASSERT_TRUE(uit::swipe(view, uit::Direction::Right));
     uit::advance(0.3);
     EXPECT_EQ(home_->sliderView(), panel) << "one panel, made once";
     ASSERT_TRUE(uit::swipe(panel, uit::Direction::Left));
     uit::advance(0.3);
     EXPECT_FALSE(home_->isSliderShown());
-    EXPECT_DOUBLE_EQ(panel->frame().x(), -375 * 0.85);
+    EXPECT_DOUBLE_EQ(panel->superview()->frame().x(), -375 * 0.85);
 
     // A published count refreshes the panel from the installed list.
     write("appPolicyListu7", {});

@@ -2,7 +2,9 @@
 // server: reached by class name after the sign-in, its banner, store row and
 // empty state; two quick taps on the invitation open the app center once;
 // the store row and the settings icon lead on; after the mail application was
-// installed from the signed-in home screen its tile shows, and a tap opens it.
+// installed from the signed-in home screen its tile shows, a right swipe
+// slides in the side panel with mail's policies and a left swipe closes it,
+// and a tap on the tile opens mail.
 #include <gtest/gtest.h>
 
 #include "tests/shell/RunDemo.h"
@@ -39,6 +41,22 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationStoreSettingsAndTheInstalledMailT
     at = test::outputAfter(output, "> screen QZHomeVeyViewController", at);
     at = test::outputAfter(output, "YbButton {{27, 21}, {60, 80}}", at);
     at = test::outputAfter(output, "text=\"邮件\"", at);
+
+    // The side panel: profile, messages, this device and the two of the history, the level, the policies.
+    const std::string panel = test::commandOutput(output, "dump all", at);
+    for (const char* shown : {"id=sliderView", "text=\"Demo User\"", "text=\"No messages\"", "text=\"This device\"",
+                              "text=\"iPad Air\"", "text=\"Security level\"", "text=\"Application policies\"",
+                              "text=\"Copy and paste\"", "text=\"Data sharing\"", "text=\"Watermark\""})
+        EXPECT_NE(panel.find(shown), std::string::npos) << shown << "\n" << panel;
+    EXPECT_NE(panel.find("text=\"iPhone 8\" tag=2002 hidden"), std::string::npos) << panel;
+    const std::string unfolded = test::commandOutput(output, "tap Show all", at);
+    EXPECT_NE(unfolded.find("text=\"iPhone 8\" tag=2002 alpha"), std::string::npos) << unfolded;
+    const std::string folded = test::commandOutput(output, "tap Show less", at);
+    EXPECT_NE(folded.find("text=\"iPad Air\""), std::string::npos) << folded;
+    EXPECT_EQ(folded.find("text=\"iPhone 8\""), std::string::npos) << folded;
+    const std::string closed = test::commandOutput(output, "swipe left", at);
+    EXPECT_EQ(closed.find("id=sliderView"), std::string::npos) << closed;
+    at = test::outputAfter(output, "> swipe left", at);
     const auto open = test::outputAfter(output, "> tap 邮件", at);
     EXPECT_NE(output.find("opened application: com.dorlo.mail", open), std::string::npos) << output.substr(open);
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;

@@ -15,6 +15,7 @@ namespace {
 constexpr double kPanelShare = 0.85;
 constexpr double kSlideSeconds = 0.25;
 constexpr double kDimAlpha = 0.3;
+const ui::Color kPanelGround = ui::Color::rgb(28, 32, 44);
 }  // namespace
 
 void QZHomeVeyViewController::addSliderSwipes() {
@@ -65,34 +66,36 @@ void QZHomeVeyViewController::showSliderView() {
             },
             ui::ControlEventTouchUpInside);
         sliderCover_->addSubview(rest);
-        sliderView_ = QZMainVeySliderView::create({-width, 0, width, screen.height()});
+        // The panel's blur darkens what lies behind it; over the white grid a dark ground stands in for it.
+        auto ground = std::make_shared<ui::View>(ui::Rect{-width, 0, width, screen.height()});
+        ground->setBackgroundColor(kPanelGround);
+        sliderCover_->addSubview(ground);
+        sliderView_ = QZMainVeySliderView::create({0, 0, width, screen.height()});
         sliderView_->setAccessibilityIdentifier("sliderView");
-        sliderCover_->addSubview(sliderView_);
+        ground->addSubview(sliderView_);
     }
     sliderShown_ = true;
     sliderCover_->setFrame(screen);
-    sliderCover_->setAlpha(1);
-    sliderView_->setFrame({-width, 0, width, screen.height()});
+    auto ground = sliderView_->superview();
+    ground->setFrame({-width, 0, width, screen.height()});
     view()->addSubview(sliderCover_);
     refreshSliderView();
     sliderView_->refreshTheDataOfViewAfterRequestWithUpdateMessage(QZDataManager::shareInstance().appUpdateArray(), {},
                                                                   installedArray_);
-    auto panel = sliderView_;
-    ui::View::animate(kSlideSeconds, [panel, width, height = screen.height()] {
-        panel->setFrame({0, 0, width, height});
+    ui::View::animate(kSlideSeconds, [ground, width, height = screen.height()] {
+        ground->setFrame({0, 0, width, height});
     });
 }
 
 void QZHomeVeyViewController::hideSliderView() {
     if (!sliderShown_ || !sliderView_) return;
     sliderShown_ = false;
-    auto panel = sliderView_;
-    auto cover = sliderCover_;
-    const auto frame = panel->frame();
+    auto ground = sliderView_->superview();
+    const auto frame = ground->frame();
     ui::View::animate(
-        kSlideSeconds, [panel, cover, frame] { panel->setFrame({-frame.width(), 0, frame.width(), frame.height()}); },
-        [weak = std::weak_ptr<QZHomeVeyViewController>(sharedAs<QZHomeVeyViewController>()), cover](bool) {
+        kSlideSeconds, [ground, frame] { ground->setFrame({-frame.width(), 0, frame.width(), frame.height()}); },
+        [weak = std::weak_ptr<QZHomeVeyViewController>(sharedAs<QZHomeVeyViewController>())](bool) {
             auto self = weak.lock();
-            if (self && !self->sliderShown_) cover->removeFromSuperview();
+            if (self && !self->sliderShown_ && self->sliderCover_) self->sliderCover_->removeFromSuperview();
         });
 }

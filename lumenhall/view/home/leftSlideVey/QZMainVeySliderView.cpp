@@ -26,7 +26,6 @@ constexpr std::size_t kFoldedMessages = 3, kFoldedDevices = 2;
 // The highest tags that an unfold looks for.
 constexpr long kLastMessageTag = 1098, kLastDeviceTag = 1998;
 
-double screenWidth() { return ui::Screen::main().bounds().width(); }
 
 // Shows or hides the views tagged first + j (j = 0, 1, ...) of each first tag,
 // until none of the tags is found or the first reaches `last`.
@@ -97,10 +96,15 @@ void QZMainVeySliderView::mainViews() {
     });
 }
 
+double QZMainVeySliderView::sectionWidth() const {
+    const double width = bounds().width();
+    return width > 0 ? width : ui::Screen::main().bounds().width();
+}
+
 std::shared_ptr<QZPersionalTableViewVeyHeaderView> QZMainVeySliderView::sectionHeader(const std::string& style,
                                                                                      std::int64_t section,
                                                                                      const std::string& title) {
-    auto header = QZPersionalTableViewVeyHeaderView::initWithFrame({0, 0, screenWidth(), kHeaderHeight}, style);
+    auto header = QZPersionalTableViewVeyHeaderView::initWithFrame({0, 0, sectionWidth(), kHeaderHeight}, style);
     header->viewConstraint();
     header->setHeaderSection(section);
     header->setViewDelegate(weak_from_this());
@@ -152,7 +156,7 @@ void QZMainVeySliderView::refreshSection(QZPersionalTableViewVeyHeaderView& head
 }
 
 void QZMainVeySliderView::addMessageList() {
-    secMessageView_ = QZPersionalSecVeyMessageView::initWithFrame({0, 0, screenWidth(), 142.5});
+    secMessageView_ = QZPersionalSecVeyMessageView::initWithFrame({0, 0, sectionWidth(), 142.5});
     secMessageView_->setAllDataArray(perSecMesArray_);
     secMessageView_->setIsShowAll(true);
     secMessageView_->createTheInterfaceOfSecMessageView();
@@ -192,7 +196,7 @@ void QZMainVeySliderView::foldMessages(bool unfolded) {
 // ---- used devices
 
 void QZMainVeySliderView::addDeviceList() {
-    persionalUsedDeviceView_ = QZPersionalUsedDeviceVeyView::initWithFrame({0, 0, screenWidth(), kHeaderHeight});
+    persionalUsedDeviceView_ = QZPersionalUsedDeviceVeyView::initWithFrame({0, 0, sectionWidth(), kHeaderHeight});
     persionalUsedDeviceView_->setIsShowAllMess(true);
     persionalUsedDeviceView_->createTheInterfaceOfUsedDeviceViewConstraintWith(perDevicesMesArray_);
     placeList(*deviceView_, deviceHeaderView_, persionalUsedDeviceView_, kHeaderHeight, deviceBottom_);
@@ -242,7 +246,7 @@ void QZMainVeySliderView::verifyViewSetup() {
         make.leading().trailing().top().equalTo(verifyView_);
         make.height().equalTo(kHeaderHeight);
     });
-    verifyWayView_ = QZPersionalVerifyWayView::initWithFrame({0, 0, screenWidth(), 132.5});
+    verifyWayView_ = QZPersionalVerifyWayView::initWithFrame({0, 0, sectionWidth(), 132.5});
     verifyView_->addSubview(verifyWayView_);
     verifyWayView_->makeConstraints([&](ui::ConstraintMaker& make) {
         make.top().equalTo(header->anchor(ui::LayoutAttribute::Bottom)).offset(kGap);
@@ -277,7 +281,7 @@ void QZMainVeySliderView::policyViewSetupForData(const Categories& categories) {
         pinContent(verifyView_);
         return;
     }
-    const double W = screenWidth();
+    const double W = sectionWidth();
     policyView_ = std::make_shared<ui::View>();
     contentView_->addSubview(policyView_);
     policyView_->makeConstraints([&](ui::ConstraintMaker& make) {

@@ -139,6 +139,9 @@ public:
     void layoutSubviews() override;
 
 private:
+    // The width the section views are made with: the panel's own (the screen's while it has none),
+    // so that what they lay out by their first frame fits the panel.
+    double sectionWidth() const;
     // The four fixed section titles.
     static std::vector<std::string> fixedTitles();
     // A section header of the style ("1" fold button, "3" none), section number and title.
