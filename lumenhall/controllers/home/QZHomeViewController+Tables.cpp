@@ -30,14 +30,7 @@ bool schemeOpens(const std::optional<std::string>& scheme) {
     return scheme && !scheme->empty() && ui::Application::shared().canOpenURL(*scheme + "://");
 }
 
-QZHomeViewController::Records readTable(const std::string& table) {
-    QZHomeViewController::Records rows;
-    auto db = Rowbase::shareDatabase();
-    if (!db) return rows;
-    for (const auto& row : db->vt_lookupTable(table, QZModelAppCommonInfo::reflection()))
-        if (auto record = std::dynamic_pointer_cast<QZModelAppCommonInfo>(row)) rows.push_back(std::move(record));
-    return rows;
-}
+QZHomeViewController::Records readTable(const std::string& table) { return QZModelAppCommonInfo::rowsOfTable(table); }
 
 namespace {
 

@@ -128,6 +128,15 @@ std::vector<std::shared_ptr<QZModelAppCommonInfo>> QZModelAppCommonInfo::checkTh
     return result;
 }
 
+std::vector<std::shared_ptr<QZModelAppCommonInfo>> QZModelAppCommonInfo::rowsOfTable(const std::string& table) {
+    std::vector<std::shared_ptr<QZModelAppCommonInfo>> rows;
+    auto db = Rowbase::shareDatabase();
+    if (!db) return rows;
+    for (const auto& row : db->vt_lookupTable(table, reflection()))
+        if (auto record = std::dynamic_pointer_cast<QZModelAppCommonInfo>(row)) rows.push_back(std::move(record));
+    return rows;
+}
+
 void QZModelAppCommonInfo::tableCreate() {
     auto db = Rowbase::shareDatabase();
     if (!db) return;

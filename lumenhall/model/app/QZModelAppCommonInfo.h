@@ -105,6 +105,8 @@ public:
     // Names the current user's four application tables in the settings store
     // and creates the ones that are missing, with this record's columns.
     static void tableCreate();
+    // Every row of an application table as a record, in row order; none for a missing table.
+    static std::vector<std::shared_ptr<QZModelAppCommonInfo>> rowsOfTable(const std::string& table);
 
     static const ModelClass& reflection();
     const ModelClass& modelClass() const override { return reflection(); }

@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "controllers/home/QZHomeTables.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "utility/device/SSHardwareInfo.h"
@@ -103,7 +102,7 @@ void QZMainVeySliderView::refreshTheDataOfViewWith(const Records& installed) {
 
     const auto policyTable = store.userInstalledWithPolicyName();
     if (tableExists(policyTable)) {
-        const auto rows = qzhome::readTable(*policyTable);
+        const auto rows = QZModelAppCommonInfo::rowsOfTable(*policyTable);
         for (const auto& record : installed) {
             const std::string pkg = pkgOf(record);
             if (pkg.empty()) continue;
