@@ -559,4 +559,86 @@ TEST_F(AppInstallFlowTest, TheSameSchemeCleanupRemovesTheRecordsOwnRows) {
     EXPECT_EQ(rowsOf(table(s.userAppListName())).size(), 2u);
 }
 
+// ---- the alternative list's variant
+
+TEST_F(AppInstallFlowTest, TheAlternativeListFollowsTheNetworkFromAnOfflinePress) {
+    auto flow = makeFlow(QZAppInstallVariant::kAlternativeList);
+    setReachability(0);
+    flow->buttonPressed(native("com.t.alt", 21), 1);
+    uit::settle();
+    EXPECT_TRUE(hudShows("The network is not available"));
+    EXPECT_EQ(served(kPolicyPath), 0u);
+    clearHuds();
+
+    // The network comes back while the screen is there: one install, no second press.
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
+    uit::settle();
+    EXPECT_EQ(host_->count("start com.t.alt"), 1);
+    ASSERT_TRUE(runUntil([&] { return served(kPolicyPath) == 1 && served(kCallbackPath) == 1; }, 20s));
+    // The report carries the version code; no policy row is written here.
+    EXPECT_EQ(*Value::fromJson(server_->requests(kCallbackPath).back().body),
+              Value::dict({{"appID", 21}, {"appName", "Mail"}, {"versionCode", "200"}}));
+    ASSERT_TRUE(runUntil([&] { return !overlayOn(host_->screen); }, 20s));
+    EXPECT_EQ(sql("select count(*) from sqlite_master where name = '" + table(store().userInstalledWithPolicyName()) + "'"),
+              "0\n");
+
+    // Reachable again (mobile data now): nothing more starts for that press; a loss says so again.
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWWAN);
+    uit::settle();
+    EXPECT_FALSE(presentedAlert());
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::NotReachable);
+    uit::settle();
+    EXPECT_TRUE(hudShows("The network is not available"));
+    clearHuds();
+
+    // On mobile data a press asks; cancelled, nothing happens.
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWWAN);
+    flow->buttonPressed(native("com.t.alt2", 22), 1);
+    uit::settle();
+    auto alert = presentedAlert();
+    ASSERT_TRUE(alert);
+    alert->tapAction(alert->actions()[0]);
+    advance(1s);
+    uit::settle();
+    EXPECT_EQ(host_->count("start com.t.alt2"), 0);
+    // The screen about to show again: a status reported now starts nothing.
+    flow->screenWillAppear();
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
+    uit::settle();
+    EXPECT_EQ(host_->count("start com.t.alt2"), 0);
+    EXPECT_EQ(served(kPolicyPath), 1u);
+}
+
+TEST_F(AppInstallFlowTest, TheAlternativeListRefusesEveryInstalledApplicationAndKnowsNoH5) {
+    ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(
+        Value::dict({{"CFBundleIdentifier", "com.t.native"}, {"CFBundleShortVersionString", "2.0"}})));
+    auto flow = makeFlow(QZAppInstallVariant::kAlternativeList);
+    flow->buttonPressed(native("com.t.native"), 1);
+    uit::settle();
+    auto dialog = presentedAlert();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->alertTitle(), "Cannot install");
+    dismissAlert();
+    EXPECT_EQ(host_->count("start com.t.native"), 0);
+    EXPECT_EQ(served(kCallbackPath), 0u);
+
+    // An H5 record takes the install link like any other: no package download.
+    const auto urls = ui::Application::shared().openedURLs().size();
+    flow->buttonPressed(h5("com.t.h5alt"), 1);
+    ASSERT_TRUE(runUntil([&] { return ui::Application::shared().openedURLs().size() > urls; }, 20s));
+    EXPECT_FALSE(QZDownloadH5FileHandle::sharedInstance()->appModel());
+}
+
+TEST_F(AppInstallFlowTest, TheAlternativeSameSchemeCleanupClearsThePressedApplicationsPolicyFirst) {
+    auto mine = native("com.t.mine");
+    auto other = native("com.t.other", 2);
+    other->urlScheme = mine->urlScheme;
+    write(table(store().userClickedAppListName()), {mine, other});
+    ASSERT_TRUE(veskit::QZSandboxSDK::updatePolicy(policyOf("com.t.mine")));
+    ASSERT_EQ(storedPolicy("com.t.mine"), policyOf("com.t.mine"));
+    QZAppInstallFlow::checkNativeAppScheme(*mine, true);
+    EXPECT_NE(storedPolicy("com.t.mine"), policyOf("com.t.mine"));
+    EXPECT_EQ(names(rowsOf(table(store().userClickedAppListName()))), std::vector<std::string>{"com.t.other"});
+}
+
 }  // namespace
