@@ -325,25 +325,33 @@ TEST_F(AppInstallFlowTest, AWrappedApplicationOnTheDeviceIsRefusedWithTheScreens
 // ---- the install on the server, step by step
 
 TEST_F(AppInstallFlowTest, BodiesOrderAndWhatTheReplyStores) {
-    for (const auto* variant : {&QZAppInstallVariant::kList, &QZAppInstallVariant::kDetail}) {
+    for (const auto* variant :
+         {&QZAppInstallVariant::kList, &QZAppInstallVariant::kDetail, &QZAppInstallVariant::kAlternativeList}) {
         const bool detail = variant == &QZAppInstallVariant::kDetail;
-        const std::string pkg = detail ? "com.t.detail" : "com.t.list";
-        const long id = detail ? 12 : 11;
+        const bool alternative = variant == &QZAppInstallVariant::kAlternativeList;
+        const std::string pkg = detail ? "com.t.detail" : alternative ? "com.t.alternative" : "com.t.list";
+        const long id = detail ? 12 : alternative ? 14 : 11;
         auto flow = makeFlow(*variant);
         const auto policies = served(kPolicyPath), callbacks = served(kCallbackPath);
         flow->buttonPressed(native(pkg, id), 1);
+        // The alternative list installs when the network monitor reports Wi-Fi.
+        if (alternative) uit::settle();
 
-        // The order of the steps: the list shows the record pending after the
+        // The order of the steps: the lists show the record pending after the
         // policy request and the clicked row, the detail before both.
         EXPECT_EQ(host_->overlayAtStart, !detail) << pkg;
         EXPECT_EQ(host_->clickedAtStart, !detail) << pkg;
-        EXPECT_TRUE(overlayOn(host_->screen)) << pkg;
+        if (!alternative) {
+            EXPECT_TRUE(overlayOn(host_->screen)) << pkg;
+        }
 
         ASSERT_TRUE(runUntil([&] { return served(kPolicyPath) > policies && served(kCallbackPath) > callbacks; }, 20s));
         const auto callback = Value::fromJson(server_->requests(kCallbackPath).back().body);
         const auto policy = Value::fromJson(server_->requests(kPolicyPath).back().body);
         ASSERT_TRUE(callback && policy);
-        EXPECT_EQ(*callback, Value::dict({{"appID", id}, {"appName", "Mail"}, {"versionCode", "2.0"}})) << pkg;
+        // The alternative list reports the version code, the others the version name.
+        EXPECT_EQ(*callback, Value::dict({{"appID", id}, {"appName", "Mail"}, {"versionCode", alternative ? "200" : "2.0"}}))
+            << pkg;
         EXPECT_EQ(*policy, Value::dict({{"pkgName", pkg}, {"versionName", "2.0"}, {"versionCode", "2.0"}, {"appID", id}}))
             << pkg;
         EXPECT_TRUE((*callback)["appID"].isNumber() && (*policy)["appID"].isNumber());
@@ -360,8 +368,9 @@ TEST_F(AppInstallFlowTest, BodiesOrderAndWhatTheReplyStores) {
         // What the install recorded, read back by the outside tools.
         EXPECT_NE(sql("select pkgName from " + table(store().userClickedAppListName())).find(pkg), std::string::npos);
         EXPECT_EQ(sql("select count(*) from " + table(store().userInstalledWithPolicyName()) + " where pkgName = '" + pkg +
-                      "'"),
-                  "1\n");
+                      "'") == "1\n",
+                  !alternative)
+            << "the policy row, which the alternative list does not write";
         const auto group = plist(groupRecordFile());
         EXPECT_NE(group.find("<key>" + pkg + "</key>"), std::string::npos) << group;
         EXPECT_NE(group.find("<string>200</string>"), std::string::npos) << group;
@@ -379,7 +388,7 @@ TEST_F(AppInstallFlowTest, BodiesOrderAndWhatTheReplyStores) {
     // An update press stores its mark in the defaults file.
     makeFlow(QZAppInstallVariant::kList)->buttonPressed(native("com.t.upd", 13), 3);
     EXPECT_NE(plist(defaultsFile()).find("<key>com.t.updupdate</key>"), std::string::npos);
-    ASSERT_TRUE(runUntil([&] { return served(kPolicyPath) == 3; }, 20s));
+    ASSERT_TRUE(runUntil([&] { return served(kPolicyPath) == 4; }, 20s));
     ASSERT_TRUE(runUntil([&] { return !overlayOn(host_->screen); }, 20s));
 }
 

@@ -52,6 +52,7 @@ void QZAPPCenterVeyViewController::viewDidLoad() {
     // The screen lies under the navigation bar; the table starts below it.
     setEdgesForExtendedLayout(ui::RectEdgeAll);
     setExtendedLayoutIncludesOpaqueBars(true);
+    setAutomaticallyAdjustsScrollViewInsets(false);
     setTitle(QZLocalizedString("QZAPPCenterViewController_view_title"));
     navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
         QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
