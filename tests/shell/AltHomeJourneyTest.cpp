@@ -3,9 +3,10 @@
 // empty state; two quick taps on the invitation open the app center once;
 // the store row opens it too, where the mail application's button installs
 // it, its row then offers to open it and opens it, and on the mobile network
-// another install asks first; back home the mail tile shows, a right swipe
-// slides in the side panel with mail's policies and a left swipe closes it,
-// and a tap on the tile opens mail; the settings icon leads on.
+// another install asks first; back home the mail tile shows; reached again,
+// a right swipe slides in the side panel with mail's policies and a left
+// swipe closes it, and a tap on the mail tile opens mail; the settings icon
+// leads on.
 #include <gtest/gtest.h>
 
 #include "tests/shell/RunDemo.h"
@@ -55,7 +56,9 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
     at = test::outputAfter(output, "YbButton {{27, 21}, {60, 80}}", home2);
     at = test::outputAfter(output, "text=\"邮件\"", at);
 
-    // The side panel: profile, messages, this device and the two of the history, the level, the policies.
+    // Reached again, after its synchronisation kept mail's policy, the side panel: profile,
+    // messages, this device and the two of the history, the level, mail's policies.
+    at = test::outputAfter(output, "> screen QZHomeVeyViewController", at);
     const std::string panel = test::commandOutput(output, "dump all", at);
     for (const char* shown : {"id=sliderView", "text=\"Demo User\"", "text=\"No messages\"", "text=\"This device\"",
                               "text=\"iPad Air\"", "text=\"Security level\"", "text=\"Application policies\"",
