@@ -94,7 +94,6 @@ public:
 };
 
 template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("App center (alternative)") {}
-template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Gesture lock settings (alternative)") {}
 
 template <int N>
 bool registerIfFree(const std::string& name) {
@@ -121,7 +120,6 @@ void registerPlaceholderScreens() {
     };
     if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
     registerIfFree<6>("QZAPPCenterVeyViewController");
-    registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
     if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();
