@@ -264,8 +264,9 @@ void QZGraphUnlockViewController::installCallbacks() {
         auto self = weak.lock();
         if (!self || !ok) return;
         store().setGesturePassword(pattern);
-        self->pushOrPopToNextViewController();
+        // The lock is on before the next screen shows: a settings list reloads as it reappears.
         store().setGestureLockOpen(true);
+        self->pushOrPopToNextViewController();
         operation().setSandBoxGestureLockWith(pattern);
     };
     gc_->blockNotSet = [weak](bool stay) {

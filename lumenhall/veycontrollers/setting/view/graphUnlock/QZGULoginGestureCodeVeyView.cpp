@@ -26,7 +26,9 @@ void QZGULoginGestureCodeVeyView::layoutSubviews() {
     const double H = bounds().size.height, W = bounds().size.width;
     const double s = topRowSide(H), A = squareTop(H), r = previewSide(H);
 
+    // The parts' holder fills the view, behind the return and reset buttons.
     containerView()->setFrame({0, 0, W, H});
+    if (subviews().front() != containerView()) sendSubviewToBack(containerView());
     returnBtn()->setFrame({20, 7, s, s});
     titleLoginLabel()->setFrame({W / 2 - 100, 7, 200, s});
     resetBtn()->setFrame({W - (s + 15) - 20, 7, s + 15, s});
