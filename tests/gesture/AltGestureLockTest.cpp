@@ -23,67 +23,17 @@ namespace {
 
 using namespace gesturetest;
 
-class RootStandIn : public ui::ViewController, public QZGestureUnlockDelegate {
-public:
-    void pushToMainViewController() override { ++mains; }
-    void pushToGestureUnlockViewController() override {}
-    int mains = 0;
-};
-
-class SettingsStandIn : public ui::ViewController {};
-
-// Remembers whether the last screen change was animated.
-class ShowRecorder : public ui::NavigationControllerDelegate {
-public:
-    void navigationControllerDidShow(ui::NavigationController&, ui::ViewController&, bool animated) override {
-        lastAnimated = animated;
-    }
-    std::optional<bool> lastAnimated;
-};
-
-class AltGestureLockTest : public GestureTest {
+class AltGestureLockTest : public GestureScreenTest {
 protected:
-    void SetUp() override {
-        GestureTest::SetUp();
-        auto& registry = ui::ClassRegistry::shared();
-        if (!registry.hasClass("QZGestureCodeVeyViewController"))
-            registry.registerClass<SettingsStandIn>("QZGestureCodeVeyViewController", "ViewController");
-        root_ = std::make_shared<RootStandIn>();
-        recorder_ = std::make_shared<ShowRecorder>();
-    }
+    AltGestureLockTest() : GestureScreenTest("QZGraphUnlockVeyViewController", "QZGestureCodeVeyViewController") {}
 
     std::shared_ptr<QZGraphUnlockVeyViewController> open(std::int64_t mark, bool withDelegate = false,
                                                          bool settingsBelow = false) {
-        store().setUnlockMarkStatus(mark);
-        auto screen = std::dynamic_pointer_cast<QZGraphUnlockVeyViewController>(
-            ui::ClassRegistry::shared().create("QZGraphUnlockVeyViewController"));
-        EXPECT_TRUE(screen);
-        if (withDelegate) {
-            EXPECT_TRUE(ui::ClassRegistry::shared().setValue(*screen, "gestureUnlockDelegate",
-                                                             std::any(std::static_pointer_cast<ui::Object>(root_))));
-        }
-        auto below = settingsBelow ? std::dynamic_pointer_cast<ui::ViewController>(
-                                         ui::ClassRegistry::shared().create("QZGestureCodeVeyViewController"))
-                                   : nullptr;
-        nav_ = std::make_shared<ui::NavigationController>(below ? below : screen);
-        window_ = test::uitest::showInWindow(nav_);
-        if (below) nav_->pushViewController(screen, false);
-        test::uitest::settle();
-        nav_->setDelegate(recorder_);
-        window_->layoutIfNeeded();
-        return screen;
+        return openAs<QZGraphUnlockVeyViewController>(mark, withDelegate, settingsBelow);
     }
     static std::shared_ptr<QZGULoginGestureCodeVeyView> veyView(const QZGraphUnlockVeyViewController& screen) {
         return std::dynamic_pointer_cast<QZGULoginGestureCodeVeyView>(screen.gc());
     }
-    void leftSecondsAgo(int seconds) {
-        store().setGestureLockTimeRecord(QZTimeCalculate::sharedInstance().getCurrentTime());
-        advance(std::chrono::seconds(seconds));
-    }
-
-    std::shared_ptr<RootStandIn> root_;
-    std::shared_ptr<ShowRecorder> recorder_;
-    std::shared_ptr<ui::NavigationController> nav_;
 };
 
 TEST_F(AltGestureLockTest, FramesFollowTheScreenHeightAndDotsSitOnTheQuarterLines) {
@@ -172,40 +122,13 @@ TEST_F(AltGestureLockTest, TheFifthWrongDrawingEndsTheSessionWithoutAnAlert) {
 }
 
 TEST_F(AltGestureLockTest, EachStepIsDressedAsTheLandedScreenWithTheAlternativeButtons) {
-    struct Row {
-        std::int64_t mark;
-        const char* title;  // nullptr: hidden
-        const char* tip;
-        const char* switchTitle;
-        bool returnHidden, switchHidden, forgetHidden;
-    };
-    const Row rows[] = {
-        {0, "Set gesture password", "Draw an unlock pattern", "Not now", true, false, true},
-        {2, nullptr, "Draw your unlock pattern", "", false, true, false},
-        {3, "Set gesture password", "Draw an unlock pattern", "Not now", false, false, true},
-        {4, "Set gesture password", "Draw an unlock pattern", "Not now", false, false, true},
-        {5, "Set gesture password", "Draw an unlock pattern", "Not now", true, false, true},
-        {6, "", "", "", false, false, false},
-        {7, "Confirm gesture password", "Draw your unlock pattern", "", false, true, false},
-        {8, "Confirm gesture password", "Draw your unlock pattern", "", false, true, false},
-        {12, "", "", "", false, false, false},
-    };
     auto& device = sys::LocalAuthentication::shared();
     device.setBiometryState(sys::BiometryState::Available);
-    for (const auto& row : rows) {
+    for (const auto& row : kStepDressings) {
         auto screen = open(row.mark);
         auto gc = veyView(*screen);
         ASSERT_TRUE(gc) << row.mark;
-        if (row.title) {
-            EXPECT_EQ(gc->titleLoginLabel()->text(), row.title) << row.mark;
-        } else {
-            EXPECT_TRUE(gc->titleLoginLabel()->isHidden()) << row.mark;
-        }
-        EXPECT_EQ(gc->labelTip()->text(), row.tip) << row.mark;
-        EXPECT_EQ(gc->switchBtn()->currentTitle(), row.switchTitle) << row.mark;
-        EXPECT_EQ(gc->returnBtn()->isHidden(), row.returnHidden) << row.mark;
-        EXPECT_EQ(gc->switchBtn()->isHidden(), row.switchHidden) << row.mark;
-        EXPECT_EQ(gc->forgetPasswordBtn()->isHidden(), row.forgetHidden) << row.mark;
+        expectDressed(*gc, row);
         EXPECT_TRUE(nav_->isNavigationBarHidden()) << row.mark;
     }
     EXPECT_EQ(device.evaluationCount(), 0u);  // no Touch ID offer when the first pattern is set
@@ -223,18 +146,8 @@ TEST_F(AltGestureLockTest, EachStepIsDressedAsTheLandedScreenWithTheAlternativeB
 }
 
 TEST_F(AltGestureLockTest, TheNextStepDependsOnTheStepTheDelegateAndTheSettingsScreen) {
-    auto toMain = count("push_to_main_vc");
     store().setGesturePassword(pattern({1, 2, 3, 6}));
-    struct Row {
-        std::int64_t mark;
-        bool delegate, settingsBelow;
-        int mains, mainPosts;
-        std::int64_t after;
-        std::optional<bool> lockOn;
-        bool popped;
-        std::optional<bool> animated;
-    };
-    const Row rows[] = {
+    expectNextSteps<QZGraphUnlockVeyViewController>({
         {0, true, false, 1, 0, 1, std::nullopt, false, std::nullopt},
         {0, false, false, 0, 1, 1, std::nullopt, false, std::nullopt},
         {1, true, false, 1, 0, 1, std::nullopt, false, std::nullopt},
@@ -246,29 +159,7 @@ TEST_F(AltGestureLockTest, TheNextStepDependsOnTheStepTheDelegateAndTheSettingsS
         {6, false, false, 0, 1, 6, false, false, std::nullopt},
         {7, false, true, 0, 0, 7, false, true, true},
         {8, false, true, 0, 0, 8, true, true, true},
-    };
-    for (const auto& row : rows) {
-        store().setGestureLockOpen(row.mark == 7);
-        root_->mains = 0;
-        *toMain = 0;
-        auto screen = open(row.mark, row.delegate, row.settingsBelow);
-        recorder_->lastAnimated.reset();
-        screen->pushOrPopToNextViewController();
-        test::uitest::advance(1.0);
-        EXPECT_EQ(root_->mains, row.mains) << row.mark;
-        EXPECT_EQ(*toMain, row.mainPosts) << row.mark;
-        EXPECT_EQ(store().unlockMarkStatus(), row.after) << row.mark;
-        if (row.lockOn) {
-            EXPECT_EQ(store().gestureLockOpen(), *row.lockOn) << row.mark;
-        }
-        if (row.settingsBelow) {
-            EXPECT_EQ(nav_->topViewController()->className(),
-                      row.popped ? "QZGestureCodeVeyViewController" : "QZGraphUnlockVeyViewController")
-                << row.mark;
-        }
-        EXPECT_EQ(recorder_->lastAnimated, row.animated) << row.mark;
-        ASSERT_TRUE(dispatch::waitForBackgroundWork());
-    }
+    });
 }
 
 TEST_F(AltGestureLockTest, AResetChecksTheOldPatternThenTakesTheNewOneWithoutAnimation) {

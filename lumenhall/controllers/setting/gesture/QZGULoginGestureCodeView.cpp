@@ -481,19 +481,23 @@ std::function<void()> QZGULoginGestureCodeView::touchIDSuccessAction() {
 std::function<void()> QZGULoginGestureCodeView::touchIDFallbackAction() {
     return [] {
         QZLOG("AndEnterPassword");
-        auto& store = QZLocalPersistenceUtil::sharedInstance();
-        store.setGestureLockOpen(false);
-        QZDatabaseOperation::sharedInstance().setSandBoxGestureLockWith(std::nullopt);
-        store.setIsSetFingerVerification(false);
-        (void)veskit::QZAppUtil::setTouchIDEnable(false);
-        store.setIsTemporaryNotSetClicked(false);
-        store.setIsSetTouchIDInFirstLogin(false);
-        store.setIsSetTouchIDAndGestureInFirstLogin(false);
-        store.setClientPassword(std::nullopt);
-        foundation::NotificationCenter::defaultCenter().post("tokenInvalid");
-        auto unlockWindow = QZGesUnLockWindow::sharedInstance();
-        if (unlockWindow->isKeyWindow()) unlockWindow->removeWindow();
+        endWithLoginPassword();
     };
+}
+
+void QZGULoginGestureCodeView::endWithLoginPassword() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    store.setGestureLockOpen(false);
+    QZDatabaseOperation::sharedInstance().setSandBoxGestureLockWith(std::nullopt);
+    store.setIsSetFingerVerification(false);
+    (void)veskit::QZAppUtil::setTouchIDEnable(false);
+    store.setIsTemporaryNotSetClicked(false);
+    store.setIsSetTouchIDInFirstLogin(false);
+    store.setIsSetTouchIDAndGestureInFirstLogin(false);
+    store.setClientPassword(std::nullopt);
+    foundation::NotificationCenter::defaultCenter().post("tokenInvalid");
+    auto unlockWindow = QZGesUnLockWindow::sharedInstance();
+    if (unlockWindow->isKeyWindow()) unlockWindow->removeWindow();
 }
 
 // ---- drawing ------------------------------------------------------------------

@@ -95,6 +95,10 @@ public:
 
     // Clears the drawing and the message, enables touches, deselects every dot.
     void resetView();
+    // The way out through the login password: lock and Touch ID off, the
+    // framework's copies and the login password cleared, "tokenInvalid"
+    // posted, the unlock window taken away when key.
+    static void endWithLoginPassword();
 
     // ---- touches and buttons
     void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;

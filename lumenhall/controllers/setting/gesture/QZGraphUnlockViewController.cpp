@@ -33,9 +33,6 @@ namespace {
 QZLocalPersistenceUtil& store() { return QZLocalPersistenceUtil::sharedInstance(); }
 QZDatabaseOperation& operation() { return QZDatabaseOperation::sharedInstance(); }
 
-void removeUnlockWindowWhenKey(const std::shared_ptr<QZGesUnLockWindow>& window) {
-    if (window->isKeyWindow()) window->removeWindow();
-}
 
 void post(const char* name) { foundation::NotificationCenter::defaultCenter().post(name); }
 
@@ -49,21 +46,6 @@ double lockInterval() {
 bool lockIsDue() {
     auto& time = QZTimeCalculate::sharedInstance();
     return time.isShowGestureLock(store().gestureLockTimeRecord().value_or(""), time.getCurrentTime(), lockInterval());
-}
-
-// Every way out through the login password ends the session locally.
-void endWithLoginPassword() {
-    auto& s = store();
-    s.setGestureLockOpen(false);
-    operation().setSandBoxGestureLockWith(std::nullopt);
-    s.setIsSetFingerVerification(false);
-    (void)veskit::QZAppUtil::setTouchIDEnable(false);
-    s.setIsTemporaryNotSetClicked(false);
-    s.setIsSetTouchIDInFirstLogin(false);
-    s.setIsSetTouchIDAndGestureInFirstLogin(false);
-    s.setClientPassword(std::nullopt);
-    post("tokenInvalid");
-    removeUnlockWindowWhenKey(QZGesUnLockWindow::sharedInstance());
 }
 
 // A Touch ID success outside the first-login case restarts the idle time and rebuilds the root screen.
@@ -215,7 +197,8 @@ void QZGraphUnlockViewController::offerTouchIDToUnlock(const std::shared_ptr<QZG
                         }
                         touchIDUnlocked();
                     },
-                    [] { QZLOG("fail"); }, [] { QZLOG("AndFiveEnterError"); }, [] { endWithLoginPassword(); },
+                    [] { QZLOG("fail"); }, [] { QZLOG("AndFiveEnterError"); },
+                    [] { QZGULoginGestureCodeView::endWithLoginPassword(); },
                     "验证登录密码", true);
             }
         } else {
@@ -298,7 +281,7 @@ void QZGraphUnlockViewController::installCallbacks() {
         (void)veskit::QZAppUtil::setTouchIDEnable(false);
         s.setIsSetTouchIDInFirstLogin(false);
         s.setIsSetTouchIDAndGestureInFirstLogin(false);
-        removeUnlockWindowWhenKey(window);
+        if (window->isKeyWindow()) window->removeWindow();
         operation().setSandBoxGestureLockWith(std::nullopt);
     };
 }
