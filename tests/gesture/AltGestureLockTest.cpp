@@ -224,6 +224,21 @@ TEST_F(AltGestureLockTest, TouchIDOnTheUnlockStepPromptsAtOnceOverTheCoverUntilT
     test::uitest::settle();
     EXPECT_EQ(*toMain, 2);
     EXPECT_TRUE(store().gestureLockOpen());
+    // In the window raised on a return from the background, a success takes the window away.
+    store().setOldUnlockStatus(4);
+    store().setUnlockMarkStatus(1);
+    store().setIsFromBackToForeground(true);
+    store().setGesWrongTimes(2);
+    auto unlock = QZGesUnLockVeyWindow::sharedInstance();
+    unlock->show();
+    test::uitest::settle();
+    ASSERT_TRUE(device.answerPending(sys::EvaluationAnswer::succeeded()));
+    ASSERT_TRUE(dispatch::waitForBackgroundWork());
+    test::uitest::settle();
+    EXPECT_FALSE(unlock->isKeyWindow());
+    EXPECT_EQ(store().unlockMarkStatus(), 4);
+    EXPECT_EQ(store().gesWrongTimes(), 0);
+    EXPECT_EQ(*toMain, 2);
 }
 
 TEST_F(AltGestureLockTest, StoredPatternsThatCannotBeDrawnNeverMatch) {

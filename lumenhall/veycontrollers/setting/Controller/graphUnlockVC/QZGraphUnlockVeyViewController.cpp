@@ -37,7 +37,11 @@ void QZGraphUnlockVeyViewController::offerTouchIDToUnlock(const std::shared_ptr<
     std::weak_ptr<QZGraphUnlockVeyViewController> weak = sharedAs<QZGraphUnlockVeyViewController>();
     QZDatabaseOperation::sharedInstance().fingerLockMethondWith(
         [weak] {
-            if (auto self = weak.lock()) self->pushOrPopToNextViewController();
+            // As a right drawing: in the unlock window raised on a return, the window goes.
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto view = self->gc(); view && view->blockRightAns) view->blockRightAns();
+            else self->pushOrPopToNextViewController();
         },
         [] { QZLOG("fail"); }, [] {}, [] { QZLOG("AndEnterPassword"); }, "验证登录密码", true);
 }

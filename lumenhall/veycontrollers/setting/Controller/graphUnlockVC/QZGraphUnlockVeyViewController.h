@@ -5,7 +5,7 @@
 // two-stage reset) over the alternative pattern view, placed at y 40 on a
 // 375 by 812 or 414 by 896 screen and y 20 elsewhere, as large as the
 // screen. On the unlock step with Touch ID on it offers the Touch ID button
-// and starts the prompt at once (a success takes the next step). Steps 4
+// and starts the prompt at once (a success counts as a right drawing). Steps 4
 // and 6 return to "QZGestureCodeVeyViewController"; the window it raises and
 // takes away is QZGesUnLockVeyWindow; without a gesture delegate, steps 0
 // and 1 post "push_to_main_vc". The reset's second stage keeps its not-now

@@ -58,8 +58,19 @@ std::string QZGULoginGestureCodeVeyView::loginByPasswordTitle() const {
     return QZLocalizedString("QZGestureCodeViewController_login_by_password");
 }
 
+// A Touch ID success unlocks as a right drawing does (which also takes the
+// unlock window away on a return from the background); a view without that
+// answer shows the main screen.
 std::function<void()> QZGULoginGestureCodeVeyView::touchIDSuccessAction() {
-    return [] { foundation::NotificationCenter::defaultCenter().post("push_to_main_vc"); };
+    std::weak_ptr<QZGULoginGestureCodeVeyView> weak = sharedAs<QZGULoginGestureCodeVeyView>();
+    return [weak] {
+        auto self = weak.lock();
+        if (self && self->blockRightAns) {
+            self->blockRightAns();
+            return;
+        }
+        foundation::NotificationCenter::defaultCenter().post("push_to_main_vc");
+    };
 }
 
 std::function<void()> QZGULoginGestureCodeVeyView::touchIDFallbackAction() {

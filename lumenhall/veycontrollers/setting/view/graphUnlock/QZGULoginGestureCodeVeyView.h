@@ -7,7 +7,7 @@
 // A = 0.41 H - 60 with the nine 60-point dots centred on its quarter lines,
 // the preview (r = 0.12 H, fed but kept off screen) and the buttons under
 // the square. Its buttons act on touch down, the Touch ID panel shows the
-// "fingerprint" image, a Touch ID success posts "push_to_main_vc", and the
+// "fingerprint" image, a Touch ID success counts as a right drawing, and the
 // fifth wrong drawing ends the session without an alert (the unlock tip for
 // the login screen, "notigicationPushToLogin", the alternative unlock window
 // taken away when key). QZGUCircleVeyView and QZGUResultVeyView are the
