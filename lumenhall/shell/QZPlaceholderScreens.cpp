@@ -16,6 +16,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
 
 namespace {
 
@@ -93,7 +94,6 @@ public:
     Placeholder() : QZDetailPlaceholder("Application detail (alternative)") {}
 };
 
-template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("App center (alternative)") {}
 
 template <int N>
 bool registerIfFree(const std::string& name) {
@@ -119,10 +119,10 @@ void registerPlaceholderScreens() {
         registry.property(name, "appState", &QZDetailPlaceholder::setAppState, &QZDetailPlaceholder::appState);
     };
     if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
-    registerIfFree<6>("QZAPPCenterVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
     if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();
+    if (!registry.hasClass("QZAPPCenterVeyViewController")) QZAPPCenterVeyViewController::registerClass();
 }
 
 }  // namespace shell
