@@ -543,7 +543,7 @@ TEST_F(AppInstallFlowTest, BadRepliesAndRecordsTakeTheFailurePath) {
     EXPECT_EQ(served(kCallbackPath), callbacks);
 }
 
-TEST_F(AppInstallFlowTest, TheSameSchemeCleanupRemovesTheRecordsOwnRows) {
+TEST_F(AppInstallFlowTest, TheSameSchemeCleanupRemovesTheRecordsOwnRowsAndClearsThePolicyWhereAsked) {
     auto mine = native("com.t.mine");
     auto other = native("com.t.other", 2);
     other->urlScheme = mine->urlScheme;
@@ -551,12 +551,19 @@ TEST_F(AppInstallFlowTest, TheSameSchemeCleanupRemovesTheRecordsOwnRows) {
     auto& s = store();
     for (const auto& name : {table(s.userClickedAppListName()), table(s.clientUserFileName()), table(s.userAppListName())})
         write(name, {mine, other, unrelated});
+    ASSERT_TRUE(veskit::QZSandboxSDK::updatePolicy(policyOf("com.t.mine")));
     QZAppInstallFlow::checkNativeAppScheme(*mine);
     for (const auto& name : {table(s.userClickedAppListName()), table(s.clientUserFileName()), table(s.userAppListName())})
         EXPECT_EQ(names(rowsOf(name)), (std::vector<std::string>{"com.t.other", "com.t.unrelated"})) << name;
+    EXPECT_NE(veskit::QZSandboxSDK::getPolicyWithAppId("com.t.mine").value_or(""), "") << "the live screens keep it";
     // Without another application of the scheme nothing goes.
-    QZAppInstallFlow::checkNativeAppScheme(*unrelated);
+    QZAppInstallFlow::checkNativeAppScheme(*unrelated, true);
     EXPECT_EQ(rowsOf(table(s.userAppListName())).size(), 2u);
+    // The plain list's variant clears the policy of the package being installed.
+    write(table(s.userClickedAppListName()), {mine, other});
+    QZAppInstallFlow::checkNativeAppScheme(*mine, QZAppInstallVariant::kPlainList.clearsPolicyOnSchemeConflict);
+    EXPECT_EQ(veskit::QZSandboxSDK::getPolicyWithAppId("com.t.mine").value_or(""), "");
+    EXPECT_EQ(names(rowsOf(table(s.userClickedAppListName()))), std::vector<std::string>{"com.t.other"});
 }
 
 }  // namespace

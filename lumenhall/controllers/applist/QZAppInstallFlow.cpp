@@ -31,6 +31,7 @@
 #include "view/dialog/UIUtils.h"
 #include "view/hud/ProgressHUD.h"
 #include "view/hud/ProgressOverlay+QZ.h"
+#include "veskit/QZSandboxSDK.h"
 
 using foundation::Value;
 
@@ -52,6 +53,17 @@ const QZAppInstallVariant QZAppInstallVariant::kDetail{
     /*marksInstallOnNewSystems=*/true,
     /*pendingBeforePolicy=*/true,
     /*refreshesClickedList=*/false,
+};
+
+const QZAppInstallVariant QZAppInstallVariant::kPlainList{
+    "QZAPPCenterViewController_cannot_install_app",
+    "QZAPPCenterViewController_already_exit_app",
+    "",
+    /*showsCodes=*/false,
+    /*marksInstallOnNewSystems=*/false,
+    /*pendingBeforePolicy=*/false,
+    /*refreshesClickedList=*/true,
+    /*clearsPolicyOnSchemeConflict=*/true,
 };
 
 namespace {
@@ -151,7 +163,7 @@ void QZAppInstallFlow::installOperation(const Record& record) {
     if (!record) return;
     const std::string pkg = pkgOf(record);
     if (sys::Workspace::systemVersionNumber() >= 11) {
-        checkNativeAppScheme(*record);
+        checkNativeAppScheme(*record, variant_.clearsPolicyOnSchemeConflict);
         if (!pkg.empty()) QZDatabaseOperation::sharedInstance().recordButtonClickedTime(pkg);
     }
     (void)qzdownload::requestCallBackDownload(*record, weak_from_this());
@@ -171,7 +183,7 @@ void QZAppInstallFlow::installOperation(const Record& record) {
     if (!sent) policyFailed(record, kCodeRequestNotBuilt);
 }
 
-void QZAppInstallFlow::checkNativeAppScheme(const QZModelAppCommonInfo& record) {
+void QZAppInstallFlow::checkNativeAppScheme(const QZModelAppCommonInfo& record, bool clearPolicy) {
     // Without a scheme nothing is shared.
     if (!present(record.urlScheme) || !present(record.pkgName)) return;
     auto& store = QZLocalPersistenceUtil::sharedInstance();
@@ -182,6 +194,7 @@ void QZAppInstallFlow::checkNativeAppScheme(const QZModelAppCommonInfo& record) 
         return r && r->urlScheme == record.urlScheme && r->pkgName != record.pkgName;
     });
     if (!shared) return;
+    if (clearPolicy) veskit::QZSandboxSDK::clearPolicy(*record.pkgName);
     auto db = Rowbase::shareDatabase();
     if (!db) return;
     for (const auto& table : {clickedTable, store.clientUserFileName(), store.userAppListName()})

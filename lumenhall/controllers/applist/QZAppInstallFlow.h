@@ -58,10 +58,14 @@ struct QZAppInstallVariant {
     bool pendingBeforePolicy;
     // After the clicked record the data manager's clicked list is read again.
     bool refreshesClickedList;
+    // A clicked application of another package with the same URL scheme also
+    // clears the framework's policy of the package being installed.
+    bool clearsPolicyOnSchemeConflict = false;
 
-    // The app-center list and the application detail.
+    // The app-center list and the application detail, and the plain list.
     static const QZAppInstallVariant kList;
     static const QZAppInstallVariant kDetail;
+    static const QZAppInstallVariant kPlainList;
 };
 
 // The screen side of the flow.
@@ -112,8 +116,9 @@ public:
     void openApplication(const Record& record);
 
     // Removes the record's own rows from the clicked, installed and list
-    // tables when another clicked application declares the same URL scheme.
-    static void checkNativeAppScheme(const QZModelAppCommonInfo& record);
+    // tables when another clicked application declares the same URL scheme;
+    // with `clearPolicy` the framework's policy of the package is cleared first.
+    static void checkNativeAppScheme(const QZModelAppCommonInfo& record, bool clearPolicy = false);
     // Sets the package to the record's version code in the app-group record.
     static void writeVersionToAppGroup(const QZModelAppCommonInfo& record);
     // Stores the time of an update press under "<pkgName>update" in the user defaults.

@@ -126,8 +126,7 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& l
             self->appListInstalledArray_ = hosts;
             self->addDownloadAndH5(h5);
             self->countInstalled();
-            self->setTheDateOfTabelView();
-            self->reloadTableView();
+            self->rebuildRowsAfterTick();
         });
     });
 }
@@ -146,11 +145,15 @@ void QZAppCenterViewController2010::countInstalled() {
 void QZAppCenterViewController2010::refreshRowsSoon() {
     std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
     dispatch::mainloop::post([weak] {
-        if (auto self = weak.lock()) {
-            self->setTheDateOfTabelView();
-            self->reloadTableView();
-        }
+        if (auto self = weak.lock()) self->rebuildRowsAfterTick();
     });
+}
+
+void QZAppCenterViewController2010::rebuildRowsAfterTick() {
+    setTheDateOfTabelView();
+    // Rows a tick found lift the empty-list page, which would cover them and take their touches.
+    if (!tableViewDateArray_.empty() && noDateOrNetView_ && noDatePageHasNet_) removeNoDateOrNetView();
+    reloadTableView();
 }
 
 // ---- the installed count's observer
@@ -171,6 +174,7 @@ void QZAppCenterViewController2010::checkAppListIsInstalledWriteToDataBase(const
     auto& operation = QZDatabaseOperation::sharedInstance();
     const int band = static_cast<int>(QZDatabaseOperation::systemVersionFloat());
     const auto cached = QZDataManager::shareInstance().lmappArray();
+    Records found;
     for (const auto& record : list) {
         const std::string pkg = pkgOf(record);
         if (pkg.empty() || !record->appSort || Value(*record->appSort).intValue() != 1) continue;
@@ -194,13 +198,20 @@ void QZAppCenterViewController2010::checkAppListIsInstalledWriteToDataBase(const
             if (cached && QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(pkg, server, *cached))
                 continue;
         }
+        found.push_back(record);
+    }
+    // One transaction for the whole walk: each record updates its package's row, else is inserted.
+    if (!found.empty()) {
         db->vt_inTransaction([&](bool&) {
             if (!db->vt_isExistTable(*table)) db->vt_createTable(*table, QZModelAppCommonInfo::reflection());
-            const auto rows = db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection(), "WHERE pkgName = ?", {Value(pkg)});
-            if (!rows.empty())
-                db->vt_updateTable(*table, *record, "WHERE pkgName = ?", {Value(pkg)});
-            else
-                db->vt_insertTable(*table, *record);
+            for (const auto& record : found) {
+                const Value pkg(pkgOf(record));
+                const auto rows = db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection(), "WHERE pkgName = ?", {pkg});
+                if (!rows.empty())
+                    db->vt_updateTable(*table, *record, "WHERE pkgName = ?", {pkg});
+                else
+                    db->vt_insertTable(*table, *record);
+            }
         });
     }
     auto rows = qzhome::readTable(*table);
