@@ -69,19 +69,14 @@ void pullOff(ui::GraphicsContext& c, const ui::Color& color, bool filled) {
     if (filled) c.strokePath(drawing::polyline({{13, 8}, {13, 14}}, 2), mark);
 }
 
-// The pictures of empty pages are drawn this many times their shown size:
-// the plain list shows them at a quarter of their size.
-constexpr double kBoardScale = 4;
-
 // A rounded board of list lines, shared by the two pictures of empty pages.
 void board(ui::GraphicsContext& c) {
-    const double k = kBoardScale;
-    c.fillRoundedRect({40 * k, 20 * k, 120 * k, 130 * k}, 10 * k, kPale);
+    c.fillRoundedRect({40, 20, 120, 130}, 10, kPale);
     for (int i = 0; i < 3; ++i) {
         const double y = 45 + i * 32;
-        c.fillRoundedRect({56 * k, y * k, 18 * k, 18 * k}, 4 * k, ui::Color::white());
-        c.fillRoundedRect({82 * k, (y + 3) * k, 62 * k, 5 * k}, 2.5 * k, ui::Color::white());
-        c.fillRoundedRect({82 * k, (y + 11) * k, 40 * k, 4 * k}, 2 * k, ui::Color::white());
+        c.fillRoundedRect({56, y, 18, 18}, 4, ui::Color::white());
+        c.fillRoundedRect({82, y + 3, 62, 5}, 2.5, ui::Color::white());
+        c.fillRoundedRect({82, y + 11, 40, 4}, 2, ui::Color::white());
     }
 }
 
@@ -119,16 +114,14 @@ int main(int argc, char** argv) {
     });
 
     // The empty list: a board of empty lines.
-    const ui::Size picture{200 * kBoardScale, 175 * kBoardScale};
-    ok &= drawing::writePng(folder, "空白页_06", picture, [](ui::GraphicsContext& c) { board(c); });
+    ok &= drawing::writePng(folder, "空白页_06", {200, 175}, [](ui::GraphicsContext& c) { board(c); });
     // No connection: the board with a broken link over its corner.
-    ok &= drawing::writePng(folder, "连接失败_06", picture, [](ui::GraphicsContext& c) {
-        const double k = kBoardScale;
+    ok &= drawing::writePng(folder, "连接失败_06", {200, 175}, [](ui::GraphicsContext& c) {
         board(c);
-        c.fillEllipse({118 * k, 98 * k, 56 * k, 56 * k}, ui::Color::white());
-        c.fillEllipse({122 * k, 102 * k, 48 * k, 48 * k}, ui::Color::rgb(242, 105, 115));
-        c.strokePath(drawing::polyline({{136 * k, 116 * k}, {156 * k, 136 * k}}, 4 * k), ui::Color::white());
-        c.strokePath(drawing::polyline({{156 * k, 116 * k}, {136 * k, 136 * k}}, 4 * k), ui::Color::white());
+        c.fillEllipse({118, 98, 56, 56}, ui::Color::white());
+        c.fillEllipse({122, 102, 48, 48}, ui::Color::rgb(242, 105, 115));
+        c.strokePath(drawing::polyline({{136, 116}, {156, 136}}, 4), ui::Color::white());
+        c.strokePath(drawing::polyline({{156, 116}, {136, 136}}, 4), ui::Color::white());
     });
     return ok ? 0 : 1;
 }

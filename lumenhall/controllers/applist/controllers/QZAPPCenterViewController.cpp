@@ -248,9 +248,10 @@ void QZAPPCenterViewController::createTheViewAtNoDateAndNoNetWithNetState(bool h
         view()->addSubview(parts.page);
     }
     parts.button->setFrame(parts.page->bounds());
-    // The picture takes a quarter of the no-network picture's size.
+    // The picture takes a quarter of the no-network picture's size in pixels.
     const auto measure = QZImageTool::imageFormBundleImageName("连接失败_06");
-    const ui::Size size = measure ? ui::Size{measure->size().width / 4, measure->size().height / 4} : ui::Size{};
+    const double quarter = measure ? measure->scale() / 4 : 0;
+    const ui::Size size = measure ? ui::Size{measure->size().width * quarter, measure->size().height * quarter} : ui::Size{};
     parts.image->setFrame({(w - size.width) / 2, h / 5, size.width, size.height});
     parts.image->setUserInteractionEnabled(false);
     parts.note->setFrame({0, parts.image->frame().maxY() + 20, w, 16});
