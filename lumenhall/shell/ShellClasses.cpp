@@ -42,6 +42,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
@@ -214,6 +215,7 @@ void registerShellClasses() {
     QZAPPCenterViewController::registerClass();
     // The alternative home screen.
     QZHomeVeyViewController::registerClass();
+    QZAPPCenterVeyViewController::registerClass();
 }
 
 }  // namespace ioc
