@@ -41,6 +41,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/applist/controllers/QZAppDetailVeyViewController.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
@@ -210,8 +211,9 @@ void registerShellClasses() {
     // The app center and the application detail.
     QZAppCenterViewController2010::registerClass();
     QZAppDetailController2010::registerClass();
-    // The alternative home screen.
+    // The alternative home screen and application detail.
     QZHomeVeyViewController::registerClass();
+    QZAppDetailVeyViewController::registerClass();
 }
 
 }  // namespace ioc
