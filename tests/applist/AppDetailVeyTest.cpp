@@ -176,6 +176,54 @@ TEST_F(AppDetailVeyTest, ButtonByStateAndTheBarAfterAStatusBarChange) {
     ui::Screen::main().setStatusBarHeight(20);
 }
 
+TEST_F(AppDetailVeyTest, TextsFoldToWhatFourLinesHoldAndUnfoldOnce) {
+    // 320 wide: the text views are 290 wide and hold 290 × 4 ÷ 14 = 82 characters.
+    ui::Screen::main().setSize({320, 568});
+    auto times = [](int n, const std::string& c) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += c;
+        return out;
+    };
+    const std::string whole = times(81, "文"), longer = times(72, "字") + times(10, "档");
+    Value record = docsRecord();
+    record.set("appDesc", longer);
+    record.set("abstract", whole);
+    answerDetail(reply(record));
+    openVey(record, 1);
+    auto intro = vey_->intrTextView();
+    ASSERT_DOUBLE_EQ(intro->frame().width(), 290);
+    EXPECT_EQ(intro->text(), times(72, "字") + ".....");
+    const auto folded = intro->attributedText();
+    EXPECT_EQ(folded.attributesAt(0).foregroundColor, ui::Color::black());
+    EXPECT_EQ(folded.attributesAt(70).foregroundColor, ui::Color::black());
+    EXPECT_FALSE(folded.attributesAt(71).foregroundColor) << "the last kept character keeps the view's colour";
+    EXPECT_EQ(folded.attributesAt(76).foregroundColor, ui::Color::black());
+    EXPECT_EQ(folded.attributesAt(0).lineSpacing, 5);
+    EXPECT_EQ(vey_->upDatetextView()->text(), whole);
+
+    // One tap unfolds and moves the sections below; a second does nothing.
+    const double foldedHeight = intro->frame().height(), news = vey_->upDateView()->frame().y();
+    const double page = vey_->BgScrollView()->contentSize().height;
+    auto fold = uit::findById(vey_->view(), "introductionFold");
+    ASSERT_TRUE(uit::tap(fold));
+    EXPECT_EQ(intro->text(), longer);
+    const double grown = intro->frame().height() - foldedHeight;
+    EXPECT_GT(grown, 0);
+    EXPECT_DOUBLE_EQ(vey_->upDateView()->frame().y(), news + grown);
+    EXPECT_DOUBLE_EQ(vey_->publishView()->frame().y(), vey_->upDateView()->frame().maxY());
+    EXPECT_DOUBLE_EQ(vey_->BgScrollView()->contentSize().height, page + grown);
+    EXPECT_EQ(fold->frame().size, intro->frame().size);
+    EXPECT_FALSE(fold->isUserInteractionEnabled());
+    (void)uit::tap(fold);
+    EXPECT_DOUBLE_EQ(vey_->upDateView()->frame().y(), news + grown);
+
+    // A text never folded shows the same again; its button stops taking touches.
+    auto newsFold = uit::findById(vey_->view(), "newsFold");
+    ASSERT_TRUE(uit::tap(newsFold));
+    EXPECT_EQ(vey_->upDatetextView()->text(), whole);
+    EXPECT_FALSE(newsFold->isUserInteractionEnabled());
+}
+
 // ---- the replies
 
 TEST_F(AppDetailVeyTest, AnUnchangedInstalledApplicationGetsItsPolicyAndItsRowRewritten) {
@@ -412,14 +460,28 @@ TEST_F(AppDetailVeyTest, APolicyWithoutTextOrAnInstalledApplicationStartsNothing
 
 // ---- the picture
 
-TEST_F(AppDetailVeyTest, Picture) {
-    openVey(docsRecord(), 1);
+// Folded Chinese texts on a notched phone, then unfolded, for a person to look at.
+TEST_F(AppDetailVeyTest, Pictures) {
+    ui::Screen::main().useNotchedPhone();
+    Value record = docsRecord();
+    record.set("appName", "文档");
+    record.set("appCategoryName", "办公");
+    record.set("appDesc",
+               "多人同时编辑的在线文档：文字、表格和幻灯片在同一处完成，改动实时同步到每位协作者的屏幕上。"
+               "每一次修改都留有历史版本，可随时查看是谁在何时改了哪一段，并一键恢复到任意旧版本。"
+               "文档只在公司的安全容器里打开，复制、截屏和外发都受公司策略管控。");
+    record.set("abstract", "新增表格筛选与条件格式；评论可以@同事并在消息中提醒。");
+    answerDetail(reply(record));
+    openVey(record, 1);
     uit::advance(0.6);
-    const auto path = root() / "app-detail-vey.png";
-    ASSERT_TRUE(ui::renderToPng(*window_, path, 2));
-    if (const char* dir = std::getenv("LUMENHALL_TEST_PICTURES"))
-        std::filesystem::copy_file(path, std::filesystem::path(dir) / "app-detail-vey.png",
-                                   std::filesystem::copy_options::overwrite_existing);
+    for (const char* name : {"app-detail-vey", "app-detail-vey-unfolded"}) {
+        const auto path = root() / (std::string(name) + ".png");
+        ASSERT_TRUE(ui::renderToPng(*window_, path, 2));
+        if (const char* dir = std::getenv("LUMENHALL_TEST_PICTURES"))
+            std::filesystem::copy_file(path, std::filesystem::path(dir) / (std::string(name) + ".png"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(uit::tap(uit::findById(vey_->view(), "introductionFold")));
+    }
 }
 
 }  // namespace

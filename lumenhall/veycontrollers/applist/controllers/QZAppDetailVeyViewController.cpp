@@ -1,7 +1,6 @@
 #include "veycontrollers/applist/controllers/QZAppDetailVeyViewController.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -25,6 +24,7 @@
 #include "platform/ui/URLImageView.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "view/QZFoldText.h"
 #include "view/QZImageTool.h"
 #include "view/home/QZScreenIconView.h"
 
@@ -49,15 +49,6 @@ std::shared_ptr<ui::View> separator(const ui::Rect& frame) {
     auto line = std::make_shared<ui::View>(frame);
     line->setBackgroundColor(grey(221));
     return line;
-}
-
-// The font, line spacing and kern of the page's texts.
-ui::TextAttributes textAttributes() {
-    ui::TextAttributes attributes;
-    attributes.font = ui::Font::systemFont(QZAppDetailVeyViewController::kTextSize);
-    attributes.lineSpacing = QZAppDetailVeyViewController::kLineSpacing;
-    attributes.kern = QZAppDetailVeyViewController::kTextKern;
-    return attributes;
 }
 
 std::string versionShown(const std::optional<std::string>& versionName) {
@@ -160,10 +151,6 @@ std::string QZAppDetailVeyViewController::deliveryDate(std::optional<std::int64_
     return date.empty() || date == "(null)" ? "2017-07-11" : date;
 }
 
-double QZAppDetailVeyViewController::heightForString(const ui::TextView& textView, double width) {
-    return textView.sizeThatFits({width, DBL_MAX}).height;
-}
-
 ui::Rect QZAppDetailVeyViewController::bottomBarFrame() {
     const ui::Size screen = ui::Screen::main().bounds().size;
     double d = QZLocalPersistenceUtil::sharedInstance().isNavgationChanged() ? 20 : 0;
@@ -176,14 +163,23 @@ void QZAppDetailVeyViewController::callInFrameAdjust() {
 }
 
 void QZAppDetailVeyViewController::showText(ui::TextView& textView, const std::string& text, bool folded) {
-    const ui::TextAttributes attributes = textAttributes();
-    ui::AttributedString shown(text, attributes);
-    if (folded) {
-        // TODO fold
+    const long n = QZFoldText::judge(textView, kTextSize, kTextKern);
+    if (!folded || QZFoldText::length(text) < n) {
+        textView.setAttributedText(QZFoldText::styled(text, kTextSize));
+    } else {
+        // The first n − 10 characters and five dots; black over the kept text
+        // but its last character, and over the dots.
+        const std::string kept = QZFoldText::cut(text, n - 10);
+        const auto length = static_cast<std::size_t>(QZFoldText::length(kept));
+        ui::AttributedString shown = QZFoldText::styled(kept + ".....", kTextSize);
+        ui::TextAttributes black;
+        black.foregroundColor = ui::Color::black();
+        if (length >= 1) shown.addAttributes(black, {0, length - 1});
+        shown.addAttributes(black, {length, 5});
+        textView.setAttributedText(shown);
     }
-    textView.setAttributedText(shown);
     ui::Rect frame = textView.frame();
-    frame.size.height = heightForString(textView, frame.size.width);
+    frame.size.height = QZFoldText::heightForString(textView, static_cast<float>(frame.width()));
     textView.setFrame(frame);
 }
 

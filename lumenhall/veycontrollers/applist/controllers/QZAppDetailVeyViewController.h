@@ -51,8 +51,8 @@ public:
 
     // The tag of the bottom bar.
     static constexpr long kBottomBarTag = 1001;
-    // The folded texts: font size and kern, and the line spacing.
-    static constexpr double kTextSize = 14, kTextKern = 0, kLineSpacing = 5;
+    // The folded texts' font size and kern (QZFoldText gives their look).
+    static constexpr float kTextSize = 14, kTextKern = 0;
 
     QZAppDetailVeyViewController();
     ~QZAppDetailVeyViewController() override;
@@ -84,8 +84,6 @@ public:
     // button over the text, which then stops taking touches.
     void showTheAllIntruduction(ui::Control& sender);
     void showTheAllUpdateView(ui::Control& sender);
-    // The height the text view needs at `width`.
-    static double heightForString(const ui::TextView& textView, double width);
     // Puts the bottom bar back in place for the status bar's current height.
     void callInFrameAdjust();
     // Pops the screen without animation.
