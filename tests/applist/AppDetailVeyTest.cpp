@@ -419,6 +419,10 @@ TEST_F(AppDetailVeyTest, AnInstallWaitsForTheNetworkThenReportsFetchesAndOpensTh
     ASSERT_TRUE(callback);
     EXPECT_EQ((*callback)["versionCode"], Value("100"));
     ASSERT_TRUE(runUntil([&] { return ui::Application::shared().openedURLs().size() > urls; }, 20s));
+    // The policy request, like the detail request, carries the version name as "versionCode".
+    const auto policy = Value::fromJson(server_->requests(kDetailPath).back().body);
+    ASSERT_TRUE(policy);
+    EXPECT_EQ((*policy)["versionCode"], Value("1.0.0"));
     EXPECT_EQ(ui::Application::shared().openedURLs().back(),
               "itms-services://?action=download-manifest&url=https://f.example/m.plist%3Fa%3D1");
     net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWWAN);
