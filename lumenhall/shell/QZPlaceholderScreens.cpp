@@ -16,6 +16,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
 #include "veycontrollers/applist/controllers/QZAppDetailVeyViewController.h"
 
 namespace {
@@ -67,7 +68,6 @@ public:
 template <> Placeholder<11>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
 template <> Placeholder<12>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
 
-template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("App center (alternative)") {}
 template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Gesture lock settings (alternative)") {}
 
 template <int N>
@@ -89,11 +89,11 @@ void registerPlaceholderScreens() {
     registerIfFree<11>("QZAccountAndSafeViewController");
     registerIfFree<12>("QZAccountAndSafeVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
-    registerIfFree<6>("QZAPPCenterVeyViewController");
     registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
     if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();
+    if (!registry.hasClass("QZAPPCenterVeyViewController")) QZAPPCenterVeyViewController::registerClass();
     if (!registry.hasClass("QZAppDetailVeyViewController")) QZAppDetailVeyViewController::registerClass();
 }
 

@@ -41,6 +41,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
 #include "veycontrollers/applist/controllers/QZAppDetailVeyViewController.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
@@ -213,6 +214,7 @@ void registerShellClasses() {
     QZAppDetailController2010::registerClass();
     // The alternative home screen and application detail.
     QZHomeVeyViewController::registerClass();
+    QZAPPCenterVeyViewController::registerClass();
     QZAppDetailVeyViewController::registerClass();
 }
 
