@@ -68,8 +68,6 @@ public:
 template <> Placeholder<11>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
 template <> Placeholder<12>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
 
-template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Gesture lock settings (alternative)") {}
-
 template <int N>
 bool registerIfFree(const std::string& name) {
     auto& registry = ui::ClassRegistry::shared();
@@ -89,7 +87,6 @@ void registerPlaceholderScreens() {
     registerIfFree<11>("QZAccountAndSafeViewController");
     registerIfFree<12>("QZAccountAndSafeVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
-    registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
     if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();
