@@ -12,6 +12,7 @@
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/applist/controllers/QZAPPCenterViewController.h"
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
@@ -218,7 +219,8 @@ void registerShellClasses() {
     // The app center and the application detail.
     QZAppCenterViewController2010::registerClass();
     QZAppDetailController2010::registerClass();
-    // The alternative home screen and application detail.
+    QZAPPCenterViewController::registerClass();
+    // The alternative home screen, app center and application detail.
     QZHomeVeyViewController::registerClass();
     QZAPPCenterVeyViewController::registerClass();
     QZAppDetailVeyViewController::registerClass();
