@@ -61,11 +61,11 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
     EXPECT_NE(page.find("QZAppDetailVeyViewController.png"), std::string::npos) << page;
     const auto unfolded = test::commandOutput(output, "tap #introductionFold", detail);
     EXPECT_NE(unfolded.find("离开公司设备后内容不会留存。\" readOnly id=intrTextView"), std::string::npos) << unfolded;
-    const auto pressed = test::commandOutput(output, "tap #operationButton", detail);
-    EXPECT_NE(pressed.find("opened URL: itms-services://"), std::string::npos) << pressed;
-    EXPECT_NE(pressed.find("com.dorlo.docs.plist"), std::string::npos) << pressed;
-    EXPECT_NE(pressed.find("title=\"Loading...\" id=operationButton"), std::string::npos) << pressed;
-    at = test::outputAfter(output, "> wait 15", detail);
+    // The press shows loading and hands the install link over (in either order as the reply comes).
+    const auto press = test::outputAfter(output, "> tap #operationButton", detail);
+    (void)test::outputAfter(output, "title=\"Loading...\" id=operationButton", press);
+    at = test::outputAfter(output, "opened URL: itms-services://", press);
+    at = test::outputAfter(output, "com.dorlo.docs.plist", at);
     at = test::outputAfter(output, "title=\"Open\" id=operationButton", at);
     at = test::outputAfter(output, "> tap #operationButton", at);
     at = test::outputAfter(output, "opened application: com.dorlo.docs", at);
