@@ -76,12 +76,12 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
     at = test::outputAfter(output, "text=\"This application no longer exists\"", at);
     const auto home2 = test::outputAfter(output, "> tap Back", test::outputAfter(output, "> tap Back", at) + 1);
 
-    // Back home the mail tile shows, and a tap opens it.
+    // Back home the mail tile shows.
     at = test::outputAfter(output, "YbButton {{27, 21}, {60, 80}}", home2);
     at = test::outputAfter(output, "text=\"邮件\"", at);
 
-    // Reached again, after its synchronisation kept mail's policy, the side panel: profile,
-    // messages, this device and the two of the history, the level, mail's policies.
+    // Reached again, after its synchronisation kept the installed applications' policies, the
+    // side panel: profile, messages, this device and the two of the history, the level, the policies.
     at = test::outputAfter(output, "> screen QZHomeVeyViewController", at);
     const std::string panel = test::commandOutput(output, "dump all", at);
     for (const char* shown : {"id=sliderView", "text=\"Demo User\"", "text=\"No messages\"", "text=\"This device\"",
@@ -89,8 +89,8 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
                               "text=\"Copy and paste\"", "text=\"Data sharing\"", "text=\"Watermark\""})
         EXPECT_NE(panel.find(shown), std::string::npos) << shown << "\n" << panel;
     EXPECT_NE(panel.find("text=\"iPhone 8\" tag=2002 hidden"), std::string::npos) << panel;
-    const std::string unfolded = test::commandOutput(output, "tap Show all", at);
-    EXPECT_NE(unfolded.find("text=\"iPhone 8\" tag=2002 alpha"), std::string::npos) << unfolded;
+    const std::string devices = test::commandOutput(output, "tap Show all", at);
+    EXPECT_NE(devices.find("text=\"iPhone 8\" tag=2002 alpha"), std::string::npos) << devices;
     const std::string folded = test::commandOutput(output, "tap Show less", at);
     EXPECT_NE(folded.find("text=\"iPad Air\""), std::string::npos) << folded;
     EXPECT_EQ(folded.find("text=\"iPhone 8\""), std::string::npos) << folded;
