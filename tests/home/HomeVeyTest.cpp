@@ -43,7 +43,7 @@
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/network/QZImageDownloadSigning.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
-#include "view/home/YbView.h"
+#include "controllers/home/YbView.h"
 #include "view/hud/ProgressHUD.h"
 
 #include "tests/home/HomeVeyFixture.h"

@@ -1,4 +1,4 @@
-#include "view/home/YbView.h"
+#include "controllers/home/YbView.h"
 
 #include <algorithm>
 #include <cmath>
