@@ -1,14 +1,17 @@
 // The alternative home screen as scripts/run shows it against the demo
 // server: reached by class name after the sign-in, its banner, store row and
 // empty state; two quick taps on the invitation open the app center once;
-// the store row and the settings icon lead on; after three applications were
-// installed from the signed-in home screen their tiles show, two drags in
-// edit mode reorder them, the order stays after a visit to the settings, the
-// done button ends edit mode, and a tap opens the mail application. With a
-// newer client on the server the screen offers it.
+// the store row opens it too, where the mail application's button installs
+// it, its row then offers to open it and opens it, and on the mobile network
+// another install asks first; back home the mail tile shows and a tap opens
+// it; the settings icon leads on. Back home again, two drags in edit mode
+// reorder the tiles, the order stays after a visit to the settings, and the
+// done button ends edit mode. With a newer client on the server the screen
+// offers it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "tests/shell/RunDemo.h"
 #include "tests/support/LumenhallTest.h"
@@ -23,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(AltHomeJourneyTest, EmptyStateInvitationStoreSettingsAndTheInstalledMailTile) {
+TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSettings) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/althome.txt");
     EXPECT_EQ(status, 0) << output;
@@ -35,42 +38,55 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationStoreSettingsAndTheInstalledMailT
 
     const auto invited = test::outputAfter(output, "> tap #toInstallButton x2", at);
     const auto back = test::outputAfter(output, "> tap Back", invited);
-    EXPECT_NE(output.find("title=\"App center (alternative)\"", invited), std::string::npos);
+    EXPECT_NE(output.find("id=appCenterTable", invited), std::string::npos);
     // One app center, not two: one step back, the home screen shows again.
     const auto store = test::outputAfter(output, "> tap #appstoreButton", back);
     const std::string returned = output.substr(output.rfind("---- screen", store), store - output.rfind("---- screen", store));
     EXPECT_NE(returned.find("id=QZHomeVeyViewController"), std::string::npos) << returned;
-    EXPECT_EQ(returned.find("App center (alternative)"), std::string::npos) << returned;
-    at = store;
-    at = test::outputAfter(output, "text=\"App center (alternative)\"", at);
-    at = test::outputAfter(output, "> tap #settingArea", at);
-    at = test::outputAfter(output, "id=checkUpdateButton", at);
+    EXPECT_EQ(returned.find("id=appCenterTable"), std::string::npos) << returned;
 
-    at = test::outputAfter(output, "> tap 邮件", at);
-    at = test::outputAfter(output, "> screen QZHomeVeyViewController", at);
-    at = test::outputAfter(output, "YbButton {{27, 21}, {60, 80}}", at);
+    // The list, its mail row installed by its link, then opened from the row.
+    at = test::outputAfter(output, "text=\"邮件\"", store);
+    at = test::outputAfter(output, "title=\"Install\" id=cellButton.com.dorlo.mail", at);
+    at = test::outputAfter(output, "QZAPPCenterVeyViewController.png", at);
+    at = test::outputAfter(output, "> tap #cellButton.com.dorlo.mail", at);
+    at = test::outputAfter(output, "opened URL: itms-services://", at);
+    at = test::outputAfter(output, "installed application: com.dorlo.mail", at);
+    at = test::outputAfter(output, "title=\"Open\" id=cellButton.com.dorlo.mail", at);
+    at = test::outputAfter(output, "> tap #cellButton.com.dorlo.mail", at);
+    at = test::outputAfter(output, "opened application: com.dorlo.mail", at);
+    // On the mobile network the next install asks first; cancelled, nothing goes out.
+    at = test::outputAfter(output, "> tap #cellButton.com.dorlo.calendar", at);
+    at = test::outputAfter(output, "You are not on Wi-Fi. Download over the mobile network?", at);
+    const auto cancelled = test::outputAfter(output, "> tap Cancel", at);
+    const auto home2 = test::outputAfter(output, "> tap Back", cancelled);
+    EXPECT_EQ(output.substr(cancelled, home2 - cancelled).find("com.dorlo.calendar.plist"), std::string::npos);
+
+    // Back home the mail tile shows, and a tap opens it.
+    at = test::outputAfter(output, "YbButton {{27, 21}, {60, 80}}", home2);
     at = test::outputAfter(output, "text=\"邮件\"", at);
+    const auto open = test::outputAfter(output, "> tap 邮件", at);
+    EXPECT_NE(output.find("opened application: com.dorlo.mail", open), std::string::npos) << output.substr(open);
+    at = test::outputAfter(output, "> tap #settingArea", open);
+    at = test::outputAfter(output, "id=checkUpdateButton", at);
 
     // The first drag only starts edit mode: the edit bar with its done button.
     at = test::outputAfter(output, "> drag 邮件 to 即时通讯", at);
     at = test::outputAfter(output, "id=headerEdittingView", at);
     at = test::outputAfter(output, "text=\"Done\"", at);
     // After two drags and a visit to the settings: mail, documents, chat.
-    at = test::outputAfter(output, "> tap Back", at);
     at = test::outputAfter(output, "> dump", at);
-    at = test::outputAfter(output, "YbButton {{27, 21}, {60, 80}}", at);
-    EXPECT_EQ(output.find("Label", at), output.find("Label {{-5, 67}, {70, 13}} text=\"邮件\"", at));
-    at = test::outputAfter(output, "YbButton {{114, 21}, {60, 80}}", at);
-    EXPECT_EQ(output.find("Label", at), output.find("Label {{-5, 67}, {70, 13}} text=\"文档\"", at));
-    at = test::outputAfter(output, "YbButton {{201, 21}, {60, 80}}", at);
-    EXPECT_EQ(output.find("Label", at), output.find("Label {{-5, 67}, {70, 13}} text=\"即时通讯\"", at));
+    const auto tileAt = [&](const char* frame, const char* name) {
+        at = test::outputAfter(output, std::string("YbButton ") + frame, at);
+        EXPECT_EQ(output.find("text=\"", at), output.find(std::string("text=\"") + name + "\"", at)) << name;
+    };
+    tileAt("{{27, 21}, {60, 80}}", "邮件");
+    tileAt("{{114, 21}, {60, 80}}", "文档");
+    tileAt("{{201, 21}, {60, 80}}", "即时通讯");
     at = test::outputAfter(output, "id=headerEdittingView", at);
     const auto done = test::commandOutput(output, "tap #finishEdittingButton", at);
     EXPECT_NE(done.find("id=appListScrollView"), std::string::npos) << done;
     EXPECT_EQ(done.find("id=headerEdittingView"), std::string::npos) << done;
-
-    const auto open = test::outputAfter(output, "> tap 邮件", at);
-    EXPECT_NE(output.find("opened application: com.dorlo.mail", open), std::string::npos) << output.substr(open);
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
 }
 
