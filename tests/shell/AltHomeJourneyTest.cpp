@@ -76,9 +76,10 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
     at = test::outputAfter(output, "text=\"Done\"", at);
     // After two drags and a visit to the settings: mail, documents, chat.
     at = test::outputAfter(output, "> dump", at);
+    const std::string& shown = output;  // a lambda cannot capture a structured binding (clang)
     const auto tileAt = [&](const char* frame, const char* name) {
-        at = test::outputAfter(output, std::string("YbButton ") + frame, at);
-        EXPECT_EQ(output.find("text=\"", at), output.find(std::string("text=\"") + name + "\"", at)) << name;
+        at = test::outputAfter(shown, std::string("YbButton ") + frame, at);
+        EXPECT_EQ(shown.find("text=\"", at), shown.find(std::string("text=\"") + name + "\"", at)) << name;
     };
     tileAt("{{27, 21}, {60, 80}}", "邮件");
     tileAt("{{114, 21}, {60, 80}}", "文档");
