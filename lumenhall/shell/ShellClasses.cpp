@@ -12,6 +12,7 @@
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/applist/controllers/QZAPPCenterViewController.h"
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
@@ -60,6 +61,9 @@
 #include "veycontrollers/login/forgetPassword/QZRecoveryVeyClasses.h"
 #include "veycontrollers/setting/about/QZAboutVeyViewController.h"
 #include "veycontrollers/setting/settingMainVC/QZMainSettingVeyViewController.h"
+#include "veycontrollers/setting/Controller/gestureCode/QZGestureCodeVeyViewController.h"
+#include "veycontrollers/setting/Controller/gestureCode/QZSetGestureCodeVeyViewController.h"
+#include "veycontrollers/setting/Controller/graphUnlockVC/QZGraphUnlockVeyViewController.h"
 
 namespace {
 
@@ -95,6 +99,7 @@ void registerShellClasses() {
     r.property("QZViewController", "navigationBarRightButton", &QZViewController::setNavigationBarRightButton,
                &QZViewController::navigationBarRightButton);
     QZGraphUnlockViewController::registerClass();
+    QZGraphUnlockVeyViewController::registerClass();
     r.registerClass<QZNavigationController>("QZNavigationController", "NavigationController");
     r.registerClass<QZLogViewController>("QZLogViewController", "ViewController");
     r.registerProtocol<InteractiveTransitionDelegate>("InteractiveTransitionDelegate");
@@ -176,6 +181,8 @@ void registerShellClasses() {
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
+    QZGestureCodeVeyViewController::registerClass();
+    QZSetGestureCodeVeyViewController::registerClass();
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
@@ -211,6 +218,7 @@ void registerShellClasses() {
     // The app center and the application detail.
     QZAppCenterViewController2010::registerClass();
     QZAppDetailController2010::registerClass();
+    QZAPPCenterViewController::registerClass();
     // The alternative home screen.
     QZHomeVeyViewController::registerClass();
     QZAPPCenterVeyViewController::registerClass();
