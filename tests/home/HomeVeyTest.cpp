@@ -43,9 +43,9 @@
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/network/QZImageDownloadSigning.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
-#include "controllers/home/YbView.h"
 #include "view/home/leftSlideVey/QZMainVeySliderView.h"
 #include "view/home/leftSlideVey/QZPolicyDisplayAllView.h"
+#include "controllers/home/YbView.h"
 #include "view/hud/ProgressHUD.h"
 
 #include "tests/home/HomeVeyFixture.h"
@@ -620,6 +620,8 @@ TEST_F(HomeVeyTest, ColumnEditorGridToggleFooterDragAndBackgrounds) {
     EXPECT_EQ(hidden(), (std::vector<bool>{false, true, true}));
     single->isHideBtnBg(false);
     EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true}));
+}
+
 // ---- the side panel
 
 TEST_F(HomeVeyTest, SwipesOpenAndCloseTheSidePanelWithTheInstalledPolicies) {
