@@ -13,6 +13,8 @@
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
+#include "controllers/applist/controllers/QZAPPDetailViewController.h"
+#include "controllers/applist/controllers/QZNewAppDetailViewController.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
@@ -210,6 +212,9 @@ void registerShellClasses() {
     // The app center and the application detail.
     QZAppCenterViewController2010::registerClass();
     QZAppDetailController2010::registerClass();
+    // The older application detail screens, which only the console opens.
+    QZNewAppDetailViewController::registerClass();
+    QZAPPDetailViewController::registerClass();
     // The alternative home screen.
     QZHomeVeyViewController::registerClass();
 }

@@ -857,8 +857,11 @@ void drawBuiltInContent(cairo_t* cr, View& view) {
         drawTextField(cr, *field, b);
     } else if (auto* tv = dynamic_cast<TextView*>(&view)) {
         auto inset = tv->textContainerInset();
-        drawTextIn(cr, tv->text(), b.insetBy({inset.top, inset.left + 5, inset.bottom, inset.right + 5}), tv->font(),
-                   tv->textColor(), TextAlignment::Left, 0, false);
+        // An attributed text set from code draws its runs (colours, fonts) over the view's font and colour.
+        std::optional<AttributedString> attributed;
+        if (tv->hasAttributedText()) attributed = tv->attributedText();
+        drawTextIn(cr, tv->text(), b.insetBy({inset.top, inset.left + 5, inset.bottom, inset.right + 5}),
+                   TextStyle{tv->font(), tv->textColor(), TextAlignment::Left, 0, false, attributed ? &*attributed : nullptr});
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
         if (auto bg = button->currentBackgroundImage()) {
             if (!drawImageIn(cr, *bg, b, std::nullopt, backgroundLookOf(*button)))

@@ -179,7 +179,20 @@ void QZAppDetailController2010::refreshTimerMethondForiOS11() {
     } else {
         result = operation.applicationWithBundleIDForiOS11(pkg);
     }
-    if (textOf(result, "app_sort") != "Y") {
+    const bool wrappedRecord = textOf(result, "app_sort") == "Y";
+    // An "appSort" of another text than "1" (that still reads as 1): the framework's record means not installed.
+    if (variant_.readsSortTextOn11 && appInfoModel_->appSort != "1") {
+        if (wrappedRecord) {
+            appState_ = kStateNotInstalled;
+            return;
+        }
+        writeInstalledRecord();
+        appState_ = kStateInstalled;
+        if (operation.checkTheUpdate(appInfoModel_->versionName, textOf(result, "version").value_or(""), false))
+            appState_ = kStateUpdate;
+        return;
+    }
+    if (!wrappedRecord) {
         appState_ = kStateNotInstalled;
         return;
     }

@@ -54,7 +54,21 @@ bool presentText(const std::optional<std::string>& text) { return text && !text-
 
 }  // namespace
 
-QZAppDetailController2010::QZAppDetailController2010() = default;
+const QZAppDetailVariant QZAppDetailVariant::kLive{
+    /*sendsIncompleteBody=*/true,
+    /*showsPageWithoutPolicy=*/false,
+    /*readsSortTextOn11=*/false,
+};
+
+const QZAppDetailVariant QZAppDetailVariant::kOlder{
+    /*sendsIncompleteBody=*/false,
+    /*showsPageWithoutPolicy=*/true,
+    /*readsSortTextOn11=*/true,
+};
+
+QZAppDetailController2010::QZAppDetailController2010() : QZAppDetailController2010(QZAppDetailVariant::kLive) {}
+
+QZAppDetailController2010::QZAppDetailController2010(const QZAppDetailVariant& variant) : variant_(variant) {}
 
 // The timer goes with the screen (its destructor invalidates it).
 QZAppDetailController2010::~QZAppDetailController2010() = default;
@@ -84,9 +98,7 @@ void QZAppDetailController2010::viewDidLoad() {
         dispatch::mainloop::kDefaultMode, QZInstallStateTimer::ObserveWhile::Shown,
         &QZAppDetailController2010::appBecomeActiveAppDetail, &QZAppDetailController2010::appEnterBackgroundAppDetail);
 
-    view()->addSubview(tableView());
-    view()->addSubview(operationButton());
-    qz_appDetailViewControllerConstraints();
+    loadPageViews();
 
     requestOfgetAppNewDetailMessage();
     markInstall_ = 0;
@@ -126,6 +138,19 @@ void QZAppDetailController2010::viewWillTransitionToSize(ui::Size size) {
 }
 
 // ---- views
+
+void QZAppDetailController2010::loadPageViews() {
+    view()->addSubview(tableView());
+    view()->addSubview(operationButton());
+    qz_appDetailViewControllerConstraints();
+}
+
+void QZAppDetailController2010::showRecord() { reloadTableView(); }
+
+void QZAppDetailController2010::removePageViews() {
+    if (tableView_) tableView_->removeFromSuperview();
+    if (operationButton_) operationButton_->removeFromSuperview();
+}
 
 std::shared_ptr<ui::TableView> QZAppDetailController2010::tableView() {
     if (!tableView_) {
@@ -318,8 +343,7 @@ void QZAppDetailController2010::alertView(QZAlertView&, long clickedButtonAtInde
 
 void QZAppDetailController2010::greateTheViewWhenTheAppIsDelete() {
     if (removedPage_) return;
-    if (tableView_) tableView_->removeFromSuperview();
-    if (operationButton_) operationButton_->removeFromSuperview();
+    removePageViews();
     auto root = view();
     auto image = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName("空白页_06"));
     image->setAccessibilityIdentifier("removedImage");
@@ -347,12 +371,20 @@ void QZAppDetailController2010::greateTheViewWhenTheAppIsDelete() {
 
 void QZAppDetailController2010::requestOfgetAppNewDetailMessage() {
     (void)qzoverlay::showOverlay(*this);
+    const auto& record = appInfoModel_;
+    const bool complete = record && presentText(record->pkgName) && record->versionName && record->appId;
+    if (!complete && !variant_.sendsIncompleteBody) {
+        QZLOG("logInfo:exception--the detail request lacks the package, version name or id");
+        qzoverlay::hideOverlays(*this);
+        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net") + "(" +
+                                     std::to_string(QZAppInstallFlow::kCodeRequestNotBuilt) + ")");
+        return;
+    }
     auto request = QZRequest::requestWithName("getTheAppDetailMessage");
     if (!request) {
         QZLOG("logInfo:exception--the detail request is unknown");
         return;
     }
-    const auto& record = appInfoModel_;
     Value::Dictionary body{
         {"pkgName", Value(pkgName())},
         {"versionName", Value(record ? record->versionName.value_or("") : std::string())},
@@ -386,7 +418,7 @@ void QZAppDetailController2010::requestSucceedMethond(QZRequest& request) {
     if (!record) {
         // The record of the creator stays shown.
         QZLOGF("logInfo:the detail reply has no readable application: %s", error.c_str());
-        reloadTableView();
+        showRecord();
         return;
     }
     appInfoModel_ = record;
@@ -405,12 +437,12 @@ void QZAppDetailController2010::requestSucceedMethond(QZRequest& request) {
                            row->engineVersion == record->engineVersion;
     if (installed && unchanged) {
         const auto policy = qzpolicy::policyTextOfRecord(*record, isCommonUser_);
-        if (!policy) return;
-        (void)qzpolicy::handPolicyToFramework(*policy);
+        if (policy) (void)qzpolicy::handPolicyToFramework(*policy);
+        else if (!variant_.showsPageWithoutPolicy) return;
         if (!db->vt_updateTable(*table, *record, "WHERE pkgName = ?", {Value(*record->pkgName)}))
             QZLOG("logInfo:the installed row was not rewritten");
     }
-    reloadTableView();
+    showRecord();
 }
 
 void QZAppDetailController2010::requestFail(QZRequest& request) {
