@@ -76,12 +76,16 @@ protected:
     }
     void answerDetail(const Value& body) { server_->on("POST", kDetailPath, json(body)); }
 
+    // The screen under test: the live detail, or a twin of it.
+    virtual std::shared_ptr<QZAppDetailController2010> makeDetail() const {
+        return std::make_shared<QZAppDetailController2010>();
+    }
     // The detail of the record pushed and its reply taken.
     void open(const Value& record, std::optional<std::uint64_t> state = std::nullopt) {
         auto root = std::make_shared<ui::ViewController>();
         navigation_ = std::make_shared<ui::NavigationController>(root);
         window_ = uit::showInWindow(navigation_);
-        detail_ = std::make_shared<QZAppDetailController2010>();
+        detail_ = makeDetail();
         detail_->setAppInfoModel(model(record));
         if (state) detail_->setAppState(*state);
         const auto asked = server_->requests(kDetailPath).size();
