@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "controllers/applist/controllers/QZDetailPageLabel.h"
 #include "platform/net/UrlEncoding.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -29,6 +30,7 @@
 #include "view/hud/ProgressOverlay+QZ.h"
 
 using foundation::Value;
+using qzdetailpage::label;
 
 namespace {
 
@@ -44,16 +46,6 @@ constexpr int kDescriptionLines = 3;
 constexpr long kCutShorter = 10;
 constexpr const char* kMore = ".....更多";
 constexpr double kSlideSeconds = 0.5;
-
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text, double size, const ui::Color& color) {
-    auto l = std::make_shared<ui::Label>(frame);
-    l->setText(text);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    l->setTextAlignment(ui::TextAlignment::Left);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
 
 std::string textOf(const Value& value) { return value.isString() || value.isNumber() ? value.stringValue() : std::string(); }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "controllers/applist/controllers/QZAppDetailHeaderCell.h"
+#include "controllers/applist/controllers/QZDetailPageLabel.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -20,6 +21,8 @@
 #include "view/QZFoldText.h"
 #include "view/QZImageTool.h"
 #include "view/home/QZScreenIconView.h"
+
+using qzdetailpage::label;
 
 namespace {
 
@@ -38,16 +41,6 @@ constexpr const char* kFoldDots = ".....";
 constexpr const char* kTrailingBlanks = "      ";
 constexpr long kShownNotices = 4;
 
-std::shared_ptr<ui::Label> label(const ui::Rect& frame, const std::string& text, double size, const ui::Color& color) {
-    auto l = std::make_shared<ui::Label>(frame);
-    l->setText(text);
-    l->setFont(ui::Font::systemFont(size));
-    l->setTextColor(color);
-    l->setTextAlignment(ui::TextAlignment::Left);
-    l->setBackgroundColor(ui::Color::clear());
-    return l;
-}
-
 std::shared_ptr<ui::View> line(const ui::Rect& frame) {
     auto v = std::make_shared<ui::View>(frame);
     v->setBackgroundColor(kSeparator);
@@ -63,6 +56,15 @@ std::pair<std::shared_ptr<ui::View>, std::shared_ptr<ui::Label>> section(const u
     auto title = label({15, 10, titleWidth, 20}, QZLocalizedString(titleKey), 14, kDarkText);
     v->addSubview(title);
     return {v, title};
+}
+
+// A text of the page: white, neither editable nor scrolling.
+std::shared_ptr<ui::TextView> pageText(const ui::Rect& frame) {
+    auto text = std::make_shared<ui::TextView>(frame);
+    text->setBackgroundColor(ui::Color::white());
+    text->setEditable(false);
+    text->setScrollEnabled(false);
+    return text;
 }
 
 // A clear button over a part of the page whose taps fold and unfold it.
@@ -230,10 +232,7 @@ void QZNewAppDetailViewController::createTheViewOfNewAppDetailcontroller(ui::Siz
                             QZLocalizedString("QZNewAppDetailViewController_app_introduction"), 14, kDarkText);
     page->addSubview(introTitle);
     const double left = introTitle->frame().x();
-    intrTextView_ = std::make_shared<ui::TextView>(ui::Rect{left, introTitle->frame().maxY() + 5, W - 2 * left, 80});
-    intrTextView_->setBackgroundColor(ui::Color::white());
-    intrTextView_->setEditable(false);
-    intrTextView_->setScrollEnabled(false);
+    intrTextView_ = pageText({left, introTitle->frame().maxY() + 5, W - 2 * left, 80});
     const std::string description = record->appDesc.value_or("");
     showText(*intrTextView_, description, isMoreInfo_, true);
     page->addSubview(intrTextView_);
@@ -261,11 +260,7 @@ void QZNewAppDetailViewController::createTheViewOfNewAppDetailcontroller(ui::Siz
         auto [news, title] = section({0, intrTextView_->frame().maxY(), W, 128}, 100,
                                      "QZNewAppDetailViewController_latest_dynamic_state");
         upDateView_ = news;
-        upDatetextView_ =
-            std::make_shared<ui::TextView>(ui::Rect{title->frame().x(), title->frame().maxY() + 5, W - 2 * left, 80});
-        upDatetextView_->setBackgroundColor(ui::Color::white());
-        upDatetextView_->setEditable(false);
-        upDatetextView_->setScrollEnabled(false);
+        upDatetextView_ = pageText({title->frame().x(), title->frame().maxY() + 5, W - 2 * left, 80});
         const std::string abstract = record->abstract.value_or("");
         showText(*upDatetextView_, abstract, isMoreNews_, true);
         news->addSubview(upDatetextView_);
