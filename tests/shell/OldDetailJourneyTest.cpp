@@ -22,11 +22,12 @@ TEST_F(OldDetailJourneyTest, FoldsInstallDeleteRemovedPageAndTheOldestBar) {
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/olddetail.txt");
     ASSERT_EQ(status, 0) << output;
 
-    // The mail detail: header, folded texts with their arrows, four notices, Install.
+    // The mail detail: header, folded introduction with its arrow, four notices, Install.
     const auto mail = commandOutput(output, "wait 2", output.find("> screen QZNewAppDetailViewController"));
     for (const char* shown : {"text=\"V1.0.0     12.60MB\"", "text=\"Safe\"", "text=\"Featured\"", ".....      \"",
-                              "image=arrow_down tag=30001", "image=arrow_down tag=30002", "tag=503",
-                              "image=arrow_down tag=30003", "text=\"多乐科技\"", "title=\"Install\" id=operationButton"})
+                              "image=arrow_down tag=30001", "text=\"公司邮箱，随时随地收发工作邮件。      \"", "tag=503",
+                              "image=arrow_down tag=30003", "text=\"com.dorlo.mail\"",
+                              "title=\"Install\" id=operationButton"})
         EXPECT_NE(mail.find(shown), std::string::npos) << shown << "\n" << mail;
     EXPECT_EQ(mail.find("tag=504"), std::string::npos) << mail;
     const auto unfolded = commandOutput(output, "tap #introductionFold");
@@ -35,12 +36,12 @@ TEST_F(OldDetailJourneyTest, FoldsInstallDeleteRemovedPageAndTheOldestBar) {
     const auto notices = commandOutput(output, "tap #noticeFold");
     EXPECT_NE(notices.find("text=\"Mobile data is blocked\" tag=506"), std::string::npos) << notices;
 
-    // Install: the policy, the install link, and Open once the application is on the device.
-    const auto install = commandOutput(output, "tap Install");
-    EXPECT_NE(install.find("opened URL: itms-services://"), std::string::npos) << install;
-    EXPECT_NE(install.find("title=\"Loading...\" id=operationButton"), std::string::npos) << install;
-    const auto from = output.find("> wait 6");
+    // Install: loading, the install link, and Open once the application is on the device.
+    EXPECT_NE(commandOutput(output, "tap Install").find("title=\"Loading...\" id=operationButton"), std::string::npos)
+        << output;
+    const auto from = output.find("> tap Install");
     const auto later = output.substr(from, output.find("> tap at 20 42", from) - from);
+    EXPECT_NE(later.find("opened URL: itms-services://"), std::string::npos) << later;
     EXPECT_NE(later.find("installed application: com.dorlo.mail"), std::string::npos) << later;
     EXPECT_NE(later.find("title=\"Open\" id=operationButton"), std::string::npos) << later;
 
