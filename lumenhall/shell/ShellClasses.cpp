@@ -43,6 +43,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
@@ -217,6 +218,7 @@ void registerShellClasses() {
     QZAPPDetailViewController::registerClass();
     // The alternative home screen.
     QZHomeVeyViewController::registerClass();
+    QZAPPCenterVeyViewController::registerClass();
 }
 
 }  // namespace ioc
