@@ -4,8 +4,7 @@
 // pages of the plist-driven settings lists ("QZAccountAndSafeViewController"
 // and its "Vey" twin), and the screens the
 // alternative home screen opens: the alternative application detail
-// ("QZAppDetailVeyViewController", with "appInfoModel" and "appState") and the
-// alternative gesture-lock settings ("QZGestureCodeVeyViewController"). Each shows its title, the line
+// ("QZAppDetailVeyViewController", with "appInfoModel" and "appState"). Each shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
 // takes the delegate properties its opener hands over. The login, home,
 // app-center (both) and detail screens themselves are the real ones.

@@ -62,6 +62,9 @@
 #include "veycontrollers/login/forgetPassword/QZRecoveryVeyClasses.h"
 #include "veycontrollers/setting/about/QZAboutVeyViewController.h"
 #include "veycontrollers/setting/settingMainVC/QZMainSettingVeyViewController.h"
+#include "veycontrollers/setting/Controller/gestureCode/QZGestureCodeVeyViewController.h"
+#include "veycontrollers/setting/Controller/gestureCode/QZSetGestureCodeVeyViewController.h"
+#include "veycontrollers/setting/Controller/graphUnlockVC/QZGraphUnlockVeyViewController.h"
 
 namespace {
 
@@ -97,6 +100,7 @@ void registerShellClasses() {
     r.property("QZViewController", "navigationBarRightButton", &QZViewController::setNavigationBarRightButton,
                &QZViewController::navigationBarRightButton);
     QZGraphUnlockViewController::registerClass();
+    QZGraphUnlockVeyViewController::registerClass();
     r.registerClass<QZNavigationController>("QZNavigationController", "NavigationController");
     r.registerClass<QZLogViewController>("QZLogViewController", "ViewController");
     r.registerProtocol<InteractiveTransitionDelegate>("InteractiveTransitionDelegate");
@@ -178,6 +182,8 @@ void registerShellClasses() {
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
+    QZGestureCodeVeyViewController::registerClass();
+    QZSetGestureCodeVeyViewController::registerClass();
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
