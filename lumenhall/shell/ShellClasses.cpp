@@ -12,6 +12,7 @@
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/applist/controllers/QZAPPCenterViewController.h"
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/applist/controllers/QZAPPDetailViewController.h"
 #include "controllers/applist/controllers/QZNewAppDetailViewController.h"
@@ -222,6 +223,7 @@ void registerShellClasses() {
     // The older application detail screens, which only the console opens.
     QZNewAppDetailViewController::registerClass();
     QZAPPDetailViewController::registerClass();
+    QZAPPCenterViewController::registerClass();
     // The alternative home screen.
     QZHomeVeyViewController::registerClass();
     QZAPPCenterVeyViewController::registerClass();
