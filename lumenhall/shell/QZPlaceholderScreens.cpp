@@ -17,6 +17,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
+#include "veycontrollers/applist/controllers/QZAppDetailVeyViewController.h"
 
 namespace {
 
@@ -67,34 +68,6 @@ public:
 template <> Placeholder<11>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
 template <> Placeholder<12>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
 
-// The alternative application detail stand-in shows the record and the install state they were given.
-class QZDetailPlaceholder : public QZPlaceholderScreen {
-public:
-    using QZPlaceholderScreen::QZPlaceholderScreen;
-    void viewDidLoad() override {
-        QZPlaceholderScreen::viewDidLoad();
-        if (appInfoModel_)
-            addLine("appInfoModel", appInfoModel_->appName.value_or("") + " (" + appInfoModel_->pkgName.value_or("") + ")",
-                    200);
-        if (appState_) addLine("appState", "install state: " + std::to_string(*appState_), 230);
-    }
-    std::shared_ptr<QZModelAppCommonInfo> appInfoModel() const { return appInfoModel_; }
-    void setAppInfoModel(std::shared_ptr<QZModelAppCommonInfo> m) { appInfoModel_ = std::move(m); }
-    std::optional<std::uint64_t> appState() const { return appState_; }
-    void setAppState(std::optional<std::uint64_t> state) { appState_ = state; }
-
-private:
-    std::shared_ptr<QZModelAppCommonInfo> appInfoModel_;
-    std::optional<std::uint64_t> appState_;
-};
-
-template <>
-class Placeholder<5> : public QZDetailPlaceholder {
-public:
-    Placeholder() : QZDetailPlaceholder("Application detail (alternative)") {}
-};
-
-
 template <int N>
 bool registerIfFree(const std::string& name) {
     auto& registry = ui::ClassRegistry::shared();
@@ -114,15 +87,11 @@ void registerPlaceholderScreens() {
     registerIfFree<11>("QZAccountAndSafeViewController");
     registerIfFree<12>("QZAccountAndSafeVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
-    auto detailProperties = [&registry](const std::string& name) {
-        registry.property(name, "appInfoModel", &QZDetailPlaceholder::setAppInfoModel, &QZDetailPlaceholder::appInfoModel);
-        registry.property(name, "appState", &QZDetailPlaceholder::setAppState, &QZDetailPlaceholder::appState);
-    };
-    if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
     if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();
     if (!registry.hasClass("QZAPPCenterVeyViewController")) QZAPPCenterVeyViewController::registerClass();
+    if (!registry.hasClass("QZAppDetailVeyViewController")) QZAppDetailVeyViewController::registerClass();
 }
 
 }  // namespace shell

@@ -2,12 +2,11 @@
 
 // Stand-ins for the screens that are not built yet: the account and safety
 // pages of the plist-driven settings lists ("QZAccountAndSafeViewController"
-// and its "Vey" twin), and the screens the
-// alternative home screen opens: the alternative application detail
-// ("QZAppDetailVeyViewController", with "appInfoModel" and "appState"). Each shows its title, the line
-// "placeholder: this screen is not built yet" and what it was given, and
-// takes the delegate properties its opener hands over. The login, home,
-// app-center (both) and detail screens themselves are the real ones.
+// and its "Vey" twin). The
+// other screens built so far are the real ones (the alternative detail and
+// gesture-lock settings too). Each shows its title and the line
+// "placeholder: this screen is not built yet", and takes the delegate
+// properties its opener hands over.
 
 namespace shell {
 

@@ -45,6 +45,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
 #include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
+#include "veycontrollers/applist/controllers/QZAppDetailVeyViewController.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
@@ -224,9 +225,10 @@ void registerShellClasses() {
     QZNewAppDetailViewController::registerClass();
     QZAPPDetailViewController::registerClass();
     QZAPPCenterViewController::registerClass();
-    // The alternative home screen.
+    // The alternative home screen, app center and application detail.
     QZHomeVeyViewController::registerClass();
     QZAPPCenterVeyViewController::registerClass();
+    QZAppDetailVeyViewController::registerClass();
 }
 
 }  // namespace ioc

@@ -28,8 +28,9 @@ const std::string kBlanks = "      ";
 
 class OlderDetailTest : public AppDetailTest {
 protected:
-    std::shared_ptr<QZAppDetailController2010> makeDetail() const override {
-        return std::make_shared<QZNewAppDetailViewController>();
+    // The older detail of the record pushed, its reply taken.
+    void openOlder(const Value& record, std::optional<std::uint64_t> state = std::nullopt) {
+        detail_ = push<QZNewAppDetailViewController>(record, state);
     }
     std::shared_ptr<QZNewAppDetailViewController> older() const {
         return std::dynamic_pointer_cast<QZNewAppDetailViewController>(detail_);
@@ -44,8 +45,8 @@ protected:
     void openOn(const Value& record, std::optional<std::uint64_t> state = std::nullopt,
                 const Value& info = userInfo()) {
         answerDetail(reply(record, info));
-        open(mailWith({{"pkgName", record["pkgName"]}, {"platform", record["platform"]}, {"appSort", record["appSort"]}}),
-             state);
+        openOlder(mailWith({{"pkgName", record["pkgName"]}, {"platform", record["platform"]}, {"appSort", record["appSort"]}}),
+                  state);
         ASSERT_TRUE(older());
     }
     std::shared_ptr<ui::ImageView> arrow(ui::View& holder, long tag) {
@@ -251,8 +252,8 @@ TEST_F(OlderDetailTest, ButtonByStateAndTheDeleteItemOfAnInstalledH5Application)
 }
 
 TEST_F(OlderDetailTest, RepliesBuildThePageUnlikeTheLiveDetailWithoutAPolicyAndRemovedOnes) {
-    // Installed and unchanged, but the reply carries no policy: the row is rewritten and the page
-    // still shows; nothing goes to the framework.
+    // Installed and unchanged, but the reply carries no policy: the page still shows; nothing goes
+    // to the framework and the row stays as it was.
     const std::string installedTable = table(store().clientUserFileName());
     installApp("com.a.mail", "1.0.0#qze2.1.2.512");
     Value stored = mailWith({{"appName", "Old name"}});
@@ -261,11 +262,11 @@ TEST_F(OlderDetailTest, RepliesBuildThePageUnlikeTheLiveDetailWithoutAPolicyAndR
     EXPECT_TRUE(older()->BgScrollView());
     EXPECT_EQ(storedPolicy("com.a.mail"), "<none>");
     ASSERT_EQ(rowsOf(installedTable).size(), 1u);
-    EXPECT_EQ(rowsOf(installedTable)[0]->appName, "Mail");
+    EXPECT_EQ(rowsOf(installedTable)[0]->appName, "Old name");
 
     // Removed on the server: the removed page in place of the page, and no more ticks.
     answerDetail(Value::dict({{"code", 80}}));
-    open(mailRecord());
+    openOlder(mailRecord());
     EXPECT_TRUE(detail_->isRemovedPageShown());
     EXPECT_FALSE(older()->BgScrollView());
     EXPECT_FALSE(older()->view()->viewWithTag(QZNewAppDetailViewController::kBottomBarTag));
@@ -278,7 +279,7 @@ TEST_F(OlderDetailTest, RepliesBuildThePageUnlikeTheLiveDetailWithoutAPolicyAndR
     auto root = std::make_shared<ui::ViewController>();
     navigation_ = std::make_shared<ui::NavigationController>(root);
     window_ = uit::showInWindow(navigation_);
-    detail_ = makeDetail();
+    detail_ = std::make_shared<QZNewAppDetailViewController>();
     detail_->setAppInfoModel(model(noId));
     const auto asked = server_->requests(kDetailPath).size();
     navigation_->pushViewController(detail_, false);
@@ -294,7 +295,7 @@ TEST_F(OlderDetailTest, OnSystem11ASortTextOtherThanOneCountsAsPlain) {
     ui::Device::current().setSystemVersion("11.4");
     installApp("com.a.mail", "0.9.0");
     answerDetail(reply(mailWith({{"appSort", "01"}})));
-    open(mailWith({{"appSort", "01"}}));
+    openOlder(mailWith({{"appSort", "01"}}));
     uit::advance(1);
     EXPECT_EQ(buttonTitle(), "Update");
 

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/applist/QZAppDetailInstallState.h"
 #include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/base/QZViewController.h"
@@ -57,10 +58,8 @@ struct QZAppDetailVariant {
     // without a policy text still shows the page (only the hand-over is
     // skipped); otherwise the reply ends there.
     bool showsPageWithoutPolicy;
-    // On system 11.x an "appSort" that reads as 1 but is another text than
-    // "1" is not taken for a wrapped application: the framework's record
-    // ("app_sort" Y) then gives state 1, anything else the plain version rule.
-    bool readsSortTextOn11;
+    // How its install-state ticks decide.
+    const QZAppDetailStateVariant& states;
 
     // The live detail and the older one.
     static const QZAppDetailVariant kLive;
@@ -198,12 +197,8 @@ protected:
 private:
     // Below system 11 (non-H5).
     void refreshTimerMethondForLowerThan11();
-    // Writes the record into the installed table and sends the report, once
-    // per install started or seen under way (markInstall 1).
-    void writeInstalledRecord();
-    // The server's version from `base` (versionName or versionCode) with the
-    // record's engine when it has one.
-    std::string serverVersion(const std::optional<std::string>& base) const;
+    // The state decisions over this screen's record, state and install mark.
+    QZAppDetailInstallState installState();
     bool isOffShelf() const;
     std::string pkgName() const;
 
