@@ -29,7 +29,7 @@ std::string dayOfMilliseconds(const std::optional<std::int64_t>& milliseconds) {
 
 }  // namespace
 
-Value QZModelAppCommonInfo::appInformation() const {
+Value QZModelAppCommonInfo::appInformation(bool withDeviceFacts) const {
     static const char* const kTitles[] = {
         "QZNewAppDetailViewController_app_kinds",        "QZNewAppDetailViewController_app_version",
         "QZNewAppDetailViewController_app_pkgName",      "QZNewAppDetailViewController_app_deliver_date",
@@ -42,7 +42,7 @@ Value QZModelAppCommonInfo::appInformation() const {
     std::string version = versionName.value_or(std::string());
     if (auto cut = version.find("#qze"); cut != std::string::npos) version.resize(cut);
     std::string minimum = minVersion.value_or(std::string());
-    if (isH5App()) minimum = foundation::bundle::infoDictionary()["MinimumOSVersion"].stringValue();
+    if (withDeviceFacts && isH5App()) minimum = foundation::bundle::infoDictionary()["MinimumOSVersion"].stringValue();
     const std::int64_t downloads = downloadCount ? Value(*downloadCount).intValue() : 0;
 
     Value::Array info = {
@@ -57,7 +57,8 @@ Value QZModelAppCommonInfo::appInformation() const {
     };
 
     // The gateway version of the package, from the framework's version file.
-    if (auto path = veskit::QZSandboxSDK::getGateWayVersionFile(); path && !path->empty() && pkgName) {
+    auto path = withDeviceFacts ? veskit::QZSandboxSDK::getGateWayVersionFile() : std::nullopt;
+    if (path && !path->empty() && pkgName) {
         auto bytes = foundation::files::readFile(*path);
         auto versions = bytes && !bytes->empty() ? Value::fromPlist(*bytes) : std::nullopt;
         if (versions && versions->isDictionary()) {
