@@ -62,8 +62,7 @@ public:
     Placeholder();
 };
 
-// The pages the plist-driven settings lists open, plain and alternative.
-template <> Placeholder<11>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
+// The alternative account and safety page of the plist-driven settings list.
 template <> Placeholder<12>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
 
 // The alternative application detail stand-in shows the record and the install state they were given.
@@ -112,7 +111,6 @@ namespace shell {
 
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
-    registerIfFree<11>("QZAccountAndSafeViewController");
     registerIfFree<12>("QZAccountAndSafeVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
     auto detailProperties = [&registry](const std::string& name) {

@@ -1,8 +1,7 @@
 #pragma once
 
-// Stand-ins for the screens that are not built yet: the account and safety
-// pages of the plist-driven settings lists ("QZAccountAndSafeViewController"
-// and its "Vey" twin), and the screens the
+// Stand-ins for the screens that are not built yet: the alternative account
+// and safety page ("QZAccountAndSafeVeyViewController"), and the screens the
 // alternative home screen opens: the alternative application detail
 // ("QZAppDetailVeyViewController", with "appInfoModel" and "appState"), the
 // alternative app center ("QZAPPCenterVeyViewController") and the alternative

@@ -15,6 +15,7 @@
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
+#include "controllers/setting/accountAndSafe/QZAccountAndSafeViewController.h"
 #include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
 #include "controllers/setting/accountAndSafe/modifyPassword/QZModifyPasswordViewController.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
@@ -174,6 +175,7 @@ void registerShellClasses() {
     QZGestureCodeViewController::registerClass();
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
+    QZAccountAndSafeViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
