@@ -71,16 +71,7 @@ std::shared_ptr<QZTextRestrict> QZTextRestrict::textRestrictWithRestrictType(lon
 void QZTextRestrict::textDidChanged(ui::TextField&) {}
 
 std::string QZTextRestrict::restrictMaxLength(const std::string& text) const {
-    if (foundation::text::toUtf16(text).size() <= maxLength_) return text;
-    // Cut at the last whole character that fits, so that no surrogate pair or
-    // combining sequence is split.
-    std::size_t keep = 0, units = 0, start = 0;
-    for (auto end : foundation::text::graphemeEnds(text)) {
-        units += foundation::text::toUtf16(std::string_view(text).substr(start, end - start)).size();
-        if (units > maxLength_) break;
-        keep = start = end;
-    }
-    return text.substr(0, keep);
+    return text.substr(0, foundation::text::wholeCharacterPrefix(text, maxLength_));
 }
 
 std::string QZTextRestrict::filter(const std::string& text, const foundation::Regex& pattern) const {

@@ -116,4 +116,34 @@ std::vector<std::size_t> graphemeEnds(std::string_view utf8) {
     return out;
 }
 
+std::size_t wholeCharacterPrefix(std::string_view utf8, std::size_t maxUnits) {
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    const int32_t length = static_cast<int32_t>(utf8.size());
+    // The byte offset after `maxUnits` units, and the end of the code point that follows it.
+    int32_t at = 0;
+    std::size_t units = 0;
+    while (at < length) {
+        int32_t next = at;
+        UChar32 c;
+        U8_NEXT_OR_FFFD(s, next, length, c);
+        units += static_cast<std::size_t>(U16_LENGTH(c));
+        if (units > maxUnits) break;
+        at = next;
+    }
+    if (at >= length) return utf8.size();
+    if (at == 0) return 0;
+    // Whether `at` is a boundary depends only on what lies before it and the
+    // code point at it, so the boundaries of that much text are the real ones.
+    int32_t look = at;
+    UChar32 c;
+    U8_NEXT_OR_FFFD(s, look, length, c);
+    (void)c;
+    std::size_t keep = 0;
+    for (std::size_t end : graphemeEnds(utf8.substr(0, static_cast<std::size_t>(look)))) {
+        if (end > static_cast<std::size_t>(at)) break;
+        keep = end;
+    }
+    return keep;
+}
+
 }  // namespace foundation::text

@@ -31,4 +31,9 @@ std::vector<LineBreak> lineBreaks(std::string_view utf8);
 // Byte offsets where user-perceived characters (grapheme clusters) end, in order.
 std::vector<std::size_t> graphemeEnds(std::string_view utf8);
 
+// Byte length of the longest start of the text that holds at most `maxUnits`
+// UTF-16 units and ends on a whole user-perceived character (so no surrogate
+// pair or combining sequence is split). Reads only as far as the cut.
+std::size_t wholeCharacterPrefix(std::string_view utf8, std::size_t maxUnits);
+
 }  // namespace foundation::text

@@ -2,7 +2,8 @@
 // (tools/demo-server/journeys/appinstall.txt, as scripts/run runs it): a
 // row's button hands the install link to the device, which installs the
 // application; on the mobile network the question comes first, cancelled it
-// sends nothing, confirmed it installs.
+// sends nothing, confirmed it installs. The survey's detail installs the H5
+// application (loading, then Open) and opens it in the H5 runner.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,7 +19,7 @@ class AppInstallJourneyTest : public test::LumenhallTest {};
 
 using test::commandOutput;
 
-TEST_F(AppInstallJourneyTest, ARowInstallsAndOnTheMobileNetworkAsksFirst) {
+TEST_F(AppInstallJourneyTest, ARowAndTheDetailInstallAndOnTheMobileNetworkTheQuestionComesFirst) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/appinstall.txt");
     ASSERT_EQ(status, 0) << output;
@@ -52,12 +53,33 @@ TEST_F(AppInstallJourneyTest, ARowInstallsAndOnTheMobileNetworkAsksFirst) {
                 apps.find("installing: com.dorlo.calendar") != std::string::npos)
         << apps;
 
-    // The server heard of two installs only: the cancelled question sent nothing.
+    // The survey's detail: the press shows the pending button and refuses a
+    // second press; the download done and the pending time over, the button
+    // opens the H5 application in the runner.
+    const auto detail = output.find("> tap 问卷");
+    ASSERT_NE(detail, std::string::npos) << output;
+    EXPECT_NE(commandOutput(output, "tap 问卷").find("title=\"Install\" id=operationButton"), std::string::npos)
+        << output;
+    const auto pressed = commandOutput(output, "tap #operationButton", detail);
+    EXPECT_NE(pressed.find("title=\"Loading...\" id=operationButton"), std::string::npos) << pressed;
+    const auto again = output.find("> tap #operationButton", output.find("> tap #operationButton", detail) + 1);
+    ASSERT_NE(again, std::string::npos) << output;
+    EXPECT_NE(output.find("the view #operationButton took the tap and nothing changed", again), std::string::npos)
+        << output;
+    const auto waited = commandOutput(output, "wait 6", again);
+    EXPECT_NE(waited.find("title=\"Open\" id=operationButton"), std::string::npos) << waited;
+    const auto runner = commandOutput(output, "tap #operationButton", output.find("> wait 6", again));
+    EXPECT_NE(runner.find("id=h5WebView url=\"file://"), std::string::npos) << runner;
+    EXPECT_NE(runner.find("/Library/H5Applications/com.dorlo.h5.survey/index.html\""), std::string::npos) << runner;
+    EXPECT_NE(apps.find("H5: com.dorlo.h5.survey 1.0.1"), std::string::npos) << apps;
+
+    // The server heard of three installs (the cancelled question sent nothing)
+    // and of the detail screen's own request.
     std::ifstream in(home / "demo-server.log");
     std::stringstream served;
     served << in.rdbuf();
-    EXPECT_EQ(test::occurrences(served.str(), "served POST /tavrix/ryn/app/rest/v1/detail"), 2u) << served.str();
-    EXPECT_EQ(test::occurrences(served.str(), "served POST /tavrix/ryn/base/rest/download/callback"), 2u)
+    EXPECT_EQ(test::occurrences(served.str(), "served POST /tavrix/ryn/app/rest/v1/detail"), 4u) << served.str();
+    EXPECT_EQ(test::occurrences(served.str(), "served POST /tavrix/ryn/base/rest/download/callback"), 3u)
         << served.str();
 }
 
