@@ -5,13 +5,10 @@
 #include "platform/ui/Switch.h"
 
 std::shared_ptr<QZGestureCodeView> QZGestureCodeView::create(const ui::Rect& frame) {
-    auto view = std::make_shared<QZGestureCodeView>(frame);
-    view->setBackgroundColor(ui::Color::white());
-    view->commonInit();
-    return view;
+    return make<QZGestureCodeView>(frame);
 }
 
-void QZGestureCodeView::commonInit() {
+void QZGestureCodeView::placeControls() {
     auto self = sharedAs<ui::View>();
     addSubview(labelGes());
     addSubview(switchBtn());
@@ -52,7 +49,11 @@ std::shared_ptr<QZGestureCodeTableViewCell> QZGestureCodeTableViewCell::create(s
 }
 
 void QZGestureCodeTableViewCell::cellConfig(const ui::Rect& frame) {
-    if (!gesView_) gesView_ = QZGestureCodeView::create(frame);
+    if (!gesView_) gesView_ = makeGesView(frame);
     contentView()->addSubview(gesView_);
     gesView_->setNeedsDisplay();
+}
+
+std::shared_ptr<QZGestureCodeView> QZGestureCodeTableViewCell::makeGesView(const ui::Rect& frame) {
+    return QZGestureCodeView::create(frame);
 }
