@@ -62,8 +62,6 @@ public:
     Placeholder();
 };
 
-// The alternative account and safety page of the plist-driven settings list.
-template <> Placeholder<12>::Placeholder() : QZPlaceholderScreen("Account and safety") {}
 
 // The alternative application detail stand-in shows the record and the install state they were given.
 class QZDetailPlaceholder : public QZPlaceholderScreen {
@@ -111,7 +109,6 @@ namespace shell {
 
 void registerPlaceholderScreens() {
     if (!ui::ClassRegistry::shared().hasClass("QZLoginViewController2010")) QZLoginViewController2010::registerClass();
-    registerIfFree<12>("QZAccountAndSafeVeyViewController");
     auto& registry = ui::ClassRegistry::shared();
     auto detailProperties = [&registry](const std::string& name) {
         registry.property(name, "appInfoModel", &QZDetailPlaceholder::setAppInfoModel, &QZDetailPlaceholder::appInfoModel);

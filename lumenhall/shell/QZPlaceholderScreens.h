@@ -1,7 +1,6 @@
 #pragma once
 
-// Stand-ins for the screens that are not built yet: the alternative account
-// and safety page ("QZAccountAndSafeVeyViewController"), and the screens the
+// Stand-ins for the screens that are not built yet: the screens the
 // alternative home screen opens: the alternative application detail
 // ("QZAppDetailVeyViewController", with "appInfoModel" and "appState"), the
 // alternative app center ("QZAPPCenterVeyViewController") and the alternative

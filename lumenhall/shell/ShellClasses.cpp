@@ -43,6 +43,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
+#include "veycontrollers/setting/Controller/accountAndSafe/QZAccountAndSafeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
 #include "view/base/QZView.h"
@@ -176,6 +177,7 @@ void registerShellClasses() {
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
     QZAccountAndSafeViewController::registerClass();
+    QZAccountAndSafeVeyViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();

@@ -22,7 +22,9 @@
 #include "tests/gesture/GestureFixture.h"
 #include "tests/support/HttpsTestServer.h"
 #include "utility/settings/QZKeySettings.h"
+#include "utility/uuid/QZGlobalValue.h"
 #include "veskit/QZAppUtil.h"
+#include "veycontrollers/setting/Controller/gestureCode/QZGestureCodeVeyView.h"
 
 namespace {
 
@@ -71,16 +73,14 @@ protected:
         if (!screen_) return nullptr;
         nav_ = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
         window_ = test::uitest::showInWindow(nav_);
-        const auto asked = server_->requests(kStatusPath).size();
         nav_->pushViewController(screen_, false);
-        EXPECT_TRUE(test::uitest::findAll<ui::ProgressOverlay>(screen_->view()).size() == 1) << "busy while asking";
-        EXPECT_TRUE(runUntil(
-            [&] {
-                test::uitest::advance(0.05);  // the overlay fades once the reply is in
-                return server_->requests(kStatusPath).size() > asked &&
-                       test::uitest::findAll<ui::ProgressOverlay>(screen_->view()).empty();
-            },
-            std::chrono::seconds(30)));
+        const auto overlays = test::uitest::findAll<ui::ProgressOverlay>(screen_->view());
+        EXPECT_EQ(overlays.size(), 1u) << "busy while asking";
+        if (overlays.empty()) return screen_;
+        // The reply (or the failure) starts the overlay's fade.
+        EXPECT_TRUE(runUntil([&] { return overlays.front()->alpha() < 0.5; }, std::chrono::seconds(30)));
+        test::uitest::advance(1);
+        EXPECT_TRUE(test::uitest::findAll<ui::ProgressOverlay>(screen_->view()).empty()) << "the overlay is gone";
         window_->layoutIfNeeded();
         return screen_;
     }
@@ -136,10 +136,17 @@ TEST_F(AccountAndSafeScreenTest, TheStatusReplyDecidesTheRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         server_->on("POST", kStatusPath, c.answer);
+        const auto asked = server_->requests(kStatusPath).size();
         open();
         EXPECT_EQ(rows(), c.rows);
+        ASSERT_EQ(server_->requests(kStatusPath).size(), asked + 1);
         EXPECT_EQ(server_->requests(kStatusPath).back().body, "{}");
     }
+    // A device identifier far too long for the server's headers: the request fails, the list shrinks.
+    QZGlobalValue::sharedInstance().setUuid(std::string(10000, 'F'));
+    server_->on("POST", kStatusPath, reply(R"({"code":"10","adStatus":"1"})"));
+    open();
+    EXPECT_EQ(rows(), kGestureOnly);
     EXPECT_EQ(screen_->navigationItem()->title(), "Account and safety");
     EXPECT_EQ(screen_->cellHeightAS(), 44);
     EXPECT_FALSE(screen_->tableViewAS()->isScrollEnabled());
@@ -153,6 +160,17 @@ TEST_F(AccountAndSafeScreenTest, EachRowOpensItsScreenAndTheOneRowTheGestureSett
     server_->on("POST", kStatusPath, reply(R"({"code":"10","adStatus":"1"})"));
     open();
     EXPECT_EQ(opens(0), "QZGestureCodeViewController");
+
+    // The alternative list: always the two rows, and the alternative screens.
+    server_->on("POST", kStatusPath, reply(R"({"code":"10","adStatus":"0"})"));
+    open("QZAccountAndSafeVeyViewController");
+    EXPECT_EQ(rows(), (std::vector<std::string>{"Change password", "Gesture password"}));
+    EXPECT_EQ(opens(0), "QZMofigyPasswordVeyViewController");
+    EXPECT_EQ(opens(1), "QZGestureCodeVeyViewController");
+    server_->on("POST", kStatusPath, reply(R"({"code":"10","adStatus":"1"})"));
+    open("QZAccountAndSafeVeyViewController");
+    EXPECT_EQ(rows(), kGestureOnly);
+    EXPECT_EQ(opens(0), "QZGestureCodeVeyViewController");
 }
 
 TEST_F(AccountAndSafeScreenTest, TheTouchIDRowFollowsTheDevice) {
@@ -175,6 +193,9 @@ TEST_F(AccountAndSafeScreenTest, TheTouchIDRowFollowsTheDevice) {
         open();
         EXPECT_EQ(rows(), c.rows);
     }
+    // The alternative list never asks the device.
+    open("QZAccountAndSafeVeyViewController");
+    EXPECT_EQ(rows().size(), 2u);
 }
 
 TEST_F(AccountAndSafeScreenTest, DrawingTheSwitchWhileBiometricsCannotBeUsedClearsBothFlags) {
@@ -207,7 +228,7 @@ TEST_F(AccountAndSafeScreenTest, TheSwitchActsAsTheTouchIDPagesAndOnlyThePlainLi
         {true, sys::EvaluationAnswer::succeeded(), false, "Touch ID unlock is off"},
     };
     auto& device = sys::LocalAuthentication::shared();
-    for (const char* name : {"QZAccountAndSafeViewController"}) {
+    for (const char* name : {"QZAccountAndSafeViewController", "QZAccountAndSafeVeyViewController"}) {
         const bool plain = std::string(name) == "QZAccountAndSafeViewController";
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(name) + (c.before ? ": turned off" : ": turned on"));
@@ -218,6 +239,7 @@ TEST_F(AccountAndSafeScreenTest, TheSwitchActsAsTheTouchIDPagesAndOnlyThePlainLi
             auto cell = std::dynamic_pointer_cast<QZGestureCodeTableViewCell>(
                 screen_->cellForRowAtIndexPath(*screen_->tableViewAS(), {0, 2}));
             ASSERT_TRUE(cell);
+            EXPECT_EQ(static_cast<bool>(std::dynamic_pointer_cast<QZGestureCodeVeyTableViewCell>(cell)), !plain);
             auto sw = cell->gesView()->switchBtn();
             EXPECT_EQ(sw->isOn(), c.before);
             sw->setOn(!c.before);
@@ -247,6 +269,13 @@ TEST_F(AccountAndSafeScreenTest, ANotchedScreenNamesFaceIDOnlyOnThePlainList) {
     ASSERT_TRUE(dispatch::waitForBackgroundWork());
     test::uitest::settle();
     EXPECT_TRUE(test::uitest::findByText("Face ID unlock is on"));
+    test::uitest::advance(1.5);
+
+    open("QZAccountAndSafeVeyViewController");
+    auto cell = std::dynamic_pointer_cast<QZGestureCodeTableViewCell>(
+        screen_->cellForRowAtIndexPath(*screen_->tableViewAS(), {0, 2}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->gesView()->labelGes()->text(), "Use Touch ID");
 }
 
 }  // namespace

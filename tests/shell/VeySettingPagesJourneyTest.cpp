@@ -63,9 +63,15 @@ TEST_F(VeySettingPagesJourneyTest, AccountSupportDownloadAndAboutPages) {
     at = test::outputAfter(output, "SandBox V", at);
     at = test::outputAfter(output, "BuildTime 20", at);
     at = test::outputAfter(output, "UUID ", at);
+    // The alternative account and safety list as demo: two rows, no Touch ID.
+    at = test::outputAfter(output, "> screen QZAccountAndSafeVeyViewController", at);
+    shown = untilNextTap(output, at);
+    EXPECT_NE(shown.find("rows=2"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Use Touch ID"), std::string::npos) << shown;
+
     // As vey, a directory account: both lists show the gesture row alone, which opens the gesture settings.
     at = test::outputAfter(output, "> type vey12345", at);
-    for (const char* screen : {"> screen QZAccountAndSafeViewController"}) {
+    for (const char* screen : {"> screen QZAccountAndSafeVeyViewController", "> screen QZAccountAndSafeViewController"}) {
         at = test::outputAfter(output, screen, at);
         shown = untilNextTap(output, at);
         EXPECT_NE(shown.find("rows=1"), std::string::npos) << shown;
