@@ -16,6 +16,7 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
 
 namespace {
 
@@ -90,7 +91,6 @@ public:
     Placeholder() : QZDetailPlaceholder("Application detail (alternative)") {}
 };
 
-template <> Placeholder<6>::Placeholder() : QZPlaceholderScreen("App center (alternative)") {}
 template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Gesture lock settings (alternative)") {}
 
 template <int N>
@@ -115,11 +115,11 @@ void registerPlaceholderScreens() {
         registry.property(name, "appState", &QZDetailPlaceholder::setAppState, &QZDetailPlaceholder::appState);
     };
     if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
-    registerIfFree<6>("QZAPPCenterVeyViewController");
     registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
     if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();
+    if (!registry.hasClass("QZAPPCenterVeyViewController")) QZAPPCenterVeyViewController::registerClass();
 }
 
 }  // namespace shell

@@ -42,6 +42,7 @@
 #include "controllers/login/QZServerInformationViewController.h"
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
+#include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 #include "veycontrollers/setting/Controller/accountAndSafe/QZAccountAndSafeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
@@ -216,6 +217,7 @@ void registerShellClasses() {
     QZAppDetailController2010::registerClass();
     // The alternative home screen.
     QZHomeVeyViewController::registerClass();
+    QZAPPCenterVeyViewController::registerClass();
 }
 
 }  // namespace ioc

@@ -64,6 +64,7 @@ protected:
         window_.reset();
         navigation_.reset();
         screen_.reset();
+        shown_.reset();
         ui::Device::current().setUserInterfaceIdiom(ui::UserInterfaceIdiom::Phone);
         RequestFixture::TearDown();
     }
@@ -128,7 +129,8 @@ protected:
         return pages;
     }
     bool spinnerShows() const {
-        for (const auto& child : screen_->view()->subviews())
+        const std::shared_ptr<ui::ViewController> shown = shown_ ? shown_ : screen_;
+        for (const auto& child : shown->view()->subviews())
             if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(child);
                 overlay && !overlay->isHidden() && overlay->alpha() > 0.05)  // a hiding overlay fades from 0.02
                 return true;
@@ -179,6 +181,8 @@ protected:
     std::shared_ptr<ui::NavigationController> navigation_;
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<QZAppCenterViewController2010> screen_;
+    // The screen whose busy overlay waitForList() watches, when not screen_.
+    std::shared_ptr<ui::ViewController> shown_;
 
 private:
     mutable std::mutex mutex_;

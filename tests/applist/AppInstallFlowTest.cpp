@@ -325,25 +325,33 @@ TEST_F(AppInstallFlowTest, AWrappedApplicationOnTheDeviceIsRefusedWithTheScreens
 // ---- the install on the server, step by step
 
 TEST_F(AppInstallFlowTest, BodiesOrderAndWhatTheReplyStores) {
-    for (const auto* variant : {&QZAppInstallVariant::kList, &QZAppInstallVariant::kDetail}) {
+    for (const auto* variant :
+         {&QZAppInstallVariant::kList, &QZAppInstallVariant::kDetail, &QZAppInstallVariant::kAlternativeList}) {
         const bool detail = variant == &QZAppInstallVariant::kDetail;
-        const std::string pkg = detail ? "com.t.detail" : "com.t.list";
-        const long id = detail ? 12 : 11;
+        const bool alternative = variant == &QZAppInstallVariant::kAlternativeList;
+        const std::string pkg = detail ? "com.t.detail" : alternative ? "com.t.alternative" : "com.t.list";
+        const long id = detail ? 12 : alternative ? 14 : 11;
         auto flow = makeFlow(*variant);
         const auto policies = served(kPolicyPath), callbacks = served(kCallbackPath);
         flow->buttonPressed(native(pkg, id), 1);
+        // The alternative list installs when the network monitor reports Wi-Fi.
+        if (alternative) uit::settle();
 
-        // The order of the steps: the list shows the record pending after the
+        // The order of the steps: the lists show the record pending after the
         // policy request and the clicked row, the detail before both.
         EXPECT_EQ(host_->overlayAtStart, !detail) << pkg;
         EXPECT_EQ(host_->clickedAtStart, !detail) << pkg;
-        EXPECT_TRUE(overlayOn(host_->screen)) << pkg;
+        if (!alternative) {
+            EXPECT_TRUE(overlayOn(host_->screen)) << pkg;
+        }
 
         ASSERT_TRUE(runUntil([&] { return served(kPolicyPath) > policies && served(kCallbackPath) > callbacks; }, 20s));
         const auto callback = Value::fromJson(server_->requests(kCallbackPath).back().body);
         const auto policy = Value::fromJson(server_->requests(kPolicyPath).back().body);
         ASSERT_TRUE(callback && policy);
-        EXPECT_EQ(*callback, Value::dict({{"appID", id}, {"appName", "Mail"}, {"versionCode", "2.0"}})) << pkg;
+        // The alternative list reports the version code, the others the version name.
+        EXPECT_EQ(*callback, Value::dict({{"appID", id}, {"appName", "Mail"}, {"versionCode", alternative ? "200" : "2.0"}}))
+            << pkg;
         EXPECT_EQ(*policy, Value::dict({{"pkgName", pkg}, {"versionName", "2.0"}, {"versionCode", "2.0"}, {"appID", id}}))
             << pkg;
         EXPECT_TRUE((*callback)["appID"].isNumber() && (*policy)["appID"].isNumber());
@@ -360,8 +368,9 @@ TEST_F(AppInstallFlowTest, BodiesOrderAndWhatTheReplyStores) {
         // What the install recorded, read back by the outside tools.
         EXPECT_NE(sql("select pkgName from " + table(store().userClickedAppListName())).find(pkg), std::string::npos);
         EXPECT_EQ(sql("select count(*) from " + table(store().userInstalledWithPolicyName()) + " where pkgName = '" + pkg +
-                      "'"),
-                  "1\n");
+                      "'") == "1\n",
+                  !alternative)
+            << "the policy row, which the alternative list does not write";
         const auto group = plist(groupRecordFile());
         EXPECT_NE(group.find("<key>" + pkg + "</key>"), std::string::npos) << group;
         EXPECT_NE(group.find("<string>200</string>"), std::string::npos) << group;
@@ -379,7 +388,7 @@ TEST_F(AppInstallFlowTest, BodiesOrderAndWhatTheReplyStores) {
     // An update press stores its mark in the defaults file.
     makeFlow(QZAppInstallVariant::kList)->buttonPressed(native("com.t.upd", 13), 3);
     EXPECT_NE(plist(defaultsFile()).find("<key>com.t.updupdate</key>"), std::string::npos);
-    ASSERT_TRUE(runUntil([&] { return served(kPolicyPath) == 3; }, 20s));
+    ASSERT_TRUE(runUntil([&] { return served(kPolicyPath) == 4; }, 20s));
     ASSERT_TRUE(runUntil([&] { return !overlayOn(host_->screen); }, 20s));
 }
 
@@ -557,6 +566,88 @@ TEST_F(AppInstallFlowTest, TheSameSchemeCleanupRemovesTheRecordsOwnRows) {
     // Without another application of the scheme nothing goes.
     QZAppInstallFlow::checkNativeAppScheme(*unrelated);
     EXPECT_EQ(rowsOf(table(s.userAppListName())).size(), 2u);
+}
+
+// ---- the alternative list's variant
+
+TEST_F(AppInstallFlowTest, TheAlternativeListFollowsTheNetworkFromAnOfflinePress) {
+    auto flow = makeFlow(QZAppInstallVariant::kAlternativeList);
+    setReachability(0);
+    flow->buttonPressed(native("com.t.alt", 21), 1);
+    uit::settle();
+    EXPECT_TRUE(hudShows("The network is not available"));
+    EXPECT_EQ(served(kPolicyPath), 0u);
+    clearHuds();
+
+    // The network comes back while the screen is there: one install, no second press.
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
+    uit::settle();
+    EXPECT_EQ(host_->count("start com.t.alt"), 1);
+    ASSERT_TRUE(runUntil([&] { return served(kPolicyPath) == 1 && served(kCallbackPath) == 1; }, 20s));
+    // The report carries the version code; no policy row is written here.
+    EXPECT_EQ(*Value::fromJson(server_->requests(kCallbackPath).back().body),
+              Value::dict({{"appID", 21}, {"appName", "Mail"}, {"versionCode", "200"}}));
+    ASSERT_TRUE(runUntil([&] { return !overlayOn(host_->screen); }, 20s));
+    EXPECT_EQ(sql("select count(*) from sqlite_master where name = '" + table(store().userInstalledWithPolicyName()) + "'"),
+              "0\n");
+
+    // Reachable again (mobile data now): nothing more starts for that press; a loss says so again.
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWWAN);
+    uit::settle();
+    EXPECT_FALSE(presentedAlert());
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::NotReachable);
+    uit::settle();
+    EXPECT_TRUE(hudShows("The network is not available"));
+    clearHuds();
+
+    // On mobile data a press asks; cancelled, nothing happens.
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWWAN);
+    flow->buttonPressed(native("com.t.alt2", 22), 1);
+    uit::settle();
+    auto alert = presentedAlert();
+    ASSERT_TRUE(alert);
+    alert->tapAction(alert->actions()[0]);
+    advance(1s);
+    uit::settle();
+    EXPECT_EQ(host_->count("start com.t.alt2"), 0);
+    // The screen about to show again: a status reported now starts nothing.
+    flow->screenWillAppear();
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
+    uit::settle();
+    EXPECT_EQ(host_->count("start com.t.alt2"), 0);
+    EXPECT_EQ(served(kPolicyPath), 1u);
+}
+
+TEST_F(AppInstallFlowTest, TheAlternativeListRefusesEveryInstalledApplicationAndKnowsNoH5) {
+    ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(
+        Value::dict({{"CFBundleIdentifier", "com.t.native"}, {"CFBundleShortVersionString", "2.0"}})));
+    auto flow = makeFlow(QZAppInstallVariant::kAlternativeList);
+    flow->buttonPressed(native("com.t.native"), 1);
+    uit::settle();
+    auto dialog = presentedAlert();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->alertTitle(), "Cannot install");
+    dismissAlert();
+    EXPECT_EQ(host_->count("start com.t.native"), 0);
+    EXPECT_EQ(served(kCallbackPath), 0u);
+
+    // An H5 record takes the install link like any other: no package download.
+    const auto urls = ui::Application::shared().openedURLs().size();
+    flow->buttonPressed(h5("com.t.h5alt"), 1);
+    ASSERT_TRUE(runUntil([&] { return ui::Application::shared().openedURLs().size() > urls; }, 20s));
+    EXPECT_FALSE(QZDownloadH5FileHandle::sharedInstance()->appModel());
+}
+
+TEST_F(AppInstallFlowTest, TheAlternativeSameSchemeCleanupClearsThePressedApplicationsPolicyFirst) {
+    auto mine = native("com.t.mine");
+    auto other = native("com.t.other", 2);
+    other->urlScheme = mine->urlScheme;
+    write(table(store().userClickedAppListName()), {mine, other});
+    ASSERT_TRUE(veskit::QZSandboxSDK::updatePolicy(policyOf("com.t.mine")));
+    ASSERT_EQ(storedPolicy("com.t.mine"), policyOf("com.t.mine"));
+    QZAppInstallFlow::checkNativeAppScheme(*mine, true);
+    EXPECT_NE(storedPolicy("com.t.mine"), policyOf("com.t.mine"));
+    EXPECT_EQ(names(rowsOf(table(store().userClickedAppListName()))), std::vector<std::string>{"com.t.other"});
 }
 
 }  // namespace

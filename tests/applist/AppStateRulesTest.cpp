@@ -15,6 +15,8 @@
 #include "platform/system/Workspace.h"
 #include "platform/ui/Device.h"
 #include "tests/support/LumenhallTest.h"
+#include "utility/appGroup/QZAppGroupUtil.h"
+#include "veskit/QZSandboxSDK.h"
 
 namespace {
 
@@ -197,6 +199,79 @@ TEST_F(AppStateRulesTest, RequestsInstallingH5OffShelfAndTheMineTab) {
     EXPECT_EQ(state(old, mine), 6u);
     EXPECT_EQ(state(old, in), 1u);
     EXPECT_EQ(state(busy, mine), 4u);
+}
+
+// The alternative list's rules as inputs: no H5, an update whatever the order
+// of two versions without engine, and on 11.x both sides with the server's
+// engine (the unknown one when it has none). Band x appSort x local record x versions.
+TEST_F(AppStateRulesTest, TheAlternativeListsRulesByBand) {
+    veskit::QZSandboxSDK::setAppGroupIdentifier("group.com.tavrix.rulestest");
+    const struct {
+        const char* system;
+        const char* appSort;
+        const char* local;  // 12 and 11.x: the plug-in scan; 10.3: the workspace; "" none; "=x": version record x
+        std::optional<std::string> engine;
+        const char* server;
+        std::uint64_t alternative, appCenter;
+    } cases[] = {
+        {"12.0", "1", "2.0#qze3.1.0", "3.1.0", "2.0", 2, 2},
+        {"12.0", "1", "1.9#qze3.1.0", "3.1.0", "2.0", 3, 3},
+        {"12.0", "1", "2.1#qze3.1.0", "3.1.0", "2.0", 1, 1},  // the local copy is newer, same engine
+        {"12.0", "0", "2.0#qze3.1.0", std::nullopt, "2.0", 1, 1},  // wrapped local against a native server version
+        {"12.0", "0", "3.0", std::nullopt, "2.0", 3, 3},      // without engines: 3 whatever the order
+        {"12.0", "0", "2.0", std::nullopt, "2.0", 2, 2},
+        {"11.4", "1", "2.0#qze3.1.0", "3.1.0", "2.0", 2, 2},
+        {"11.4", "1", "2.0#qze3.1.0", "3.1.0", "2.1", 3, 3},
+        {"11.4", "1", "2.0", std::nullopt, "2.0", 2, 2},      // "1.0.0.666" on both sides: equal, installed
+        {"11.4", "1", "2.0", std::nullopt, "2.1", 3, 3},
+        {"11.4", "1", "", "3.1.0", "2.0", 3, 3},              // only the installed record: sandboxed, no version
+        {"11.4", "0", "2.0", std::nullopt, "2.0", 1, 1},      // found as a wrapped application
+        {"11.4", "0", "=2.0", std::nullopt, "2.0", 2, 2},
+        {"11.4", "0", "=2.1", std::nullopt, "2.0", 3, 2},     // older server version, no engines
+        {"10.3", "0", "1.3", std::nullopt, "1.3", 2, 2},
+        {"10.3", "0", "1.2", std::nullopt, "1.3", 3, 3},
+        {"10.3", "0", "1.4", std::nullopt, "1.3", 3, 2},
+        {"10.3", "0", "1.3#qze2.0", std::nullopt, "1.3", 1, 1},
+        {"10.3", "1", "1.3#qze2.0", "2.0", "1.3", 2, 2},
+        {"10.3", "1", "1.2#qze2.0", "2.0", "1.3", 3, 3},
+        {"10.3", "1", "1.3", "2.0", "1.3", 1, 1},
+        {"10.3", "1", "1.2#qze2.0", std::nullopt, "1.3", 2, 2},  // no engine: no server version to compare
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string pkg = "com.alt" + std::to_string(n++);
+        const std::string label = std::string(c.system) + " sort " + c.appSort + " local " + c.local + " server " + c.server;
+        auto r = rec(pkg, c.server, c.engine, c.appSort);
+        r->urlScheme = "none" + std::to_string(n);
+        installed_ = {r};
+        auto in = inputs(c.system);
+        const std::string local = c.local;
+        if (std::string(c.system) == "10.3") {
+            installOnDevice(pkg, local);
+        } else if (!local.empty() && local[0] == '=') {
+            QZAppGroupUtil group;
+            ASSERT_TRUE(group.writeDataToAppGroup(Value::dict({{pkg, local.substr(1)}})));
+        } else if (!local.empty()) {
+            in.ios12InstalledArray = scan({{pkg, local}});
+        }
+        EXPECT_EQ(state(r, in), c.appCenter) << "app center: " << label;
+        in.rules = QZAppStateInputs::Rules::alternativeList();
+        EXPECT_EQ(state(r, in), c.alternative) << "alternative: " << label;
+    }
+    // The steps before and after the installed decision are the same.
+    auto in = inputs("12.0");
+    in.rules = QZAppStateInputs::Rules::alternativeList();
+    const auto requested = rec("com.requested", "1.0"), busy = rec("com.busy", "1.0"), known = rec("com.known", "1.0");
+    temp_ = {requested};
+    installing_ = {busy};
+    installed_.clear();
+    in.iOS11InstalledArray = std::make_shared<const Value::Array>(Value::Array{Value::dict({{"pkgName", "com.known"}})});
+    EXPECT_EQ(state(requested, in), 0u);
+    EXPECT_EQ(state(busy, in), 4u);
+    EXPECT_EQ(state(known, in), 3u);
+    // No H5 here: an H5 record the host reports installed is judged as any other.
+    h5Answers_["com.h5"] = Value::dict({{"application", Value::dict({{"versionName", "1.0"}})}});
+    EXPECT_EQ(state(h5("com.h5", "1.0"), in), 1u);
 }
 
 TEST_F(AppStateRulesTest, BadInputGivesAStateWithoutCrashing) {

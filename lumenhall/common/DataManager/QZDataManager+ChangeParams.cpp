@@ -15,6 +15,7 @@
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "veskit/QZSandboxSDK.h"
 
 using foundation::Value;
 
@@ -225,6 +226,18 @@ bool QZDataManager::judgeTheModel(const std::string& pkgName, const Records& arr
 QZDataManager::Records& QZDataManager::deleteNilFromArray(Records& records) {
     std::erase_if(records, [](const Record& r) { return !r || !r->pkgName || r->pkgName->empty(); });
     return records;
+}
+
+QZDataManager::Records& QZDataManager::deleteElementFromArrayBThatArrayADoesNotExist(const Records& a, Records& b,
+                                                                                    bool clearPolicies) {
+    for (auto i = b.size(); i-- > 0;) {
+        const std::string pkg = b[i] && b[i]->pkgName ? *b[i]->pkgName : std::string();
+        const bool listed = !pkg.empty() && judgeTheModel(pkg, a);
+        if (listed) continue;
+        if (clearPolicies && !pkg.empty()) veskit::QZSandboxSDK::clearPolicy(pkg);
+        b.erase(b.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return b;
 }
 
 void QZDataManager::recordTheTimeOfLoginOffAppWith(const Array&) { QZLocalPersistenceUtil::sharedInstance().setIsOverTime(false); }

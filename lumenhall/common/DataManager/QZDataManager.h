@@ -198,6 +198,11 @@ public:
     // Removes, walking from the end, every record without package name (none,
     // or the empty text); returns `records`.
     static Records& deleteNilFromArray(Records& records);
+    // Removes from `b`, walking from the end, every record whose package name
+    // no record of `a` has; with `clearPolicies` the framework's policy of
+    // each removed package is cleared too. Returns `b`.
+    static Records& deleteElementFromArrayBThatArrayADoesNotExist(const Records& a, Records& b,
+                                                                   bool clearPolicies = false);
     // Below system 11, for a list screen's refresh: updates `installed` and
     // `installing` in place from the system's installed and installing
     // applications among `apps`, the installed H5 applications and the H5

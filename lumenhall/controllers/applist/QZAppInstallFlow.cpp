@@ -31,6 +31,7 @@
 #include "view/dialog/UIUtils.h"
 #include "view/hud/ProgressHUD.h"
 #include "view/hud/ProgressOverlay+QZ.h"
+#include "veskit/QZSandboxSDK.h"
 
 using foundation::Value;
 
@@ -42,6 +43,12 @@ const QZAppInstallVariant QZAppInstallVariant::kList{
     /*marksInstallOnNewSystems=*/false,
     /*pendingBeforePolicy=*/false,
     /*refreshesClickedList=*/true,
+    /*refusesEveryInstalledApp=*/false,
+    /*followsTheNetwork=*/false,
+    /*reportsVersionCode=*/false,
+    /*clearsPolicyOfSharedScheme=*/false,
+    /*handlesH5=*/true,
+    /*replacesPolicyRow=*/true,
 };
 
 const QZAppInstallVariant QZAppInstallVariant::kDetail{
@@ -52,6 +59,28 @@ const QZAppInstallVariant QZAppInstallVariant::kDetail{
     /*marksInstallOnNewSystems=*/true,
     /*pendingBeforePolicy=*/true,
     /*refreshesClickedList=*/false,
+    /*refusesEveryInstalledApp=*/false,
+    /*followsTheNetwork=*/false,
+    /*reportsVersionCode=*/false,
+    /*clearsPolicyOfSharedScheme=*/false,
+    /*handlesH5=*/true,
+    /*replacesPolicyRow=*/true,
+};
+
+const QZAppInstallVariant QZAppInstallVariant::kAlternativeList{
+    "QZAPPCenterViewController_cannot_install_app",
+    "QZAPPCenterViewController_already_exit_app",
+    "",
+    /*showsCodes=*/false,
+    /*marksInstallOnNewSystems=*/false,
+    /*pendingBeforePolicy=*/false,
+    /*refreshesClickedList=*/false,
+    /*refusesEveryInstalledApp=*/true,
+    /*followsTheNetwork=*/true,
+    /*reportsVersionCode=*/true,
+    /*clearsPolicyOfSharedScheme=*/true,
+    /*handlesH5=*/false,
+    /*replacesPolicyRow=*/false,
 };
 
 namespace {
@@ -104,7 +133,7 @@ void QZAppInstallFlow::markUpdate(const std::string& pkgName) {
 
 void QZAppInstallFlow::checkTheCategoryOfApp(const Record& record) {
     const bool wrapped = record->appSort && Value(*record->appSort).intValue() == 1;
-    if (wrapped && QZDatabaseOperation::sharedInstance().isAppIsInstalledBothInIOS11AndLowerWith(pkgOf(record))) {
+    if ((wrapped || variant_.refusesEveryInstalledApp) && QZDatabaseOperation::sharedInstance().isAppIsInstalledBothInIOS11AndLowerWith(pkgOf(record))) {
         UIUtils::dialogWithTitle(QZLocalizedString(variant_.refusalTitleKey),
                                  QZLocalizedString(variant_.refusalMessageKey) + variant_.refusalMessageSuffix);
         return;
@@ -113,6 +142,15 @@ void QZAppInstallFlow::checkTheCategoryOfApp(const Record& record) {
 }
 
 void QZAppInstallFlow::checkTheNetWorkStatus(const Record& record) {
+    if (variant_.followsTheNetwork) {
+        avoidInstalls_ = false;
+        // The handler holds the flow (and so its screen) weakly, the record strongly.
+        std::weak_ptr<QZAppInstallFlow> weak = weak_from_this();
+        watchTheNetwork([weak, record](net::ReachabilityStatus status) {
+            if (auto self = weak.lock()) self->networkStatusChanged(status, record);
+        });
+        return;
+    }
     switch (QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus()) {
     case 0: {
         std::string text = QZLocalizedString("QZRequest_no_net");
@@ -122,6 +160,31 @@ void QZAppInstallFlow::checkTheNetWorkStatus(const Record& record) {
     }
     case 1: popAlertViewControllerGesCode(record); break;
     case 2: installOperation(record); break;
+    default: break;
+    }
+}
+
+void QZAppInstallFlow::watchTheNetwork(net::Reachability::Handler handler) {
+    auto& reachability = net::Reachability::shared();
+    reachability.setStatusChangeHandler(std::move(handler));
+    // Started afresh, the monitor reports the status it finds.
+    reachability.stopMonitoring();
+    reachability.startMonitoring();
+}
+
+void QZAppInstallFlow::networkStatusChanged(net::ReachabilityStatus status, const Record& record) {
+    switch (status) {
+    case net::ReachabilityStatus::NotReachable: ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net")); break;
+    case net::ReachabilityStatus::ReachableViaWWAN:
+        if (avoidInstalls_) break;
+        popAlertViewControllerGesCode(record);
+        avoidInstalls_ = true;
+        break;
+    case net::ReachabilityStatus::ReachableViaWiFi:
+        if (avoidInstalls_) break;
+        installOperation(record);
+        avoidInstalls_ = true;
+        break;
     default: break;
     }
 }
@@ -151,10 +214,12 @@ void QZAppInstallFlow::installOperation(const Record& record) {
     if (!record) return;
     const std::string pkg = pkgOf(record);
     if (sys::Workspace::systemVersionNumber() >= 11) {
-        checkNativeAppScheme(*record);
+        checkNativeAppScheme(*record, variant_.clearsPolicyOfSharedScheme);
         if (!pkg.empty()) QZDatabaseOperation::sharedInstance().recordButtonClickedTime(pkg);
     }
-    (void)qzdownload::requestCallBackDownload(*record, weak_from_this());
+    (void)qzdownload::requestCallBackDownload(
+        *record, weak_from_this(),
+        variant_.reportsVersionCode ? qzdownload::VersionField::Code : qzdownload::VersionField::Name);
     auto host = host_.lock();
     if (variant_.pendingBeforePolicy && host) host->installFlowDidStart(record);
     const bool sent = requestOfgetAppPolicy(record);
@@ -171,7 +236,7 @@ void QZAppInstallFlow::installOperation(const Record& record) {
     if (!sent) policyFailed(record, kCodeRequestNotBuilt);
 }
 
-void QZAppInstallFlow::checkNativeAppScheme(const QZModelAppCommonInfo& record) {
+void QZAppInstallFlow::checkNativeAppScheme(const QZModelAppCommonInfo& record, bool clearPolicy) {
     // Without a scheme nothing is shared.
     if (!present(record.urlScheme) || !present(record.pkgName)) return;
     auto& store = QZLocalPersistenceUtil::sharedInstance();
@@ -182,6 +247,7 @@ void QZAppInstallFlow::checkNativeAppScheme(const QZModelAppCommonInfo& record) 
         return r && r->urlScheme == record.urlScheme && r->pkgName != record.pkgName;
     });
     if (!shared) return;
+    if (clearPolicy) veskit::QZSandboxSDK::clearPolicy(*record.pkgName);
     auto db = Rowbase::shareDatabase();
     if (!db) return;
     for (const auto& table : {clickedTable, store.clientUserFileName(), store.userAppListName()})
@@ -256,7 +322,7 @@ void QZAppInstallFlow::policyReplied(QZRequest& request, const Record& record) {
     }
     (void)qzpolicy::handPolicyToFramework(*policy);
 
-    if (record->isH5App()) {
+    if (variant_.handlesH5 && record->isH5App()) {
         QZDownloadH5FileHandle::sharedInstance()->downloadResourceFile(record, [](const Value& message, bool success) {
             QZLOGF("%s %s", success ? "success" : "fail", message.toJson().value_or("").c_str());
         });
@@ -272,7 +338,7 @@ void QZAppInstallFlow::policyReplied(QZRequest& request, const Record& record) {
         auto self = weak.lock();
         if (auto host = self ? self->host_.lock() : nullptr) host->installFlowDidFinish(record);
     });
-    qzhome::replacePolicyRow(*model);
+    if (variant_.replacesPolicyRow) qzhome::replacePolicyRow(*model);
 }
 
 void QZAppInstallFlow::policyFailed(const Record& record, long code) {
@@ -286,7 +352,7 @@ void QZAppInstallFlow::policyFailed(const Record& record, long code) {
 
 void QZAppInstallFlow::openApplication(const Record& record) {
     const std::string pkg = pkgOf(record);
-    if (record->isH5App()) {
+    if (variant_.handlesH5 && record->isH5App()) {
         auto presenter = screen();
         auto navigation = presenter ? presenter->navigationController() : nullptr;
         if (!navigation) return;

@@ -35,6 +35,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/net/Reachability.h"
+
 class QZModelAppCommonInfo;
 class QZRequest;
 namespace ui {
@@ -58,10 +60,28 @@ struct QZAppInstallVariant {
     bool pendingBeforePolicy;
     // After the clicked record the data manager's clicked list is read again.
     bool refreshesClickedList;
+    // Every application on the device is refused (else only sandbox-wrapped ones).
+    bool refusesEveryInstalledApp = false;
+    // The network check follows the network: it installs the process's
+    // reachability handler, whose first reachable status after a press starts
+    // the question or the install (once a press; not while the screen is
+    // about to show again), and which shows the no-network text at each loss.
+    bool followsTheNetwork = false;
+    // The download report carries the version code (else the version name).
+    bool reportsVersionCode = false;
+    // A clicked application of the same URL scheme also clears the framework's
+    // policy of the pressed one.
+    bool clearsPolicyOfSharedScheme = false;
+    // H5 records download their package and open in the H5 runner.
+    bool handlesH5 = true;
+    // The policy reply replaces the application's row of the policy table.
+    bool replacesPolicyRow = true;
 
     // The app-center list and the application detail.
     static const QZAppInstallVariant kList;
     static const QZAppInstallVariant kDetail;
+    // The alternative app-center list.
+    static const QZAppInstallVariant kAlternativeList;
 };
 
 // The screen side of the flow.
@@ -112,12 +132,20 @@ public:
     void openApplication(const Record& record);
 
     // Removes the record's own rows from the clicked, installed and list
-    // tables when another clicked application declares the same URL scheme.
-    static void checkNativeAppScheme(const QZModelAppCommonInfo& record);
+    // tables when another clicked application declares the same URL scheme
+    // (clearing the framework's policy of the record first when told).
+    static void checkNativeAppScheme(const QZModelAppCommonInfo& record, bool clearPolicy = false);
     // Sets the package to the record's version code in the app-group record.
     static void writeVersionToAppGroup(const QZModelAppCommonInfo& record);
     // Stores the time of an update press under "<pkgName>update" in the user defaults.
     static void markUpdate(const std::string& pkgName);
+
+    // The screen is about to show: a reachable status starts nothing until the next press.
+    void screenWillAppear() { avoidInstalls_ = true; }
+    bool avoidInstalls() const { return avoidInstalls_; }
+    // Gives the process's one reachability monitor `handler` in place of the
+    // one it had, and has it report the current status once (then every change).
+    static void watchTheNetwork(net::Reachability::Handler handler);
 
     // The mobile-data question last presented (null before).
     std::shared_ptr<ui::AlertController> mobileDataAlert() const { return mobileDataAlert_.lock(); }
@@ -128,8 +156,10 @@ private:
     void policyReplied(QZRequest& request, const Record& record);
     void policyFailed(const Record& record, long code);
     std::shared_ptr<ui::ViewController> screen() const;
+    void networkStatusChanged(net::ReachabilityStatus status, const Record& record);
 
     QZAppInstallVariant variant_;
     std::weak_ptr<QZAppInstallFlowHost> host_;
     std::weak_ptr<ui::AlertController> mobileDataAlert_;
+    bool avoidInstalls_ = false;
 };

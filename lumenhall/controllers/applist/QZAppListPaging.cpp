@@ -1,5 +1,9 @@
 #include "controllers/applist/QZAppListPaging.h"
 
+#include "utility/LoginMethond/QZLoginMethond.h"
+#include "utility/log/LogHelper.h"
+#include "utility/network/QZRequest.h"
+
 using foundation::Value;
 
 void QZAppListPaging::reload() {
@@ -34,4 +38,37 @@ bool QZAppListPaging::hasMore(const Value& value) {
     if (!value.isString()) return false;
     const std::string text = value.stringValue();
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos && value.intValue() == 1;
+}
+
+namespace {
+
+// A reply in a log line: its code and how many records it brought.
+std::string replySummary(const QZRequest& request) {
+    const auto code = request.resultCode();
+    const auto* apps = request.result()["apps"].asArray();
+    return "code " + (code ? std::to_string(*code) : std::string("none")) + ", " +
+           (apps ? std::to_string(apps->size()) + " records" : std::string("no list"));
+}
+
+}  // namespace
+
+bool QZAppListPaging::sendListRequest(std::weak_ptr<void> delegate, ListDone done) const {
+    auto request = QZRequest::requestWithName("AppCenterAppList");
+    if (!request) {
+        QZLOG("the application list request is unknown");
+        return false;
+    }
+    request->setHttpBody(body());
+    request->setDelegate(std::move(delegate));
+    request->setDidFinishSelector([done](QZRequest& r) {
+        QZLOGF("%s, %s", QZLoginMethond::redactedForLog(Value(r.httpBody())).c_str(), replySummary(r).c_str());
+        done(r, true);
+    });
+    request->setDidFailSelector([done](QZRequest& r) {
+        QZLOGF("%s, %s", QZLoginMethond::redactedForLog(Value(r.httpBody())).c_str(),
+               r.error() ? r.error()->description().c_str() : "no error");
+        done(r, false);
+    });
+    request->start();
+    return true;
 }

@@ -11,8 +11,12 @@
 // arrives). Main thread only.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "platform/foundation/Value.h"
+
+class QZRequest;
 
 class QZAppListPaging {
 public:
@@ -37,6 +41,30 @@ public:
     void replyArrived(const foundation::Value& hasMore);
     // A failed request for `requestedPage`: the page goes back when it is the one asked last.
     void requestFailed(std::int64_t requestedPage);
+
+    // Sends "AppCenterAppList" for `page` with `delegate` (held weakly); its
+    // answer reaches `done` on the main thread, with true for a reply and
+    // false for a failure, after a log line of the body and what came back
+    // (the reply's code and how many records, never the records). False
+    // (logged) when the request list does not know the request.
+    using ListDone = std::function<void(QZRequest& request, bool replied)>;
+    bool sendListRequest(std::weak_ptr<void> delegate, ListDone done) const;
+    // The same for a list screen (held weakly): the reply or failure goes to
+    // its processRequestAppListResponseDataSucceed/Failed, and only while the
+    // request is the screen's last one (`generation`, raised here).
+    template <class Screen>
+    bool sendListRequestFor(const std::shared_ptr<Screen>& screen, std::uint64_t Screen::*generation) const {
+        const auto sent = ++((*screen).*generation);
+        std::weak_ptr<Screen> weak = screen;
+        return sendListRequest(weak, [weak, generation, sent](QZRequest& r, bool replied) {
+            auto self = weak.lock();
+            if (!self || (*self).*generation != sent) return;
+            if (replied)
+                self->processRequestAppListResponseDataSucceed(r);
+            else
+                self->processRequestAppListResponseDataFailed(r);
+        });
+    }
 
     // "hasMore" 1, as a number or as decimal text; anything else (0, missing, a word) is no.
     static bool hasMore(const foundation::Value& value);

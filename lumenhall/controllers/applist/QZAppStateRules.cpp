@@ -7,7 +7,10 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/Application.h"
+#include "controllers/home/QZHomeTables.h"
+#include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/version/QZVersionTool.h"
 
 using foundation::Value;
@@ -112,7 +115,10 @@ std::string serverVersion(const QZModelAppCommonInfo& record) {
 }
 
 // The state from the installed copy, by system band.
-std::uint64_t installedState(const QZModelAppCommonInfo& record, const Value::Dictionary& local, float v) {
+std::uint64_t installedState(const QZModelAppCommonInfo& record, const Value::Dictionary& local,
+                             const QZAppStateInputs& in) {
+    const float v = in.systemVersion;
+    const auto& rules = in.rules;
     auto field = [&](const char* key) -> std::optional<std::string> {
         auto it = local.find(key);
         return it == local.end() ? std::nullopt : textOf(it->second);
@@ -135,25 +141,30 @@ std::uint64_t installedState(const QZModelAppCommonInfo& record, const Value::Di
             return updateDue(serverVersion(record), QZVersionTool::standVersionFromVersion(*d)) ? kUpdate : kInstalled;
         }
         if (safe) return kNotInstalled;
-        return updateDue(name, d.value_or(""), false) ? kUpdate : kInstalled;
+        return updateDue(name, d.value_or(""), rules.updateWithoutEngine) ? kUpdate : kInstalled;
     }
     // 11.x
     const bool confirmed = field("app_sort").value_or("") == "Y";
     const std::string e = d ? QZVersionTool::standVersionFromOtherVersionFormat(*d) : std::string();
     if (wrapped(record)) {
         if (!confirmed) return kNotInstalled;
+        if (rules.wrappedAgainstServerEngine) {
+            const std::string engine =
+                record.engineVersion && !record.engineVersion->empty() ? *record.engineVersion : kUnknownEngine;
+            return updateDue(std_(name, engine), std_(e, engine)) ? kUpdate : kInstalled;
+        }
         if (usable(d))
             return updateDue(std_(name, text(record.engineVersion)), std_(e, *d)) ? kUpdate : kInstalled;
         return updateDue(std_(name, kUnknownEngine), std_(e, kUnknownEngine)) ? kUpdate : kNotInstalled;
     }
     if (confirmed) return kNotInstalled;
-    return updateDue(name, e, false) ? kUpdate : kInstalled;
+    return updateDue(name, e, rules.updateWithoutEngine) ? kUpdate : kInstalled;
 }
 
 // The first installed record of the package, when it is no H5 application.
 bool installedNative(const std::string& pkg, const QZAppStateInputs& in) {
     for (const auto& r : orNone(in.appListInstalledArray))
-        if (r && r->pkgName && *r->pkgName == pkg) return !r->isH5App();
+        if (r && r->pkgName && *r->pkgName == pkg) return !(in.rules.h5Applications && r->isH5App());
     return false;
 }
 
@@ -165,18 +176,39 @@ bool inContainerOnly(const std::string& pkg, const QZAppStateInputs& in) {
     });
 }
 
+// The server's version code (joined with its engine when both are there).
+std::string serverVersionCode(const QZModelAppCommonInfo& record) {
+    const std::string code = text(record.versionCode);
+    return usable(record.versionCode) && usable(record.engineVersion) ? std_(code, *record.engineVersion) : code;
+}
+
+// Below 11: an installed sandboxed copy is newer than the server's version code.
+bool installedCopyIsNewer(const QZModelAppCommonInfo& record, const QZAppStateInputs& in) {
+    return in.lmappArray && QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(
+                                text(record.pkgName), serverVersionCode(record), *in.lmappArray);
+}
+
 // Steps shared by rows and the update list: the installed rules, then the
 // shared-container entries from 12 on.
 std::uint64_t detectedState(const QZModelAppCommonInfo& record, std::uint64_t state, const QZAppStateInputs& in,
                             bool forUpdateList) {
     const std::string pkg = text(record.pkgName);
     if (installedNative(pkg, in))
-        state = installedState(record, localInformation(record, in, forUpdateList), in.systemVersion);
+        state = installedState(record, localInformation(record, in, forUpdateList), in);
     if (inContainerOnly(pkg, in)) state = kUpdate;
     return state;
 }
 
 }  // namespace
+
+QZAppStateInputs::Rules QZAppStateInputs::Rules::alternativeList() {
+    Rules rules;
+    rules.h5Applications = false;
+    rules.updateWithoutEngine = true;
+    rules.wrappedAgainstServerEngine = true;
+    rules.nativeClickedEntries = true;
+    return rules;
+}
 
 QZAppStateInputs QZAppStateInputs::current() {
     QZAppStateInputs in;
@@ -194,17 +226,11 @@ std::uint64_t QZAppStateRules::appStateOfRecord(const Record& record, const QZAp
     if (record && !pkg.empty()) {
         if (holds(orNone(in.tempInstallingArray), pkg)) state = kLoading;
         if (holds(orNone(in.appListInstallingArray), pkg)) state = kInstalling;
-        if (record->isH5App()) {
+        if (in.rules.h5Applications && record->isH5App()) {
             if (const Value answer = h5Answer(*record, in); answered(answer)) state = h5State(*record, answer);
         } else {
             state = detectedState(*record, state, in, false);
-            if (in.systemVersion < 11.0f && state == kInstalled) {
-                const std::string code = text(record->versionCode);
-                const std::string w =
-                    usable(record->versionCode) && usable(record->engineVersion) ? std_(code, *record->engineVersion) : code;
-                if (in.lmappArray && iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(pkg, w, *in.lmappArray))
-                    state = kNotInstalled;
-            }
+            if (in.systemVersion < 11.0f && state == kInstalled && installedCopyIsNewer(*record, in)) state = kNotInstalled;
             if (state == kUpdate && holds(orNone(in.appDeleteArray), pkg)) state = kNotInstalled;
         }
     }
@@ -229,6 +255,42 @@ QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const 
     const Records& offShelf = orNone(in.appDeleteArray);
     std::erase_if(updates, [&](const Record& r) { return holds(offShelf, text(r->pkgName)); });
     return updates;
+}
+
+QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records& list, const QZAppStateInputs& in) {
+    auto& operation = QZDatabaseOperation::sharedInstance();
+    const bool below11 = in.systemVersion < 11.0f;
+    Records entries;
+    for (const auto& record : list) {
+        const std::string pkg = record ? text(record->pkgName) : std::string();
+        if (pkg.empty() || !operation.isAppIsInstalledBothInIOS11AndLowerWith(pkg)) continue;
+        bool wrappedCopy = false;
+        if (below11) {
+            const Value local(operation.applicationWithBundleID(pkg));
+            const auto* version = local["version"].asString();
+            wrappedCopy = version && QZVersionTool::isSafeAppFromVersion(*version);
+        } else {
+            const Value answer(applicationWithBundleIDForiOS11(pkg, list));
+            const auto* sort = answer["app_sort"].asString();
+            wrappedCopy = sort && *sort == "Y";
+        }
+        const long sort = Value(text(record->appSort)).intValue();
+        if (sort == 1 && wrappedCopy) {
+            if (below11 && installedCopyIsNewer(*record, in)) continue;
+            entries.push_back(record);
+        } else if (in.rules.nativeClickedEntries && sort == 0 && !wrappedCopy) {
+            entries.push_back(record);
+        }
+    }
+    return entries;
+}
+
+QZAppStateRules::Records QZAppStateRules::writeInstalledToClickedTable(const Records& list, const QZAppStateInputs& in) {
+    const auto table = QZLocalPersistenceUtil::sharedInstance().userClickedAppListName();
+    if (!table || table->empty()) return {};
+    for (const auto& record : installedForClickedTable(list, in))
+        QZGetTargetAppDetailMessage::writeClickedAppDataModelToServer(*record);
+    return qzhome::readTable(*table);
 }
 
 bool QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(const std::string& pkgName,

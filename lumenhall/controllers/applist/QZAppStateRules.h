@@ -49,6 +49,27 @@ struct QZAppStateInputs {
     // Unset: the H5 host itself.
     std::function<foundation::Value(const std::string& pkgName)> h5Information;
 
+    // Where a list's rules differ from the app center's (the defaults).
+    struct Rules {
+        // H5 records are judged by the H5 host; without, they take the rules
+        // of the other records.
+        bool h5Applications = true;
+        // Below 12, two different native versions without engine parts count
+        // as an update whatever their order (else only a newer server version).
+        bool updateWithoutEngine = false;
+        // 11.x, sandboxed: both sides take the record's engine version (or the
+        // unknown engine when it has none), and no update leaves state 2 (else
+        // the installed copy's version as engine, and 1 without one).
+        bool wrappedAgainstServerEngine = false;
+        // The clicked table also takes the installed native applications
+        // (appSort 0) whose installed copy is no sandboxed one.
+        bool nativeClickedEntries = false;
+
+        // The alternative app-center list: no H5, both of the above.
+        static Rules alternativeList();
+    };
+    Rules rules;
+
     // The system version and caches as they are now (device, data manager,
     // change sync); the list's arrays and tab are left to the caller.
     static QZAppStateInputs current();
@@ -70,6 +91,15 @@ public:
     static bool iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(const std::string& pkgName,
                                                                            const std::string& serverVersion,
                                                                            const QZTmApp::List& installed);
+    // The records of `list` that belong in the clicked table after a list
+    // reply: installed sandboxed applications whose installed copy is
+    // sandboxed too (below 11 not when an installed copy is newer than the
+    // server's), and by `in.rules` the installed native ones. List order.
+    static Records installedForClickedTable(const Records& list, const QZAppStateInputs& in);
+    // Writes those records into the signed-in user's clicked table (each
+    // updated by package, else inserted) and returns the table's rows.
+    static Records writeInstalledToClickedTable(const Records& list, const QZAppStateInputs& in);
+
     // {"app_sort": "Y" or "N"} for the package from the list's records: an H5
     // record makes it "N" and the walk goes on; the first other record of the
     // package ends it, "Y" when it has a version code and its scheme opens.

@@ -8,9 +8,10 @@ namespace qzdownload {
 
 using foundation::Value;
 
-std::shared_ptr<QZRequest> callBackDownloadRequest(const QZModelAppCommonInfo& record) {
-    if (!record.appId || !record.appName || !record.versionName) {
-        QZLOGF("download callback not sent: %s lacks its id, name or version name",
+std::shared_ptr<QZRequest> callBackDownloadRequest(const QZModelAppCommonInfo& record, VersionField version) {
+    const auto& reported = version == VersionField::Code ? record.versionCode : record.versionName;
+    if (!record.appId || !record.appName || !reported) {
+        QZLOGF("download callback not sent: %s lacks its id, name or version",
                record.pkgName.value_or("(no package)").c_str());
         return nullptr;
     }
@@ -21,12 +22,12 @@ std::shared_ptr<QZRequest> callBackDownloadRequest(const QZModelAppCommonInfo& r
     }
     request->setHttpBody({{"appID", Value(*record.appId)},
                           {"appName", Value(*record.appName)},
-                          {"versionCode", Value(*record.versionName)}});
+                          {"versionCode", Value(*reported)}});
     return request;
 }
 
-bool requestCallBackDownload(const QZModelAppCommonInfo& record, std::weak_ptr<void> delegate) {
-    auto request = callBackDownloadRequest(record);
+bool requestCallBackDownload(const QZModelAppCommonInfo& record, std::weak_ptr<void> delegate, VersionField version) {
+    auto request = callBackDownloadRequest(record, version);
     if (!request) return false;
     request->setDelegate(std::move(delegate));
     request->setDidFinishSelector([](QZRequest&) {});

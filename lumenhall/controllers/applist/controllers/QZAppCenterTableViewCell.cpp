@@ -19,8 +19,9 @@ const ui::Color kButtonBlue = ui::Color::rgb(77, 123, 254);
 const ui::Color kNameColor = ui::Color::white(0.2);
 const ui::Color kDetailColor = ui::Color::white(106.0 / 255);
 
-// The button's title key by state; states without one leave the button as it is.
-const char* titleKey(std::uint64_t state) {
+}  // namespace
+
+const char* QZAppCenterTableViewCell::titleKey(std::uint64_t state) {
     switch (state) {
     case QZAppCenterTableViewCell::kStateLoading: return "QZAppCenterTableViewCell_operation_button_loading";
     case QZAppCenterTableViewCell::kStateNotInstalled: return "QZAppCenterTableViewCell_operation_button_uninstalled";
@@ -30,8 +31,6 @@ const char* titleKey(std::uint64_t state) {
     default: return nullptr;
     }
 }
-
-}  // namespace
 
 std::shared_ptr<QZAppCenterTableViewCell> QZAppCenterTableViewCell::cellWithTableView(ui::TableView& table) {
     if (auto reused = std::dynamic_pointer_cast<QZAppCenterTableViewCell>(table.dequeueReusableCell(kReuseIdentifier)))

@@ -62,6 +62,8 @@ public:
     static std::shared_ptr<ui::ShapeLayer> cornerMask();
     // A one-line label in the system font of that size and that colour.
     static std::shared_ptr<ui::Label> createLabelWithFontSize(double size, ui::Color color);
+    // The button's title key of an install state (0 to 4); null for another state.
+    static const char* titleKey(std::uint64_t state);
     // The version without the engine part after "#qze".
     static std::string versionPart(const std::string& versionName);
     // The package size: kilobytes as "%.02fK" below 1024, else megabytes as "%.02fM".

@@ -20,9 +20,6 @@
 namespace {
 
 std::string replyText(const QZRequest& request) { return request.result().toJson().value_or("(unreadable)"); }
-std::string bodyText(const QZRequest& request) {
-    return foundation::Value(request.httpBody()).toJson().value_or("(unreadable)");
-}
 
 }  // namespace
 
@@ -31,30 +28,10 @@ void QZAppCenterViewController2010::updateData() {
     pageSize_ = QZAppListPaging::kPageSize;
     requestStyleAL_ = 0;
     try {
-        auto request = QZRequest::requestWithName("AppCenterAppList");
-        if (!request) {
-            QZLOG("the application list request is unknown");
-            return;
-        }
-        request->setHttpBody(paging_.body());
-        // The reply answers this request only: a later one started meanwhile takes over.
-        const auto generation = ++listGeneration_;
-        std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
-        request->setDelegate(weak);
-        request->setDidFinishSelector([weak, generation](QZRequest& r) {
-            auto self = weak.lock();
-            if (!self) return;
-            QZLOGF("%s, %s", bodyText(r).c_str(), replyText(r).c_str());
-            if (generation == self->listGeneration_) self->processRequestAppListResponseDataSucceed(r);
-        });
-        request->setDidFailSelector([weak, generation](QZRequest& r) {
-            auto self = weak.lock();
-            if (!self) return;
-            QZLOGF("%s, %s", bodyText(r).c_str(), r.error() ? r.error()->description().c_str() : "no error");
-            if (generation == self->listGeneration_) self->processRequestAppListResponseDataFailed(r);
-        });
-        request->start();
-        (void)qzoverlay::showOverlay(*this);
+        // The reply answers this request only: one started later takes over.
+        const bool sent =
+            paging_.sendListRequestFor(sharedAs<QZAppCenterViewController2010>(), &QZAppCenterViewController2010::listGeneration_);
+        if (sent) (void)qzoverlay::showOverlay(*this);
     } catch (const std::exception& e) {
         QZLOGF("exception:%s", e.what());
     }

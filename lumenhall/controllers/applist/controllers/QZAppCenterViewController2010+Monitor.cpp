@@ -10,7 +10,6 @@
 #include "controllers/applist/QZAppStateRules.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "controllers/home/QZHomeTables.h"
-#include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -18,7 +17,6 @@
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/sendAppInfo/QZSendAppInfoToServerRequest.h"
-#include "utility/version/QZVersionTool.h"
 
 using foundation::Value;
 using Record = QZAppCenterViewController2010::Record;
@@ -27,7 +25,6 @@ using Records = QZAppCenterViewController2010::Records;
 namespace {
 
 std::string pkgOf(const Record& r) { return r && r->pkgName ? *r->pkgName : std::string(); }
-bool usable(const std::optional<std::string>& text) { return text && !text->empty() && *text != "(null)"; }
 
 // The records of `list` whose packages the H5 host reports installed, in the host's order.
 Records installedH5Apps(const Records& list) {
@@ -165,45 +162,7 @@ void QZAppCenterViewController2010::appCountDidChange() {
 // ---- installed records after each list reply
 
 void QZAppCenterViewController2010::checkAppListIsInstalledWriteToDataBase(const Records& list) {
-    auto db = Rowbase::shareDatabase();
-    const auto table = QZLocalPersistenceUtil::sharedInstance().userClickedAppListName();
-    if (!db || !table || table->empty()) return;
-    auto& operation = QZDatabaseOperation::sharedInstance();
-    const int band = static_cast<int>(QZDatabaseOperation::systemVersionFloat());
-    const auto cached = QZDataManager::shareInstance().lmappArray();
-    for (const auto& record : list) {
-        const std::string pkg = pkgOf(record);
-        if (pkg.empty() || !record->appSort || Value(*record->appSort).intValue() != 1) continue;
-        if (!operation.isAppIsInstalledBothInIOS11AndLowerWith(pkg)) continue;
-        bool wrappedCopy = false;
-        if (band < 11) {
-            const Value local(operation.applicationWithBundleID(pkg));
-            const auto* version = local["version"].asString();
-            wrappedCopy = version && QZVersionTool::isSafeAppFromVersion(*version);
-        } else {
-            const Value answer(QZAppStateRules::applicationWithBundleIDForiOS11(pkg, list));
-            const auto* sort = answer["app_sort"].asString();
-            wrappedCopy = sort && *sort == "Y";
-        }
-        if (!wrappedCopy) continue;
-        if (band < 11) {
-            const std::string code = record->versionCode.value_or("");
-            const std::string server = usable(record->versionCode) && usable(record->engineVersion)
-                                           ? QZVersionTool::standVersionFromVersion(code, *record->engineVersion)
-                                           : code;
-            if (cached && QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(pkg, server, *cached))
-                continue;
-        }
-        db->vt_inTransaction([&](bool&) {
-            if (!db->vt_isExistTable(*table)) db->vt_createTable(*table, QZModelAppCommonInfo::reflection());
-            const auto rows = db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection(), "WHERE pkgName = ?", {Value(pkg)});
-            if (!rows.empty())
-                db->vt_updateTable(*table, *record, "WHERE pkgName = ?", {Value(pkg)});
-            else
-                db->vt_insertTable(*table, *record);
-        });
-    }
-    auto rows = qzhome::readTable(*table);
+    auto rows = QZAppStateRules::writeInstalledToClickedTable(list, stateInputs());
     if (!rows.empty()) QZDataManager::shareInstance().appClickedStoreArray() = std::move(rows);
 }
 

@@ -157,7 +157,7 @@ void QZAppCenterViewController2010::leaveTimeTables() {
         if (const auto table = store.userAppListName(); table && !table->empty())
             qzhome::replaceTable(*table, manager.appListArray());
         const Records listed = manager.appListArray();
-        deleteElementFromArrayBThatArrayADoesNotExist(listed, manager.appClickedStoreArray());
+        QZDataManager::deleteElementFromArrayBThatArrayADoesNotExist(listed, manager.appClickedStoreArray());
     });
 }
 
@@ -478,8 +478,4 @@ void QZAppCenterViewController2010::deleteTheSuperfluousAppIn(Records& list, con
         if (r->isH5App()) return !QZH5Applications::installedVersion(pkgOf(r)).has_value();
         return holdsPackage(extra, pkgOf(r));
     });
-}
-
-void QZAppCenterViewController2010::deleteElementFromArrayBThatArrayADoesNotExist(const Records& a, Records& b) {
-    std::erase_if(b, [&](const Record& r) { return !holdsPackage(a, pkgOf(r)); });
 }

@@ -191,8 +191,6 @@ public:
     virtual void appCountDidChange();
     // Removes H5 records the H5 host does not report installed and records of a package in `extra`.
     static void deleteTheSuperfluousAppIn(Records& list, const Records& extra);
-    // Removes from `b` the records whose package `a` does not hold.
-    static void deleteElementFromArrayBThatArrayADoesNotExist(const Records& a, Records& b);
 
     // ---- state
     QZAppListPaging& paging() { return paging_; }
