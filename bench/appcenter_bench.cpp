@@ -10,13 +10,12 @@
 #include <memory>
 #include <string>
 
+#include "bench/AppCenterBench.h"
 #include "bench/BenchDevice.h"
 #include "common/DataManager/QZDataManager.h"
 #include "controllers/applist/QZAppStateRules.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "model/app/QZModelAppCommonInfo.h"
-#include "platform/system/Workspace.h"
-#include "platform/ui/Device.h"
 
 using foundation::Value;
 
@@ -29,27 +28,9 @@ struct Fixture {
     std::shared_ptr<QZAppCenterViewController2010> screen;
 
     Fixture() {
-        ui::Device::current().setSystemVersion("12.0");
         QZModelAppCommonInfo::tableCreate();
-        auto& list = QZDataManager::shareInstance().appListArray();
-        for (int i = 0; i < kRecords; ++i) {
-            auto r = std::make_shared<QZModelAppCommonInfo>();
-            r->pkgName = "com.corp.app" + std::to_string(i);
-            r->appName = "Application " + std::to_string(i);
-            r->versionName = "1." + std::to_string(i % 10);
-            r->versionCode = r->versionName;
-            r->engineVersion = "2.1.2.512";
-            r->appSort = "1";
-            r->platform = "1";
-            list.push_back(r);
-            if (i % 2 == 0) {
-                // Every fourth record is installed one version behind.
-                const std::string installed = (i % 4 == 0 ? "0.9" : *r->versionName) + "#qze2.1.2.512";
-                (void)sys::Workspace::defaultWorkspace().installApplication(
-                    Value::dict({{"CFBundleIdentifier", *r->pkgName}, {"CFBundleShortVersionString", installed}}),
-                    {Value::dict({{"CFBundleIdentifier", *r->pkgName + ".qzex"}})});
-            }
-        }
+        QZDataManager::shareInstance().setAppListArray(
+            QZModelAppCommonInfo::recordsOfList(Value(bench::wrappedCatalogue(kRecords))));
         screen = std::make_shared<QZAppCenterViewController2010>();
         // Warm caches: the plug-in hosts found and stored by earlier ticks.
         for (int i = 0; i < 3; ++i) {
@@ -84,14 +65,7 @@ void BM_AppCenterRowStatesAndUpdateList200(benchmark::State& state) {
 }
 BENCHMARK(BM_AppCenterRowStatesAndUpdateList200)->Unit(benchmark::kMillisecond);
 
-void BM_AppCenterTick12WarmCaches(benchmark::State& state) {
-    auto& f = fixture();
-    for (auto _ : state) {
-        f.screen->refreshTimerMethond();
-        bench::BenchDevice::settle();
-    }
-    state.counters["installed"] = static_cast<double>(f.screen->appListInstalledArray().size());
-}
+void BM_AppCenterTick12WarmCaches(benchmark::State& state) { bench::tickLoop(state, *fixture().screen); }
 BENCHMARK(BM_AppCenterTick12WarmCaches)->Unit(benchmark::kMillisecond);
 
 }  // namespace

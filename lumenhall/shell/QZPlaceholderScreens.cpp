@@ -91,7 +91,6 @@ public:
     Placeholder() : QZDetailPlaceholder("Application detail (alternative)") {}
 };
 
-template <> Placeholder<8>::Placeholder() : QZPlaceholderScreen("Gesture lock settings (alternative)") {}
 
 template <int N>
 bool registerIfFree(const std::string& name) {
@@ -115,7 +114,6 @@ void registerPlaceholderScreens() {
         registry.property(name, "appState", &QZDetailPlaceholder::setAppState, &QZDetailPlaceholder::appState);
     };
     if (registerIfFree<5>("QZAppDetailVeyViewController")) detailProperties("QZAppDetailVeyViewController");
-    registerIfFree<8>("QZGestureCodeVeyViewController");
     if (!registry.hasClass("QZHomeViewController")) QZHomeViewController::registerClass();
     if (!registry.hasClass("QZAppCenterViewController2010")) QZAppCenterViewController2010::registerClass();
     if (!registry.hasClass("QZAppDetailController2010")) QZAppDetailController2010::registerClass();

@@ -2,8 +2,7 @@
 
 // Stand-ins for the screens that are not built yet: the screens the
 // alternative home screen opens: the alternative application detail
-// ("QZAppDetailVeyViewController", with "appInfoModel" and "appState") and the
-// alternative gesture-lock settings ("QZGestureCodeVeyViewController"). Each shows its title, the line
+// ("QZAppDetailVeyViewController", with "appInfoModel" and "appState"). Each shows its title, the line
 // "placeholder: this screen is not built yet" and what it was given, and
 // takes the delegate properties its opener hands over. The login, home,
 // app-center (both) and detail screens themselves are the real ones.

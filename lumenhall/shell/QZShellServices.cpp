@@ -5,6 +5,8 @@
 #include "AppDelegate+Notification.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/setting/gesture/QZGesUnLockWindow.h"
+#include "platform/ui/Window.h"
+#include "veycontrollers/setting/Controller/graphUnlockVC/QZGesUnLockVeyWindow.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
@@ -32,11 +34,50 @@ void QZShellServices::setSandBoxAPPAndRYNLockTime(double seconds) {
     QZDatabaseOperation::sharedInstance().setSandBoxAPPAndRYNLockTime(seconds);
 }
 
-void QZShellServices::showGestureUnlockWindow() { QZGesUnLockWindow::sharedInstance()->show(); }
+namespace {
 
-void QZShellServices::removeGestureUnlockWindow() { QZGesUnLockWindow::sharedInstance()->removeWindow(); }
+bool holdsAlternativeHome(const std::shared_ptr<ui::ViewController>& screen) {
+    if (!screen) return false;
+    if (screen->className() == "QZHomeVeyViewController") return true;
+    for (const auto& child : screen->childViewControllers())
+        if (holdsAlternativeHome(child)) return true;
+    return holdsAlternativeHome(screen->presentedViewController());
+}
 
-bool QZShellServices::isGestureUnlockWindowKey() { return QZGesUnLockWindow::sharedInstance()->isKeyWindow(); }
+// The alternative screen set is in use when one of the application's own
+// visible windows shows a navigation holding the alternative home screen.
+bool alternativeHomeShown() {
+    const ui::Window* unlock = QZGesUnLockWindow::sharedInstance().get();
+    const ui::Window* veyUnlock = QZGesUnLockVeyWindow::sharedInstance().get();
+    for (const auto& window : ui::Window::visibleWindows()) {
+        if (window.get() == unlock || window.get() == veyUnlock) continue;
+        if (holdsAlternativeHome(window->rootViewController())) return true;
+    }
+    return false;
+}
+
+// The unlock window that is key, if either is.
+std::shared_ptr<QZGesUnLockWindow> keyUnlockWindow() {
+    std::shared_ptr<QZGesUnLockWindow> windows[] = {QZGesUnLockWindow::sharedInstance(),
+                                                    QZGesUnLockVeyWindow::sharedInstance()};
+    for (auto& window : windows)
+        if (window->isKeyWindow()) return window;
+    return nullptr;
+}
+
+}  // namespace
+
+void QZShellServices::showGestureUnlockWindow() {
+    if (alternativeHomeShown()) QZGesUnLockVeyWindow::sharedInstance()->show();
+    else QZGesUnLockWindow::sharedInstance()->show();
+}
+
+void QZShellServices::removeGestureUnlockWindow() {
+    if (auto window = keyUnlockWindow()) window->removeWindow();
+    else QZGesUnLockWindow::sharedInstance()->removeWindow();
+}
+
+bool QZShellServices::isGestureUnlockWindowKey() { return keyUnlockWindow() != nullptr; }
 
 void QZShellServices::requestOfSignInToServer() { QZAppSignIn::sharedInstance().requestOfSignInToServer(); }
 

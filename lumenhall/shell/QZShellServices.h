@@ -33,7 +33,9 @@ public:
     // the framework gets the lock time-out in minutes and the seconds ("%f")
     // become the settings store's rynAndSandBoxAppLockTime. Any thread.
     static void setSandBoxAPPAndRYNLockTime(double seconds);
-    // The unlock window's `show` (QZGesUnLockWindow::show).
+    // The unlock window's `show`: the alternative window (QZGesUnLockVeyWindow)
+    // while an application window shows the alternative home screen, else
+    // QZGesUnLockWindow. Removing and asking take whichever of the two is key.
     static void showGestureUnlockWindow();
     static void removeGestureUnlockWindow();
     static bool isGestureUnlockWindowKey();

@@ -12,6 +12,7 @@
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdViewController.h"
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
+#include "controllers/applist/controllers/QZAPPCenterViewController.h"
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
@@ -62,6 +63,9 @@
 #include "veycontrollers/login/forgetPassword/QZRecoveryVeyClasses.h"
 #include "veycontrollers/setting/about/QZAboutVeyViewController.h"
 #include "veycontrollers/setting/settingMainVC/QZMainSettingVeyViewController.h"
+#include "veycontrollers/setting/Controller/gestureCode/QZGestureCodeVeyViewController.h"
+#include "veycontrollers/setting/Controller/gestureCode/QZSetGestureCodeVeyViewController.h"
+#include "veycontrollers/setting/Controller/graphUnlockVC/QZGraphUnlockVeyViewController.h"
 
 namespace {
 
@@ -97,6 +101,7 @@ void registerShellClasses() {
     r.property("QZViewController", "navigationBarRightButton", &QZViewController::setNavigationBarRightButton,
                &QZViewController::navigationBarRightButton);
     QZGraphUnlockViewController::registerClass();
+    QZGraphUnlockVeyViewController::registerClass();
     r.registerClass<QZNavigationController>("QZNavigationController", "NavigationController");
     r.registerClass<QZLogViewController>("QZLogViewController", "ViewController");
     r.registerProtocol<InteractiveTransitionDelegate>("InteractiveTransitionDelegate");
@@ -180,6 +185,8 @@ void registerShellClasses() {
     QZAccountAndSafeViewController::registerClass();
     QZAccountAndSafeVeyViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
+    QZGestureCodeVeyViewController::registerClass();
+    QZSetGestureCodeVeyViewController::registerClass();
     // The settings list and its update-reminder chooser.
     QZMainSettingsViewController::registerClass();
     QZUpdateIntervalViewController::registerClass();
@@ -215,6 +222,7 @@ void registerShellClasses() {
     // The app center and the application detail.
     QZAppCenterViewController2010::registerClass();
     QZAppDetailController2010::registerClass();
+    QZAPPCenterViewController::registerClass();
     // The alternative home screen.
     QZHomeVeyViewController::registerClass();
     QZAPPCenterVeyViewController::registerClass();

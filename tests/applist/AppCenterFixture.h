@@ -90,6 +90,25 @@ protected:
         return r;
     }
 
+    // A successful last page of these records.
+    static Value lastPage(Value::Array apps) {
+        return Value::dict({{"code", 10}, {"hasMore", 0}, {"apps", Value(std::move(apps))}});
+    }
+    // The demo's wrapped mail (1.0.0, engine 2.1.2.512) and documents (1.1.0) records.
+    static Value::Array mailAndDocs() {
+        return {Value::dict({{"pkgName", "com.mail"},
+                             {"appName", "Mail"},
+                             {"versionName", "1.0.0"},
+                             {"engineVersion", "2.1.2.512"},
+                             {"appSort", "1"},
+                             {"iconFid", "i1"}}),
+                Value::dict({{"pkgName", "com.docs"},
+                             {"appName", "Docs"},
+                             {"versionName", "1.1.0"},
+                             {"engineVersion", "2.1.2.512"},
+                             {"appSort", "1"},
+                             {"iconFid", "i2"}})};
+    }
     // A page of the catalogue "p1" ... "p<n>" by the body's "pageNo" and "pageSize".
     test::ScriptedReply catalogueReply(const test::RecordedRequest& request) const {
         auto body = Value::fromJson(request.body);
@@ -150,10 +169,14 @@ protected:
         auto root = std::make_shared<ui::ViewController>();
         navigation_ = std::make_shared<ui::NavigationController>(root);
         window_ = uit::showInWindow(navigation_);
-        screen_ = std::make_shared<QZAppCenterViewController2010>();
+        screen_ = makeScreen();
         navigation_->pushViewController(screen_, false);
         uit::settle();
         if (waitForFirstPage) waitForList(1);
+    }
+    // The screen open() pushes.
+    virtual std::shared_ptr<QZAppCenterViewController2010> makeScreen() {
+        return std::make_shared<QZAppCenterViewController2010>();
     }
     // The error HUD showing the text, if any.
     bool hudShows(const std::string& text) const {

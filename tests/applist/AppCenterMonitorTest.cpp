@@ -169,20 +169,7 @@ TEST_F(AppCenterMonitorTest, TheInstalledTableAndTheReportFollowTheCountAndEachA
 }
 
 TEST_F(AppCenterMonitorTest, RowsBadgeAndTipShowTheStatesAndTheUpdateList) {
-    scriptList(Value::dict({{"code", 10},
-                            {"hasMore", 0},
-                            {"apps", Value::array({Value::dict({{"pkgName", "com.mail"},
-                                                                {"appName", "Mail"},
-                                                                {"versionName", "1.0.0"},
-                                                                {"engineVersion", "2.1.2.512"},
-                                                                {"appSort", "1"},
-                                                                {"iconFid", "i1"}}),
-                                                   Value::dict({{"pkgName", "com.docs"},
-                                                                {"appName", "Docs"},
-                                                                {"versionName", "1.1.0"},
-                                                                {"engineVersion", "2.1.2.512"},
-                                                                {"appSort", "1"},
-                                                                {"iconFid", "i2"}})})}}));
+    scriptList(lastPage(mailAndDocs()));
     installWrapped("com.mail", "1.0.0#qze2.1.2.512");
     installWrapped("com.docs", "1.0.0#qze2.1.2.512");
     open();

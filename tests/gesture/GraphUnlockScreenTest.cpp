@@ -19,93 +19,22 @@ namespace {
 
 using namespace gesturetest;
 
-// The root screen's part: counts what the gesture screen asks of it.
-class RootStandIn : public ui::ViewController, public QZGestureUnlockDelegate {
-public:
-    void pushToMainViewController() override { ++mains; }
-    void pushToGestureUnlockViewController() override {}
-    int mains = 0;
-};
-
-// The gesture lock settings screen's name, for the walks of the navigation stack.
-class SettingsStandIn : public ui::ViewController {};
-
-class GraphUnlockScreenTest : public GestureTest {
+class GraphUnlockScreenTest : public GestureScreenTest {
 protected:
-    void SetUp() override {
-        GestureTest::SetUp();
-        auto& registry = ui::ClassRegistry::shared();
-        if (!registry.hasClass("QZGestureCodeViewController"))
-            registry.registerClass<SettingsStandIn>("QZGestureCodeViewController", "ViewController");
-        root_ = std::make_shared<RootStandIn>();
-    }
+    GraphUnlockScreenTest() : GestureScreenTest("QZGraphUnlockViewController", "QZGestureCodeViewController") {}
 
     // The screen, made by class name, on top of `below` (if any) in a navigation controller.
     std::shared_ptr<QZGraphUnlockViewController> open(std::int64_t mark, bool withDelegate = true,
-                                                      std::shared_ptr<ui::ViewController> below = nullptr) {
-        store().setUnlockMarkStatus(mark);
-        auto screen = std::dynamic_pointer_cast<QZGraphUnlockViewController>(
-            ui::ClassRegistry::shared().create("QZGraphUnlockViewController"));
-        EXPECT_TRUE(screen);
-        if (withDelegate) {
-            EXPECT_TRUE(ui::ClassRegistry::shared().setValue(*screen, "gestureUnlockDelegate",
-                                                             std::any(std::static_pointer_cast<ui::Object>(root_))));
-        }
-        nav_ = std::make_shared<ui::NavigationController>(below ? below : screen);
-        window_ = test::uitest::showInWindow(nav_);
-        if (below) nav_->pushViewController(screen, false);
-        test::uitest::settle();
-        window_->layoutIfNeeded();
-        return screen;
+                                                      bool settingsBelow = false) {
+        return openAs<QZGraphUnlockViewController>(mark, withDelegate, settingsBelow);
     }
-    std::shared_ptr<ui::ViewController> settingsScreen() {
-        return std::dynamic_pointer_cast<ui::ViewController>(
-            ui::ClassRegistry::shared().create("QZGestureCodeViewController"));
-    }
-    void leftSecondsAgo(int seconds) {
-        clock().advance(std::chrono::seconds(0));
-        auto& time = QZTimeCalculate::sharedInstance();
-        store().setGestureLockTimeRecord(time.getCurrentTime());
-        advance(std::chrono::seconds(seconds));
-    }
-
-    std::shared_ptr<RootStandIn> root_;
-    std::shared_ptr<ui::NavigationController> nav_;
 };
 
 TEST_F(GraphUnlockScreenTest, EachStatusConfiguresItsTextsAndButtons) {
-    struct Row {
-        std::int64_t mark;
-        const char* title;  // nullptr: hidden title
-        const char* tip;
-        const char* switchTitle;
-        bool returnHidden, switchHidden, forgetHidden;
-    };
-    const Row rows[] = {
-        {0, "Set gesture password", "Draw an unlock pattern", "Not now", true, false, true},
-        {2, nullptr, "Draw your unlock pattern", "", false, true, false},
-        {3, "Set gesture password", "Draw an unlock pattern", "Not now", false, false, true},
-        {4, "Set gesture password", "Draw an unlock pattern", "Not now", false, false, true},
-        {5, "Set gesture password", "Draw an unlock pattern", "Not now", true, false, true},
-        {7, "Confirm gesture password", "Draw your unlock pattern", "", false, true, false},
-        {8, "Confirm gesture password", "Draw your unlock pattern", "", false, true, false},
-        {6, "", "", "", false, false, false},
-        {9, "", "", "", false, false, false},
-    };
-    for (const auto& row : rows) {
+    for (const auto& row : kStepDressings) {
         auto gc = open(row.mark)->gc();
         ASSERT_TRUE(gc);
-        if (row.title) {
-            EXPECT_FALSE(gc->titleLoginLabel()->isHidden()) << row.mark;
-            EXPECT_EQ(gc->titleLoginLabel()->text(), row.title) << row.mark;
-        } else {
-            EXPECT_TRUE(gc->titleLoginLabel()->isHidden()) << row.mark;
-        }
-        EXPECT_EQ(gc->labelTip()->text(), row.tip) << row.mark;
-        EXPECT_EQ(gc->switchBtn()->currentTitle(), row.switchTitle) << row.mark;
-        EXPECT_EQ(gc->returnBtn()->isHidden(), row.returnHidden) << row.mark;
-        EXPECT_EQ(gc->switchBtn()->isHidden(), row.switchHidden) << row.mark;
-        EXPECT_EQ(gc->forgetPasswordBtn()->isHidden(), row.forgetHidden) << row.mark;
+        expectDressed(*gc, row);
         EXPECT_TRUE(nav_->isNavigationBarHidden()) << row.mark;
     }
     store().setForceSettingGestureLock(true);
@@ -213,65 +142,28 @@ TEST_F(GraphUnlockScreenTest, SettingAtFirstLoginStoresTheLockAndGoesToTheMainSc
 }
 
 TEST_F(GraphUnlockScreenTest, TheNextStepDependsOnTheStatus) {
-    auto toMain = count("push_to_main_vc");
     store().setGesturePassword(pattern({1, 2, 3, 6}));
-    struct Row {
-        std::int64_t mark;
-        bool delegate;
-        bool settingsBelow;
-        int mains;           // delegate calls
-        int mainPosts;       // "push_to_main_vc"
-        std::int64_t after;  // unlock mark after
-        std::optional<bool> lockOn;
-        bool popped;         // the settings screen is on top again
-    };
-    const Row rows[] = {
-        {0, true, false, 1, 0, 1, std::nullopt, false},
-        {1, true, false, 1, 0, 1, std::nullopt, false},
-        {1, false, false, 0, 0, 1, std::nullopt, false},
-        {3, true, false, 0, 0, 3, std::nullopt, false},
-        {5, true, false, 0, 0, 5, std::nullopt, false},
-        {4, false, true, 0, 0, 1, std::nullopt, true},
-        {4, false, false, 0, 1, 1, std::nullopt, false},
-        {6, true, false, 1, 0, 6, std::nullopt, false},
-        {6, false, true, 0, 0, 6, false, true},
-        {6, false, false, 0, 1, 6, false, false},
-        {7, false, true, 0, 0, 7, false, true},
-        {8, false, true, 0, 0, 8, true, true},
-    };
-    for (const auto& row : rows) {
-        store().setGestureLockOpen(row.mark == 7);
-        root_->mains = 0;
-        *toMain = 0;
-        auto screen = open(row.mark, row.delegate, row.settingsBelow ? settingsScreen() : nullptr);
-        screen->pushOrPopToNextViewController();
-        test::uitest::advance(1.0);
-        EXPECT_EQ(root_->mains, row.mains) << row.mark;
-        EXPECT_EQ(*toMain, row.mainPosts) << row.mark;
-        EXPECT_EQ(store().unlockMarkStatus(), row.after) << row.mark;
-        if (row.lockOn) {
-            EXPECT_EQ(store().gestureLockOpen(), *row.lockOn) << row.mark;
-        }
-        if (row.settingsBelow) {
-            EXPECT_EQ(nav_->topViewController()->className(), row.popped ? "QZGestureCodeViewController"
-                                                                          : "QZGraphUnlockViewController")
-                << row.mark;
-        }
-        ASSERT_TRUE(dispatch::waitForBackgroundWork());
-        if (row.mark == 7) {
-            EXPECT_FALSE(veskit::QZAppUtil::appLockPasscode());
-        }
-        if (row.mark == 8) {
-            EXPECT_TRUE(veskit::QZAppUtil::appLockPasscode());
-        }
-    }
+    expectNextSteps<QZGraphUnlockViewController>({
+        {0, true, false, 1, 0, 1, std::nullopt, false, std::nullopt},
+        {1, true, false, 1, 0, 1, std::nullopt, false, std::nullopt},
+        {1, false, false, 0, 0, 1, std::nullopt, false, std::nullopt},
+        {3, true, false, 0, 0, 3, std::nullopt, false, std::nullopt},
+        {5, true, false, 0, 0, 5, std::nullopt, false, std::nullopt},
+        {4, false, true, 0, 0, 1, std::nullopt, true, false},
+        {4, false, false, 0, 1, 1, std::nullopt, false, std::nullopt},
+        {6, true, false, 1, 0, 6, std::nullopt, false, std::nullopt},
+        {6, false, true, 0, 0, 6, false, true, false},
+        {6, false, false, 0, 1, 6, false, false, std::nullopt},
+        {7, false, true, 0, 0, 7, false, true, true},
+        {8, false, true, 0, 0, 8, true, true, true},
+    });
     EXPECT_TRUE(store().gesturePassword());  // turning the lock off keeps the pattern
 }
 
 TEST_F(GraphUnlockScreenTest, AResetVerifiesTheOldPatternThenSetsTheNewOne) {
     store().setGestureLockOpen(true);
     store().setGesturePassword(pattern({1, 2, 3, 6}));
-    auto screen = open(2, false, settingsScreen());
+    auto screen = open(2, false, true);
     drawDots(*screen->gc(), {1, 2, 3, 6});
     EXPECT_EQ(store().unlockMarkStatus(), 3);
     auto fresh = screen->gc();

@@ -1,6 +1,6 @@
-// Draws the app center's bundle images (the six tab images, the update tip's
-// icon, the empty-list and the no-network pictures) as "@2x" PNG files into
-// the folder given as the argument:
+// Draws the app center's bundle images (the eight tab images, the update
+// tip's and the off-shelf notice's icons, the empty-list and the no-network
+// pictures) as "@2x" PNG files into the folder given as the argument:
 //   lumenhall-draw-appcenter-images lumenhall/resources
 
 #include <cmath>
@@ -58,6 +58,17 @@ void update(ui::GraphicsContext& c, const ui::Color& color, bool filled) {
     c.strokePath(drawing::polyline({{8.5, 12.5}, {13, 8}, {17.5, 12.5}}, 2), mark);
 }
 
+// A box with an arrow leaving it downwards: taken off the shelf.
+void pullOff(ui::GraphicsContext& c, const ui::Color& color, bool filled) {
+    const auto box = drawing::polyline({{3, 5}, {23, 5}, {23, 15}, {3, 15}}, 2, true);
+    if (filled) c.fillPath(box, color);
+    else c.strokePath(box, color);
+    const auto mark = filled ? ui::Color::white() : color;
+    c.strokePath(drawing::polyline({{13, 8}, {13, 23}}, 2), filled ? color : mark);
+    c.strokePath(drawing::polyline({{8.5, 18.5}, {13, 23}, {17.5, 18.5}}, 2), color);
+    if (filled) c.strokePath(drawing::polyline({{13, 8}, {13, 14}}, 2), mark);
+}
+
 // A rounded board of list lines, shared by the two pictures of empty pages.
 void board(ui::GraphicsContext& c) {
     c.fillRoundedRect({40, 20, 120, 130}, 10, kPale);
@@ -84,6 +95,16 @@ int main(int argc, char** argv) {
     ok &= drawing::writePng(folder, "myitemUnselected", tab, [](ui::GraphicsContext& c) { person(c, kGrey, false); });
     ok &= drawing::writePng(folder, "updateActive", tab, [](ui::GraphicsContext& c) { update(c, kBlue, true); });
     ok &= drawing::writePng(folder, "updateUnselected", tab, [](ui::GraphicsContext& c) { update(c, kGrey, false); });
+    ok &= drawing::writePng(folder, "pulloffActive", tab, [](ui::GraphicsContext& c) { pullOff(c, kBlue, true); });
+    ok &= drawing::writePng(folder, "pulloffUnselected", tab, [](ui::GraphicsContext& c) { pullOff(c, kGrey, false); });
+
+    // The off-shelf notice: a grey disc with a box and an arrow leaving it.
+    ok &= drawing::writePng(folder, "list_offshelve", {32, 32}, [](ui::GraphicsContext& c) {
+        c.fillEllipse({1, 1, 30, 30}, ui::Color::rgb(142, 142, 147));
+        c.strokePath(drawing::polyline({{9, 9}, {23, 9}, {23, 16}, {9, 16}}, 2, true), ui::Color::white());
+        c.strokePath(drawing::polyline({{16, 12}, {16, 25}}, 2), ui::Color::white());
+        c.strokePath(drawing::polyline({{12, 21}, {16, 25}, {20, 21}}, 2), ui::Color::white());
+    });
 
     // The update tip: an orange disc with an arrow up.
     ok &= drawing::writePng(folder, "ic_listupdate", {32, 32}, [](ui::GraphicsContext& c) {

@@ -83,6 +83,22 @@ const QZAppInstallVariant QZAppInstallVariant::kAlternativeList{
     /*replacesPolicyRow=*/false,
 };
 
+const QZAppInstallVariant QZAppInstallVariant::kPlainList{
+    "QZAPPCenterViewController_cannot_install_app",
+    "QZAPPCenterViewController_already_exit_app",
+    "",
+    /*showsCodes=*/false,
+    /*marksInstallOnNewSystems=*/false,
+    /*pendingBeforePolicy=*/false,
+    /*refreshesClickedList=*/true,
+    /*refusesEveryInstalledApp=*/false,
+    /*followsTheNetwork=*/false,
+    /*reportsVersionCode=*/false,
+    /*clearsPolicyOfSharedScheme=*/true,
+    /*handlesH5=*/true,
+    /*replacesPolicyRow=*/true,
+};
+
 namespace {
 
 std::string pkgOf(const QZAppInstallFlow::Record& r) { return r ? r->pkgName.value_or("") : std::string(); }

@@ -80,8 +80,9 @@ struct QZAppInstallVariant {
     // The app-center list and the application detail.
     static const QZAppInstallVariant kList;
     static const QZAppInstallVariant kDetail;
-    // The alternative app-center list.
+    // The alternative app-center list, and the plain one.
     static const QZAppInstallVariant kAlternativeList;
+    static const QZAppInstallVariant kPlainList;
 };
 
 // The screen side of the flow.

@@ -234,7 +234,9 @@ std::uint64_t QZAppStateRules::appStateOfRecord(const Record& record, const QZAp
             if (state == kUpdate && holds(orNone(in.appDeleteArray), pkg)) state = kNotInstalled;
         }
     }
-    if (in.selectBtnTag == QZAppStateInputs::kTabMine && state == kNotInstalled) state = kOffShelf;
+    if (in.notInstalledOffShelfTab != 0 && in.selectBtnTag == in.notInstalledOffShelfTab && state == kNotInstalled)
+        state = kOffShelf;
+    if (in.offShelfTab != 0 && in.selectBtnTag == in.offShelfTab) state = kOffShelf;
     return state;
 }
 

@@ -39,6 +39,11 @@ struct QZAppStateInputs {
     const Records* appListInstalledArray = nullptr;
     const Records* appDeleteArray = nullptr;
     long selectBtnTag = kTabAll;
+    // The tab on which a row that is not installed shows off shelf (the live
+    // list's mine tab), and the tab on which every row shows off shelf (the
+    // plain list's removed tab); 0 for none.
+    long notInstalledOffShelfTab = kTabMine;
+    long offShelfTab = 0;
     // Detection caches: the extension scan ({"bundleID", "version"}), the
     // installed sandboxed applications, and the shared-container entries the
     // scan did not find ({"pkgName", ...}). Null reads as empty.

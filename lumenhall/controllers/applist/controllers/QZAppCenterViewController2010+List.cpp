@@ -60,7 +60,7 @@ void QZAppCenterViewController2010::processRequestAppListResponseDataSucceed(QZR
     manager.appListArray().insert(manager.appListArray().end(), received.begin(), received.end());
     isRequestDataSuccess_ = true;
     dealDeletedAppFromServerData(received);
-    if (selectBtnTag_ == kTabAll || selectBtnTag_ == kTabUpdate) upDateTheArrayOfUpdateArrayWith(received);
+    if (selectBtnTag_ == kTabAll || selectBtnTag_ == updateTabTag()) upDateTheArrayOfUpdateArrayWith(received);
     setTheDateOfTabelView();
     showRowsOrEmptyPage();
     paging_.replyArrived(reply["hasMore"]);

@@ -26,9 +26,11 @@ struct TabLook {
     const char* selectedImage;
     const char* unselectedImage;
 };
-constexpr std::array<TabLook, 3> kTabLooks{{
+// By TabRole.
+constexpr std::array<TabLook, 4> kTabLooks{{
     {"QZAPPCenterViewController_view_bar_all", "homeActive", "homeUnselected"},
     {"QZAPPCenterViewController_view_bar_Mine", "myitemActive", "myitemUnselected"},
+    {"QZAPPCenterViewController_view_bar_removed", "pulloffActive", "pulloffUnselected"},
     {"QZAPPCenterViewController_view_bar_update", "updateActive", "updateUnselected"},
 }};
 
@@ -176,7 +178,7 @@ void QZAppCenterViewController2010::setupTabBar() {
     auto self = sharedAs<QZAppCenterViewController2010>();
     tabButtons_.clear();
     std::vector<std::shared_ptr<ui::View>> spread;
-    for (long i = 0; i < 3; ++i) {
+    for (long i = 0; i < static_cast<long>(tabRoles_.size()); ++i) {
         auto button = QZTabBarButton::buttonWithImagePosition(isPad() ? QZTabBarButton::ImageLeft
                                                                       : QZTabBarButton::ImageAbove);
         button->setTag(kTabAll + i);
@@ -193,8 +195,8 @@ void QZAppCenterViewController2010::setupTabBar() {
 
 void QZAppCenterViewController2010::setBottomButton(QZTabBarButton& button, bool selected) {
     const long i = button.tag() - kTabAll;
-    if (i < 0 || i >= static_cast<long>(kTabLooks.size())) return;
-    const auto& look = kTabLooks[static_cast<std::size_t>(i)];
+    if (i < 0 || i >= static_cast<long>(tabRoles_.size())) return;
+    const auto& look = kTabLooks[static_cast<std::size_t>(tabRoles_[static_cast<std::size_t>(i)])];
     button.setTitleColor(selected ? ui::Color::rgb(77, 123, 254) : ui::Color::rgb(86, 86, 86));
     button.setImage(QZImageTool::imageFormBundleImageName(selected ? look.selectedImage : look.unselectedImage));
     button.setTitle(QZLocalizedString(look.titleKey));
@@ -202,7 +204,7 @@ void QZAppCenterViewController2010::setBottomButton(QZTabBarButton& button, bool
 }
 
 void QZAppCenterViewController2010::setUpdateNumber(long number) {
-    auto button = tabButton(kTabUpdate);
+    auto button = tabButton(updateTabTag());
     if (!button) return;
     button->setBadgeValue(number < 1 ? std::string() : std::to_string(number));
 }
@@ -213,53 +215,67 @@ void QZAppCenterViewController2010::removeNoDateOrNetView() {
     noDateOrNetView_.reset();
 }
 
-void QZAppCenterViewController2010::createTheViewAtNoDateAndNoNetWithNetState(bool hasNet) {
+QZAppCenterViewController2010::NoDataPage QZAppCenterViewController2010::beginNoDateOrNetPage(bool hasNet) {
     if (noDateOrNetView_)
         removeNoDateOrNetView();
     else
         avoidClick_ = true;
-    auto content = contentView();
-    auto page = std::make_shared<ui::View>();
-    page->setBackgroundColor(ui::Color::white());
-    page->setAccessibilityIdentifier(hasNet ? "noDataPage" : "noNetworkPage");
-    noDateOrNetView_ = page;
-    content->addSubview(page);
-    page->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(content); });
+    NoDataPage parts;
+    parts.page = std::make_shared<ui::View>();
+    parts.page->setBackgroundColor(ui::Color::white());
+    parts.page->setAccessibilityIdentifier(hasNet ? "noDataPage" : "noNetworkPage");
+    noDateOrNetView_ = parts.page;
+    noDatePageHasNet_ = hasNet;
 
-    auto button = ui::Button::withType(ui::ButtonType::Custom);
-    button->setBackgroundColor(ui::Color::clear());
-    button->setUserInteractionEnabled(!hasNet);
-    button->addTarget(sharedAs<QZAppCenterViewController2010>(), &QZAppCenterViewController2010::noNetClickToRequestDate,
-                      ui::ControlEventTouchUpInside);
-    page->addSubview(button);
-    button->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(page); });
+    parts.button = ui::Button::withType(ui::ButtonType::Custom);
+    parts.button->setBackgroundColor(ui::Color::clear());
+    parts.button->setUserInteractionEnabled(!hasNet);
+    parts.button->addTarget(sharedAs<QZAppCenterViewController2010>(),
+                            &QZAppCenterViewController2010::noNetClickToRequestDate, ui::ControlEventTouchUpInside);
+    parts.page->addSubview(parts.button);
 
-    auto image = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName(hasNet ? "空白页_06" : "连接失败_06"));
-    page->addSubview(image);
-    image->makeConstraints([&](ui::ConstraintMaker& make) {
-        make.center().equalTo(page);
-        make.width().equalTo(200);
-        make.height().equalTo(175);
-    });
-    auto note = std::make_shared<ui::Label>();
-    note->setText(QZLocalizedString(hasNet ? "QZAPPCenterViewController_have_net_no_date_note"
-                                           : "QZAPPCenterViewController_no_net_no_date_note"));
-    note->setTextColor(ui::Color::white(0.4));
-    note->setFont(ui::Font::systemFont(14));
-    note->setTextAlignment(ui::TextAlignment::Center);
-    note->setBackgroundColor(ui::Color::clear());
-    page->addSubview(note);
-    note->makeConstraints([&](ui::ConstraintMaker& make) {
-        make.top().equalTo(image->bottomAnchor()).offset(10);
-        make.left().right().equalTo(page);
-    });
+    parts.image = std::make_shared<ui::ImageView>(
+        QZImageTool::imageFormBundleImageName(hasNet ? "空白页_06" : "连接失败_06"));
+    parts.image->setBackgroundColor(ui::Color::clear());
+    parts.page->addSubview(parts.image);
 
+    parts.note = std::make_shared<ui::Label>();
+    parts.note->setText(QZLocalizedString(hasNet ? "QZAPPCenterViewController_have_net_no_date_note"
+                                                 : "QZAPPCenterViewController_no_net_no_date_note"));
+    parts.note->setTextColor(ui::Color::white(0.4));
+    parts.note->setFont(ui::Font::systemFont(14));
+    parts.note->setTextAlignment(ui::TextAlignment::Center);
+    parts.note->setBackgroundColor(ui::Color::clear());
+    parts.page->addSubview(parts.note);
+    return parts;
+}
+
+void QZAppCenterViewController2010::endNoDateOrNetPage(bool hasNet) {
     if (hasNet) {
         tableViewDateArray_.clear();
         reloadTableView();
     } else {
         tableView()->setScrollEnabled(false);
     }
+}
+
+void QZAppCenterViewController2010::createTheViewAtNoDateAndNoNetWithNetState(bool hasNet) {
+    auto parts = beginNoDateOrNetPage(hasNet);
+    auto content = contentView();
+    auto page = parts.page;
+    content->addSubview(page);
+    page->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(content); });
+    parts.button->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(page); });
+    parts.image->makeConstraints([&](ui::ConstraintMaker& make) {
+        make.center().equalTo(page);
+        make.width().equalTo(200);
+        make.height().equalTo(175);
+    });
+    parts.note->makeConstraints([&](ui::ConstraintMaker& make) {
+        make.top().equalTo(parts.image->bottomAnchor()).offset(10);
+        make.left().right().equalTo(page);
+    });
+    endNoDateOrNetPage(hasNet);
 }
 
 void QZAppCenterViewController2010::noNetClickToRequestDate(ui::Control&) {

@@ -49,19 +49,22 @@ QZAppCenterViewController2010::Records rowsOfTable(const std::optional<std::stri
 
 }  // namespace
 
-QZAppCenterViewController2010::QZAppCenterViewController2010() = default;
+QZAppCenterViewController2010::QZAppCenterViewController2010()
+    : QZAppCenterViewController2010({TabRole::All, TabRole::Mine, TabRole::Update}) {}
+
+QZAppCenterViewController2010::QZAppCenterViewController2010(std::vector<TabRole> tabs) : tabRoles_(std::move(tabs)) {}
+
+long QZAppCenterViewController2010::updateTabTag() const {
+    const auto at = std::find(tabRoles_.begin(), tabRoles_.end(), TabRole::Update);
+    return at == tabRoles_.end() ? 0 : kTabAll + static_cast<long>(at - tabRoles_.begin());
+}
 
 QZAppCenterViewController2010::~QZAppCenterViewController2010() {
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void QZAppCenterViewController2010::registerClass() {
-    auto& registry = ui::ClassRegistry::shared();
-    registry.registerClass<QZAppCenterViewController2010>("QZAppCenterViewController2010", "QZViewController");
-    registry.property("QZAppCenterViewController2010", "updateNum", &QZAppCenterViewController2010::setUpdateNum,
-                      &QZAppCenterViewController2010::updateNum);
-    registry.property("QZAppCenterViewController2010", "updateModel", &QZAppCenterViewController2010::setUpdateModel,
-                      &QZAppCenterViewController2010::updateModel);
+    registerAs<QZAppCenterViewController2010>("QZAppCenterViewController2010");
 }
 
 // ---- life cycle
@@ -84,12 +87,21 @@ void QZAppCenterViewController2010::viewDidLoad() {
     addObserver();
     addGesture();
 
+    attachRefreshControls();
+    isRequestDataSuccess_ = false;
+}
+
+void QZAppCenterViewController2010::attachRefreshControls() {
     auto self = sharedAs<QZAppCenterViewController2010>();
     header_ = qzrefresh::attach<ui::RefreshHeader>(std::static_pointer_cast<ui::ScrollView>(tableView()), self,
-                                &QZAppCenterViewController2010::pullDown);
+                                                   &QZAppCenterViewController2010::pullDown);
     footer_ = qzrefresh::attach<ui::RefreshFooter>(std::static_pointer_cast<ui::ScrollView>(tableView()), self,
-                                &QZAppCenterViewController2010::loadMore);
-    isRequestDataSuccess_ = false;
+                                                   &QZAppCenterViewController2010::loadMore);
+}
+
+void QZAppCenterViewController2010::dropTableView() {
+    if (tableView_) tableView_->removeFromSuperview();
+    tableView_.reset();
 }
 
 void QZAppCenterViewController2010::pullDown() {
@@ -215,6 +227,7 @@ void QZAppCenterViewController2010::selectTab(long tag) {
     if (tag == selectBtnTag_) return;
     selectBtnTag_ = tag;
     for (const auto& button : tabButtons_) setBottomButton(*button, button->tag() == tag);
+    tabDidChange();
     setTheDateOfTabelView();
     showRowsOrEmptyPage();
     reloadTableView();
@@ -230,7 +243,7 @@ void QZAppCenterViewController2010::showRowsOrEmptyPage() {
 void QZAppCenterViewController2010::handleSwipeAction(ui::SwipeGestureRecognizer& swipe) {
     const bool left = swipe.direction() & ui::SwipeDirectionLeft;
     const long target = selectBtnTag_ + (left ? 1 : -1);
-    if (target < kTabAll || target > kTabUpdate || !tabButton(target)) return;
+    if (target < kTabAll || target > lastTabTag() || !tabButton(target)) return;
     selectTab(target);
     auto transition = ui::Transition::make(ui::Transition::kTypePush,
                                            left ? ui::Transition::kSubtypeFromRight : ui::Transition::kSubtypeFromLeft);
@@ -240,7 +253,7 @@ void QZAppCenterViewController2010::handleSwipeAction(ui::SwipeGestureRecognizer
 }
 
 void QZAppCenterViewController2010::updateAppForHomeController() {
-    if (updateModel_ && tabButton(kTabUpdate)) selectTab(kTabUpdate);
+    if (updateModel_ && tabButton(updateTabTag())) selectTab(updateTabTag());
 }
 
 // ---- rows
@@ -383,8 +396,10 @@ std::shared_ptr<ui::TableViewCell> QZAppCenterViewController2010::cellForRowAtIn
         sharedAs<QZAppCenterViewController2010>()));
     const auto section = static_cast<std::size_t>(indexPath.section);
     if (indexPath.section < 0 || section >= tableViewDateArray_.size()) return cell;
-    const auto& record = tableViewDateArray_[section];
-    cell->setAppstate(appStateOfRecord(record));
+    const Record record = tableViewDateArray_[section];
+    const auto state = appStateOfRecord(record);
+    rowWillShow(indexPath.section, state);
+    cell->setAppstate(state);
     cell->showContent_Cell(record);
     return cell;
 }
@@ -397,11 +412,7 @@ void QZAppCenterViewController2010::didSelectRowAtIndexPath(ui::TableView& table
     const auto section = static_cast<std::size_t>(indexPath.section);
     if (indexPath.section < 0 || section >= tableViewDateArray_.size()) return;
     const Record record = tableViewDateArray_[section];
-    if (selectBtnTag_ == kTabMine) {
-        auto shown = std::dynamic_pointer_cast<QZAppCenterTableViewCell>(table.cellForRowAtIndexPath(indexPath));
-        const auto state = shown ? shown->appstate() : appStateOfRecord(record);
-        if (state == QZAppCenterTableViewCell::kStateOffShelf) return;
-    }
+    if (ignoresRowTap(table, indexPath, record)) return;
     if (avoidClikCell_) return;
     auto navigation = navigationController();
     // A tap that comes while a detail is already on its way in opens nothing more
@@ -418,7 +429,19 @@ void QZAppCenterViewController2010::didSelectRowAtIndexPath(ui::TableView& table
     navigation->pushViewController(detail, true);
 }
 
+bool QZAppCenterViewController2010::ignoresRowTap(ui::TableView& table, const ui::IndexPath& indexPath,
+                                                  const Record& record) {
+    if (selectBtnTag_ != kTabMine) return false;
+    auto shown = std::dynamic_pointer_cast<QZAppCenterTableViewCell>(table.cellForRowAtIndexPath(indexPath));
+    const auto state = shown ? shown->appstate() : appStateOfRecord(record);
+    return state == QZAppCenterTableViewCell::kStateOffShelf;
+}
+
 void QZAppCenterViewController2010::appCenterTableViewCell(QZAppCenterTableViewCell& cell, ui::Button&) {
+    pressRowButton(cell);
+}
+
+void QZAppCenterViewController2010::pressRowButton(QZAppCenterTableViewCell& cell) {
     targetModel_ = cell.appInfoModel();
     installFlow()->buttonPressed(targetModel_, cell.appstate());
 }
@@ -427,7 +450,7 @@ void QZAppCenterViewController2010::appCenterTableViewCell(QZAppCenterTableViewC
 
 std::shared_ptr<QZAppInstallFlow> QZAppCenterViewController2010::installFlow() {
     if (!installFlow_)
-        installFlow_ = QZAppInstallFlow::create(QZAppInstallVariant::kList,
+        installFlow_ = QZAppInstallFlow::create(installVariant(),
                                                 std::static_pointer_cast<QZAppInstallFlowHost>(
                                                     sharedAs<QZAppCenterViewController2010>()));
     return installFlow_;

@@ -18,7 +18,13 @@
 //   QZAppCenterViewController2010+List.cpp   the list request, its replies, off-shelf sync, leave-time tables
 //
 // The install-state monitor, the row-state rules and the install flow work
-// on this same screen through the hooks marked below. Main thread only.
+// on this same screen through the hooks marked below.
+//
+// Twins of this list (the plain four-tab list) derive from it: they name
+// their tabs (TabRole, in order from the left; tags from 10000), and
+// override the virtual members that differ (their views and layout, the rows
+// of each tab, the notice above the table, the empty-list page, the table's
+// reload and the row tap). Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +38,7 @@
 #include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/applist/controllers/QZAppCenterTableViewCell.h"
 #include "controllers/base/QZViewController.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TableView.h"
 #include "utility/network/QZRequest.h"
@@ -66,6 +73,9 @@ public:
     static constexpr const char* kBackground = "0xEFEFF4";
     static constexpr double kTabBarHeight = 49;
 
+    // What a tab lists; its title and images follow from it.
+    enum class TabRole { All, Mine, Removed, Update };
+
     QZAppCenterViewController2010();
     ~QZAppCenterViewController2010() override;
 
@@ -89,15 +99,15 @@ public:
     // ---- tabs and rows
     void selectTheContentsOfTableView(ui::Control& tabButton);
     void handleSwipeAction(ui::SwipeGestureRecognizer& swipe);
-    void updateAppForHomeController();
+    virtual void updateAppForHomeController();
     // Rebuilds the rows of the selected tab.
-    void setTheDateOfTabelView();
+    virtual void setTheDateOfTabelView();
     // Rows of the mine tab from the off-shelf rows.
     void myAppData(const Records& offShelf);
     // Reloads the table and chooses between the no-more footer and the load-more footer.
-    void reloadTableView();
+    virtual void reloadTableView();
     bool cellFullOfTableView();
-    void adjustTheTableViewInUnauthorizedView(bool flag, long kind);
+    virtual void adjustTheTableViewInUnauthorizedView(bool flag, long kind);
     void refreshAPPCenterVC();
     // Runs the install operation for each record of the update list.
     void upDateAllAppMethond();
@@ -113,11 +123,11 @@ public:
     void dealDeletedAppFromServerData(const Records& page);
 
     // ---- views (QZAppCenterViewController2010+Views.cpp)
-    void setupAppCenterViews();
+    virtual void setupAppCenterViews();
     void setupTabBar();
     void setBottomButton(QZTabBarButton& button, bool selected);
     void setUpdateNumber(long number);
-    void createTheViewAtNoDateAndNoNetWithNetState(bool hasNet);
+    virtual void createTheViewAtNoDateAndNoNetWithNetState(bool hasNet);
     void noNetClickToRequestDate(ui::Control& button);
     std::shared_ptr<ui::TableView> tableView();
     std::shared_ptr<ui::View> tabBarView();
@@ -129,8 +139,12 @@ public:
     std::shared_ptr<ui::View> noDateOrNetView() const { return noDateOrNetView_; }
     std::shared_ptr<ui::RefreshHeader> refreshHeader() const { return header_; }
     std::shared_ptr<ui::RefreshFooter> refreshFooter() const { return footer_; }
-    // The tab button of a tag (10000 to 10002); null for another tag.
+    // The tab button of a tag (10000 on); null for another tag.
     std::shared_ptr<QZTabBarButton> tabButton(long tag) const;
+    // The tabs from the left (tag 10000 + index), and the tags of the updates tab and the last tab.
+    const std::vector<TabRole>& tabRoles() const { return tabRoles_; }
+    long updateTabTag() const;
+    long lastTabTag() const { return kTabAll + static_cast<long>(tabRoles_.size()) - 1; }
     // The tip's height while it shows: 62 on an iPad, 48 otherwise.
     static double tipHeight();
 
@@ -156,6 +170,7 @@ public:
 
     // ---- the install flow (list variant), made on first use
     std::shared_ptr<QZAppInstallFlow> installFlow();
+    virtual const QZAppInstallVariant& installVariant() const { return QZAppInstallVariant::kList; }
     std::shared_ptr<ui::ViewController> installFlowScreen() override;
     // The record waits for its policy at the front of tempInstallingArray and its row shows pending.
     void installFlowDidStart(const Record& record) override;
@@ -171,7 +186,7 @@ public:
     // Rebuilds the data manager's update list from `records`.
     virtual void upDateTheArrayOfUpdateArrayWith(const Records& records);
     // What the row rules read of this list now.
-    QZAppStateInputs stateInputs() const;
+    virtual QZAppStateInputs stateInputs() const;
     // One tick of the monitor: refreshes the installed and installing lists by
     // system band (from 12 on, found on a global queue and installed on the
     // main thread), sets appCount when the installed count changed, then
@@ -215,23 +230,57 @@ public:
     std::shared_ptr<dispatch::Timer> refreshTimer() const { return refreshTimer_ ? refreshTimer_->timer() : nullptr; }
 
 protected:
+    // A twin with its own tabs.
+    explicit QZAppCenterViewController2010(std::vector<TabRole> tabs);
+    // Registers the class T under `name` with the properties "updateNum" and "updateModel".
+    template <class T>
+    static void registerAs(const std::string& name);
+    // A row of `section` is built with `state`, before it is filled.
+    virtual void rowWillShow(long section, std::uint64_t state) {}
+
     // The off-shelf table's rows.
     static Records offShelfRows();
     void addObserver();
     void addGesture();
+    // Puts the pull-to-refresh header and the load-more footer on the table shown.
+    void attachRefreshControls();
+    // Drops the table shown (from its superview too); tableView() then makes a new one.
+    void dropTableView();
+    void removeNoDateOrNetView();
+    void showRowsOrEmptyPage();
+    // The empty-list or no-network page's parts, made and filled but not laid
+    // out; the earlier page goes first (without one, the retry is armed).
+    struct NoDataPage {
+        std::shared_ptr<ui::View> page;
+        std::shared_ptr<ui::Button> button;  // the retry, taking touches only without a network
+        std::shared_ptr<ui::ImageView> image;
+        std::shared_ptr<ui::Label> note;
+    };
+    NoDataPage beginNoDateOrNetPage(bool hasNet);
+    // With a network the rows empty; without, the table stops scrolling.
+    void endNoDateOrNetPage(bool hasNet);
+    // A tab switch, after the buttons took their looks and before the rows are rebuilt.
+    virtual void tabDidChange() {}
+    // Whether a tap on the row of `record` at `indexPath` opens nothing.
+    virtual bool ignoresRowTap(ui::TableView& table, const ui::IndexPath& indexPath, const Record& record);
+    // The row's state button was pressed (or the update of the home screen's record starts).
+    void pressRowButton(QZAppCenterTableViewCell& cell);
 
 private:
     void addDownloadAndH5(const Records& h5);
     void countInstalled();
     void refreshRowsSoon();
+    void rebuildRowsAfterTick();
     void selectTab(long tag);
-    void showRowsOrEmptyPage();
-    void removeNoDateOrNetView();
     void leaveTimeTables();
     // Removes the record's own entry from tempInstallingArray; true when it was there.
     bool dropPendingEntry(const Record& record);
     void loadMore();
     void pullDown();
+
+    std::vector<TabRole> tabRoles_;
+
+protected:
 
     QZAppListPaging paging_;
     std::string pageSize_ = QZAppListPaging::kPageSize;
@@ -244,6 +293,7 @@ private:
     std::int32_t requestStyleAL_ = 0;
     std::int64_t appCount_ = 0;
     bool isRequestDataSuccess_ = false, avoidClick_ = false, avoidClikCell_ = false;
+    bool noDatePageHasNet_ = false;  // the page shown is the empty-list one
     std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
     std::shared_ptr<QZAppInstallFlow> installFlow_;
 
@@ -257,3 +307,13 @@ private:
     std::shared_ptr<ui::RefreshFooter> footer_;
     std::weak_ptr<ui::NavigationController> navigation_;
 };
+
+template <class T>
+void QZAppCenterViewController2010::registerAs(const std::string& name) {
+    auto& registry = ui::ClassRegistry::shared();
+    registry.registerClass<T>(name, "QZViewController");
+    registry.property(name, "updateNum", &QZAppCenterViewController2010::setUpdateNum,
+                      &QZAppCenterViewController2010::updateNum);
+    registry.property(name, "updateModel", &QZAppCenterViewController2010::setUpdateModel,
+                      &QZAppCenterViewController2010::updateModel);
+}

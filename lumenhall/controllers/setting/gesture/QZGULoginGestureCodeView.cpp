@@ -4,6 +4,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/setting/gesture/QZGUCircleView.h"
+#include "controllers/setting/gesture/QZGUResultView.h"
 #include "controllers/setting/gesture/QZGesUnLockWindow.h"
 #include "view/QZGestureScreenMetrics.h"
 #include "platform/dispatch/RunLoop.h"
@@ -74,17 +75,26 @@ std::shared_ptr<ui::Button> QZGULoginGestureCodeView::plainButton(const std::str
     return button;
 }
 
+ui::ControlEvents QZGULoginGestureCodeView::buttonEvent() const { return ui::ControlEventTouchUpInside; }
+
+std::string QZGULoginGestureCodeView::fingerImageName() const {
+    return qzgesture::isTallScreen() ? "ic_faceid" : "fingerprint";
+}
+
+std::string QZGULoginGestureCodeView::loginByPasswordTitle() const { return "验证登录密码"; }
+
 void QZGULoginGestureCodeView::setUp() {
     auto self = sharedAs<QZGULoginGestureCodeView>();
     setBackgroundColor(ui::Color::white());
+    const auto event = buttonEvent();
 
     returnBtn_ = plainButton({}, kGrey);
     returnBtn_->setImage(QZImageTool::imageFormBundleImageName("cancel"), ui::ControlStateNormal);
     returnBtn_->setAccessibilityIdentifier("returnBtn");
-    returnBtn_->addTarget(self, &QZGULoginGestureCodeView::returnBtnClicked, ui::ControlEventTouchUpInside);
+    returnBtn_->addTarget(self, &QZGULoginGestureCodeView::returnBtnClicked, event);
     resetBtn_ = plainButton(QZLocalizedString("QZGULoginGestureCodeView_resetting"), kGrey);
     resetBtn_->setAccessibilityIdentifier("resetBtn");
-    resetBtn_->addTarget(self, &QZGULoginGestureCodeView::resetBtnClicked, ui::ControlEventTouchUpInside);
+    resetBtn_->addTarget(self, &QZGULoginGestureCodeView::resetBtnClicked, event);
     resetBtn_->setHidden(true);
 
     containerView_ = std::make_shared<ui::View>();
@@ -105,16 +115,15 @@ void QZGULoginGestureCodeView::setUp() {
     forgetPasswordBtn_ = plainButton(QZLocalizedString("QZGULoginGestureCodeView_forget_password"), kGrey);
     forgetPasswordBtn_->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Left);
     forgetPasswordBtn_->setAccessibilityIdentifier("forgetPasswordBtn");
-    forgetPasswordBtn_->addTarget(self, &QZGULoginGestureCodeView::forgetPasswordBtnClicked,
-                                  ui::ControlEventTouchUpInside);
+    forgetPasswordBtn_->addTarget(self, &QZGULoginGestureCodeView::forgetPasswordBtnClicked, event);
     switchBtn_ = plainButton({}, kGrey);
     switchBtn_->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Right);
     switchBtn_->setAccessibilityIdentifier("switchBtn");
-    switchBtn_->addTarget(self, &QZGULoginGestureCodeView::temporaryNotSetClicked, ui::ControlEventTouchUpInside);
+    switchBtn_->addTarget(self, &QZGULoginGestureCodeView::temporaryNotSetClicked, event);
     touchIDBtn_ = plainButton(QZLocalizedString("QZGestureCodeViewController_unlock_by_touchID"), kGrey);
     touchIDBtn_->setContentHorizontalAlignment(ui::ControlContentHorizontalAlignment::Right);
     touchIDBtn_->setAccessibilityIdentifier("touchIDBtn");
-    touchIDBtn_->addTarget(self, &QZGULoginGestureCodeView::touchIDBtnMethond, ui::ControlEventTouchUpInside);
+    touchIDBtn_->addTarget(self, &QZGULoginGestureCodeView::touchIDBtnMethond, event);
     touchIDBtn_->setHidden(true);
 
     fingerView_ = std::make_shared<ui::View>();
@@ -122,7 +131,7 @@ void QZGULoginGestureCodeView::setUp() {
     fingerView_->setHidden(true);
     fingerPanelBtn_ = plainButton(QZLocalizedString("QZGestureCodeViewController_click_to_unlock"), ui::Color::black());
     fingerPanelBtn_->setAccessibilityIdentifier("fingerPanelBtn");
-    auto image = ui::Image::named(qzgesture::isTallScreen() ? "ic_faceid" : "fingerprint");
+    auto image = ui::Image::named(fingerImageName());
     fingerPanelBtn_->setImage(image, ui::ControlStateNormal);
     const auto titleSize = fingerPanelBtn_->titleLabel()->intrinsicContentSize();
     const auto imageSize = image ? image->size() : ui::Size{};
@@ -209,7 +218,7 @@ void QZGULoginGestureCodeView::setIsSwitchBtnHidden(bool hidden) { switchBtn_->s
 
 void QZGULoginGestureCodeView::setIsShowFingerView(bool show) {
     isShowFingerView_ = show;
-    if (show) forgetPasswordBtn_->setTitle(std::string("验证登录密码"), ui::ControlStateNormal);
+    if (show) forgetPasswordBtn_->setTitle(loginByPasswordTitle(), ui::ControlStateNormal);
     viewGestureArea_->setHidden(show);
     fingerView_->setHidden(!show);
     if (show || !isTouchIDButton_) touchIDBtn_->setHidden(true);
@@ -300,6 +309,7 @@ void QZGULoginGestureCodeView::checkResultSet() {
         arrTemp_ = Array();
         arrTemp_.reserve(9);
         labelInAgain_->setText(QZLocalizedString("QZGULoginGestureCodeView_draw_again"));
+        showInPreview(&arrFirst_);
         resetLater();
     } else if (setTimes_ == 2) {
         bool same = arrFirst_.size() == arrTemp_.size();
@@ -321,6 +331,7 @@ void QZGULoginGestureCodeView::successSet() {
 
 void QZGULoginGestureCodeView::failedSet() {
     labelInAgain_->setText(QZLocalizedString("QZGULoginGestureCodeView_input_password_again"));
+    showInPreview(&arrTemp_);
     setUserInteractionEnabled(false);
     setNeedsDisplay();
     setTimes_ = 1;
@@ -365,6 +376,7 @@ void QZGULoginGestureCodeView::failed() {
     labelInAgain_->setText(QZLocalizedString("QZGULoginGestureCodeView_password_wrong_header") +
                            std::to_string(5 - count) +
                            QZLocalizedCountString("QZGULoginGestureCodeView_password_wrong_footer", 5 - count));
+    showInPreview(&arrTemp_);
     setUserInteractionEnabled(false);
     setNeedsDisplay();
     resetLater();
@@ -401,12 +413,17 @@ void QZGULoginGestureCodeView::lockOut() {
     root->presentViewController(alert, true);
 }
 
+void QZGULoginGestureCodeView::showInPreview(const Array* pattern) {
+    if (viewResult_) viewResult_->setArrResult(pattern ? *pattern : Array());
+}
+
 void QZGULoginGestureCodeView::resetLater() {
     auto self = sharedAs<QZGULoginGestureCodeView>();
     dispatch::mainloop::after(kResetDelay, [self] { self->resetView(); });
 }
 
 void QZGULoginGestureCodeView::resetView() {
+    showInPreview(nullptr);
     labelInAgain_->setText("");
     setUserInteractionEnabled(true);
     for (const auto& dot : circleViews_) dot->setIsSelected(false);
@@ -441,36 +458,46 @@ void QZGULoginGestureCodeView::temporaryNotSetClicked(ui::Control&) {
 }
 
 void QZGULoginGestureCodeView::touchIDBtnMethond(ui::Control&) {
-    std::weak_ptr<QZGULoginGestureCodeView> weak = sharedAs<QZGULoginGestureCodeView>();
     QZDatabaseOperation::sharedInstance().fingerLockMethondWith(
-        [weak] {
-            auto& store = QZLocalPersistenceUtil::sharedInstance();
-            if (store.isSetTouchIDAndGestureInFirstLogin()) {
-                auto self = weak.lock();
-                if (self && self->blockRightAns) self->blockRightAns();
-                return;
-            }
-            store.setGestureLockTimeRecord(QZTimeCalculate::sharedInstance().getCurrentTime());
-            (void)veskit::QZAppUtil::setSanboxAppLockTimestamp(QZDatabaseOperation::dateInAuthor());
-            foundation::NotificationCenter::defaultCenter().post("RELOAD_THE_VIEW_OF_VIEWCONTROLLER");
-        },
-        [] { QZLOG("fail"); }, [] { QZLOG("AndFiveEnterError"); },
-        [] {
-            QZLOG("AndEnterPassword");
-            auto& store = QZLocalPersistenceUtil::sharedInstance();
-            store.setGestureLockOpen(false);
-            QZDatabaseOperation::sharedInstance().setSandBoxGestureLockWith(std::nullopt);
-            store.setIsSetFingerVerification(false);
-            (void)veskit::QZAppUtil::setTouchIDEnable(false);
-            store.setIsTemporaryNotSetClicked(false);
-            store.setIsSetTouchIDInFirstLogin(false);
-            store.setIsSetTouchIDAndGestureInFirstLogin(false);
-            store.setClientPassword(std::nullopt);
-            foundation::NotificationCenter::defaultCenter().post("tokenInvalid");
-            auto unlockWindow = QZGesUnLockWindow::sharedInstance();
-            if (unlockWindow->isKeyWindow()) unlockWindow->removeWindow();
-        },
+        touchIDSuccessAction(), [] { QZLOG("fail"); }, [] { QZLOG("AndFiveEnterError"); }, touchIDFallbackAction(),
         "验证登录密码", true);
+}
+
+std::function<void()> QZGULoginGestureCodeView::touchIDSuccessAction() {
+    std::weak_ptr<QZGULoginGestureCodeView> weak = sharedAs<QZGULoginGestureCodeView>();
+    return [weak] {
+        auto& store = QZLocalPersistenceUtil::sharedInstance();
+        if (store.isSetTouchIDAndGestureInFirstLogin()) {
+            auto self = weak.lock();
+            if (self && self->blockRightAns) self->blockRightAns();
+            return;
+        }
+        store.setGestureLockTimeRecord(QZTimeCalculate::sharedInstance().getCurrentTime());
+        (void)veskit::QZAppUtil::setSanboxAppLockTimestamp(QZDatabaseOperation::dateInAuthor());
+        foundation::NotificationCenter::defaultCenter().post("RELOAD_THE_VIEW_OF_VIEWCONTROLLER");
+    };
+}
+
+std::function<void()> QZGULoginGestureCodeView::touchIDFallbackAction() {
+    return [] {
+        QZLOG("AndEnterPassword");
+        endWithLoginPassword();
+    };
+}
+
+void QZGULoginGestureCodeView::endWithLoginPassword() {
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    store.setGestureLockOpen(false);
+    QZDatabaseOperation::sharedInstance().setSandBoxGestureLockWith(std::nullopt);
+    store.setIsSetFingerVerification(false);
+    (void)veskit::QZAppUtil::setTouchIDEnable(false);
+    store.setIsTemporaryNotSetClicked(false);
+    store.setIsSetTouchIDInFirstLogin(false);
+    store.setIsSetTouchIDAndGestureInFirstLogin(false);
+    store.setClientPassword(std::nullopt);
+    foundation::NotificationCenter::defaultCenter().post("tokenInvalid");
+    auto unlockWindow = QZGesUnLockWindow::sharedInstance();
+    if (unlockWindow->isKeyWindow()) unlockWindow->removeWindow();
 }
 
 // ---- drawing ------------------------------------------------------------------
@@ -480,12 +507,12 @@ void QZGULoginGestureCodeView::draw(const ui::Rect&) {
     if (!context || arrTemp_.empty()) return;
     ui::BezierPath path;
     path.lineWidth = 2;
-    const double half = dotSide() / 2;
     bool first = true;
     for (const auto& entry : arrTemp_) {
         const auto index = entry.intValue() - 1;
         if (index < 0 || index >= static_cast<std::int64_t>(circleViews_.size())) continue;
-        const auto centre = circleViews_[static_cast<std::size_t>(index)]->convertPointTo({half, half}, this);
+        const auto& dot = circleViews_[static_cast<std::size_t>(index)];
+        const auto centre = dot->convertPointTo({dot->bounds().midX(), dot->bounds().midY()}, this);
         if (first) path.moveTo(centre);
         else path.lineTo(centre);
         first = false;

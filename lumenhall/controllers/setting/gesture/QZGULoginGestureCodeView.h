@@ -12,13 +12,17 @@
 // past 5) ends the lock and sends the user to the login screen.
 //
 // The owner sets the four callbacks right after creating the view; an unset
-// callback is skipped. Main thread only.
+// callback is skipped. A variant keeps the capture, setting, checking and
+// reset and gives its own placing of the parts (qz_addConstraints), button
+// event, Touch ID image and answers, fifth-wrong-drawing handling and
+// preview. Main thread only.
 
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/foundation/Value.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -28,6 +32,7 @@ class Label;
 class Touch;
 }  // namespace ui
 class QZGUCircleView;
+class QZGUResultView;
 
 class QZGULoginGestureCodeView : public ui::View {
 public:
@@ -58,6 +63,8 @@ public:
     std::shared_ptr<ui::Label> titleLoginLabel() const { return titleLoginLabel_; }
     std::shared_ptr<ui::Label> labelTip() const { return labelTip_; }
     std::shared_ptr<ui::Label> labelInAgain() const { return labelInAgain_; }
+    // The small preview of the first or the wrong drawing; none unless a variant makes one.
+    std::shared_ptr<QZGUResultView> viewResult() const { return viewResult_; }
 
     // ---- state
     const Array& arrTemp() const { return arrTemp_; }
@@ -88,6 +95,10 @@ public:
 
     // Clears the drawing and the message, enables touches, deselects every dot.
     void resetView();
+    // The way out through the login password: lock and Touch ID off, the
+    // framework's copies and the login password cleared, "tokenInvalid"
+    // posted, the unlock window taken away when key.
+    static void endWithLoginPassword();
 
     // ---- touches and buttons
     void touchesBegan(const ui::TouchSet& touches, const ui::Event& event) override;
@@ -103,8 +114,23 @@ public:
     // The lines between the joined dots (line width 2, round caps and joins).
     void draw(const ui::Rect& rect) override;
 
+protected:
+    // Places the parts (here by constraints for the device's idiom).
+    virtual void qz_addConstraints();
+    // The event on which the return, reset, forget, switch and Touch ID text buttons act.
+    virtual ui::ControlEvents buttonEvent() const;
+    // The image of the Touch ID panel's button.
+    virtual std::string fingerImageName() const;
+    // The forget button's title while the Touch ID panel shows.
+    virtual std::string loginByPasswordTitle() const;
+    // What the Touch ID prompt's success and its fallback choice do.
+    virtual std::function<void()> touchIDSuccessAction();
+    virtual std::function<void()> touchIDFallbackAction();
+    // The wrong drawing that reaches five: the session ends here.
+    virtual void lockOut();
+    void setViewResult(std::shared_ptr<QZGUResultView> preview) { viewResult_ = std::move(preview); }
+
 private:
-    void qz_addConstraints();
     std::shared_ptr<ui::Button> plainButton(const std::string& title, ui::Color color);
     void checkPointWithTouches(const ui::TouchSet& touches);
     void finishDrawing();
@@ -114,7 +140,7 @@ private:
     void failed();
     void successSet();
     void failedSet();
-    void lockOut();
+    void showInPreview(const Array* pattern);
     void resetLater();
     // The finger this drawing follows; other fingers are ignored.
     std::shared_ptr<ui::Touch> trackedTouch(const ui::TouchSet& touches, bool beginning);
@@ -123,6 +149,7 @@ private:
     std::shared_ptr<ui::View> viewGestureArea_, containerView_, fingerView_;
     std::shared_ptr<ui::Button> returnBtn_, resetBtn_, forgetPasswordBtn_, switchBtn_, touchIDBtn_, fingerPanelBtn_;
     std::shared_ptr<ui::Label> titleLoginLabel_, labelTip_, labelInAgain_;
+    std::shared_ptr<QZGUResultView> viewResult_;
 
     Array arrTemp_, arrFirst_, arrPassword_;
     std::int64_t setTimes_ = 0;

@@ -38,7 +38,7 @@ void QZGesUnLockWindow::removeWindow() {
 void QZGesUnLockWindow::show() {
     auto keep = sharedAs<QZGesUnLockWindow>();
     auto screen = std::dynamic_pointer_cast<ui::ViewController>(
-        ui::ClassRegistry::shared().create("QZGraphUnlockViewController"));
+        ui::ClassRegistry::shared().create(unlockScreenClassName()));
     if (!screen) {
         QZLOG("unlock window: no unlock screen class is registered");
         return;

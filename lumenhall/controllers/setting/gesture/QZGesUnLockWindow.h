@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <memory>
+#include <string>
 
 #include "common/QZUnlockWindowProtocol.h"
 #include "platform/ui/NavigationController.h"
@@ -42,6 +43,10 @@ public:
     // visible window) becomes the key window again. Harmless on a window that
     // was never shown.
     void removeWindow() override;
+
+protected:
+    // The registered name of the unlock screen that show() raises.
+    virtual std::string unlockScreenClassName() const { return "QZGraphUnlockViewController"; }
 
 private:
     std::shared_ptr<ui::NavigationController> navigationController_;

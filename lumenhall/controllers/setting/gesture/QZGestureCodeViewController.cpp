@@ -127,9 +127,13 @@ void QZGestureCodeViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 
 // ---- the switch ----------------------------------------------------------------
 
+std::shared_ptr<ui::ViewController> QZGestureCodeViewController::makeGestureScreen() const {
+    return std::make_shared<QZGraphUnlockViewController>();
+}
+
 void QZGestureCodeViewController::pushGestureScreen(bool animated) {
     if (auto navigation = navigationController())
-        navigation->pushViewController(std::make_shared<QZGraphUnlockViewController>(), animated);
+        navigation->pushViewController(makeGestureScreen(), animated);
     else
         QZLOG("gesture lock settings: no navigation to push the gesture screen on");
 }
@@ -147,8 +151,12 @@ void QZGestureCodeViewController::gestureUnlockBtnClicked(ui::Control& sender) {
         pushGestureScreen(false);
         return;
     }
-    std::weak_ptr<QZGestureCodeViewController> weak = sharedAs<QZGestureCodeViewController>();
     store().setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::SetFromSettings));
+    if (!delaysSetScreen()) {
+        pushGestureScreen(false);
+        return;
+    }
+    std::weak_ptr<QZGestureCodeViewController> weak = sharedAs<QZGestureCodeViewController>();
     dispatch::mainloop::after(std::chrono::milliseconds(300), [weak] {
         if (auto self = weak.lock()) self->pushGestureScreen(false);
     });

@@ -7,6 +7,9 @@
 // back here when it is done. Every display is derived from the settings
 // store when the table reloads.
 //
+// A variant keeps the switch's three ways, the closing alert and the reset
+// and gives its own rows, look and gesture screen.
+//
 // Registered as "QZGestureCodeViewController"; pushed with a plain init.
 // Main thread only; delayed work and alert answers hold the screen weakly.
 
@@ -31,7 +34,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
-    void qz_addConstraints();
+    virtual void qz_addConstraints();
 
     // The switch row, then the reset row; only the reset row while the server forces the lock.
     long numberOfRowsInSection(ui::TableView& table, long section) override;
@@ -46,8 +49,14 @@ public:
     // Touch ID unlock in the settings store and the framework, by the switch's state.
     void fingerUnlockBtnClicked(ui::Control& sender);
 
+protected:
+    // The gesture screen each action pushes.
+    virtual std::shared_ptr<ui::ViewController> makeGestureScreen() const;
+    virtual bool isResetRow(long row) const;
+    // Whether turning the lock on without a pattern waits a moment before the push.
+    virtual bool delaysSetScreen() const { return true; }
+
 private:
-    bool isResetRow(long row) const;
     void pushGestureScreen(bool animated);
 
     std::shared_ptr<ui::TableView> tableView_;

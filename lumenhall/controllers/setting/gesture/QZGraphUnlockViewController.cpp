@@ -33,11 +33,6 @@ namespace {
 QZLocalPersistenceUtil& store() { return QZLocalPersistenceUtil::sharedInstance(); }
 QZDatabaseOperation& operation() { return QZDatabaseOperation::sharedInstance(); }
 
-bool unlockWindowIsKey() { return QZGesUnLockWindow::sharedInstance()->isKeyWindow(); }
-void removeUnlockWindowWhenKey() {
-    auto window = QZGesUnLockWindow::sharedInstance();
-    if (window->isKeyWindow()) window->removeWindow();
-}
 
 void post(const char* name) { foundation::NotificationCenter::defaultCenter().post(name); }
 
@@ -51,21 +46,6 @@ double lockInterval() {
 bool lockIsDue() {
     auto& time = QZTimeCalculate::sharedInstance();
     return time.isShowGestureLock(store().gestureLockTimeRecord().value_or(""), time.getCurrentTime(), lockInterval());
-}
-
-// Every way out through the login password ends the session locally.
-void endWithLoginPassword() {
-    auto& s = store();
-    s.setGestureLockOpen(false);
-    operation().setSandBoxGestureLockWith(std::nullopt);
-    s.setIsSetFingerVerification(false);
-    (void)veskit::QZAppUtil::setTouchIDEnable(false);
-    s.setIsTemporaryNotSetClicked(false);
-    s.setIsSetTouchIDInFirstLogin(false);
-    s.setIsSetTouchIDAndGestureInFirstLogin(false);
-    s.setClientPassword(std::nullopt);
-    post("tokenInvalid");
-    removeUnlockWindowWhenKey();
 }
 
 // A Touch ID success outside the first-login case restarts the idle time and rebuilds the root screen.
@@ -104,7 +84,7 @@ void QZGraphUnlockViewController::viewDidLoad() {
     auto& manager = QZDataManager::shareInstance();
     if (version >= 11.0 && version < 11.4 && !manager.lmappArray())
         manager.setLmappArray(std::make_shared<const QZTmApp::List>(operation().getPlugInAppList()));
-    gc_ = QZGULoginGestureCodeView::create();
+    gc_ = makePatternView();
     gestureSetAndUnlockViewLoad(gc_);
     if (auto pattern = store().gesturePassword()) gc_->setArrPassword(*pattern);
     installCallbacks();
@@ -119,6 +99,14 @@ void QZGraphUnlockViewController::viewWillAppear(bool) {
 void QZGraphUnlockViewController::viewWillDisappear(bool) {
     QZViewController::viewWillDisappear(false);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
+}
+
+std::shared_ptr<QZGULoginGestureCodeView> QZGraphUnlockViewController::makePatternView() {
+    return QZGULoginGestureCodeView::create(ui::Screen::main().bounds());
+}
+
+std::shared_ptr<QZGesUnLockWindow> QZGraphUnlockViewController::unlockWindow() const {
+    return QZGesUnLockWindow::sharedInstance();
 }
 
 void QZGraphUnlockViewController::qz_graphUnlockConstraints() {
@@ -193,12 +181,12 @@ void QZGraphUnlockViewController::offerTouchIDAtFirstLogin() {
         [] { QZLOG("AndEnterPassword"); }, "", false);
 }
 
-void QZGraphUnlockViewController::configureUnlock(const std::shared_ptr<QZGULoginGestureCodeView>& view) {
-    const bool due = lockIsDue();
+void QZGraphUnlockViewController::offerTouchIDToUnlock(const std::shared_ptr<QZGULoginGestureCodeView>& view,
+                                                       bool due) {
     auto& s = store();
     if (s.isSetFingerVerification()) {
         if (operation().judgeTheDeviceCanUseTouchIDAndSetTouchID() || s.gestureLockOpen()) {
-            if (due && (!operation().isNeedDelayTouchID() || !unlockWindowIsKey())) {
+            if (due && (!operation().isNeedDelayTouchID() || !unlockWindow()->isKeyWindow())) {
                 std::weak_ptr<QZGULoginGestureCodeView> weakView = view;
                 operation().fingerLockMethondWith(
                     [weakView] {
@@ -209,7 +197,8 @@ void QZGraphUnlockViewController::configureUnlock(const std::shared_ptr<QZGULogi
                         }
                         touchIDUnlocked();
                     },
-                    [] { QZLOG("fail"); }, [] { QZLOG("AndFiveEnterError"); }, [] { endWithLoginPassword(); },
+                    [] { QZLOG("fail"); }, [] { QZLOG("AndFiveEnterError"); },
+                    [] { QZGULoginGestureCodeView::endWithLoginPassword(); },
                     "验证登录密码", true);
             }
         } else {
@@ -232,6 +221,12 @@ void QZGraphUnlockViewController::configureUnlock(const std::shared_ptr<QZGULogi
         }
         view->setIsTouchIDButton(true);
     }
+}
+
+void QZGraphUnlockViewController::configureUnlock(const std::shared_ptr<QZGULoginGestureCodeView>& view) {
+    const bool due = lockIsDue();
+    auto& s = store();
+    offerTouchIDToUnlock(view, due);
     view->titleLoginLabel()->setText(QZLocalizedString("QZGraphUnlockViewController_log_in"));
     view->labelTip()->setText(QZLocalizedString("QZGraphUnlockViewController_gesture_password_input"));
     view->switchBtn()->setTitle(QZLocalizedString("QZGraphUnlockViewController_switch_log_in"), ui::ControlStateNormal);
@@ -252,8 +247,9 @@ void QZGraphUnlockViewController::installCallbacks() {
         auto self = weak.lock();
         if (!self || !ok) return;
         store().setGesturePassword(pattern);
-        self->pushOrPopToNextViewController();
+        // The lock is on before the next screen shows: a settings list reloads as it reappears.
         store().setGestureLockOpen(true);
+        self->pushOrPopToNextViewController();
         operation().setSandBoxGestureLockWith(pattern);
     };
     gc_->blockNotSet = [weak](bool stay) {
@@ -263,18 +259,18 @@ void QZGraphUnlockViewController::installCallbacks() {
         auto self = weak.lock();
         if (!self) return;
         auto& s = store();
-        if (s.isFromBackToForeground() && unlockWindowIsKey()) {
+        if (s.isFromBackToForeground() && self->unlockWindow()->isKeyWindow()) {
             s.setUnlockMarkStatus(s.oldUnlockStatus());
             s.setIsFromBackToForeground(false);
             operation().setIsNeedDelayTouchID(false);
-            QZGesUnLockWindow::sharedInstance()->removeWindow();
+            self->unlockWindow()->removeWindow();
         } else {
             self->pushOrPopToNextViewController();
         }
         s.setIsFromGesLogIn(false);
         s.setGesWrongTimes(0);
     };
-    gc_->blockForgetGesPassword = [] {
+    gc_->blockForgetGesPassword = [window = unlockWindow()] {
         auto& s = store();
         post("notigicationPushToLogin");
         s.setGestureLockOpen(false);
@@ -285,7 +281,7 @@ void QZGraphUnlockViewController::installCallbacks() {
         (void)veskit::QZAppUtil::setTouchIDEnable(false);
         s.setIsSetTouchIDInFirstLogin(false);
         s.setIsSetTouchIDAndGestureInFirstLogin(false);
-        removeUnlockWindowWhenKey();
+        if (window->isKeyWindow()) window->removeWindow();
         operation().setSandBoxGestureLockWith(std::nullopt);
     };
 }
@@ -310,23 +306,27 @@ void QZGraphUnlockViewController::pushOrPopToNextViewController() {
     auto settingsScreen = [&]() -> std::shared_ptr<ui::ViewController> {
         if (!navigation) return nullptr;
         for (const auto& screen : navigation->viewControllers())
-            if (screen->className() == "QZGestureCodeViewController") return screen;
+            if (screen->className() == settingsScreenClassName()) return screen;
         return nullptr;
     };
     switch (s.unlockMarkStatus()) {
-        case 0:
-            if (auto delegate = unlockDelegate()) delegate->pushToMainViewController();
+        case 0: {
+            auto delegate = unlockDelegate();
+            if (delegate) delegate->pushToMainViewController();
             s.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::Unlock));
+            if (!delegate) mainScreenWithoutDelegate();
             break;
+        }
         case 1:
             if (auto delegate = unlockDelegate()) delegate->pushToMainViewController();
+            else mainScreenWithoutDelegate();
             break;
         case 2:
             startResetSecondStage();
             break;
         case 4:
-            if (unlockWindowIsKey()) {
-                QZGesUnLockWindow::sharedInstance()->removeWindow();
+            if (unlockWindow()->isKeyWindow()) {
+                unlockWindow()->removeWindow();
             } else if (auto target = settingsScreen()) {
                 s.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::Unlock));
                 navigation->popToViewController(target, false);
@@ -336,8 +336,8 @@ void QZGraphUnlockViewController::pushOrPopToNextViewController() {
             }
             break;
         case 6:
-            if (unlockWindowIsKey()) {
-                QZGesUnLockWindow::sharedInstance()->removeWindow();
+            if (unlockWindow()->isKeyWindow()) {
+                unlockWindow()->removeWindow();
                 break;
             }
             if (auto delegate = unlockDelegate()) {
@@ -377,11 +377,11 @@ void QZGraphUnlockViewController::startResetSecondStage() {
         gc_->removeFromSuperview();
         gc_.reset();
     }
-    auto fresh = QZGULoginGestureCodeView::create(ui::Screen::main().bounds());
+    auto fresh = makePatternView();
     fresh->titleLoginLabel()->setText(QZLocalizedString("QZGraphUnlockViewController_view_title"));
     fresh->labelTip()->setText(QZLocalizedString("QZGraphUnlockViewController_gesture_password_set"));
     fresh->setIsForgetPasswordBtnHidden(true);
-    fresh->setIsSwitchBtnHidden(true);
+    fresh->setIsSwitchBtnHidden(hidesNotNowForNewPattern());
     fresh->switchBtn()->setTitle(QZLocalizedString("QZGraphUnlockViewController_temporary_not_set"),
                                  ui::ControlStateNormal);
     store().setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::SetResetPattern));
@@ -395,7 +395,7 @@ void QZGraphUnlockViewController::startResetSecondStage() {
         if (!s.gestureLockOpen()) s.setGestureLockOpen(true);
         s.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::Unlock));
         operation().setSandBoxGestureLockWith(pattern);
-        ProgressHUD::displayHudError("手势密码设置成功");
+        self->newPatternStored();
     };
     fresh->blockNotSet = [weak](bool stay) {
         if (auto self = weak.lock()) self->notSet(stay, false);
@@ -403,3 +403,5 @@ void QZGraphUnlockViewController::startResetSecondStage() {
     view()->addSubview(fresh);
     gc_ = fresh;
 }
+
+void QZGraphUnlockViewController::newPatternStored() { ProgressHUD::displayHudError("手势密码设置成功"); }

@@ -79,7 +79,7 @@ void QZSetGestureCodeViewController::checkPassword(const std::string& entered) {
     const auto stored = s.clientPassword();
     if (stored && sameSecret(entered, *stored)) {
         wrongInARow = 0;
-        auto gesture = std::make_shared<QZGraphUnlockViewController>();
+        auto gesture = makeGestureScreen();
         s.setLastTimeUnlockStatus(s.unlockMarkStatus());
         s.setUnlockMarkStatus(storedUnlockMark(QZUnlockMark::SetFromSettings));
         if (auto navigation = navigationController()) navigation->pushViewController(gesture, false);
@@ -94,6 +94,14 @@ void QZSetGestureCodeViewController::checkPassword(const std::string& entered) {
     popErrorAlertTip();
 }
 
+std::shared_ptr<ui::ViewController> QZSetGestureCodeViewController::makeGestureScreen() const {
+    return std::make_shared<QZGraphUnlockViewController>();
+}
+
+std::shared_ptr<QZGesUnLockWindow> QZSetGestureCodeViewController::unlockWindow() const {
+    return QZGesUnLockWindow::sharedInstance();
+}
+
 void QZSetGestureCodeViewController::popErrorAlertTip() {
     auto alert = QZAlertView::alertViewWithTitle(QZLocalizedString("QZSetGestureCodeViewController_password_wrong"), "",
                                                  {});
@@ -106,8 +114,7 @@ void QZSetGestureCodeViewController::endSession() {
     wrongInARow = 0;
     QZLOG("gesture reset: too many wrong login passwords, the session ends");
     auto& s = store();
-    auto unlockWindow = QZGesUnLockWindow::sharedInstance();
-    if (unlockWindow->isKeyWindow()) unlockWindow->removeWindow();
+    if (auto window = unlockWindow(); window->isKeyWindow()) window->removeWindow();
     s.setClientPassword(std::nullopt);
     s.setGestureLockOpen(false);
     s.setIsTemporaryNotSetClicked(false);

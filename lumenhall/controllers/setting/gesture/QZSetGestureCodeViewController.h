@@ -8,6 +8,8 @@
 // copies cleared, the login screen). The entered and the stored password are
 // compared in constant time and never logged.
 //
+// A variant gives its own gesture screen, wrong-password alert and unlock window.
+//
 // Registered as "QZSetGestureCodeViewController"; pushed with a plain init.
 // Main thread only.
 
@@ -16,6 +18,7 @@
 
 #include "controllers/base/QZViewController.h"
 
+class QZGesUnLockWindow;
 class QZSetGestureCodeView;
 
 class QZSetGestureCodeViewController : public QZViewController {
@@ -35,7 +38,13 @@ public:
 
     // The entered password against the stored login password.
     void checkPassword(const std::string& entered);
-    void popErrorAlertTip();
+    virtual void popErrorAlertTip();
+
+protected:
+    // The gesture screen a right password leads to.
+    virtual std::shared_ptr<ui::ViewController> makeGestureScreen() const;
+    // The unlock window taken away when the session ends here.
+    virtual std::shared_ptr<QZGesUnLockWindow> unlockWindow() const;
 
 private:
     void endSession();

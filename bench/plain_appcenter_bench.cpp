@@ -1,0 +1,93 @@
+// The plain app center on system 12.0 with 200 records, half of them
+// installed as wrapped applications (plug-in hosts on the device), a quarter
+// of those behind the server's version:
+//   - a reply of 200 records for page 1 taken whole: the models, the data
+//     manager's lists, the off-shelf and update lists, the clicked table
+//     written, the rows of the all tab rebuilt and laid out (goal: under 100 ms);
+//   - one tick of the monitor that finds nothing changed, from the tick to
+//     the rebuilt rows and the reloaded table on the main thread (goal: under 10 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "bench/AppCenterBench.h"
+#include "bench/BenchDevice.h"
+#include "common/DataManager/QZDataManager.h"
+#include "controllers/applist/controllers/QZAPPCenterViewController.h"
+#include "model/app/QZModelAppCommonInfo.h"
+#include "platform/ui/TableView.h"
+#include "utility/network/QZRequest.h"
+
+using foundation::Value;
+
+namespace {
+
+constexpr int kRecords = 200;
+
+struct Fixture {
+    bench::BenchDevice device{"plain-appcenter-bench"};
+    std::shared_ptr<QZAPPCenterViewController> screen;
+    Value reply;
+
+    Fixture() {
+        QZModelAppCommonInfo::tableCreate();
+        reply = Value::dict({{"code", 10}, {"apps", Value(bench::wrappedCatalogue(kRecords))}, {"hasMore", 0}});
+        screen = std::make_shared<QZAPPCenterViewController>();
+        screen->loadViewIfNeeded();
+        bench::BenchDevice::settle();
+        // Warm caches: the plug-in hosts found and stored by earlier ticks.
+        takeReply();
+        for (int i = 0; i < 3; ++i) {
+            screen->refreshTimerMethond();
+            bench::BenchDevice::settle();
+        }
+    }
+    ~Fixture() {
+        bench::BenchDevice::settle();
+        screen.reset();
+    }
+
+    void takeReply() {
+        auto request = QZRequest::requestWithName("AppCenterAppList");
+        if (!request) return;
+        request->setHttpBody({{"pageNo", Value(1)}, {"pageSize", Value("50")}});
+        request->setResult(reply);
+        screen->processRequestAppListResponseDataSucceed(*request);
+        screen->tableView()->layoutIfNeeded();
+    }
+};
+
+// Made on first use and ended before the program's exit, while the database
+// and the main loop can still be used.
+std::unique_ptr<Fixture> made;
+Fixture& fixture() {
+    if (!made) made = std::make_unique<Fixture>();
+    return *made;
+}
+
+void BM_PlainAppCenterReply200(benchmark::State& state) {
+    auto& f = fixture();
+    for (auto _ : state) {
+        f.takeReply();
+        benchmark::DoNotOptimize(f.screen->tableViewDateArray().size());
+    }
+    state.counters["rows"] = static_cast<double>(f.screen->tableViewDateArray().size());
+    state.counters["clicked"] = static_cast<double>(QZDataManager::shareInstance().appClickedStoreArray().size());
+}
+BENCHMARK(BM_PlainAppCenterReply200)->Unit(benchmark::kMillisecond);
+
+void BM_PlainAppCenterTickUnchanged200(benchmark::State& state) { bench::tickLoop(state, *fixture().screen); }
+BENCHMARK(BM_PlainAppCenterTickUnchanged200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    made.reset();
+    benchmark::Shutdown();
+    return 0;
+}
