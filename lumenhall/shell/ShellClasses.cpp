@@ -44,6 +44,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "utility/log/QZLogViewController.h"
 #include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
+#include "veycontrollers/applist/controllers/QZAppDetailVeyViewController.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 #include "veycontrollers/setting/Controller/accountAndSafe/QZAccountAndSafeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
@@ -223,9 +224,10 @@ void registerShellClasses() {
     QZAppCenterViewController2010::registerClass();
     QZAppDetailController2010::registerClass();
     QZAPPCenterViewController::registerClass();
-    // The alternative home screen.
+    // The alternative home screen, app center and application detail.
     QZHomeVeyViewController::registerClass();
     QZAPPCenterVeyViewController::registerClass();
+    QZAppDetailVeyViewController::registerClass();
 }
 
 }  // namespace ioc

@@ -296,6 +296,7 @@ struct TextStyle {
     int maxLines = 0;
     bool centerVertically = false;
     const AttributedString* attributes = nullptr;
+    double lineSpacing = 0;  // points between lines
 };
 
 // Text placed in the rectangle; answers where its lines went (logical extents). Views are
@@ -314,6 +315,7 @@ Rect drawTextIn(cairo_t* cr, const std::string& text, const Rect& rect, const Te
         if (layout) g_object_unref(layout);
         layout = textLayout(cr, text, style.font, rect.width(), style.maxLines);
         pango_layout_set_alignment(layout, pangoAlignment(style.alignment));
+        if (style.lineSpacing > 0) pango_layout_set_spacing(layout, int(style.lineSpacing * PANGO_SCALE));
         auto* list = style.attributes ? attributesOf(*style.attributes) : pango_attr_list_new();
         const double factor = 1 - 0.05 * step;
         if (step > 0) pango_attr_list_insert_before(list, pango_attr_scale_new(factor));
@@ -856,9 +858,12 @@ void drawBuiltInContent(cairo_t* cr, View& view) {
     } else if (auto* field = dynamic_cast<TextField*>(&view)) {
         drawTextField(cr, *field, b);
     } else if (auto* tv = dynamic_cast<TextView*>(&view)) {
+        // In its attributes: fonts and colours by run, the first run's line spacing.
         auto inset = tv->textContainerInset();
-        drawTextIn(cr, tv->text(), b.insetBy({inset.top, inset.left + 5, inset.bottom, inset.right + 5}), tv->font(),
-                   tv->textColor(), TextAlignment::Left, 0, false);
+        const AttributedString attributed = tv->attributedText();
+        TextStyle style{tv->font(), tv->textColor(), TextAlignment::Left, 0, false, &attributed};
+        if (!attributed.runs().empty()) style.lineSpacing = attributed.runs().front().attributes.lineSpacing.value_or(0);
+        drawTextIn(cr, tv->text(), b.insetBy({inset.top, inset.left + 5, inset.bottom, inset.right + 5}), style);
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
         if (auto bg = button->currentBackgroundImage()) {
             if (!drawImageIn(cr, *bg, b, std::nullopt, backgroundLookOf(*button)))

@@ -1,5 +1,7 @@
 #include "platform/ui/TextView.h"
 
+#include <cmath>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
@@ -117,8 +119,20 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
 
 Size TextView::sizeThatFits(Size size) const {
     double width = size.width > 0 ? size.width : frame().width();
-    auto s = TextMeasure::measure(model_.text(), font_, width - inset_.left - inset_.right - 10, 0);
-    return {width, std::max(s.height, TextMeasure::lineHeight(font_)) + inset_.top + inset_.bottom};
+    // An attributed text is measured in the font of its first run, its lines
+    // apart by that run's line spacing.
+    Font font = font_;
+    double lineSpacing = 0;
+    if (const auto& stored = model_.storedAttributedText(); stored && !stored->runs().empty()) {
+        const auto& first = stored->runs().front().attributes;
+        if (first.font) font = *first.font;
+        lineSpacing = std::max(first.lineSpacing.value_or(0), 0.0);
+    }
+    auto s = TextMeasure::measure(model_.text(), font, width - inset_.left - inset_.right - 10, 0);
+    const double line = TextMeasure::lineHeight(font);
+    double height = std::max(s.height, line);
+    if (lineSpacing > 0 && line > 0) height += (std::round(height / line) - 1) * lineSpacing;
+    return {width, height + inset_.top + inset_.bottom};
 }
 
 void TextView::describe(std::vector<std::string>& out) const {

@@ -78,20 +78,27 @@ protected:
 
     // The detail of the record pushed and its reply taken.
     void open(const Value& record, std::optional<std::uint64_t> state = std::nullopt) {
+        detail_ = push<QZAppDetailController2010>(record, state);
+    }
+    // A detail screen of the class pushed with the record (and the state), its reply taken.
+    template <class Screen>
+    std::shared_ptr<Screen> push(const Value& record, std::optional<std::uint64_t> state) {
         auto root = std::make_shared<ui::ViewController>();
         navigation_ = std::make_shared<ui::NavigationController>(root);
         window_ = uit::showInWindow(navigation_);
-        detail_ = std::make_shared<QZAppDetailController2010>();
-        detail_->setAppInfoModel(model(record));
-        if (state) detail_->setAppState(*state);
+        auto screen = std::make_shared<Screen>();
+        screen->setAppInfoModel(model(record));
+        if (state) screen->setAppState(*state);
         const auto asked = server_->requests(kDetailPath).size();
-        navigation_->pushViewController(detail_, false);
+        navigation_->pushViewController(screen, false);
         uit::settle();
-        ASSERT_TRUE(runUntil([&] { return server_->requests(kDetailPath).size() > asked && !overlayShows(); }));
+        EXPECT_TRUE(runUntil([&] { return server_->requests(kDetailPath).size() > asked && !overlayOn(*screen); }));
         uit::settle();
+        return screen;
     }
-    bool overlayShows() const {
-        for (const auto& child : detail_->view()->subviews())
+    bool overlayShows() const { return overlayOn(*detail_); }
+    static bool overlayOn(ui::ViewController& screen) {
+        for (const auto& child : screen.view()->subviews())
             if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(child);
                 overlay && !overlay->isHidden() && overlay->alpha() > 0.05)
                 return true;

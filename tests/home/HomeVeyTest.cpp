@@ -316,7 +316,7 @@ TEST_F(HomeVeyTest, TileTapsOpenOrShowTheDetail) {
             ui::Application::shared().setApplicationState(ui::ApplicationState::Active);
         } else {
             EXPECT_EQ(topClass(), "QZAppDetailVeyViewController");
-            EXPECT_EQ(std::any_cast<std::optional<std::uint64_t>>(topValue("appState")), 4u);
+            EXPECT_EQ(std::any_cast<std::uint64_t>(topValue("appState")), 4u);
         }
     }
 

@@ -3,8 +3,10 @@
 // empty state; two quick taps on the invitation open the app center once;
 // the store row opens it too, where the mail application's button installs
 // it, its row then offers to open it and opens it, and on the mobile network
-// another install asks first; back home the mail tile shows and a tap opens
-// it; the settings icon leads on.
+// another install asks first; the documents row opens the alternative detail,
+// which unfolds its introduction, installs and opens the application, and
+// the training row's detail says it was removed; back home the mail tile
+// shows and a tap opens it; the settings icon leads on.
 #include <gtest/gtest.h>
 
 #include "tests/shell/RunDemo.h"
@@ -47,8 +49,30 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
     at = test::outputAfter(output, "> tap #cellButton.com.dorlo.calendar", at);
     at = test::outputAfter(output, "You are not on Wi-Fi. Download over the mobile network?", at);
     const auto cancelled = test::outputAfter(output, "> tap Cancel", at);
-    const auto home2 = test::outputAfter(output, "> tap Back", cancelled);
-    EXPECT_EQ(output.substr(cancelled, home2 - cancelled).find("com.dorlo.calendar.plist"), std::string::npos);
+    const auto detail = test::outputAfter(output, "> tap 文档", cancelled);
+    EXPECT_EQ(output.substr(cancelled, detail - cancelled).find("com.dorlo.calendar.plist"), std::string::npos);
+
+    // The documents row opens the detail: folded introduction, unfolded by a
+    // tap; its button installs (loading, then Open) and opens the application.
+    const auto page = test::commandOutput(output, "tap 文档", cancelled);
+    EXPECT_NE(page.find("title=\"Application details\""), std::string::npos) << page;
+    EXPECT_NE(page.find("text=\"8.34 M | 办公\""), std::string::npos) << page;
+    EXPECT_NE(page.find("并一键恢复到任意旧版本。文档.....\" readOnly id=intrTextView"), std::string::npos) << page;
+    EXPECT_NE(page.find("QZAppDetailVeyViewController.png"), std::string::npos) << page;
+    const auto unfolded = test::commandOutput(output, "tap #introductionFold", detail);
+    EXPECT_NE(unfolded.find("离开公司设备后内容不会留存。\" readOnly id=intrTextView"), std::string::npos) << unfolded;
+    // The press shows loading and hands the install link over (in either order as the reply comes).
+    const auto press = test::outputAfter(output, "> tap #operationButton", detail);
+    (void)test::outputAfter(output, "title=\"Loading...\" id=operationButton", press);
+    at = test::outputAfter(output, "opened URL: itms-services://", press);
+    at = test::outputAfter(output, "com.dorlo.docs.plist", at);
+    at = test::outputAfter(output, "title=\"Open\" id=operationButton", at);
+    at = test::outputAfter(output, "> tap #operationButton", at);
+    at = test::outputAfter(output, "opened application: com.dorlo.docs", at);
+    // The training application is listed but removed on the server.
+    at = test::outputAfter(output, "> tap 培训", at);
+    at = test::outputAfter(output, "text=\"This application no longer exists\"", at);
+    const auto home2 = test::outputAfter(output, "> tap Back", test::outputAfter(output, "> tap Back", at) + 1);
 
     // Back home the mail tile shows, and a tap opens it.
     at = test::outputAfter(output, "YbButton {{27, 21}, {60, 80}}", home2);

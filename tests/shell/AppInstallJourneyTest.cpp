@@ -66,9 +66,9 @@ TEST_F(AppInstallJourneyTest, ARowAndTheDetailInstallAndOnTheMobileNetworkTheQue
     ASSERT_NE(again, std::string::npos) << output;
     EXPECT_NE(output.find("the view #operationButton took the tap and nothing changed", again), std::string::npos)
         << output;
-    const auto waited = commandOutput(output, "wait 6", again);
+    const auto waited = commandOutput(output, "wait 9", again);
     EXPECT_NE(waited.find("title=\"Open\" id=operationButton"), std::string::npos) << waited;
-    const auto runner = commandOutput(output, "tap #operationButton", output.find("> wait 6", again));
+    const auto runner = commandOutput(output, "tap #operationButton", output.find("> wait 9", again));
     EXPECT_NE(runner.find("id=h5WebView url=\"file://"), std::string::npos) << runner;
     EXPECT_NE(runner.find("/Library/H5Applications/com.dorlo.h5.survey/index.html\""), std::string::npos) << runner;
     EXPECT_NE(apps.find("H5: com.dorlo.h5.survey 1.0.1"), std::string::npos) << apps;

@@ -53,7 +53,7 @@ TEST_F(AppSyncJourneyTest, APushAndTheCertificationWindowBringTheMailApplication
               "com.dorlo.mail|1.0.0|邮件|1\n");
     // Two replies report the mail application: the clicked table holds it once,
     // its empty columns empty.
-    EXPECT_EQ(sql("select pkgName, versionName, quote(publisher) from appListClicked" + id),
+    EXPECT_EQ(sql("select pkgName, versionName, quote(appRebUrl) from appListClicked" + id),
               "com.dorlo.mail|1.0.0|NULL\n");
     EXPECT_EQ(sql("select pkgName from appPolicyList" + id), "com.dorlo.mail\n");
     EXPECT_EQ(sql("select count(*) from allUserDeleteApps" + id), "0\n");

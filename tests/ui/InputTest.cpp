@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Utf16.h"
@@ -308,6 +311,28 @@ TEST_F(InputTest, TextViewEditsThroughItsDelegate) {
     view->resignFirstResponder();
     EXPECT_FALSE(uit::type(view, "x"));
     EXPECT_EQ(view->text(), "abcd");
+}
+
+// A text view's fitting height follows an attributed text's font and line spacing.
+TEST_F(InputTest, TextViewFitsItsAttributedText) {
+    ui::TextView view({0, 0, 200, 30});
+    view.setFont(ui::Font::systemFont(10));
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += "字";
+    view.setText(text);
+    const double plain = view.sizeThatFits({200, 1e6}).height;
+    ui::TextAttributes big;
+    big.font = ui::Font::systemFont(20);
+    view.setAttributedText(ui::AttributedString(text, big));
+    const double larger = view.sizeThatFits({200, 1e6}).height;
+    EXPECT_GT(larger, plain);
+    big.lineSpacing = 5;
+    view.setAttributedText(ui::AttributedString(text, big));
+    const double spaced = view.sizeThatFits({200, 1e6}).height;
+    const double lines = std::round((larger - view.textContainerInset().top - view.textContainerInset().bottom) /
+                                    ui::TextMeasure::lineHeight(*big.font));
+    EXPECT_GT(lines, 1);
+    EXPECT_DOUBLE_EQ(spaced, larger + (lines - 1) * 5);
 }
 
 TEST_F(InputTest, KeyboardShowsForTheFirstFieldAndHidesWhenEditingEnds) {

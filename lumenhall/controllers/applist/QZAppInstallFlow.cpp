@@ -83,6 +83,22 @@ const QZAppInstallVariant QZAppInstallVariant::kAlternativeList{
     /*replacesPolicyRow=*/false,
 };
 
+const QZAppInstallVariant QZAppInstallVariant::kAlternativeDetail{
+    "QZNewAppDetailViewController_app_install_error_title",
+    "QZNewAppDetailViewController_app_already_exit",
+    "",
+    /*showsCodes=*/false,
+    /*marksInstallOnNewSystems=*/true,
+    /*pendingBeforePolicy=*/true,
+    /*refreshesClickedList=*/false,
+    /*refusesEveryInstalledApp=*/true,
+    /*followsTheNetwork=*/true,
+    /*reportsVersionCode=*/true,
+    /*clearsPolicyOfSharedScheme=*/true,
+    /*handlesH5=*/false,
+    /*replacesPolicyRow=*/false,
+};
+
 const QZAppInstallVariant QZAppInstallVariant::kPlainList{
     "QZAPPCenterViewController_cannot_install_app",
     "QZAPPCenterViewController_already_exit_app",

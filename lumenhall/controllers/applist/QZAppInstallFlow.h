@@ -80,8 +80,9 @@ struct QZAppInstallVariant {
     // The app-center list and the application detail.
     static const QZAppInstallVariant kList;
     static const QZAppInstallVariant kDetail;
-    // The alternative app-center list, and the plain one.
+    // The alternative app-center list and application detail, and the plain list.
     static const QZAppInstallVariant kAlternativeList;
+    static const QZAppInstallVariant kAlternativeDetail;
     static const QZAppInstallVariant kPlainList;
 };
 

@@ -31,4 +31,18 @@ bool handPolicyToFramework(const std::string& text);
 // record has none (absent or null).
 std::optional<std::string> policyTextOfRecord(const QZModelAppCommonInfo& record, bool isCommonUser);
 
+// What an application detail's reply did for an application shown as
+// installed or updatable.
+enum class UnchangedHandOver {
+    NotDue,     // no row of the package in the installed table, or another version there
+    Handed,     // same version: the policy went to the framework, the row was rewritten
+    NoPolicy,   // same version, but the record has no policy text: nothing done
+};
+
+// The reply's record of an installed application: when the first row of its
+// package in the user's installed table has the record's version code and
+// engine version (both present), the record's policy goes to the framework
+// again and that row is rewritten with the record (its package bound).
+UnchangedHandOver handPolicyOfUnchangedInstalled(const QZModelAppCommonInfo& record, bool isCommonUser);
+
 }  // namespace qzpolicy

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "common/DataManager/QZH5Applications.h"
+#include "controllers/applist/QZDetailOperationButton.h"
 #include "controllers/applist/controllers/QZAppDetailHeaderCell.h"
 #include "controllers/applist/controllers/QZAppDetailInfoCell.h"
-#include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Error.h"
@@ -37,20 +37,6 @@ using foundation::Value;
 namespace {
 
 constexpr long kHeaderContent = 0, kIntroductionContent = 1, kNewsContent = 2, kNoticesContent = 3;
-
-// The operation button's title key by state; other states leave the button as it is.
-const char* buttonTitleKey(std::uint64_t state) {
-    switch (state) {
-    case QZAppDetailController2010::kStateLoading: return "QZNewAppDetailViewController_operation_button_loading";
-    case QZAppDetailController2010::kStateNotInstalled: return "QZNewAppDetailViewController_operation_button_uninstalled";
-    case QZAppDetailController2010::kStateInstalled: return "QZNewAppDetailViewController_operation_button_installed";
-    case QZAppDetailController2010::kStateUpdate: return "QZNewAppDetailViewController_operation_button_update";
-    case QZAppDetailController2010::kStateInstalling: return "QZNewAppDetailViewController_operation_button_installing";
-    default: return nullptr;
-    }
-}
-
-bool presentText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 }  // namespace
 
@@ -143,17 +129,10 @@ std::shared_ptr<ui::TableView> QZAppDetailController2010::tableView() {
 
 std::shared_ptr<ui::Button> QZAppDetailController2010::operationButton() {
     if (!operationButton_) {
-        operationButton_ = ui::Button::withType(ui::ButtonType::Custom);
-        operationButton_->layer()->setCornerRadius(18);
-        operationButton_->setBackgroundColor(ui::Color::rgb(78, 161, 255));
-        operationButton_->setAccessibilityIdentifier("operationButton");
         std::weak_ptr<QZAppDetailController2010> weak = sharedAs<QZAppDetailController2010>();
-        operationButton_->addTarget(
-            operationButton_,
-            [weak](ui::Control& button) {
-                if (auto self = weak.lock()) self->clickButtonToOperationMethond(button);
-            },
-            ui::ControlEventTouchUpInside);
+        operationButton_ = qzdetailbutton::make(18, [weak](ui::Control& button) {
+            if (auto self = weak.lock()) self->clickButtonToOperationMethond(button);
+        });
     }
     return operationButton_;
 }
@@ -251,11 +230,7 @@ std::optional<std::vector<std::string>> QZAppDetailController2010::noticeArr() c
 // ---- button and delete item
 
 void QZAppDetailController2010::setTheAppStateOnButton() {
-    if (const char* key = buttonTitleKey(appState_)) {
-        auto button = operationButton();
-        button->setTitle(QZLocalizedString(key), ui::ControlStateNormal);
-        button->setUserInteractionEnabled(appState_ != kStateLoading && appState_ != kStateInstalling);
-    }
+    (void)qzdetailbutton::showState(*operationButton(), appState_);
     if (isH5App_) navigationItem()->setRightBarButtonItem(appState_ == kStateInstalled ? rightItem() : nullptr);
 }
 
@@ -284,9 +259,7 @@ std::shared_ptr<ui::ViewController> QZAppDetailController2010::installFlowScreen
 
 void QZAppDetailController2010::installFlowDidStart(const Record&) {
     appState_ = kStateLoading;
-    auto button = operationButton();
-    button->setTitle(QZLocalizedString("QZNewAppDetailViewController_operation_button_loading"), ui::ControlStateNormal);
-    button->setUserInteractionEnabled(false);
+    (void)qzdetailbutton::showState(*operationButton(), appState_);
     isOffTimer_ = true;
 }
 
@@ -391,25 +364,10 @@ void QZAppDetailController2010::requestSucceedMethond(QZRequest& request) {
     }
     appInfoModel_ = record;
 
-    const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
-    auto db = Rowbase::shareDatabase();
-    std::shared_ptr<QZModelAppCommonInfo> row;
-    if (db && presentText(table) && record->pkgName)
-        for (const auto& stored : db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection()))
-            if (auto r = std::dynamic_pointer_cast<QZModelAppCommonInfo>(stored); r && r->pkgName == record->pkgName) {
-                row = r;
-                break;
-            }
     const bool installed = appState_ == kStateInstalled || appState_ == kStateUpdate;
-    const bool unchanged = row && row->versionCode && row->versionCode == record->versionCode && row->engineVersion &&
-                           row->engineVersion == record->engineVersion;
-    if (installed && unchanged) {
-        const auto policy = qzpolicy::policyTextOfRecord(*record, isCommonUser_);
-        if (!policy) return;
-        (void)qzpolicy::handPolicyToFramework(*policy);
-        if (!db->vt_updateTable(*table, *record, "WHERE pkgName = ?", {Value(*record->pkgName)}))
-            QZLOG("logInfo:the installed row was not rewritten");
-    }
+    if (installed &&
+        qzpolicy::handPolicyOfUnchangedInstalled(*record, isCommonUser_) == qzpolicy::UnchangedHandOver::NoPolicy)
+        return;
     reloadTableView();
 }
 

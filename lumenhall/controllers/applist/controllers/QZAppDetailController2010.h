@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/applist/QZAppDetailInstallState.h"
 #include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/base/QZViewController.h"
@@ -165,12 +166,8 @@ public:
 private:
     // Below system 11 (non-H5).
     void refreshTimerMethondForLowerThan11();
-    // Writes the record into the installed table and sends the report, once
-    // per install started or seen under way (markInstall 1).
-    void writeInstalledRecord();
-    // The server's version from `base` (versionName or versionCode) with the
-    // record's engine when it has one.
-    std::string serverVersion(const std::optional<std::string>& base) const;
+    // The state decisions over this screen's record, state and install mark.
+    QZAppDetailInstallState installState();
     bool isOffShelf() const;
     std::string pkgName() const;
 
