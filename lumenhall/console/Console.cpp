@@ -345,7 +345,8 @@ std::span<const Console::Command> Console::commands() {
          "one before (the side panel before the first icon page); where no pages show, across the screen's middle; "
          "down or up pulls the list in sight past its top or its end (to reload, or for more)", &Console::swipe},
         {"drag", "<text> to <text>|dock|next page", "long-presses the view that shows the text, moves it slowly "
-         "onto the other view, into the dock or to the right edge, rests and lifts", &Console::drag},
+         "onto the other view, into the dock or to the right edge, rests and lifts (on the alternative home's grid "
+         "the long press of the first drag only starts edit mode)", &Console::drag},
         {"hold", "<text>", "long-presses the view that shows the text and lifts (a label that copies offers Copy; "
          "what reaches the pasteboard is printed)", &Console::hold},
         {"apps", "", "the device's installed, installing and H5 applications", &Console::apps},

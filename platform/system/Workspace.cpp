@@ -176,13 +176,22 @@ bool writeBundle(const fs::path& folder, const BundleFiles& bundle, const std::o
 
 // canOpenURL of the application also answers for the schemes that installed
 // applications declare (compared in lower case, as the URL test reads them).
+// Only the installed applications' Info.plist files are read (the same ones
+// allApplications() takes), not their disk usage: the question is asked often.
 bool schemeDeclaredByInstalledApplication(const std::string& scheme) {
-    for (const auto& app : Workspace::defaultWorkspace().allApplications())
-        for (std::string declared : app.urlSchemes) {
-            std::transform(declared.begin(), declared.end(), declared.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (declared == scheme) return true;
-        }
+    const fs::path root = foundation::sandbox::applications();
+    for (const auto& name : sortedEntries(root)) {
+        if (!foundation::files::isDirectory(root / name) || isInstalling(root / name)) continue;
+        const auto info = readInfo(root / name, name);
+        if (!info) continue;
+        if (const auto* types = (*info)["CFBundleURLTypes"].asArray())
+            for (const auto& type : *types)
+                for (std::string declared : texts(type["CFBundleURLSchemes"])) {
+                    std::transform(declared.begin(), declared.end(), declared.begin(),
+                                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                    if (declared == scheme) return true;
+                }
+    }
     return false;
 }
 

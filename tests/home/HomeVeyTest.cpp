@@ -2,7 +2,9 @@
 // forwarding, its icon request at the loopback file server; the grid's
 // geometry and order (the order table written with sqlite3), the taps, the
 // empty state, the refresh timer under the manual clock and the ticks of
-// each system band, with the installed table read back with sqlite3.
+// each system band, with the installed table read back with sqlite3; edit
+// mode, the drag and swap with the order table, the deletion; the column
+// editor YbView.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/system/Workspace.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Device.h"
@@ -40,32 +43,17 @@
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/network/QZImageDownloadSigning.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
+#include "controllers/home/YbView.h"
 #include "view/hud/ProgressHUD.h"
+
+#include "tests/home/HomeVeyFixture.h"
 
 namespace {
 
+using namespace homevey_test;
 using namespace std::chrono_literals;
 namespace uit = test::uitest;
 using foundation::Value;
-using Records = QZHomeVeyViewController::Records;
-
-constexpr const char* kReport = "/tavrix/ryn/base/rest/report";
-
-std::shared_ptr<QZModelAppCommonInfo> app(const std::string& pkg, const std::string& version = "1.0") {
-    auto r = std::make_shared<QZModelAppCommonInfo>();
-    r->pkgName = pkg;
-    r->appName = "App " + pkg;
-    r->versionName = version;
-    r->versionCode = version;
-    r->appSort = "1";
-    return r;
-}
-
-std::vector<std::string> names(const Records& list) {
-    std::vector<std::string> out;
-    for (const auto& r : list) out.push_back(r && r->pkgName ? *r->pkgName : "?");
-    return out;
-}
 
 // A delegate that answers the messages it is told to, and counts what reaches it.
 struct TileDelegate : YbButtonDelegate {
@@ -75,89 +63,6 @@ struct TileDelegate : YbButtonDelegate {
     void deleteButton(YbButton&) override { ++deletes; }
     void buttonDidLongPress(YbButton&, ui::GestureRecognizer&) override { ++presses; }
     void buttonDidPan(YbButton&, ui::GestureRecognizer&) override { ++pans; }
-};
-
-class HomeVeyTest : public requests_test::RequestFixture {
-protected:
-    void SetUp() override {
-        RequestFixture::SetUp();
-        ui::Screen::main().usePhone();
-        ui::Device::current().setSystemVersion("12.0");
-        auto& s = store();
-        s.setClientUserId("u7");
-        s.setLoginCompanyCode("ACME");
-        s.setSessionToken("token-1");
-        s.setUserLanguageResource("en");
-        QZModelAppCommonInfo::tableCreate();
-        QZHomeVeyViewController::registerClass();
-        QZMainSettingVeyViewController::registerClass();
-        shell::registerPlaceholderScreens();
-        server_->on("POST", kReport, reply(R"({"code":"10"})"));
-    }
-    void TearDown() override {
-        window_.reset();
-        home_.reset();
-        RequestFixture::TearDown();
-    }
-
-    static test::ScriptedReply reply(std::string body) {
-        test::ScriptedReply r;
-        r.body = std::move(body);
-        return r;
-    }
-    static void write(const std::string& table, const Records& list) {
-        auto db = Rowbase::shareDatabase();
-        if (!db->vt_isExistTable(table)) db->vt_createTable(table, QZModelAppCommonInfo::reflection());
-        db->vt_deleteAllDataFromTable(table);
-        db->vt_insertTable(table, list);
-    }
-    std::string clicked() { return *store().userClickedAppListName(); }
-    std::string installedTable() { return *store().clientUserFileName(); }
-    static std::filesystem::path database() { return foundation::sandbox::documents() / "zid.sqlite"; }
-    // The package names of a table as sqlite3 reads them, in row order.
-    static std::string sqlite(const std::string& sql) {
-        auto [status, out] = test::runCommand("sqlite3 '" + database().string() + "' \"" + sql + "\"");
-        EXPECT_EQ(status, 0) << out;
-        return out;
-    }
-
-    // The screen with its layout on the phone, shown in a navigation controller.
-    void show() {
-        home_ = std::make_shared<QZHomeVeyViewController>(QZHomeVeyViewController::kLayoutName);
-        window_ = std::make_shared<ui::Window>();
-        navigation_ = std::make_shared<ui::NavigationController>(home_);
-        window_->setRootViewController(navigation_);
-        window_->makeKeyAndVisible();
-        dispatch::mainloop::drain();
-    }
-    std::vector<ui::Rect> tileFrames() {
-        std::vector<ui::Rect> frames;
-        for (const auto& t : home_->selectedbtnArray()) frames.push_back(t->frame());
-        return frames;
-    }
-    std::vector<bool> pies() {
-        std::vector<bool> out;
-        for (const auto& t : home_->selectedbtnArray()) out.push_back(t->progressView() != nullptr);
-        return out;
-    }
-    std::string topClass() {
-        auto top = navigation_->topViewController();
-        if (!top) return "";
-        const ui::ViewController& screen = *top;
-        return ui::ClassRegistry::shared().nameOf(typeid(screen));
-    }
-    std::any topValue(const std::string& key) {
-        return ui::ClassRegistry::shared().valueForKey(*navigation_->topViewController(), key);
-    }
-    void installWithPlugin(const std::string& id, const std::string& version) {
-        ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(
-            Value::dict({{"CFBundleIdentifier", id}, {"CFBundleShortVersionString", version}}),
-            {Value::dict({{"CFBundleIdentifier", id + ".qzex"}})}));
-    }
-
-    std::shared_ptr<QZHomeVeyViewController> home_;
-    std::shared_ptr<ui::Window> window_;
-    std::shared_ptr<ui::NavigationController> navigation_;
 };
 
 // ---- the tile
@@ -480,6 +385,239 @@ TEST_F(HomeVeyTest, BadRecordsAndNobodySignedInCrashNothing) {
     home_->viewWillAppear(false);
     home_->refreshHomeVC();
     home_->viewWillDisappear(false);
+}
+
+// ---- edit mode, drag and deletion
+
+class HomeVeyEditTest : public HomeVeyTest {
+protected:
+    // a, b, c, d installed (below system 11) and shown in that order.
+    void showFour(const std::vector<std::string>& packages = {"a", "b", "c", "d"}) {
+        ui::Device::current().setSystemVersion("10.3");
+        Records records;
+        for (const auto& p : packages) {
+            ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(Value::dict({{"CFBundleIdentifier", p}})));
+            records.push_back(app(p));
+        }
+        write(clicked(), records);
+        write(installedTable(), records);
+        show();
+        ASSERT_EQ(names(home_->allDataArray()), packages);
+    }
+    std::shared_ptr<YbButton> tile(std::size_t i) { return home_->selectedbtnArray().at(i); }
+    // A tile's centre in window coordinates.
+    ui::Point centre(const std::shared_ptr<YbButton>& t) {
+        const auto b = t->bounds();
+        return t->convertPointTo({b.midX(), b.midY()}, window_.get());
+    }
+    std::vector<std::string> order() {
+        std::vector<std::string> out;
+        for (const auto& t : home_->selectedbtnArray())
+            out.push_back(t == home_->blankBtn() ? "_" : t->accessibilityLabel().substr(4));
+        return out;
+    }
+    void enterEditMode() {
+        uit::LongPress press(tile(0));
+        ASSERT_TRUE(press.pressed());
+        press.lift();
+        ASSERT_TRUE(home_->headerEdittingView());
+    }
+};
+
+TEST_F(HomeVeyEditTest, DragsSwapWithTheTileEnteredAndSaveTheOrderEachTime) {
+    showFour();
+    enterEditMode();
+    EXPECT_TRUE(home_->settingImageView()->isHidden());
+    EXPECT_TRUE(tile(1)->isEditing());
+    auto bar = home_->headerEdittingView();
+    EXPECT_EQ(bar->frame(), (ui::Rect{0, 0.58 * 375, 375, 44}));
+    EXPECT_TRUE(uit::findByText(bar, "Edit"));
+    EXPECT_TRUE(uit::findByText(bar, "Done"));
+    // A long press in edit mode does nothing more: one bar.
+    { uit::LongPress again(tile(2)); again.lift(); }
+    EXPECT_EQ(home_->headerEdittingView(), bar);
+
+    // A onto C, straight there: C and A swap, B and D stay.
+    auto a = tile(0);
+    {
+        uit::LongPress drag(a, 0.2);
+        drag.moveTo(centre(tile(2))).moveBy(2, 2);
+        EXPECT_EQ(a->alpha(), 0.5);
+        EXPECT_NEAR(a->frame().size.width, 66, 1e-9);
+        EXPECT_NEAR(a->iconImageView()->frame().size.height, 66, 1e-9);
+        EXPECT_EQ(order(), (std::vector<std::string>{"c", "b", "_", "d"}));
+        // Resting in the tile swaps once.
+        drag.moveBy(1, 1, 4).rest(1.0);
+        EXPECT_EQ(order(), (std::vector<std::string>{"c", "b", "_", "d"}));
+        // A tick under the drag leaves the grid alone.
+        home_->refreshTimerMethond();
+        EXPECT_EQ(order(), (std::vector<std::string>{"c", "b", "_", "d"}));
+        drag.lift();
+    }
+    uit::advance(0.6);
+    EXPECT_EQ(order(), (std::vector<std::string>{"c", "b", "a", "d"}));
+    EXPECT_EQ(names(home_->allDataArray()), (std::vector<std::string>{"c", "b", "a", "d"}));
+    EXPECT_EQ(a->frame(), QZHomeVeyViewController::tileFrame(375, 4, 2));
+    EXPECT_EQ(a->alpha(), 1);
+    EXPECT_EQ(store().sortedArrDB(), "sortedArrDBName");
+    EXPECT_EQ(sqlite("SELECT pkgName FROM sortedArrDBName;"), "c\nb\na\nd\n");
+
+    // Back again: swaps again.
+    {
+        uit::LongPress drag(a, 0.2);
+        drag.moveTo(centre(tile(0))).moveBy(2, 2);
+        drag.lift();
+    }
+    uit::advance(0.6);
+    EXPECT_EQ(order(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(sqlite("SELECT pkgName FROM sortedArrDBName;"), "a\nb\nc\nd\n");
+
+    // Cancelled: size, alpha and slot come back.
+    {
+        uit::LongPress drag(tile(3), 0.2);
+        drag.moveBy(-30, 40, 3);
+        EXPECT_EQ(order(), (std::vector<std::string>{"a", "b", "c", "_"}));
+        drag.cancel();
+    }
+    uit::advance(0.6);
+    EXPECT_EQ(order(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(tile(3)->frame(), QZHomeVeyViewController::tileFrame(375, 4, 3));
+    EXPECT_EQ(tile(3)->alpha(), 1);
+
+    // Kept after leaving and coming back, still in edit mode; done ends it.
+    home_->viewWillAppear(false);
+    EXPECT_EQ(order(), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_TRUE(tile(0)->isEditing());
+    ASSERT_TRUE(uit::tap(uit::findById(home_->view(), "finishEdittingButton")));
+    EXPECT_FALSE(home_->headerEdittingView());
+    EXPECT_FALSE(bar->superview());
+    EXPECT_FALSE(home_->settingImageView()->isHidden());
+    EXPECT_FALSE(tile(0)->isEditing());
+}
+
+TEST_F(HomeVeyEditTest, DeletionAsksThenRemovesOnlyItsRowAndTheCountRewritesAtEveryAppearance) {
+    showFour({"a", "o'b", "c"});
+    ASSERT_TRUE(runUntil([&] { return server_->requests(kReport).size() >= 1; }, 20s));
+    const auto reports = server_->requests(kReport).size();
+
+    home_->deleteButton(*tile(1));
+    auto alerts = ui::AlertView::visibleAlertViews();
+    ASSERT_EQ(alerts.size(), 1u);
+    auto alert = alerts.front();
+    EXPECT_EQ(alert->tag(), QZHomeVeyViewController::kDeleteAlertTag);
+    EXPECT_EQ(alert->message(), "Delete App o'b吗?");
+    EXPECT_EQ(home_->targetButton(), tile(1));
+    // Cancel, or another alert's index 1, does nothing.
+    alert->clickButtonAtIndex(0);
+    uit::settle();
+    ui::AlertView other("", "", {}, std::string("x"), {"y"});
+    home_->alertViewClickedButtonAtIndex(other, 1);
+    EXPECT_EQ(home_->selectedbtnArray().size(), 3u);
+
+    home_->deleteButton(*tile(1));
+    auto target = home_->targetButton();
+    ASSERT_EQ(ui::AlertView::visibleAlertViews().size(), 1u);
+    ui::AlertView::visibleAlertViews().front()->clickButtonAtIndex(1);
+    uit::settle();
+    EXPECT_EQ(order(), (std::vector<std::string>{"a", "c"}));
+    EXPECT_FALSE(target->superview());
+    EXPECT_EQ(target->observerCount(), 0u);
+    EXPECT_EQ(sqlite("SELECT pkgName FROM " + installedTable() + ";"), "a\nc\n");
+
+    // Still installed: the next merge brings the tile back, the next rewrite its row.
+    home_->refreshTimerMethond();
+    EXPECT_EQ(order(), (std::vector<std::string>{"a", "c", "o'b"}));
+    home_->viewWillDisappear(false);
+    EXPECT_EQ(sqlite("SELECT pkgName FROM " + installedTable() + " ORDER BY pkgName;"), "a\nc\no'b\n");
+    home_->viewWillAppear(false);
+    home_->viewWillAppear(false);
+    EXPECT_TRUE(runUntil([&] { return server_->requests(kReport).size() >= reports + 2; }, 20s))
+        << "every appearance reports";
+}
+
+// ---- the column editor
+
+TEST_F(HomeVeyTest, ColumnEditorGridToggleFooterDragAndBackgrounds) {
+    EXPECT_TRUE(YbView::initWithFrame({0, 0, 320, 568}, {})->selectedbtnArray().empty());
+    auto editor = YbView::initWithFrame({0, 0, 320, 568}, {"a", "b", "c", "d", "e"});
+    std::vector<ui::Point> origins;
+    for (const auto& t : editor->selectedbtnArray()) {
+        origins.push_back(t->frame().origin);
+        EXPECT_EQ(t->noteLabel()->text(), "安全邮箱");
+        EXPECT_EQ(t->frame().size, (ui::Size{68, 90}));
+    }
+    EXPECT_EQ(origins, (std::vector<ui::Point>{{9, 55}, {86, 55}, {163, 55}, {240, 55}, {9, 154}}));
+
+    // Without the strips only the tiles change.
+    editor->allBtnIsEditing(true);
+    EXPECT_TRUE(editor->selectedbtnArray().back()->isEditing());
+    editor->allBtnIsEditing(false);
+    editor->setupTopView();
+    editor->setupBottomView();
+    EXPECT_EQ(editor->bottomView()->frame(), (ui::Rect{0, 244, 375, 667 - 244}));  // the screen's size
+    EXPECT_EQ(editor->subviews().back(), editor->bottomView());
+    auto& toggle = *editor->deleteBtn();
+    EXPECT_EQ(toggle.currentTitle(), "排序删除");
+    editor->deleteAndCompletionBtnClick(toggle);
+    EXPECT_EQ(toggle.currentTitle(), "完成");
+    EXPECT_TRUE(editor->bottomView()->isHidden());
+    EXPECT_TRUE(editor->selectedbtnArray().front()->isEditing());
+    editor->deleteAndCompletionBtnClick(toggle);
+    EXPECT_EQ(toggle.currentTitle(), "排序删除");
+    EXPECT_FALSE(editor->bottomView()->isHidden());
+    EXPECT_FALSE(editor->selectedbtnArray().front()->isEditing());
+
+    // In a window: a long press enters edit mode, a drag over the right-hand
+    // neighbour moves it into the empty cell, let go the tile takes its cell.
+    auto screen = std::make_shared<ui::ViewController>();
+    window_ = uit::showInWindow(screen);
+    screen->view()->addSubview(editor);
+    uit::settle();
+    auto first = editor->selectedbtnArray().at(0);
+    auto second = editor->selectedbtnArray().at(1);
+    { uit::LongPress press(first); press.lift(); }
+    EXPECT_EQ(toggle.currentTitle(), "完成");
+    {
+        uit::LongPress drag(first, 0.2);
+        const auto b = second->bounds();
+        drag.moveTo(second->convertPointTo({b.midX(), b.midY()}, window_.get())).moveBy(2, 2);
+        drag.lift();
+    }
+    uit::advance(0.6);
+    EXPECT_EQ(editor->selectedbtnArray().at(0), second);
+    EXPECT_EQ(editor->selectedbtnArray().at(1), first);
+    EXPECT_EQ(first->frame(), (ui::Rect{86, 55, 68, 90}));
+    EXPECT_EQ(first->alpha(), 1);
+    editor->addBtnClick(*first);  // nothing
+
+    // Deleting the only tile leaves the footer at y 70.
+    auto single = YbView::initWithFrame({0, 0, 320, 568}, {"x"});
+    single->setupBottomView();
+    auto only = single->selectedbtnArray().front();
+    single->deleteButton(*only);
+    uit::advance(0.6);
+    EXPECT_TRUE(single->selectedbtnArray().empty());
+    EXPECT_EQ(single->bottomView()->frame(), (ui::Rect{0, 70, 375, 200}));
+    EXPECT_FALSE(only->superview());
+    EXPECT_EQ(only->observerCount(), 0u);
+    EXPECT_EQ(YbView::initWithFrame({0, 0, 320, 568}, {}).get()->getBottomViewY(), 0);
+
+    // Background views: YES hides from the end, NO shows from the start.
+    single->isHideBtnBg(true);  // none: nothing
+    std::vector<std::shared_ptr<ui::View>> backs{std::make_shared<ui::View>(), std::make_shared<ui::View>(),
+                                                std::make_shared<ui::View>()};
+    single->btnBgArray() = backs;
+    const auto hidden = [&] {
+        std::vector<bool> out;
+        for (const auto& v : backs) out.push_back(v->isHidden());
+        return out;
+    };
+    single->isHideBtnBg(true);
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true}));
+    single->isHideBtnBg(true);
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, true, true}));
+    single->isHideBtnBg(false);
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true}));
 }
 
 }  // namespace

@@ -6,15 +6,27 @@
 // another install asks first; the documents row opens the alternative detail,
 // which unfolds its introduction, installs and opens the application, and
 // the training row's detail says it was removed; back home the mail tile
-// shows and a tap opens it; the settings icon leads on.
+// shows and a tap opens it; the settings icon leads on. Back home again, two
+// drags in edit mode reorder the tiles, the order stays after a visit to the
+// settings, and the done button ends edit mode. With a newer client on the
+// server the screen offers it.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 #include "tests/shell/RunDemo.h"
 #include "tests/support/LumenhallTest.h"
 
 namespace {
 
-class AltHomeJourneyTest : public test::LumenhallTest {};
+class AltHomeJourneyTest : public test::LumenhallTest {
+protected:
+    void TearDown() override {
+        ::unsetenv("LUMENHALL_DEMO_NEWER_CLIENT");
+        LumenhallTest::TearDown();
+    }
+};
 
 TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSettings) {
     const auto home = root() / "device";
@@ -81,7 +93,41 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
     EXPECT_NE(output.find("opened application: com.dorlo.mail", open), std::string::npos) << output.substr(open);
     at = test::outputAfter(output, "> tap #settingArea", open);
     at = test::outputAfter(output, "id=checkUpdateButton", at);
+
+    // The first drag only starts edit mode: the edit bar with its done button.
+    at = test::outputAfter(output, "> drag 邮件 to 即时通讯", at);
+    at = test::outputAfter(output, "id=headerEdittingView", at);
+    at = test::outputAfter(output, "text=\"Done\"", at);
+    // After two drags and a visit to the settings: mail, documents, chat.
+    at = test::outputAfter(output, "> dump", at);
+    const std::string& shown = output;  // a lambda cannot capture a structured binding (clang)
+    const auto tileAt = [&](const char* frame, const char* name) {
+        at = test::outputAfter(shown, std::string("YbButton ") + frame, at);
+        EXPECT_EQ(shown.find("text=\"", at), shown.find(std::string("text=\"") + name + "\"", at)) << name;
+    };
+    tileAt("{{27, 21}, {60, 80}}", "邮件");
+    tileAt("{{114, 21}, {60, 80}}", "文档");
+    tileAt("{{201, 21}, {60, 80}}", "即时通讯");
+    at = test::outputAfter(output, "id=headerEdittingView", at);
+    const auto done = test::commandOutput(output, "tap #finishEdittingButton", at);
+    EXPECT_NE(done.find("id=appListScrollView"), std::string::npos) << done;
+    EXPECT_EQ(done.find("id=headerEdittingView"), std::string::npos) << done;
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
+}
+
+TEST_F(AltHomeJourneyTest, ANewerClientIsOfferedAndNextTimeOnlyClosesIt) {
+    ASSERT_EQ(::setenv("LUMENHALL_DEMO_NEWER_CLIENT", "1", 1), 0);
+    auto [status, output] =
+        test::runDemo(root() / "device", LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/althomeupdate.txt");
+    ASSERT_EQ(status, 0) << output;
+    auto at = test::outputAfter(output, "> screen QZHomeVeyViewController", 0);
+    at = test::outputAfter(output, "text=\"Faster home screen.\"", at);
+    at = test::outputAfter(output, "title=\"Next time\"", at);
+    at = test::outputAfter(output, "title=\"Update\"", at);
+    // The notice fades: the screen shows again without it.
+    const auto later = test::commandOutput(output, "wait 1", test::outputAfter(output, "> tap Next time", at));
+    EXPECT_NE(later.find("id=QZHomeVeyViewController"), std::string::npos) << later;
+    EXPECT_EQ(later.find("Faster home screen."), std::string::npos) << later;
 }
 
 }  // namespace

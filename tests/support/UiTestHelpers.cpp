@@ -1,11 +1,15 @@
 #include "tests/support/UiTestHelpers.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cmath>
 #include <utility>
 
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/TextField.h"
@@ -269,6 +273,34 @@ bool type(const std::shared_ptr<ui::TextView>& view, const std::string& text) {
     for (const auto& ch : characters(text)) view->insertText(ch);
     settle();
     return true;
+}
+
+}  // namespace test::uitest
+
+namespace test::uitest {
+
+std::shared_ptr<ui::AlertController> presentedAlert(const ui::ViewController& screen) {
+    return std::dynamic_pointer_cast<ui::AlertController>(screen.presentedViewController());
+}
+
+std::vector<std::string> alertActionTitles(const ui::ViewController& screen) {
+    std::vector<std::string> out;
+    if (auto alert = presentedAlert(screen))
+        for (const auto& action : alert->actions()) out.push_back(action->title());
+    return out;
+}
+
+bool answerAlert(const ui::ViewController& screen, const std::string& title, double seconds) {
+    auto alert = presentedAlert(screen);
+    if (alert)
+        for (const auto& action : alert->actions())
+            if (action->title() == title) {
+                alert->tapAction(action);
+                advance(seconds);
+                return true;
+            }
+    ADD_FAILURE() << "no alert action " << title;
+    return false;
 }
 
 }  // namespace test::uitest

@@ -14,6 +14,7 @@
 #include "platform/ui/Geometry.h"
 
 namespace ui {
+class AlertController;
 class TextField;
 class Touch;
 class TextView;
@@ -92,6 +93,14 @@ private:
 enum class Direction { Left, Right, Up, Down };
 // A quick drag across most of the view.
 bool swipe(const std::shared_ptr<ui::View>& view, Direction direction);
+
+// The alert controller that the screen presents, if any; its actions'
+// titles in order (none without one); and a tap on the action with the
+// title, after which `seconds` pass on the manual clock (false, with a test
+// failure, when there is no such action).
+std::shared_ptr<ui::AlertController> presentedAlert(const ui::ViewController& screen);
+std::vector<std::string> alertActionTitles(const ui::ViewController& screen);
+bool answerAlert(const ui::ViewController& screen, const std::string& title, double seconds = 0.5);
 
 // Makes the field first responder (tapping it) and types the text one
 // character at a time through the keyboard path. false when it could not edit.

@@ -2,6 +2,8 @@
 // and the one-time compatibility notice.
 #include "controllers/home/QZHomeViewController.h"
 
+#include "utility/clientUpdate/QZClientUpdateNotice.h"
+
 #include <chrono>
 
 #include "common/DataManager/QZDataManager.h"
@@ -23,6 +25,7 @@
 #include "platform/ui/Screen.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/appNewVersion/QZAppNewVersionRequest.h"
+#include "utility/clientUpdate/QZClientUpdateNotice.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -278,26 +281,15 @@ void QZHomeViewController::callInFrameAdjust() {
 }
 
 void QZHomeViewController::presentUpdateAppsInformation(bool show) {
-    if (QZDatabaseOperation::systemVersionFloat() < 13.0f) return;
-    const bool shownBefore = QZLocalPersistenceUtil::boolForKey("updateNotFirstLaunchnedTh");
-    const bool lowEngine = QZDataManager::isExistLowiOS13SandBoxApp();
-    QZLocalPersistenceUtil::setBool(true, "updateNotFirstLaunchnedTh");
-    if (shownBefore || !lowEngine || !show) return;
-    auto alert = ui::AlertController::create(QZLocalizedString("Compatibility notes For iOS12"),
-                                             QZLocalizedString("May cause office applications not available. Please update in time."),
-                                             ui::AlertControllerStyle::Alert);
-    std::weak_ptr<QZHomeViewController> weak = sharedAs<QZHomeViewController>();
-    alert->addAction(ui::AlertAction::create(
-        QZLocalizedString("alertView_sure_button_title"), ui::AlertActionStyle::Default, [weak](ui::AlertAction&) {
-            auto self = weak.lock();
-            if (!self) return;
+    // Shown once: at the first check from system 13 on.
+    QZClientUpdateNotice::presentUpdateAppsInformation(
+        sharedAs<QZHomeViewController>(), show, false, [](ui::ViewController& screen) {
+            auto& self = static_cast<QZHomeViewController&>(screen);
             auto center = std::dynamic_pointer_cast<ui::ViewController>(
                 ui::ClassRegistry::shared().create("QZAppCenterViewController2010"));
             if (!center) return;
             (void)ui::ClassRegistry::shared().setValue(
-                *center, "updateNum",
-                std::any(static_cast<long>(self->appNewVersionRequest_->appUpdateArray().size())));
-            if (auto navigation = self->navigationController()) navigation->pushViewController(center, true);
-        }));
-    presentViewController(alert, true);
+                *center, "updateNum", std::any(static_cast<long>(self.appNewVersionRequest()->appUpdateArray().size())));
+            if (auto navigation = self.navigationController()) navigation->pushViewController(center, true);
+        });
 }

@@ -27,6 +27,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/base/QZViewController.h"
+#include "controllers/home/QZHomeServerChecks.h"
 #include "controllers/home/YbButton.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"
@@ -68,9 +69,9 @@ public:
     using Records = std::vector<Record>;
 
     // Which styled request a reply belongs to.
-    static constexpr std::uint64_t kStyleCheckToken = 0;
-    static constexpr std::uint64_t kStyleReLogin = 1;
-    static constexpr std::uint64_t kStyleCheckUpdate = 5;
+    static constexpr std::uint64_t kStyleCheckToken = QZHomeServerChecks::kStyleCheckToken;
+    static constexpr std::uint64_t kStyleReLogin = QZHomeServerChecks::kStyleReLogin;
+    static constexpr std::uint64_t kStyleCheckUpdate = QZHomeServerChecks::kStyleCheckUpdate;
     static constexpr std::uint64_t kStyleRecommend = 6;
 
     static constexpr const char* kPagesTable = QZDatabaseOperation::kHomePagesTable;
@@ -162,7 +163,7 @@ public:
     // process ever passes is written (updated by "name", or the table created).
     // Nothing calls it.
     static void stroeAppChangedStatus(const foundation::Value::Array& changes);
-    static constexpr const char* kHomeAppListTable = "homeAppList";
+    static constexpr const char* kHomeAppListTable = QZHomeServerChecks::kHomeAppListTable;
     // Records a started installation in the clicked table and the candidates.
     void installRecommandApp(const Record& app);
 
@@ -204,8 +205,8 @@ public:
     void handlePersonInfoAction(const foundation::Value& notification);
 
     // ---- fields
-    std::uint64_t requestStyle() const { return requestStyle_.load(); }
-    bool isRightToken() const { return isRightToken_; }
+    std::uint64_t requestStyle() const;
+    bool isRightToken() const;
     bool updateRecommend() const { return updateRecommend_; }
     // A tick came during a drag or edit mode; the springboard is rebuilt when they end.
     bool rebuildDeferred() const { return rebuildDeferred_; }
@@ -243,7 +244,8 @@ public:
 
 private:
     std::shared_ptr<QZSpringBoardView> makeSpringBoard(bool landscape, long page);
-    void startStyled(const std::shared_ptr<QZRequest>& request, std::uint64_t style);
+    // The token, re-login and update checks, made on first use.
+    QZHomeServerChecks& checks();
     // Hides and removes every progress overlay on the home view.
     void hideOverlays();
     void rebuildSpringBoard();
@@ -263,8 +265,7 @@ private:
     std::shared_ptr<ui::View> headerEdittingView_;
     std::shared_ptr<ui::View> noDataView_;
     std::shared_ptr<ui::ImageView> settingImageView_;
-    std::atomic<std::uint64_t> requestStyle_{0};  // the style started last (also from the start-up block)
-    bool isRightToken_ = false;
+    std::unique_ptr<QZHomeServerChecks> checks_;
     std::shared_ptr<YbButton> targetButton_;
     std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
     Records installedArray_;

@@ -41,6 +41,7 @@ std::shared_ptr<YbButton> YbButton::initWithFrame(const ui::Rect& frame, const s
     auto drag = std::make_shared<ui::PanGestureRecognizer>();
     drag->addTarget(tile, &YbButton::pan);
     tile->addGestureRecognizer(press);
+    tile->longPress_ = press;
     tile->addGestureRecognizer(drag);
 
     tile->setIsEditing(false);
@@ -50,6 +51,7 @@ std::shared_ptr<YbButton> YbButton::initWithFrame(const ui::Rect& frame, const s
 
 void YbButton::setIsEditing(bool v) {
     isEditing_ = v;
+    if (longPress_) longPress_->setEnabled(!v);
     if (v)
         shaking();
     else

@@ -69,7 +69,8 @@ public:
     bool isIntersect() const { return isIntersect_; }
     void setIsIntersect(bool v);
     bool isEditing() const { return isEditing_; }
-    // YES starts (or restarts) the shake, NO removes it.
+    // YES starts (or restarts) the shake, NO removes it. While editing the
+    // long-press recogniser is off, so that a touch that rests goes to the pan.
     void setIsEditing(bool v);
     bool isSelect() const { return isSelect_; }
     void setIsSelect(bool v) { isSelect_ = v; }
@@ -110,4 +111,5 @@ private:
     std::shared_ptr<ui::Label> noteLabel_;
     std::vector<Entry> observers_;
     std::weak_ptr<YbButtonDelegate> delegate_;
+    std::shared_ptr<ui::GestureRecognizer> longPress_;
 };

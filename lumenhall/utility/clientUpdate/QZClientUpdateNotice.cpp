@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZAppListModels.h"
 #include "platform/net/Reachability.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "utility/language/QZLanguageUtil.h"
+#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/uuid/QZGlobalValue.h"
 #include "view/hud/ProgressHUD.h"
@@ -148,4 +150,24 @@ void QZClientUpdateNotice::installFrom(const Value::Dictionary& notice, const QZ
     }
     // The system replaces the portal once it is gone.
     if (QZDatabaseOperation::systemVersionFloat() >= 11.0f) ui::Application::shared().exit(0);
+}
+
+void QZClientUpdateNotice::presentUpdateAppsInformation(const std::shared_ptr<ui::ViewController>& host, bool show,
+                                                        bool shownWhenFlag, std::function<void(ui::ViewController&)> sure) {
+    if (QZDatabaseOperation::systemVersionFloat() < 13.0f) return;
+    const bool flag = QZLocalPersistenceUtil::boolForKey("updateNotFirstLaunchnedTh");
+    const bool lowEngine = QZDataManager::isExistLowiOS13SandBoxApp();
+    QZLocalPersistenceUtil::setBool(true, "updateNotFirstLaunchnedTh");
+    if (flag != shownWhenFlag || !lowEngine || !show || !host) return;
+    auto alert = ui::AlertController::create(
+        QZLocalizedString("Compatibility notes For iOS12"),
+        QZLocalizedString("May cause office applications not available. Please update in time."),
+        ui::AlertControllerStyle::Alert);
+    std::weak_ptr<ui::ViewController> weak = host;
+    alert->addAction(ui::AlertAction::create(QZLocalizedString("alertView_sure_button_title"), ui::AlertActionStyle::Default,
+                                             [weak, sure = std::move(sure)](ui::AlertAction&) {
+                                                 auto self = weak.lock();
+                                                 if (self && sure) sure(*self);
+                                             }));
+    host->presentViewController(alert, true);
 }

@@ -68,4 +68,14 @@ public:
     // Opens the description's link; once it went to the system the process
     // ends from system version 11 on. Otherwise `hooks.linkNotOpened` runs.
     static void installFrom(const foundation::Value::Dictionary& notice, const QZClientUpdateNoticeHooks& hooks);
+
+    // The compatibility notice for sandboxed applications whose engine is
+    // older than system 13 wants, from system 13 on (below, nothing is read
+    // or written): reads "updateNotFirstLaunchnedTh", asks whether such an
+    // application exists, then sets the flag, whatever the outcome. Shown on
+    // `host` when `show`, such an application exists and the flag read was
+    // `shownWhenFlag` (NO: the first check only; YES: every check after the
+    // first). Its one button runs `sure` with the host while it lives.
+    static void presentUpdateAppsInformation(const std::shared_ptr<ui::ViewController>& host, bool show,
+                                             bool shownWhenFlag, std::function<void(ui::ViewController&)> sure);
 };

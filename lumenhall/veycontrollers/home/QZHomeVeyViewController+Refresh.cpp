@@ -12,7 +12,6 @@
 #include "platform/ui/View.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
-#include "utility/sendAppInfo/QZSendAppInfoToServerRequest.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
 
 using qzhome::pkgOf;
@@ -79,9 +78,9 @@ void QZHomeVeyViewController::finishTick(bool merged) {
     }
     if (!allDataArray_.empty()) {
         allDataArray_ = pickupTheSameElementInArray(allDataArray_);
-        // The tiles are laid out again only when what they show changed, so
-        // that a tick leaves a tile under the finger where it is.
-        if (layoutOf(allDataArray_) != laidOut_ || noDataView_) showGrid();
+        // The tiles are laid out again only when what they show changed, and
+        // not under a drag or an open delete confirmation.
+        if ((layoutOf(allDataArray_) != laidOut_ || noDataView_) && !gridBusy()) showGrid();
     } else {
         createTheViewAtNoDateState();
     }
@@ -101,15 +100,7 @@ void QZHomeVeyViewController::publishCount(std::int64_t count) {
     appCountHome_ = count;
     if (!countModelHome_) countModelHome_ = std::make_shared<QZModelAppCommonInfo>();
     countModelHome_->count = count;
-    observeValueForKeyPath("count", Value(count));
-}
-
-void QZHomeVeyViewController::observeValueForKeyPath(const std::string& keyPath, const Value&) {
-    if (keyPath != "count") return;
-    installedArray_ = pickupTheSameElementInArray(installedArray_);
-    const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
-    if (table && !table->empty()) qzhome::replaceTable(*table, installedArray_);
-    QZSendAppInfoToServerRequest::sharedInstance()->requestOfSendAppsMessageToServer();
+    if (countObserver_) countObserver_(Value(count));
 }
 
 void QZHomeVeyViewController::refreshHomeVC() {

@@ -13,6 +13,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
+#include "controllers/home/YbTileDrag.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/RunLoop.h"
@@ -71,6 +72,7 @@ QZHomeVeyViewController::~QZHomeVeyViewController() {
     for (const auto& tile : selectedbtnArray_)
         if (tile) tile->removeObserver(this, "isIntersect");
     foundation::NotificationCenter::defaultCenter().removeObserver(this);
+    countObserver_ = nullptr;
 }
 
 const std::shared_ptr<YbButton>& QZHomeVeyViewController::blankBtn() {
@@ -107,8 +109,10 @@ void QZHomeVeyViewController::viewDidLoad() {
     store.setIsFromGesLogIn(false);
     if (!store.isPriDeleted()) QZHomeViewController::removeNativeFile();
 
-    // The update check and its notices are not built yet.
-    QZLOG("requestOfCheckUpdate");
+    countObserver_ = [weak](const foundation::Value& count) {
+        if (auto self = weak.lock()) self->observeValueForKeyPath("count", self->countModelHome_.get(), count);
+    };
+    requestOfCheckUpdate();
     QZGetAppChangesRequest::sharedInstance()->requestTheChangeOfApp();
     dispatch::mainloop::after(35s, [] { qzoverlay::hideHUDanimated(true); });
 }
@@ -195,8 +199,7 @@ void QZHomeVeyViewController::viewWillAppear(bool animated) {
 
 void QZHomeVeyViewController::viewDidAppear(bool animated) {
     QZViewController::viewDidAppear(animated);
-    // The update notices are not built yet.
-    QZLOG("presentUpdateAppsInformation: YES");
+    presentUpdateAppsInformation(true);
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     if (store.isChangeLanguage() && !avoidTheClicks_) {
         avoidTheClicks_ = true;
@@ -396,23 +399,13 @@ void QZHomeVeyViewController::adjustOfListNum(long columns, std::size_t count) {
     const double W = screenSize().width;
     auto& operation = QZDatabaseOperation::sharedInstance();
     auto self = sharedAs<QZHomeVeyViewController>();
-    std::weak_ptr<QZHomeVeyViewController> weak = self;
     for (std::size_t i = 0; i < count; ++i) {
         const Record& m = allDataArray_[i];
         const std::string fid = m && m->iconFid ? *m->iconFid : std::string();
         // The identifier goes into the address as the record holds it.
         const std::string address = fid.empty() ? std::string() : operation.packageFileURL(foundation::Value(fid));
         auto tile = YbButton::initWithFrame(tileFrame(W, columns, i), address, m ? m->appName.value_or("") : "", fid);
-        tile->setBackgroundColor(ui::Color::white());
-        tile->addTarget(
-            std::static_pointer_cast<const void>(self),
-            [weak](ui::Control& control) {
-                auto me = weak.lock();
-                auto* t = dynamic_cast<YbButton*>(&control);
-                if (me && t) me->addBtnClick(*t);
-            },
-            ui::ControlEventTouchUpInside);
-        tile->setDelegate(std::static_pointer_cast<YbButtonDelegate>(self));
+        ybdrag::join(*tile, self);
         if (headerEdittingView_) tile->setIsEditing(true);
         if (m && QZDataManager::judgeTheModel(*m, installingArray_)) {
             auto pie = RoundProgressView::initWithDefaultSize();
@@ -425,7 +418,6 @@ void QZHomeVeyViewController::adjustOfListNum(long columns, std::size_t count) {
         }
         appListScrollView_->addSubview(tile);
         selectedbtnArray_.push_back(tile);
-        tile->addObserver(this, "isIntersect", [](YbButton&, bool, bool) {});
         if (i + 1 == count) appListScrollView_->setContentSize({W, tile->frame().maxY() + 15 + 30});
     }
 }
@@ -505,21 +497,11 @@ void QZHomeVeyViewController::addBtnClick(YbButton& tile) {
         showDetail();
 }
 
-void QZHomeVeyViewController::allBtnIsEditing(bool editing) {
-    for (const auto& tile : selectedbtnArray_)
-        if (tile) tile->setIsEditing(editing);
-}
-
 void QZHomeVeyViewController::turnToAppStoreViewController() {
     if (avoidTheClicks_) return;
     avoidTheClicks_ = true;
     pauseRefreshTimer();
-    if (headerEdittingView_) {
-        allBtnIsEditing(false);
-        headerEdittingView_->removeFromSuperview();
-        headerEdittingView_.reset();
-        if (settingImageView_) settingImageView_->setHidden(false);
-    }
+    if (headerEdittingView_) finishTheEdtting();
     pushScreen("QZAPPCenterVeyViewController", true);
 }
 

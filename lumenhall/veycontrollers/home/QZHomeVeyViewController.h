@@ -8,6 +8,16 @@
 // detail screen while it is being installed or cannot be found on the device.
 // The install states follow a 5-second refresh while the screen shows.
 //
+// A long press on a tile puts the grid into edit mode (the tiles shake, an
+// edit bar with a done button covers the store row); a tile dragged in edit
+// mode swaps places with each tile the finger enters, and every swap
+// rewrites the order table ("sortedArrDBName"). Asked to delete a tile, the
+// screen confirms (tag 2001) and removes the application's installed row.
+// Every published installed count rewrites the installed table and reports
+// the installed applications. On loading it checks for a newer portal (the
+// notice of QZClientUpdateNotice); on every appearance from system 13 on it
+// may show the compatibility notice, which leads to the app center.
+//
 // Its six fixed views come from the layout registered under the class name
 // (kLayoutName); a screen made without it places nothing but the settings
 // area and the grid.
@@ -16,12 +26,15 @@
 //   QZHomeVeyViewController.cpp           life cycle, views, grid, taps, navigation
 //   QZHomeVeyViewController+Refresh.cpp   the ticks by system version, the clicked
 //                                         list, the installed count
+//   QZHomeVeyViewController+Edit.cpp      edit mode, the drag and swap, the deletion,
+//                                         the observations, the checks and notices
 //   QZHomeVeyInterface.cpp                the layout
 //
 // Main thread only. It runs inside a navigation controller, whose bar it
 // hides while it shows.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,8 +43,10 @@
 
 #include "controllers/applist/QZInstallStateTimer.h"
 #include "controllers/base/QZViewController.h"
+#include "controllers/home/QZHomeServerChecks.h"
 #include "controllers/home/YbButton.h"
 #include "platform/foundation/Value.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/GestureRecognizer.h"
 
 namespace dispatch {
@@ -49,6 +64,7 @@ class QZModelAppCommonInfo;
 
 class QZHomeVeyViewController : public QZViewController,
                                 public YbButtonDelegate,
+                                public ui::AlertViewDelegate,
                                 public ui::GestureRecognizerDelegate {
 public:
     using Record = std::shared_ptr<QZModelAppCommonInfo>;
@@ -60,6 +76,9 @@ public:
     static constexpr double kTileHeight = 80;
     static constexpr double kRowPitch = 110;
     static constexpr double kFirstRowY = 21;
+    static constexpr long kDeleteAlertTag = 2001;
+    // The order table that the first swap names in the settings store.
+    static constexpr const char* kSortedTable = "sortedArrDBName";
 
     // The views of the layout; the screen holds them weakly and only places them.
     struct Outlets {
@@ -114,8 +133,11 @@ public:
     void addBtnClick(YbButton& tile);
     void turnToAppStoreViewController();
     void tapAvatarView();
-    // Tiles' shake on or off; edit mode itself belongs to the edit bar.
+    // Every tile's edit mode; YES also hides the settings icon and adds the
+    // edit bar (once). NO leaves the bar to the caller.
     void allBtnIsEditing(bool editing);
+    // Ends edit mode: tiles still, the bar gone, the settings icon back.
+    void finishTheEdtting(ui::Object* sender = nullptr);
     void refreshHomeVC();
     void refreshBannerImage();
 
@@ -130,10 +152,38 @@ public:
     static Records updateAppClickedArr();
     // The records without repeated package names, the first of each kept.
     static Records pickupTheSameElementInArray(Records records);
-    // The "count" observation of countModelHome: the installed table is
-    // rewritten from installedArray (whole or not at all) and the installed
-    // applications are reported to the server.
-    void observeValueForKeyPath(const std::string& keyPath, const foundation::Value& newValue);
+
+    // ---- edit mode, drag, deletion (QZHomeVeyViewController+Edit.cpp)
+    bool respondsTo(Message) const override { return true; }
+    void buttonDidLongPress(YbButton& tile, ui::GestureRecognizer& recognizer) override;
+    void buttonDidPan(YbButton& tile, ui::GestureRecognizer& recognizer) override;
+    // Asks, with the alert of tag 2001, whether to delete the tile's application.
+    void deleteButton(YbButton& tile) override;
+    // Index 1 of the alert of tag 2001: the tile leaves the grid and its
+    // application's row the installed table (the application stays installed).
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long index) override;
+    // "isIntersect" of a tile (`object`) set YES: it swaps places with the
+    // placeholder, the records too, and the order table is rewritten.
+    // "count" of countModelHome: the installed table is rewritten from
+    // installedArray (whole or not at all) and the installed applications
+    // are reported to the server. Other key paths: nothing.
+    void observeValueForKeyPath(const std::string& keyPath, const void* object, const foundation::Value& newValue);
+
+    // ---- server checks and notices (QZHomeVeyViewController+Edit.cpp)
+    QZHomeServerChecks& checks();
+    void requestOfcheckTheTokenValid() { checks().requestOfcheckTheTokenValid(); }
+    void requestOfReLogin() { checks().requestOfReLogin(); }
+    void requestOfCheckUpdate() { checks().requestOfCheckUpdate(); }
+    std::uint64_t requestStyle() const { return checks_ ? checks_->requestStyle() : 0; }
+    bool isRightToken() const { return checks_ && checks_->isRightToken(); }
+    static void stroeAppChangedStatus(const foundation::Value::Array& changes) {
+        QZHomeServerChecks::stroeAppChangedStatus(changes);
+    }
+    // The portal's update notice; "next time" only closes it.
+    void popAlertViewController(const foundation::Value::Dictionary& notice);
+    // The compatibility notice, from the second check on; it leads to the
+    // alternative app center.
+    void presentUpdateAppsInformation(bool show);
 
     // ---- fields
     const std::shared_ptr<ui::ScrollView>& appListScrollView() const { return appListScrollView_; }
@@ -154,6 +204,7 @@ public:
     const std::shared_ptr<YbButton>& blankBtn();
     std::vector<std::shared_ptr<YbButton>>& selectedbtnArray() { return selectedbtnArray_; }
     const std::shared_ptr<YbButton>& targetButton() const { return targetButton_; }
+    bool isDragging() const;
 
 private:
     // What the tiles show: package names in grid order with their installing marks.
@@ -163,7 +214,10 @@ private:
     void showGrid();
     // Grid and count steps of a tick.
     void finishTick(bool merged);
+    // Sets countModelHome's count; its observer (from viewDidLoad) is told every time.
     void publishCount(std::int64_t count);
+    // A tick or a deletion may not rebuild the grid under a drag or an open confirmation.
+    bool gridBusy() const;
     void pushScreen(const std::string& className, bool animated);
     void pauseRefreshTimer();
     bool isNotchedScreen() const;
@@ -187,4 +241,7 @@ private:
     std::vector<std::shared_ptr<YbButton>> selectedbtnArray_;
     Records allDataArray_;
     Layout laidOut_;
+    std::function<void(const foundation::Value&)> countObserver_;
+    std::unique_ptr<QZHomeServerChecks> checks_;
+    std::weak_ptr<ui::AlertView> deleteAlert_;
 };

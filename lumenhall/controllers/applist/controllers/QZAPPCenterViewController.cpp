@@ -13,6 +13,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "view/QZImageTool.h"
 #include "view/QZSmallViews.h"
@@ -301,4 +302,30 @@ void QZAPPCenterViewController::updateAppForHomeController() {
         }
         self->pressRowButton(*cell);
     });
+}
+
+// ---- the shared operations
+
+QZAPPCenterViewController::Records& QZAPPCenterViewController::addDataFromAArr(const Records& a, Records& b) {
+    return QZDataManager::addObjectFromArray(a, b);
+}
+
+QZAPPCenterViewController::Records& QZAPPCenterViewController::deleteNilFromArray(Records& records) {
+    return QZDataManager::deleteNilFromArray(records);
+}
+
+bool QZAPPCenterViewController::judgeTheModel(const QZModelAppCommonInfo& model, const Records& list) {
+    return QZDataManager::judgeTheModel(model, list);
+}
+
+void QZAPPCenterViewController::recordButtonClickedTime(const std::string& pkgName) {
+    QZDatabaseOperation::sharedInstance().recordButtonClickedTime(pkgName);
+}
+
+void QZAPPCenterViewController::writeClickedAppDataModelToServer(const QZModelAppCommonInfo& record) {
+    QZGetTargetAppDetailMessage::writeClickedAppDataModelToServer(record);
+}
+
+std::optional<std::string> QZAPPCenterViewController::replaceURLCharacter(const std::string& link) {
+    return QZDatabaseOperation::sharedInstance().replaceURLCharacter(link);
 }

@@ -25,6 +25,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 
@@ -70,6 +72,14 @@ public:
 
     // The notice strip while there is one (the screen's subview of tag 20000).
     std::shared_ptr<ui::View> noticeStrip();
+
+    // ---- members no screen calls: the shared operations of the same names
+    static Records& addDataFromAArr(const Records& a, Records& b);
+    static Records& deleteNilFromArray(Records& records);
+    static bool judgeTheModel(const QZModelAppCommonInfo& model, const Records& list);
+    static void recordButtonClickedTime(const std::string& pkgName);
+    static void writeClickedAppDataModelToServer(const QZModelAppCommonInfo& record);
+    static std::optional<std::string> replaceURLCharacter(const std::string& link);
 
 protected:
     void tabDidChange() override;
