@@ -19,6 +19,7 @@
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/setting/gesture/QZGUCircleView.h"
 #include "controllers/setting/gesture/QZGULoginGestureCodeView.h"
+#include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/system/LocalAuthentication.h"
 #include "platform/system/MachineIdentifier.h"
@@ -389,8 +390,9 @@ std::span<const Console::Command> Console::commands() {
         {"camera", "allow|deny|none|open", "the device's cameras: use allowed, use refused, or no camera at all; "
          "open: the home screen's camera icon, which no page shows, is tapped", &Console::camera},
         {"link", "<address>", "follows a link in the web page on screen, as a tap on it would", &Console::link},
-        {"screen", "<class name>", "pushes a new screen of that class on the navigation shown, as the object "
-         "factory's plists could name it (with the layout of that name, when there is one)", &Console::screen},
+        {"screen", "<class name> [<json object>]", "pushes a new screen of that class on the navigation shown, as "
+         "the object factory's plists could name it (with the layout of that name, when there is one); each member "
+         "of the object sets that registered property first (a dictionary becomes its model)", &Console::screen},
         {"install", "<app id> <version>", "puts an application on the device as if installed by hand (a version "
          "with #qze carries the engine's plug-in)", &Console::install},
         {"help", "", "this list", &Console::help},
@@ -1183,19 +1185,45 @@ Console::Outcome Console::link(const std::string& address) {
     return {Outcome::Kind::Done, "the web page took the link and nothing changed"};
 }
 
-Console::Outcome Console::screen(const std::string& className) {
+Console::Outcome Console::screen(const std::string& arguments) {
+    const auto space = arguments.find(' ');
+    const std::string className = arguments.substr(0, space);
+    const std::string json = space == std::string::npos ? std::string() : arguments.substr(space + 1);
     if (className.empty()) return {Outcome::Kind::Refused, "screen needs a class name"};
     auto& registry = ui::ClassRegistry::shared();
     if (!registry.hasClass(className)) return {Outcome::Kind::Refused, "no class " + className + " is registered"};
+    std::optional<foundation::Value> members;
+    if (json.find_first_not_of(' ') != std::string::npos) {
+        members = foundation::Value::fromJson(json);
+        if (!members || !members->isDictionary()) return {Outcome::Kind::Refused, "the properties are no JSON object"};
+    }
     auto window = ui::Window::keyWindow();
     auto navigation = window ? visibleNavigationController(*window) : nullptr;
     if (!navigation) return {Outcome::Kind::Refused, "no navigation shows to push on"};
     auto made = std::dynamic_pointer_cast<ui::ViewController>(registry.create(className));
     if (!made) return {Outcome::Kind::Refused, className + " is no screen"};
+    if (members)
+        for (const auto& [key, value] : *members->asDict()) {
+            if (!registry.hasProperty(*made, key)) return {Outcome::Kind::Refused, className + " has no property " + key};
+            if (!setScreenProperty(*made, key, value))
+                return {Outcome::Kind::Refused, className + " takes no such " + key};
+        }
     // As the factory does: a screen whose layout carries its class name loads it.
     if (registry.hasInterface(className) && made->nibName().empty() && !made->isViewLoaded()) made->setNibName(className);
     navigation->pushViewController(made, true);
     return {Outcome::Kind::Done, className + " was pushed and nothing changed"};
+}
+
+bool Console::setScreenProperty(ui::Object& screen, const std::string& key, const foundation::Value& value) {
+    auto& registry = ui::ClassRegistry::shared();
+    if (registry.setValue(screen, key, std::any(value))) return true;
+    if (!value.isDictionary()) return false;
+    // The models a dictionary can stand for, tried in turn.
+    std::string error;
+    if (auto record = QZModel::modelWithDictionary<QZModelAppCommonInfo>(value, &error);
+        record && registry.setValue(screen, key, std::any(record)))
+        return true;
+    return false;
 }
 
 // ---- reading ---------------------------------------------------------------

@@ -27,9 +27,13 @@
 
 #include "platform/ui/Geometry.h"
 
-namespace ui {
-class Window;
+namespace foundation {
+class Value;
 }
+namespace ui {
+class Object;
+class Window;
+}  // namespace ui
 
 namespace console {
 
@@ -143,7 +147,10 @@ private:
     Outcome pick(const std::string& file);
     Outcome camera(const std::string& state);
     Outcome link(const std::string& address);
-    Outcome screen(const std::string& className);
+    Outcome screen(const std::string& arguments);
+    // Sets the registered property of a screen from a JSON value; a
+    // dictionary that the property does not take as it is becomes a model.
+    static bool setScreenProperty(ui::Object& screen, const std::string& key, const foundation::Value& value);
     Outcome install(const std::string& arguments);  // Console+Install.cpp
     // The installed application `id` declares the URL scheme as its own (its
     // Info.plist, and its engine's record for a sandboxed build); the why-not.

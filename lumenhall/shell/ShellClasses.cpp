@@ -14,6 +14,8 @@
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "controllers/applist/controllers/QZAPPCenterViewController.h"
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
+#include "controllers/applist/controllers/QZAPPDetailViewController.h"
+#include "controllers/applist/controllers/QZNewAppDetailViewController.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "controllers/setting/accountAndSafe/QZAccountAndSafeViewController.h"
@@ -223,6 +225,9 @@ void registerShellClasses() {
     // The app center and the application detail.
     QZAppCenterViewController2010::registerClass();
     QZAppDetailController2010::registerClass();
+    // The older application detail screens, which only the console opens.
+    QZNewAppDetailViewController::registerClass();
+    QZAPPDetailViewController::registerClass();
     QZAPPCenterViewController::registerClass();
     // The alternative home screen, app center and application detail.
     QZHomeVeyViewController::registerClass();

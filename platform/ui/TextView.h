@@ -39,6 +39,8 @@ public:
     const std::string& text() const { return model_.text(); }
     void setText(std::string text);
     AttributedString attributedText() const;
+    // Whether the text shown is the attributed text set from code (until the next edit or setText).
+    bool hasAttributedText() const { return model_.storedAttributedText().has_value(); }
     void setAttributedText(const AttributedString& text);
     const Font& font() const { return font_; }
     void setFont(Font f) { font_ = std::move(f); setNeedsDisplay(); }

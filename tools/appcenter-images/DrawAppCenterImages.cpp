@@ -1,6 +1,7 @@
 // Draws the app center's bundle images (the eight tab images, the update
 // tip's and the off-shelf notice's icons, the empty-list and the no-network
-// pictures) as "@2x" PNG files into the folder given as the argument:
+// pictures, and the older detail screens' fold arrows, header arrow and
+// delete icon) as "@2x" PNG files into the folder given as the argument:
 //   lumenhall-draw-appcenter-images lumenhall/resources
 
 #include <cmath>
@@ -122,6 +123,33 @@ int main(int argc, char** argv) {
         c.fillEllipse({122, 102, 48, 48}, ui::Color::rgb(242, 105, 115));
         c.strokePath(drawing::polyline({{136, 116}, {156, 136}}, 4), ui::Color::white());
         c.strokePath(drawing::polyline({{156, 116}, {136, 136}}, 4), ui::Color::white());
+    });
+
+    // The fold arrows of the older detail's texts and notices: a grey chevron down or up.
+    const ui::Color fold = ui::Color::rgb(170, 170, 170);
+    ok &= drawing::writePng(folder, "arrow_down", {14, 10}, [&](ui::GraphicsContext& c) {
+        c.strokePath(drawing::polyline({{2, 3}, {7, 7.5}, {12, 3}}, 1.6), fold);
+    });
+    ok &= drawing::writePng(folder, "arrow_up", {14, 10}, [&](ui::GraphicsContext& c) {
+        c.strokePath(drawing::polyline({{2, 7}, {7, 2.5}, {12, 7}}, 1.6), fold);
+    });
+    // The oldest detail's header arrow: a small filled triangle pointing up, turned when the bar folds out.
+    ok &= drawing::writePng(folder, "up", {9, 6.5}, [](ui::GraphicsContext& c) {
+        ui::BezierPath triangle;
+        triangle.moveTo({0.5, 6});
+        triangle.lineTo({4.5, 0.5});
+        triangle.lineTo({8.5, 6});
+        triangle.close();
+        c.fillPath(triangle, kGrey);
+    });
+    // The delete icon of the oldest detail's operation bar: a red bin.
+    ok &= drawing::writePng(folder, "卸载", {16, 16}, [](ui::GraphicsContext& c) {
+        const ui::Color red = ui::Color::rgb(244, 51, 60);
+        c.fillRoundedRect({2, 3, 12, 1.6}, 0.8, red);
+        c.fillRoundedRect({6, 1, 4, 2.5}, 1, red);
+        c.strokePath(drawing::polyline({{3.5, 5.5}, {4.5, 15}, {11.5, 15}, {12.5, 5.5}}, 1.4), red);
+        c.strokePath(drawing::polyline({{6.5, 7.5}, {6.7, 12.5}}, 1.2), red);
+        c.strokePath(drawing::polyline({{9.5, 7.5}, {9.3, 12.5}}, 1.2), red);
     });
     return ok ? 0 : 1;
 }

@@ -7,6 +7,9 @@
 //       beside the catalogue). The "Authorization" header must be the Base64
 //       HMAC-SHA1 under the company code of "<userId>\n<companyCode>\n<fId>":
 //       otherwise 403. An unknown "fId" gives 404.
+//   GET /icons/<fId>.png
+//       The same icon without signature, by the address the oldest detail
+//       reply names.
 //   POST /tavrix/ryn/app/rest/getNewVersion
 //       The catalogue records of the sent packages whose version is newer
 //       than the one sent (the engine version decides between equal ones).
@@ -115,6 +118,13 @@ void registerFileServer(test::HttpsTestServer& server, const std::string& ownAdd
             (*files)[app["appFid"].stringValue()] = {test::makeZip(entriesOf(folder)), "application/zip"};
         }
     }
+    for (const auto& [fileId, file] : *files)
+        if (file.contentType == "image/png") {
+            test::ScriptedReply icon;
+            icon.body = file.bytes;
+            icon.contentType = file.contentType;
+            server.on("GET", "/icons/" + fileId + ".png", icon);
+        }
     server.on("GET", kDownloadPath, [files](const test::RecordedRequest& request) {
         const std::string userId = request.queryValue("userId").value_or("(null)");
         const std::string companyCode = request.queryValue("companyCode").value_or("(null)");

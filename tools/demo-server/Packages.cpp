@@ -103,9 +103,6 @@ bool servePackage(test::HttpsTestServer& server, const Value& app, const std::st
     return true;
 }
 
-// A record that the list still shows and the detail answers as removed (code 80).
-constexpr const char* kRemovedApplication = "com.dorlo.train";
-
 test::ScriptedReply json(const Value& body) {
     test::ScriptedReply reply;
     reply.body = body.toJson().value_or("{}");
@@ -139,12 +136,26 @@ bool registerPackageRoutes(test::HttpsTestServer& server, const std::filesystem:
         (*records)[pkg] = std::move(record);
     }
 
-    server.on("POST", "/tavrix/ryn/app/rest/v1/detail", [records, userInfo](const test::RecordedRequest& request) {
+    server.on("POST", "/tavrix/ryn/app/rest/v1/detail", [records, userInfo, ownAddress](const test::RecordedRequest& request) {
         auto body = Value::fromJson(request.body);
+        // The oldest detail names the package "app_pkg_name" and reads its answer inside "status".
+        if (body && (*body)["app_pkg_name"].isString()) {
+            const auto found = records->find((*body)["app_pkg_name"].stringValue());
+            if (found == records->end())
+                return json(Value::dict({{"status", Value::dict({{"code", 11}, {"msg", "no such application"}})}}));
+            const Value& app = found->second;
+            return json(Value::dict({{"status", Value::dict({{"code", 1},
+                                                             {"app_icon_path", ownAddress + "/icons/" + app["iconFid"].stringValue() + ".png"},
+                                                             {"app_name", app["appName"]},
+                                                             {"app_version_name", app["versionName"]},
+                                                             {"app_size", app["appSize"]},
+                                                             {"app_description", app["appDesc"]}})}}));
+        }
         const auto found = records->find(body ? (*body)["pkgName"].stringValue() : std::string());
         if (found == records->end()) return json(Value::dict({{"code", 11}, {"msg", "no such application"}}));
-        // The training application is still listed but was removed on the server.
-        if (found->first == kRemovedApplication) return json(Value::dict({{"code", 80}, {"msg", "application removed"}}));
+        // An entry marked removed is still listed but was removed on the server.
+        if (found->second["removedOnServer"].boolValue())
+            return json(Value::dict({{"code", 80}, {"msg", "application removed"}}));
         return json(Value::dict({{"code", 10}, {"msg", "ok"}, {"app", found->second}, {"userInfo", userInfo()}}));
     });
     server.on("POST", "/tavrix/ryn/base/rest/download/callback", [records](const test::RecordedRequest& request) {

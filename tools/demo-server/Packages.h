@@ -27,7 +27,11 @@ namespace demo {
 //   POST /tavrix/ryn/app/rest/v1/detail                the record of "pkgName" (a native one with its
 //                                                      install link, an H5 one as the catalogue has it)
 //                                                      and `userInfo()`, the signed-in user's profile;
-//                                                      "com.dorlo.train" answers code 80 (removed)
+//                                                      an entry marked "removedOnServer" answers code
+//                                                      80 (removed); a body naming "app_pkg_name" gets
+//                                                      the oldest form {"status": {"code": 1, "app_name",
+//                                                      "app_version_name", "app_size", "app_description",
+//                                                      "app_icon_path"}} (code 11 for an unknown one)
 //   POST /tavrix/ryn/base/rest/download/callback       10 for an application of the catalogue
 // False (with a message on standard error) when the catalogue is unreadable
 // or a package cannot be built.

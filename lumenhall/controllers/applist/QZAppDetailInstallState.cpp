@@ -36,6 +36,7 @@ const QZAppDetailStateVariant QZAppDetailStateVariant::kLive{
     /*decidesNativeOn11=*/false,
     /*sameCodeNeedsClosedScheme=*/true,
     /*engineFromFramework=*/false,
+    /*sortTextDecidesOn11=*/false,
 };
 
 const QZAppDetailStateVariant QZAppDetailStateVariant::kVey{
@@ -43,6 +44,15 @@ const QZAppDetailStateVariant QZAppDetailStateVariant::kVey{
     /*decidesNativeOn11=*/true,
     /*sameCodeNeedsClosedScheme=*/false,
     /*engineFromFramework=*/true,
+    /*sortTextDecidesOn11=*/false,
+};
+
+const QZAppDetailStateVariant QZAppDetailStateVariant::kOlder{
+    /*nativeUpdateBelow11=*/true,
+    /*decidesNativeOn11=*/false,
+    /*sameCodeNeedsClosedScheme=*/true,
+    /*engineFromFramework=*/false,
+    /*sortTextDecidesOn11=*/true,
 };
 
 std::string QZAppDetailInstallState::pkgName() const { return record_->pkgName.value_or(""); }
@@ -152,7 +162,7 @@ void QZAppDetailInstallState::decideOn11() {
     }
     const auto version = textOf(local, "version");
     const bool confirmed = textOf(local, "app_sort") == "Y";
-    if (!wrapped) {
+    if (!wrapped || (variant_.sortTextDecidesOn11 && record_->appSort != "1")) {
         if (confirmed) {
             appState_ = kNotInstalled;
             return;

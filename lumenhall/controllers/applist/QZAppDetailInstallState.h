@@ -37,10 +37,15 @@ struct QZAppDetailStateVariant {
     // record of the application; otherwise from the sandbox copy, with a
     // stand-in engine when neither side has one.
     bool engineFromFramework;
+    // On 11.x, once the package is found installed, only the "appSort" text
+    // "1" counts as wrapped; another text that reads as 1 is decided as a
+    // native application's.
+    bool sortTextDecidesOn11;
 
-    // The live application detail and the alternative one.
+    // The live application detail, the alternative one and the older one.
     static const QZAppDetailStateVariant kLive;
     static const QZAppDetailStateVariant kVey;
+    static const QZAppDetailStateVariant kOlder;
 };
 
 class QZAppDetailInstallState {

@@ -37,7 +37,7 @@ Value section(const Value& parent, std::string_view key) {
 
 }  // namespace
 
-Value QZModelAppCommonInfo::appInformation() const {
+Value QZModelAppCommonInfo::appInformation(bool withDeviceFacts) const {
     static const char* const kTitles[] = {
         "QZNewAppDetailViewController_app_kinds",        "QZNewAppDetailViewController_app_version",
         "QZNewAppDetailViewController_app_pkgName",      "QZNewAppDetailViewController_app_deliver_date",
@@ -50,7 +50,7 @@ Value QZModelAppCommonInfo::appInformation() const {
     std::string version = versionName.value_or(std::string());
     if (auto cut = version.find("#qze"); cut != std::string::npos) version.resize(cut);
     std::string minimum = minVersion.value_or(std::string());
-    if (isH5App()) minimum = foundation::bundle::infoDictionary()["MinimumOSVersion"].stringValue();
+    if (withDeviceFacts && isH5App()) minimum = foundation::bundle::infoDictionary()["MinimumOSVersion"].stringValue();
     const std::int64_t downloads = downloadCount ? Value(*downloadCount).intValue() : 0;
 
     Value::Array info = {
@@ -65,7 +65,8 @@ Value QZModelAppCommonInfo::appInformation() const {
     };
 
     // The gateway version of the package, from the framework's version file.
-    if (auto path = veskit::QZSandboxSDK::getGateWayVersionFile(); path && !path->empty() && pkgName) {
+    auto path = withDeviceFacts ? veskit::QZSandboxSDK::getGateWayVersionFile() : std::nullopt;
+    if (path && !path->empty() && pkgName) {
         auto bytes = foundation::files::readFile(*path);
         auto versions = bytes && !bytes->empty() ? Value::fromPlist(*bytes) : std::nullopt;
         if (versions && versions->isDictionary()) {

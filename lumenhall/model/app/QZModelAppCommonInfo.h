@@ -80,8 +80,10 @@ public:
     //
     // The information rows: {"title": localised titles, "info": texts}, two
     // lists of equal length (kind, version, [gateway version,] package,
-    // delivery date, update time, publisher, compatibility, downloads).
-    foundation::Value appInformation() const;
+    // delivery date, update time, publisher, compatibility, downloads). The
+    // plain rows (`withDeviceFacts` false) are the record's own: no gateway
+    // row, and an H5 application's compatibility from its record too.
+    foundation::Value appInformation(bool withDeviceFacts = true) const;
     // One localised notice line per control that the record's policy puts in
     // force; nothing when `appPolicyConfig` is empty or not JSON.
     std::optional<std::vector<std::string>> dealWithPolicyModel() const;

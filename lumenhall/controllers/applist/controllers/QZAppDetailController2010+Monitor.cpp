@@ -32,7 +32,7 @@ bool QZAppDetailController2010::iOS10ServerVersionLowerEditionAndNativeHigherEdi
 }
 
 QZAppDetailInstallState QZAppDetailController2010::installState() {
-    return QZAppDetailInstallState(QZAppDetailStateVariant::kLive, appInfoModel_, appState_, markInstall_);
+    return QZAppDetailInstallState(variant_.states, appInfoModel_, appState_, markInstall_);
 }
 
 void QZAppDetailController2010::appBecomeActiveAppDetail() {

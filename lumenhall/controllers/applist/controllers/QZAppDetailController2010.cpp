@@ -40,7 +40,21 @@ constexpr long kHeaderContent = 0, kIntroductionContent = 1, kNewsContent = 2, k
 
 }  // namespace
 
-QZAppDetailController2010::QZAppDetailController2010() = default;
+const QZAppDetailVariant QZAppDetailVariant::kLive{
+    /*sendsIncompleteBody=*/true,
+    /*showsPageWithoutPolicy=*/false,
+    /*states=*/QZAppDetailStateVariant::kLive,
+};
+
+const QZAppDetailVariant QZAppDetailVariant::kOlder{
+    /*sendsIncompleteBody=*/false,
+    /*showsPageWithoutPolicy=*/true,
+    /*states=*/QZAppDetailStateVariant::kOlder,
+};
+
+QZAppDetailController2010::QZAppDetailController2010() : QZAppDetailController2010(QZAppDetailVariant::kLive) {}
+
+QZAppDetailController2010::QZAppDetailController2010(const QZAppDetailVariant& variant) : variant_(variant) {}
 
 // The timer goes with the screen (its destructor invalidates it).
 QZAppDetailController2010::~QZAppDetailController2010() = default;
@@ -70,9 +84,7 @@ void QZAppDetailController2010::viewDidLoad() {
         dispatch::mainloop::kDefaultMode, QZInstallStateTimer::ObserveWhile::Shown,
         &QZAppDetailController2010::appBecomeActiveAppDetail, &QZAppDetailController2010::appEnterBackgroundAppDetail);
 
-    view()->addSubview(tableView());
-    view()->addSubview(operationButton());
-    qz_appDetailViewControllerConstraints();
+    loadPageViews();
 
     requestOfgetAppNewDetailMessage();
     markInstall_ = 0;
@@ -112,6 +124,19 @@ void QZAppDetailController2010::viewWillTransitionToSize(ui::Size size) {
 }
 
 // ---- views
+
+void QZAppDetailController2010::loadPageViews() {
+    view()->addSubview(tableView());
+    view()->addSubview(operationButton());
+    qz_appDetailViewControllerConstraints();
+}
+
+void QZAppDetailController2010::showRecord() { reloadTableView(); }
+
+void QZAppDetailController2010::removePageViews() {
+    if (tableView_) tableView_->removeFromSuperview();
+    if (operationButton_) operationButton_->removeFromSuperview();
+}
 
 std::shared_ptr<ui::TableView> QZAppDetailController2010::tableView() {
     if (!tableView_) {
@@ -291,8 +316,7 @@ void QZAppDetailController2010::alertView(QZAlertView&, long clickedButtonAtInde
 
 void QZAppDetailController2010::greateTheViewWhenTheAppIsDelete() {
     if (removedPage_) return;
-    if (tableView_) tableView_->removeFromSuperview();
-    if (operationButton_) operationButton_->removeFromSuperview();
+    removePageViews();
     auto root = view();
     auto image = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName("空白页_06"));
     image->setAccessibilityIdentifier("removedImage");
@@ -320,12 +344,20 @@ void QZAppDetailController2010::greateTheViewWhenTheAppIsDelete() {
 
 void QZAppDetailController2010::requestOfgetAppNewDetailMessage() {
     (void)qzoverlay::showOverlay(*this);
+    const auto& record = appInfoModel_;
+    const bool complete = record && record->pkgName && !record->pkgName->empty() && record->versionName && record->appId;
+    if (!complete && !variant_.sendsIncompleteBody) {
+        QZLOG("logInfo:exception--the detail request lacks the package, version name or id");
+        qzoverlay::hideOverlays(*this);
+        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net") + "(" +
+                                     std::to_string(QZAppInstallFlow::kCodeRequestNotBuilt) + ")");
+        return;
+    }
     auto request = QZRequest::requestWithName("getTheAppDetailMessage");
     if (!request) {
         QZLOG("logInfo:exception--the detail request is unknown");
         return;
     }
-    const auto& record = appInfoModel_;
     Value::Dictionary body{
         {"pkgName", Value(pkgName())},
         {"versionName", Value(record ? record->versionName.value_or("") : std::string())},
@@ -359,16 +391,18 @@ void QZAppDetailController2010::requestSucceedMethond(QZRequest& request) {
     if (!record) {
         // The record of the creator stays shown.
         QZLOGF("logInfo:the detail reply has no readable application: %s", error.c_str());
-        reloadTableView();
+        showRecord();
         return;
     }
     appInfoModel_ = record;
 
     const bool installed = appState_ == kStateInstalled || appState_ == kStateUpdate;
+    // Without a policy the live detail's reply ends there; a twin may still show its page.
     if (installed &&
-        qzpolicy::handPolicyOfUnchangedInstalled(*record, isCommonUser_) == qzpolicy::UnchangedHandOver::NoPolicy)
+        qzpolicy::handPolicyOfUnchangedInstalled(*record, isCommonUser_) == qzpolicy::UnchangedHandOver::NoPolicy &&
+        !variant_.showsPageWithoutPolicy)
         return;
-    reloadTableView();
+    showRecord();
 }
 
 void QZAppDetailController2010::requestFail(QZRequest& request) {

@@ -47,6 +47,25 @@ class TextView;
 class QZModelAppCommonInfo;
 class QZRequest;
 
+// How the detail screens differ beyond their pages (the install flow is the
+// same detail flow for all of them).
+struct QZAppDetailVariant {
+    // A detail request whose record lacks its package, version name or id is
+    // still sent, with empty values; otherwise nothing is sent, the overlay
+    // goes and the failure HUD shows the code 10001.
+    bool sendsIncompleteBody;
+    // For an installed application whose version is unchanged, a reply
+    // without a policy text still shows the page (only the hand-over is
+    // skipped); otherwise the reply ends there.
+    bool showsPageWithoutPolicy;
+    // How its install-state ticks decide.
+    const QZAppDetailStateVariant& states;
+
+    // The live detail and the older one.
+    static const QZAppDetailVariant kLive;
+    static const QZAppDetailVariant kOlder;
+};
+
 class QZAppDetailController2010 : public QZViewController,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,
@@ -64,6 +83,8 @@ public:
 
     QZAppDetailController2010();
     ~QZAppDetailController2010() override;
+
+    const QZAppDetailVariant& detailVariant() const { return variant_; }
 
     // Registers the class under "QZAppDetailController2010" with its
     // properties "appInfoModel" and "appState" (std::uint64_t).
@@ -163,6 +184,16 @@ public:
     // The removed page shows.
     bool isRemovedPageShown() const { return removedPage_ != nullptr; }
 
+protected:
+    // A twin of this screen: its own variant, and its own page through the three hooks below.
+    explicit QZAppDetailController2010(const QZAppDetailVariant& variant);
+    // The views made when the view loads (here the table and the button).
+    virtual void loadPageViews();
+    // The record shown again after a detail reply (here the table reloads).
+    virtual void showRecord();
+    // The page's views go before the removed page shows.
+    virtual void removePageViews();
+
 private:
     // Below system 11 (non-H5).
     void refreshTimerMethondForLowerThan11();
@@ -171,6 +202,7 @@ private:
     bool isOffShelf() const;
     std::string pkgName() const;
 
+    const QZAppDetailVariant& variant_;
     std::int64_t markInstall_ = 0;
     std::shared_ptr<ui::BarButtonItem> rightItem_;
     bool isCommonUser_ = false;

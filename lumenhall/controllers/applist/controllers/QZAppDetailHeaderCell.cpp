@@ -108,11 +108,15 @@ void QZAppDetailHeaderCell::setAppModel(std::shared_ptr<QZModelAppCommonInfo> re
     setIconImage(appModel_->iconFid.value_or(""));
     setAppName(appModel_->appName.value_or(""));
     setAppInfo(appModel_->versionName.value_or(""), appModel_->appSize.value_or(0));
+    addTags(tagTexts(*appModel_));
+}
+
+std::vector<std::string> QZAppDetailHeaderCell::tagTexts(const QZModelAppCommonInfo& record) {
     std::vector<std::string> tags;
-    if (appModel_->appGuard.value_or(0) == 1) tags.push_back(QZLocalizedString("QZNewAppDetailViewController_app_safety_App"));
-    if (foundation::Value(appModel_->appProperty.value_or("")).intValue() == 1)
+    if (record.appGuard.value_or(0) == 1) tags.push_back(QZLocalizedString("QZNewAppDetailViewController_app_safety_App"));
+    if (foundation::Value(record.appProperty.value_or("")).intValue() == 1)
         tags.push_back(QZLocalizedString("QZNewAppDetailViewController_app_Recommend_App"));
-    addTags(tags);
+    return tags;
 }
 
 void QZAppDetailHeaderCell::setIconImage(const std::string& iconFid) { QZScreenIconView::loadIconWithFid(*icon(), iconFid); }

@@ -53,6 +53,8 @@ public:
 
     // The version-and-size text of the info line.
     static std::string appInfoText(const std::string& versionName, std::int64_t appSize);
+    // The record's tags, in order: safety ("appGuard" 1), recommended ("appProperty" reading 1).
+    static std::vector<std::string> tagTexts(const QZModelAppCommonInfo& record);
 
 private:
     void qz_appDetailHeaderCellConstraints();
