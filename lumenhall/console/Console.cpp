@@ -22,6 +22,7 @@
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/system/LocalAuthentication.h"
+#include "platform/system/MachineIdentifier.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
@@ -347,6 +348,8 @@ std::span<const Console::Command> Console::commands() {
         {"drag", "<text> to <text>|dock|next page", "long-presses the view that shows the text, moves it slowly "
          "onto the other view, into the dock or to the right edge, rests and lifts (on the alternative home's grid "
          "the long press of the first drag only starts edit mode)", &Console::drag},
+        {"hold", "<text>", "long-presses the view that shows the text and lifts (a label that copies offers Copy; "
+         "what reaches the pasteboard is printed)", &Console::hold},
         {"apps", "", "the device's installed, installing and H5 applications", &Console::apps},
         {"type", "<text>", "types into the field being edited (tap it first)", &Console::type},
         {"paste", "<text>", "puts the text on the pasteboard and pastes it into the field being edited, as one edit",
@@ -367,6 +370,8 @@ std::span<const Console::Command> Console::commands() {
          &Console::rotate},
         {"system", "<version>", "the device's system version, e.g. 13.1: only before the launch (the first lines "
          "of a script, or the start option --system <version>)", &Console::system},
+        {"model", "<machine identifier>", "the device's model, e.g. iPhone10,1 (an iPhone 8, which has Touch ID); "
+         "the program starts on the machine it runs on, which no model table knows", &Console::model},
         {"untrust", "<app id>", "the device stops trusting the developer of that installed application, whose "
          "applications then do not open", &Console::untrust},
         {"draw", "<dots>", "drags one finger through the numbered dots (1 to 9) of the gesture pattern",
@@ -425,6 +430,11 @@ bool Console::print(bool always, bool everything) {
         printed = true;
     }
     urlsShown_ = std::max(urlsShown_, urls.size());
+    if (const auto copies = ui::Pasteboard::general().changeCount(); copies != pasteboardShown_) {
+        pasteboardShown_ = copies;
+        say("pasteboard: " + ui::Pasteboard::general().string().value_or(""));
+        printed = true;
+    }
     if (!installWatch_) {  // the workspace of the running application (its device folder is set by now)
         installWatch_ = std::make_shared<InstallWatch>();
         sys::Workspace::defaultWorkspace().addObserver(installWatch_);
@@ -792,6 +802,22 @@ Console::Outcome Console::drag(const std::string& arguments) {
     return {Outcome::Kind::Done, "the drag changed nothing"};
 }
 
+Console::Outcome Console::hold(const std::string& text) {
+    if (auto away = awayFromDevice()) return *away;
+    if (text.empty()) return {Outcome::Kind::Refused, "hold needs the text of a view"};
+    bool covered = false;
+    auto view = firstReachable([&](const ui::View& v) { return shows(v, text); }, covered);
+    if (!view) return {Outcome::Kind::Refused, covered ? "\"" + text + "\" shows but takes no touch" : "nothing shows \"" + text + "\""};
+    auto window = view->window();
+    window->layoutIfNeeded();
+    const auto b = view->bounds();
+    auto touch = window->touchBegan(view->convertPointTo({b.midX(), b.midY()}, window.get()));
+    if (!touch) return {Outcome::Kind::Refused, "\"" + text + "\" takes no touch"};
+    pass(0.6);  // the long press begins
+    window->touchEnded(touch);
+    return {Outcome::Kind::Done, "the long press changed nothing"};
+}
+
 Console::Outcome Console::apps(const std::string&) {
     auto& workspace = sys::Workspace::defaultWorkspace();
     std::size_t listed = 0;
@@ -852,6 +878,7 @@ Console::Outcome Console::paste(const std::string& text) {
     if (!input) return {Outcome::Kind::Refused, kNothingEdited};
     if (text.empty()) return {Outcome::Kind::Refused, "paste needs a text"};
     ui::Pasteboard::general().setString(text);
+    pasteboardShown_ = ui::Pasteboard::general().changeCount();  // the user's own text: not said again
     return {Outcome::Kind::Done,
             input.paste() ? "the field took the text and nothing changed" : "the field refused the text"};
 }
@@ -1023,6 +1050,13 @@ Console::Outcome Console::system(const std::string& version) {
                                         "or the start option --system <version>"};
     (void)setSystemVersion(version);
     return {Outcome::Kind::Done, "the device runs system " + version};
+}
+
+Console::Outcome Console::model(const std::string& identifier) {
+    if (identifier.empty() || identifier.find_first_of(" \t") != std::string::npos)
+        return {Outcome::Kind::Refused, "model needs a machine identifier, e.g. \"model iPhone10,1\""};
+    sys::setMachineIdentifier(identifier);
+    return {Outcome::Kind::Done, "the device is a " + identifier + " now and nothing changed"};
 }
 
 Console::Outcome Console::untrust(const std::string& id) {

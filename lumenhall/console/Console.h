@@ -90,7 +90,7 @@ public:
 
 private:
     // True when it printed anything: the screen, a notice, an opened URL or
-    // application, an installed application. `everything`: every view, not
+    // application, an installed application, a new text on the pasteboard. `everything`: every view, not
     // only what is in sight.
     bool print(bool always, bool everything = false);
     // Writes the screen's picture (to the pictures folder when `path` is empty) and says where, or why not.
@@ -120,6 +120,7 @@ private:
     // A drag that pulls the list in sight past its top (down) or its end (up).
     Outcome pull(const std::string& direction);
     Outcome drag(const std::string& arguments);
+    Outcome hold(const std::string& text);
     Outcome apps(const std::string&);
     Outcome type(const std::string& text);
     Outcome paste(const std::string& text);
@@ -134,6 +135,7 @@ private:
     Outcome network(const std::string& state);
     Outcome rotate(const std::string& direction);
     Outcome system(const std::string& version);
+    Outcome model(const std::string& identifier);
     Outcome untrust(const std::string& id);
     Outcome draw(const std::string& dots);
     Outcome biometry(const std::string& arguments);
@@ -163,6 +165,7 @@ private:
     std::size_t urlsShown_ = 0;
     std::size_t openedShown_ = 0;
     std::size_t albumShown_ = 0;
+    unsigned long pasteboardShown_ = 0;  // the pasteboard's change count last said
     std::shared_ptr<InstallWatch> installWatch_;
     std::uint64_t promptShown_ = 0;  // the latest biometric evaluation whose prompt was said
     bool awayShown_ = false;       // the latest application state said: in the background

@@ -18,6 +18,7 @@
 #include "controllers/applist/controllers/QZNewAppDetailViewController.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
+#include "controllers/setting/accountAndSafe/QZAccountAndSafeViewController.h"
 #include "controllers/setting/accountAndSafe/QZTouchIDViewController.h"
 #include "controllers/setting/accountAndSafe/modifyPassword/QZModifyPasswordViewController.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
@@ -47,6 +48,7 @@
 #include "veycontrollers/applist/controllers/QZAPPCenterVeyViewController.h"
 #include "veycontrollers/applist/controllers/QZAppDetailVeyViewController.h"
 #include "veycontrollers/home/QZHomeVeyViewController.h"
+#include "veycontrollers/setting/Controller/accountAndSafe/QZAccountAndSafeVeyViewController.h"
 #include "veycontrollers/setting/QZSetLanguageSwitchVeyViewController.h"
 #include "view/base/QZRYNBaseView.h"
 #include "view/base/QZView.h"
@@ -183,6 +185,8 @@ void registerShellClasses() {
     QZGestureCodeViewController::registerClass();
     QZAppLockViewController::registerClass();
     QZTouchIDViewController::registerClass();
+    QZAccountAndSafeViewController::registerClass();
+    QZAccountAndSafeVeyViewController::registerClass();
     QZSetGestureCodeViewController::registerClass();
     QZGestureCodeVeyViewController::registerClass();
     QZSetGestureCodeVeyViewController::registerClass();

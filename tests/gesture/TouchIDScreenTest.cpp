@@ -61,10 +61,13 @@ TEST_F(TouchIDScreenTest, OnlyASuccessChangesTheChoice) {
         {"on, success", false, sys::EvaluationAnswer::succeeded(), true, true, "Touch ID unlock is on"},
         {"on, cancel", false, sys::EvaluationAnswer::failed(la::UserCancel), false, false, nullptr},
         {"on, mismatch", false, sys::EvaluationAnswer::failed(la::AuthenticationFailed), false, false, nullptr},
+        {"on, fallback", false, sys::EvaluationAnswer::failed(la::UserFallback), false, false, nullptr},
         {"off, success", true, sys::EvaluationAnswer::succeeded(), false, false, "Touch ID unlock is off"},
         {"off, cancel", true, sys::EvaluationAnswer::failed(la::UserCancel), true, true, nullptr},
+        {"off, mismatch", true, sys::EvaluationAnswer::failed(la::AuthenticationFailed), true, true, nullptr},
         {"off, fallback", true, sys::EvaluationAnswer::failed(la::UserFallback), true, true, nullptr},
-        {"on, lockout (last: the device stays locked out)", false, sys::EvaluationAnswer::failed(la::BiometryLockout), false, false, nullptr},
+        {"off, lockout", true, sys::EvaluationAnswer::failed(la::BiometryLockout), true, true, nullptr},
+        {"on, lockout", false, sys::EvaluationAnswer::failed(la::BiometryLockout), false, false, nullptr},
     };
     auto& device = sys::LocalAuthentication::shared();
     for (const auto& c : cases) {

@@ -1,5 +1,7 @@
 // The support pages: the interface's texts and colours, the hotline tap that
-// dials exactly the number shown, and the e-mail line that does nothing.
+// dials exactly the number shown, the e-mail line that does nothing, the
+// long-press copy of the number and the address, and the copy action that
+// copies its text once.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/MenuController.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Pasteboard.h"
 #include "tests/settings/SettingsFixture.h"
 #include "utility/language/QZLanguageUtil.h"
 
@@ -50,6 +54,45 @@ TEST_F(SupportScreenTest, BothPagesShowTheLinesAndDialTheNumberShown) {
         EXPECT_EQ(application.openedURLs().size(), before);
         EXPECT_EQ(screen->navigationController()->topViewController(), screen);
     }
+}
+
+TEST_F(SupportScreenTest, ALongPressCopiesTheWholeNumberOrAddressAndDialsNothing) {
+    auto screen = push<QZSupportVeyViewController>("QZSupportVeyViewController");
+    ASSERT_TRUE(screen);
+    auto& menu = ui::MenuController::shared();
+    auto& board = ui::Pasteboard::general();
+    const auto dialled = ui::Application::shared().openedURLs().size();
+    screen->mailLabel()->setText("help desk <support@example.org>");
+    for (const auto& label : {screen->phoneLabel(), screen->mailLabel()}) {
+        SCOPED_TRACE(label->text());
+        ASSERT_TRUE(test::uitest::longPress(label));
+        ASSERT_TRUE(menu.isMenuVisible());
+        EXPECT_EQ(menu.itemTitles(), std::vector<std::string>{"Copy"});
+        ASSERT_TRUE(test::uitest::tapText("Copy"));
+        EXPECT_EQ(board.string(), label->text());
+    }
+    EXPECT_EQ(ui::Application::shared().openedURLs().size(), dialled) << "a long press does not dial";
+    // A tap on the number itself still dials it.
+    ASSERT_TRUE(test::uitest::tap(screen->phoneLabel()));
+    test::uitest::settle();
+    ASSERT_EQ(ui::Application::shared().openedURLs().size(), dialled + 1);
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), "tel:" + screen->phoneLabel()->text());
+    EXPECT_FALSE(screen->departLabel()->isUserInteractionEnabled());
+}
+
+TEST_F(SupportScreenTest, TheCopyActionCopiesItsTextOnce) {
+    auto screen = push<QZSupportViewController>("QZSupportViewController");
+    ASSERT_TRUE(screen);
+    auto& board = ui::Pasteboard::general();
+    ui::Button sender;
+    screen->handleCopyAction(sender);  // nothing set: nothing copied
+    EXPECT_FALSE(board.hasStrings());
+    screen->setBoardText("400-860-2046");
+    screen->handleCopyAction(sender);
+    screen->handleCopyAction(sender);
+    EXPECT_EQ(board.string(), "400-860-2046");
+    EXPECT_EQ(board.changeCount(), 1u);
+    EXPECT_FALSE(screen->boardText());
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 // ready file and serves until it is stopped (SIGTERM or SIGINT).
 //
 // The replies file is one JSON object: "<METHOD> <path>" -> the reply body,
-// e.g. {"POST /tavrix/ryn/base/rest/getAdLdapStatus": {"code": 10}}.
+// e.g. {"POST /tavrix/ryn/base/rest/logout": {"code": 10}}.
 //
 // The login ("POST /tavrix/ryn/base/rest/login") is answered from the demo
 // directory file: company code -> user name -> {"password", "userID",
@@ -34,6 +34,11 @@
 // server and no statistics upload ("frequency" 0). With "isRegisted" false the SMS code is for
 // a number being bound (below). A code sent with "isRegisted" true (the
 // forgotten password) makes that mobile's user the one checked next.
+//
+// The directory status ("POST /tavrix/ryn/base/rest/getAdLdapStatus")
+// answers 10 with the "adStatus" of the user last signed in: "1" for a user
+// whose directory record has "adStatus" "1" (a directory account, "vey"),
+// else "0".
 //
 // A user with "eraseOrder" (a time stamp) is a device reported lost: the
 // right password answers 93 with that "timestamp", the erase order.
@@ -292,6 +297,15 @@ public:
         return jsonReply(Value(std::move(reply)));
     }
 
+    // "getAdLdapStatus": whether a directory keeps the account of the user last signed in.
+    test::ScriptedReply adLdapStatus() {
+        using foundation::Value;
+        std::lock_guard lock(mutex_);
+        const bool directory = !lastUser_.empty() && userAt(lastUser_)["adStatus"].stringValue() == "1";
+        return jsonReply(Value(Value::Dictionary{
+            {"code", Value(10)}, {"msg", Value("ok")}, {"adStatus", Value(directory ? "1" : "0")}}));
+    }
+
     // The profile of the user last signed in, as the changes and detail
     // replies carry it ("userInfo"); only the company without one.
     foundation::Value userInfo() {
@@ -536,6 +550,8 @@ int main(int argc, char** argv) {
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->validateSms(request); });
     server.on("POST", "/tavrix/ryn/base/rest/resetPassword",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->resetPassword(request); });
+    server.on("POST", "/tavrix/ryn/base/rest/getAdLdapStatus",
+              [demoDirectory](const test::RecordedRequest&) { return demoDirectory->adLdapStatus(); });
     server.on("POST", "/tavrix/ryn/base/rest/modifyPassword",
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->modifyPassword(request); });
     // The login and the device sign-in are answered by the directory; their

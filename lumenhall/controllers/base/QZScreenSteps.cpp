@@ -13,7 +13,8 @@
 namespace qzscreen {
 
 std::shared_ptr<ui::ViewController> pushScreenNamed(ui::ViewController& screen, const std::string& className,
-                                                    const char* logPrefix, const std::shared_ptr<ui::Object>& delegate) {
+                                                    const char* logPrefix, const std::shared_ptr<ui::Object>& delegate,
+                                                    bool animated) {
     auto& registry = ui::ClassRegistry::shared();
     auto next = std::dynamic_pointer_cast<ui::ViewController>(registry.create(className));
     if (!next) {
@@ -24,7 +25,7 @@ std::shared_ptr<ui::ViewController> pushScreenNamed(ui::ViewController& screen, 
         QZLOGF("%s: %s takes no delegate", logPrefix, className.c_str());
     auto navigation = screen.navigationController();
     if (!navigation) return nullptr;
-    navigation->pushViewController(next, true);
+    navigation->pushViewController(next, animated);
     return next;
 }
 

@@ -17,13 +17,14 @@ class ViewController;
 namespace qzscreen {
 
 // Creates the screen registered as `className`, gives it `delegate` (when
-// one is given and the class has a "delegate" property) and pushes it,
-// animated, onto the navigation controller of `screen`. Without such a class
-// it is logged ("<logPrefix>: no screen class ...") and nothing opens. The
-// pushed screen, or nothing.
+// one is given and the class has a "delegate" property) and pushes it
+// (animated unless told otherwise) onto the navigation controller of
+// `screen`. Without such a class it is logged ("<logPrefix>: no screen class
+// ...") and nothing opens. The pushed screen, or nothing.
 std::shared_ptr<ui::ViewController> pushScreenNamed(ui::ViewController& screen, const std::string& className,
                                                     const char* logPrefix,
-                                                    const std::shared_ptr<ui::Object>& delegate = nullptr);
+                                                    const std::shared_ptr<ui::Object>& delegate = nullptr,
+                                                    bool animated = true);
 
 // Pins `view`, a subview of `root`, to the root's safe area from system
 // version 11 on, and to the root's edges before.

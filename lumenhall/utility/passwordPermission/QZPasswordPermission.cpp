@@ -55,20 +55,29 @@ void QZPasswordPermission::requestGetAdLdapStatus() {
     request->start();
 }
 
-void QZPasswordPermission::requestSucceedMethond(QZRequest& request) {
+QZAdLdapAnswer QZPasswordPermission::readStatusReply(const QZRequest& request) {
     std::string error;
     auto model = QZModel::modelWithDictionary<QZAdlDapStatusModel>(request.result(), &error);
-    // A reply without a readable "code" says nothing about the account.
-    if (!model || !request.resultCode()) {
+    if (!model) {
         QZLOGF("getAdLdapStatus: unreadable reply (%s)", error.c_str());
-        setPermissionType(kUnknown);
-        return;
+        return QZAdLdapAnswer::Unreadable;
     }
-    if (*request.resultCode() == 10) {
-        const bool directory = model->adStatus && foundation::Value(*model->adStatus).intValue() != 0;
-        setPermissionType(directory ? kMayNotChange : kMayChange);
-    } else {
-        setPermissionType(kMayNotChange);
+    const auto code = request.resultCode();
+    if (!code) {
+        QZLOG("getAdLdapStatus: a reply without a result code");
+        return QZAdLdapAnswer::NoCode;
+    }
+    if (*code != 10) return QZAdLdapAnswer::Directory;
+    const bool directory = model->adStatus && foundation::Value(*model->adStatus).intValue() != 0;
+    return directory ? QZAdLdapAnswer::Directory : QZAdLdapAnswer::NotDirectory;
+}
+
+void QZPasswordPermission::requestSucceedMethond(QZRequest& request) {
+    switch (readStatusReply(request)) {
+        case QZAdLdapAnswer::Unreadable:
+        case QZAdLdapAnswer::NoCode: setPermissionType(kUnknown); break;  // says nothing about the account
+        case QZAdLdapAnswer::NotDirectory: setPermissionType(kMayChange); break;
+        case QZAdLdapAnswer::Directory: setPermissionType(kMayNotChange); break;
     }
 }
 

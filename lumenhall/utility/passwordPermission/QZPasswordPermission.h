@@ -21,6 +21,15 @@
 
 class QZRequest;
 
+// What a reply of "requestGetAdldapStatus" says of the account, as every
+// reader of that reply takes it.
+enum class QZAdLdapAnswer {
+    Unreadable,    // no status model could be read from the reply
+    NoCode,        // a model, but no integer "code": never read as success
+    NotDirectory,  // "code" 10 and "adStatus" 0, not a number or missing: the password is changed here
+    Directory,     // "code" 10 with any other "adStatus", or any other code: not here
+};
+
 class QZPasswordPermission : public std::enable_shared_from_this<QZPasswordPermission> {
 public:
     static constexpr std::int32_t kMayChange = 0;
@@ -43,6 +52,9 @@ public:
     // Adds an observer for the life of `owner` (held weakly); removeObserver drops it earlier.
     void addObserver(const std::shared_ptr<void>& owner, Observer observer);
     void removeObserver(const std::shared_ptr<void>& owner);
+
+    // Reads the reply (`result`) of a finished status request.
+    static QZAdLdapAnswer readStatusReply(const QZRequest& request);
 
     // The request's callbacks.
     void requestSucceedMethond(QZRequest& request);

@@ -1,11 +1,14 @@
 #include "controllers/setting/support/QZSupportViewController.h"
 
+#include <utility>
+
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Font.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationItem.h"
+#include "platform/ui/Pasteboard.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
 
@@ -29,7 +32,8 @@ std::shared_ptr<ui::Label> addLabel(const std::shared_ptr<ui::View>& parent, con
 }
 
 // Three white rows under each other: a caption on the left, its value on the right. The number's and the address's
-// rows carry a clear button over the whole row that sends the row's action.
+// rows carry a clear button over the whole row that sends the row's action. No control carries handleCopyAction:
+// nothing sets the text it copies; the number and the address copy themselves on a long press.
 std::vector<std::shared_ptr<ui::Object>> buildInterface(const std::shared_ptr<ui::Object>& owner) {
     auto screen = std::dynamic_pointer_cast<QZSupportViewController>(owner);
     auto root = std::make_shared<ui::View>(ui::Rect{0, 0, 375, 667});
@@ -55,10 +59,9 @@ std::vector<std::shared_ptr<ui::Object>> buildInterface(const std::shared_ptr<ui
         band->setAutoresizingMask(ui::View::FlexibleWidth);
         root->addSubview(band);
         *row.caption = addLabel(band, row.captionId, {15, 0, 110, 50}, 16);
-        auto value = addLabel(band, row.valueId, {125, 0, width - 140, 50}, 15);
-        value->setTextAlignment(ui::TextAlignment::Right);
-        value->setText(row.text);
-        if (row.value) *row.value = value;
+        // The value of an actionable row lies inside its button: a tap on it reaches the button, a long press the
+        // label's own copying.
+        std::shared_ptr<ui::View> holder = band;
         if (row.action && screen) {
             auto button = std::make_shared<ui::Button>(ui::ButtonType::Custom);
             button->setAccessibilityIdentifier(std::string(row.valueId) + "Button");
@@ -66,7 +69,12 @@ std::vector<std::shared_ptr<ui::Object>> buildInterface(const std::shared_ptr<ui
             button->setAutoresizingMask(ui::View::FlexibleWidth);
             button->addTarget(screen, row.action, ui::ControlEventTouchUpInside);
             band->addSubview(button);
+            holder = button;
         }
+        auto value = addLabel(holder, row.valueId, {125, 0, width - 140, 50}, 15);
+        value->setTextAlignment(ui::TextAlignment::Right);
+        value->setText(row.text);
+        if (row.value) *row.value = value;
         y += 51;
     }
     if (screen) screen->connect(o);
@@ -104,6 +112,8 @@ void QZSupportViewController::viewDidLoad() {
                     {departLabel(), "QZSupportViewController_support_department"}};
     for (const auto& caption : captions)
         if (caption.label) caption.label->setText(QZLocalizedString(caption.key));
+    for (const auto& copyable : {phoneLabel(), mailLabel()})
+        if (copyable) copyable->setCopyingEnabled(true);
     if (auto phone = phoneLabel()) phone->setTextColor(ui::Color::rgb(77, 123, 254));
 }
 
@@ -115,3 +125,8 @@ void QZSupportViewController::callAction(ui::Control&) {
 }
 
 void QZSupportViewController::emailAction(ui::Control&) {}
+
+void QZSupportViewController::handleCopyAction(ui::Control&) {
+    if (!boardText_) return;
+    ui::Pasteboard::general().setString(*std::exchange(boardText_, std::nullopt));
+}

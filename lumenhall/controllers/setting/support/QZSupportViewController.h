@@ -2,12 +2,15 @@
 
 // The support page: the hotline number (a tap dials it), the support e-mail
 // address and the department, laid out by the interface
-// "QZSupportViewController", which sets the number and the address. The page
-// only shows and dials: it checks nothing and keeps nothing. The alternative
+// "QZSupportViewController", which sets the number and the address. A long
+// press on the number or the address offers Copy, which puts its whole text
+// on the general pasteboard. The page only shows, dials and copies: it checks
+// nothing and keeps nothing. The alternative
 // screen set's twin `QZSupportVeyViewController` loads the same interface and
 // acts the same. Main thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "controllers/base/QZViewController.h"
@@ -30,6 +33,11 @@ public:
     void callAction(ui::Control& sender);
     // Does nothing.
     void emailAction(ui::Control& sender);
+    // Puts boardText on the general pasteboard and clears it; nothing without one.
+    void handleCopyAction(ui::Control& sender);
+
+    const std::optional<std::string>& boardText() const { return boardText_; }
+    void setBoardText(std::optional<std::string> text) { boardText_ = std::move(text); }
 
     std::shared_ptr<ui::Label> hotlineLabel() const { return hotlineLabel_.lock(); }
     std::shared_ptr<ui::Label> emailLabel() const { return emailLabel_.lock(); }
@@ -45,6 +53,7 @@ public:
 
 private:
     std::weak_ptr<ui::Label> hotlineLabel_, emailLabel_, departLabel_, phoneLabel_, mailLabel_;
+    std::optional<std::string> boardText_;
 };
 
 class QZSupportVeyViewController : public QZSupportViewController {};
