@@ -357,11 +357,14 @@ TEST_F(MainVeySliderTest, PolicySection) {
     ASSERT_TRUE(row);
     EXPECT_EQ(row->detailLabel()->text(), "共1个应用");
 
-    // Lists all empty: the header alone; nothing, or a common user: no section.
-    p->policyViewSetupForData({{list(0), "Empty"}});
+    // Lists all empty, nothing, or a common user: no section.
+    p->policyViewSetupForData({{list(0), "Empty"}, {nullptr, "None"}});
+    uit::settle();
+    EXPECT_FALSE(p->policyView());
+    EXPECT_DOUBLE_EQ(p->scrollView()->contentSize().height, p->verifyView()->frame().maxY());
+    p->policyViewSetupForData({{list(2), "Watermark"}});
     uit::settle();
     ASSERT_TRUE(p->policyView());
-    EXPECT_DOUBLE_EQ(p->policyView()->frame().height(), 27.5 + 5);
     p->policyViewSetupForData({});
     uit::settle();
     EXPECT_FALSE(p->policyView());

@@ -277,7 +277,12 @@ void QZMainVeySliderView::policyViewSetupForData(const Categories& categories) {
     if (policyView_) policyView_->removeFromSuperview();
     policyView_.reset();
     policyContentView_.reset();
-    if (categories.empty() || QZLocalPersistenceUtil::sharedInstance().isCommonUser()) {
+    // Only the restrictions that name at least one application get a row; with
+    // none (or for a common user) there is no policy section at all.
+    Categories kept;
+    for (const auto& category : categories)
+        if (category.mes && !category.mes->empty()) kept.push_back(category);
+    if (kept.empty() || QZLocalPersistenceUtil::sharedInstance().isCommonUser()) {
         pinContent(verifyView_);
         return;
     }
@@ -301,9 +306,6 @@ void QZMainVeySliderView::policyViewSetupForData(const Categories& categories) {
         make.top().equalTo(header->anchor(ui::LayoutAttribute::Bottom)).offset(kGap);
     });
 
-    Categories kept;
-    for (const auto& category : categories)
-        if (category.mes && !category.mes->empty()) kept.push_back(category);
     std::shared_ptr<QZPolicyDisplayAllView> previous;
     for (std::size_t i = 0; i < kept.size(); ++i) {
         auto row = QZPolicyDisplayAllView::initWithFrame({0, 0, W, 87.5});
