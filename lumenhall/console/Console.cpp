@@ -160,6 +160,26 @@ bool shows(const ui::View& view, const std::string& text) {
     return textOf(view) == text || (!view.accessibilityLabel().empty() && view.accessibilityLabel() == text);
 }
 
+// Whether a view on a shown window shows the text; "#id" asks for the view with that
+// accessibility id, "#id text" for that view showing the text.
+bool anyViewShows(const std::string& wanted) {
+    std::string id, text = wanted;
+    if (wanted.front() == '#') {
+        const auto space = wanted.find(' ');
+        id = wanted.substr(1, space == std::string::npos ? std::string::npos : space - 1);
+        text = space == std::string::npos ? std::string() : wanted.substr(space + 1);
+    }
+    for (const auto& window : ui::Window::visibleWindows()) {
+        std::vector<std::shared_ptr<ui::View>> found;
+        collect(window, [&](const ui::View& v) {
+            if (!id.empty() && v.accessibilityIdentifier() != id) return false;
+            return text.empty() || shows(v, text);
+        }, found);
+        if (!found.empty()) return true;
+    }
+    return false;
+}
+
 // "at <x> <y>": a point of the screen.
 std::optional<ui::Point> pointIn(const std::string& text) {
     if (text.rfind("at ", 0) != 0) return std::nullopt;
@@ -237,6 +257,7 @@ std::string secondsText(double seconds) {
 
 constexpr double kLongestStep = 10.0 * 365 * 24 * 3600;  // "advance": ten years
 constexpr double kLongestWait = 24 * 3600;               // "wait": a day
+constexpr double kLongestUntil = 60;                     // "wait until" without a bound
 
 // A command line split into the command's name and the rest.
 struct Parsed {
@@ -364,7 +385,9 @@ std::span<const Console::Command> Console::commands() {
         {"foreground", "", "returns to the application (the lock checks run)", &Console::foreground},
         {"advance", "<seconds>", "moves the device's clock forward (e.g. past the 300-second lock)",
          &Console::advance},
-        {"wait", "<seconds>", "lets the program run, for replies from the server", &Console::wait},
+        {"wait", "<seconds>|until <text>|#<id> [<text>] [seconds]", "lets the program run, for replies from the "
+         "server; until: only as long as no view shows the text (or has the accessibility id, and shows the text "
+         "when one follows), at most the seconds given (60 when none)", &Console::wait},
         {"network", "on|off|mobile", "the device's network: Wi-Fi, none, or the mobile network only", &Console::network},
         {"rotate", "left|right|portrait", "turns the device: to the left or right into landscape, or upright",
          &Console::rotate},
@@ -511,6 +534,7 @@ bool Console::execute(const std::string& rawLine) {
         return false;
     case Outcome::Kind::Waits:
         pendingWait_ = outcome.seconds;
+        pendingUntil_ = outcome.line;
         return true;
     case Outcome::Kind::Refused:
         say(outcome.line);
@@ -527,6 +551,12 @@ bool Console::execute(const std::string& rawLine) {
 
 void Console::finishWait(double seconds) {
     if (!print(false)) say("nothing changed in " + secondsText(seconds) + " seconds");
+}
+
+void Console::finishWaitUntil(const std::string& wanted, bool seen, double seconds) {
+    const std::string what = wanted.front() == '#' ? wanted : "\"" + wanted + "\"";
+    if (!seen) say("timed out: nothing showed " + what + " in " + secondsText(seconds) + " seconds");
+    print(false);
 }
 
 // ---- the commands ----------------------------------------------------------
@@ -970,6 +1000,23 @@ Console::Outcome Console::advance(const std::string& text) {
 
 Console::Outcome Console::wait(const std::string& text) {
     if (text.empty()) return {Outcome::Kind::Waits, {}, 1.0};
+    if (text == "until" || text.rfind("until ", 0) == 0) {
+        std::string wanted = text.size() > 6 ? text.substr(text.find_first_not_of(' ', 5)) : std::string();
+        double seconds = kLongestUntil;
+        // A last word that is a number is the bound, when some text stands before it.
+        if (auto space = wanted.rfind(' '); space != std::string::npos) {
+            const auto last = wanted.substr(space + 1);
+            if (last.find_first_not_of("0123456789.") == std::string::npos) {
+                auto bound = secondsIn(last, 0, kLongestWait);
+                if (!bound) return {Outcome::Kind::Refused, "wait until takes at most 86400 seconds"};
+                seconds = *bound;
+                wanted.erase(wanted.find_last_not_of(' ', space) + 1);
+            }
+        }
+        if (wanted.empty() || wanted == "#" || wanted.rfind("# ", 0) == 0)
+            return {Outcome::Kind::Refused, "wait until needs the text of a view (or #<id>), e.g. \"wait until Open\""};
+        return {Outcome::Kind::Waits, wanted, seconds};
+    }
     auto seconds = secondsIn(text, 0, kLongestWait);
     if (!seconds) return {Outcome::Kind::Refused, "wait needs a number of seconds from 0 to 86400"};
     return {Outcome::Kind::Waits, {}, *seconds};
@@ -1251,29 +1298,47 @@ void Console::readAheadOfLaunch() {
     }
 }
 
+template <typename Work>
+std::optional<std::invoke_result_t<Work>> Console::onMainLoop(Work work) {
+    using Result = std::invoke_result_t<Work>;
+    auto done = std::make_shared<std::promise<Result>>();
+    auto answer = done->get_future();
+    dispatch::mainloop::post([done, work = std::move(work)]() mutable { done->set_value(work()); });
+    while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (ended_) return std::nullopt;
+    return answer.get();
+}
+
 void Console::readCommands() {
     std::string line;
     while (nextLine(line)) {
-        // The promise is shared: a command posted after the application ended never runs.
-        auto done = std::make_shared<std::promise<bool>>();
-        auto answer = done->get_future();
-        dispatch::mainloop::post([this, done, line] {
-            done->set_value(execute(line) && !ui::Application::shared().exitCode());
-        });
-        while (answer.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-            if (ended_) return;
-        if (!answer.get()) break;
+        auto goesOn = onMainLoop([this, line] { return execute(line) && !ui::Application::shared().exitCode(); });
+        if (!goesOn) return;
+        if (!*goesOn) break;
         // A wait lets the main run loop go on while this thread sleeps.
         if (auto seconds = std::exchange(pendingWait_, std::nullopt)) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
-            auto printed = std::make_shared<std::promise<void>>();
-            auto shown = printed->get_future();
-            dispatch::mainloop::post([this, printed, seconds] {
-                finishWait(*seconds);
-                printed->set_value();
-            });
-            while (shown.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-                if (ended_) return;
+            const auto until = std::exchange(pendingUntil_, {});
+            bool seen = false;
+            if (until.empty()) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
+            } else {
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(*seconds);
+                while (true) {
+                    auto answer = onMainLoop([until] {
+                        settle();
+                        return anyViewShows(until);
+                    });
+                    if (!answer) return;
+                    if ((seen = *answer) || std::chrono::steady_clock::now() >= deadline) break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            }
+            const bool shown = onMainLoop([this, seconds, until, seen] {
+                if (until.empty()) finishWait(*seconds);
+                else finishWaitUntil(until, seen, *seconds);
+                return true;
+            }).has_value();
+            if (!shown) return;
         }
     }
     if (!ended_) dispatch::mainloop::post([] { ui::ApplicationMain::terminate(0); });

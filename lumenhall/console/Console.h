@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/ui/Geometry.h"
 
@@ -54,7 +55,8 @@ public:
             Refused,   // nothing done; `line` says why and is always said
             Shown,     // the command printed what it was asked for
             Quit,      // the end of the input
-            Waits,     // the main run loop runs on for `seconds`, then the screen is printed
+            Waits,     // the main run loop runs on for `seconds` (or until `line` shows, when it is
+                       // set), then the screen is printed
         };
         Kind kind = Kind::Done;
         std::string line;
@@ -106,6 +108,11 @@ private:
     void readAheadOfLaunch();
     // After a wait: the screen when it changed, else a line that says so.
     void finishWait(double seconds);
+    void finishWaitUntil(const std::string& wanted, bool seen, double seconds);
+    // Runs the work on the main run loop and hands back its result; nullopt when the
+    // loop ended first (the promise is shared: work posted after the end never runs).
+    template <typename Work>
+    std::optional<std::invoke_result_t<Work>> onMainLoop(Work work);
 
     // A refusal while the application is in the background, else nothing.
     static std::optional<Outcome> awayFromDevice();
@@ -175,6 +182,7 @@ private:
     bool readsAhead_ = true;       // see setReadsAheadOfLaunch
     std::optional<std::string> firstCommand_;  // read ahead of the launch, run first after it
     std::optional<double> pendingWait_;  // set by "wait" on the main thread, taken by the reader after it
+    std::string pendingUntil_;           // "wait until": the text (or #id) the reader waits to see
     std::atomic<bool> ended_{false};     // the main run loop has ended (the application exited)
 };
 

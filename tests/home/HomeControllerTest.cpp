@@ -498,6 +498,11 @@ TEST_F(HomeControllerTest, ADragSurvivesATickThatLandsInIt) {
         return out;
     };
     auto has = [](const Names& list, const std::string& pkg) { return std::count(list.begin(), list.end(), pkg); };
+    // The server has answered; the reply reaches the screen on the main loop.
+    ASSERT_TRUE(runUntil([&] {
+        const auto shown = flat(shownPages());
+        return has(shown, "com.r1") && has(shown, "com.r2") && has(shown, "com.r3");
+    }, 20s));
     ASSERT_EQ(shownPages().size(), 1u);
     for (const char* pkg : {"com.r1", "com.r2", "com.r3"}) ASSERT_EQ(has(shownPages()[0], pkg), 1) << pkg;
     ASSERT_EQ(shownDock(), (Names{"appStoreIcon", "SettingsIcon"}));

@@ -273,9 +273,12 @@ TEST_F(CertificateDownloadTest, DownloadOfAVanishedServiceAnswersNo) {
     download_.reset();
     ASSERT_TRUE(runUntil([&] { return !answers.empty(); }));
     ASSERT_TRUE(runUntil([&] { return !server_->requests(kPackagePath).empty(); }));
-    runUntil([] { return false; }, std::chrono::milliseconds(600));  // the transfer ends meanwhile
+    // The transfer ends after the service went away: its completion finds no one.
+    EXPECT_TRUE(runUntil([&] {
+        return log.text().find("lost completion: certificate package download") != std::string::npos;
+    }));
+    dispatch::mainloop::drain();
     EXPECT_EQ(answers, std::vector<bool>{false});
-    EXPECT_NE(log.text().find("lost completion: certificate package download"), std::string::npos);
     EXPECT_FALSE(fs::exists(documents() / "cert"));
     EXPECT_FALSE(leftovers());
 }

@@ -32,9 +32,10 @@ protected:
     void advance(std::chrono::duration<Rep, Period> by) {
         clock_->advance(std::chrono::duration_cast<std::chrono::nanoseconds>(by));
     }
-    // Runs posted main-loop work until `done` holds or `timeout` of real time passes.
+    // Runs posted main-loop work until `done` holds or `timeout` of real time passes
+    // (generous: the bound only ends a test that waits in vain, on a loaded machine too).
     bool runUntil(const std::function<bool()>& done,
-                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                  std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Counts the posts of a notification on the default centre until the test ends.
     std::shared_ptr<int> countNotifications(const std::string& name);
 
