@@ -206,6 +206,34 @@ TEST_F(HttpClientTest, MultipartSendsPartsFromBytesAndFromPath) {
     EXPECT_EQ(server_->requests("/upload").size(), 1u);
 }
 
+// A redirect that keeps the method sends the body again, to the new address.
+TEST_F(HttpClientTest, RedirectKeepingThePostSendsItsBodyToTheNewAddress) {
+    for (int status : {307, 308}) {
+        ScriptedReply moved = reply("", status);
+        moved.headers = {{"Location", "/new/" + std::to_string(status)}};
+        server_->on("POST", "/old/" + std::to_string(status), moved);
+        server_->on("POST", "/new/" + std::to_string(status), reply("{}"));
+    }
+    std::ofstream(root() / "report.bin", std::ios::binary) << "log";
+    for (const char* status : {"307", "308"}) {
+        SCOPED_TRACE(status);
+        const std::string address = url(std::string("/old/") + status);
+        for (const Request& request :
+             {pinned(Request::postJson(address, R"({"n":1})")),
+              pinned(Request::postMultipart(address, {net::MultipartPart::field("n", "1"),
+                                                      net::MultipartPart::filePath("log", root() / "report.bin")}))}) {
+            const Response response = sendAndWait(request);
+            EXPECT_EQ(response.status, 200) << response.errorMessage;
+        }
+        auto seen = server_->requests(std::string("/new/") + status);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].body, R"({"n":1})");
+        ASSERT_EQ(seen[1].parts.size(), 2u);
+        EXPECT_EQ(seen[1].part("n")->content, "1");
+        EXPECT_EQ(seen[1].part("log")->content, "log");
+    }
+}
+
 // One transfer after another on the same client: each is sent with its own
 // method, headers and body only, nothing of the one before.
 TEST_F(HttpClientTest, EachTransferCarriesNothingOfTheOneBefore) {
