@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,6 +36,24 @@ namespace detail {
 
 enum class Kind { Data, Download };
 
+struct Transfer;
+
+// A POST body (or one multipart part's content) that libcurl reads through
+// callbacks, so that it can rewind it only with our consent: see seekBody().
+struct BodySource {
+    Transfer* transfer = nullptr;
+    std::string_view bytes;     // content in memory, or
+    std::FILE* file = nullptr;  // content from a file, owned
+    std::size_t offset = 0;     // read so far from `bytes`
+
+    BodySource() = default;
+    BodySource(const BodySource&) = delete;
+    BodySource& operator=(const BodySource&) = delete;
+    ~BodySource() {
+        if (file) std::fclose(file);
+    }
+};
+
 // One transfer, shared by the caller's Task, the worker thread and the tasks
 // it posts to the main loop.
 struct Transfer : std::enable_shared_from_this<Transfer> {
@@ -49,6 +69,12 @@ struct Transfer : std::enable_shared_from_this<Transfer> {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     curl_mime* mime = nullptr;
+    std::vector<std::unique_ptr<BodySource>> bodySources;  // freed after the handle and the mime
+    // Body bytes went to libcurl and no reply head has arrived since.
+    bool bodyOutSinceReply = false;
+    // libcurl wanted to send the body again and was refused.
+    bool resendRefused = false;
+    bool bodyReadFailed = false;  // a part's file could not be read
     std::string caBlob;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     Response response;
@@ -116,6 +142,7 @@ private:
 
 }  // namespace detail
 
+using detail::BodySource;
 using detail::Engine;
 using detail::Kind;
 using detail::Transfer;
@@ -350,6 +377,7 @@ size_t onHeaderLine(char* data, size_t size, size_t count, void* user) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.starts_with("HTTP/")) {
         // A new reply (after a redirect or an interim 1xx): start over.
+        transfer.bodyOutSinceReply = false;
         transfer.response.headers.clear();
         auto space = line.find(' ');
         if (space != std::string_view::npos) transfer.response.status = std::atol(std::string(line.substr(space + 1, 3)).c_str());
@@ -388,6 +416,41 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         transfer->response.body.append(data, length);
     }
     return length;
+}
+
+size_t readBody(char* buffer, size_t size, size_t count, void* user) {
+    auto& source = *static_cast<BodySource*>(user);
+    const size_t room = size * count;
+    source.transfer->bodyOutSinceReply = true;
+    if (source.file) {
+        const size_t read = std::fread(buffer, 1, room, source.file);
+        if (read == 0 && std::ferror(source.file)) {
+            source.transfer->bodyReadFailed = true;
+            return CURL_READFUNC_ABORT;
+        }
+        return read;
+    }
+    const size_t length = std::min(room, source.bytes.size() - source.offset);
+    std::memcpy(buffer, source.bytes.data() + source.offset, length);
+    source.offset += length;
+    return length;
+}
+
+// libcurl rewinds a body to send it again: after a reply that asks for it
+// (a redirect that keeps the method), or on its own when a reused connection
+// died before any reply, retrying on a fresh one. A body that went out then
+// may have reached the server, which may have acted on it; such a rewind is
+// refused, and the transfer ends with CURLE_SEND_FAIL_REWIND.
+int seekBody(void* user, curl_off_t offset, int origin) {
+    auto& source = *static_cast<BodySource*>(user);
+    if (origin != SEEK_SET || offset != 0) return CURL_SEEKFUNC_CANTSEEK;
+    if (source.transfer->bodyOutSinceReply) {
+        source.transfer->resendRefused = true;
+        return CURL_SEEKFUNC_FAIL;
+    }
+    if (source.file && std::fseek(source.file, 0, SEEK_SET) != 0) return CURL_SEEKFUNC_CANTSEEK;
+    source.offset = 0;
+    return CURL_SEEKFUNC_OK;
 }
 
 int onProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t, curl_off_t) {
@@ -609,6 +672,14 @@ std::optional<std::string> Engine::start(Transfer& transfer) {
     transfer.headerList = curl_slist_append(transfer.headerList, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer.headerList);
 
+    // A POST's body is read through readBody()/seekBody(); a GET has none, and
+    // libcurl may retry it on a fresh connection.
+    auto bodySource = [&transfer] {
+        transfer.bodySources.push_back(std::make_unique<BodySource>());
+        transfer.bodySources.back()->transfer = &transfer;
+        return transfer.bodySources.back().get();
+    };
+    curl_off_t bodyBytes = 0;
     if (request.method == Method::Get) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (!request.parts.empty()) {
@@ -616,18 +687,25 @@ std::optional<std::string> Engine::start(Transfer& transfer) {
         for (const auto& part : request.parts) {
             curl_mimepart* field = curl_mime_addpart(transfer.mime);
             curl_mime_name(field, part.name.c_str());
+            BodySource* source = bodySource();
+            curl_off_t size = 0;
             if (part.path) {
                 std::error_code ec;
-                if (!fs::is_regular_file(*part.path, ec) || ::access(part.path->c_str(), R_OK) != 0) {
+                if (fs::is_regular_file(*part.path, ec)) source->file = std::fopen(part.path->c_str(), "rb");
+                struct stat info {};
+                if (!source->file || ::fstat(::fileno(source->file), &info) != 0) {
                     return "cannot read the file of part " + part.name;
                 }
-                curl_mime_filedata(field, part.path->c_str());
+                size = info.st_size;
                 std::string filename = part.filename.empty() ? part.path->filename().string() : part.filename;
                 curl_mime_filename(field, filename.c_str());
             } else {
-                curl_mime_data(field, part.bytes.data(), part.bytes.size());
+                source->bytes = part.bytes;
+                size = static_cast<curl_off_t>(part.bytes.size());
                 if (!part.filename.empty()) curl_mime_filename(field, part.filename.c_str());
             }
+            curl_mime_data_cb(field, size, readBody, seekBody, nullptr, source);
+            bodyBytes += size;
             bool isFile = part.path || !part.filename.empty();
             if (!part.contentType.empty()) {
                 curl_mime_type(field, part.contentType.c_str());
@@ -637,10 +715,19 @@ std::optional<std::string> Engine::start(Transfer& transfer) {
         }
         curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer.mime);
     } else {
+        BodySource* source = bodySource();
+        source->bytes = request.body;
+        bodyBytes = static_cast<curl_off_t>(request.body.size());
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, bodyBytes);
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, readBody);
+        curl_easy_setopt(easy, CURLOPT_READDATA, source);
+        curl_easy_setopt(easy, CURLOPT_SEEKFUNCTION, seekBody);
+        curl_easy_setopt(easy, CURLOPT_SEEKDATA, source);
     }
+    // Without body bytes nothing is read, so nothing can refuse a resend:
+    // such a POST goes on a new connection, which libcurl never retries.
+    if (request.method == Method::Post && bodyBytes == 0) curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
 
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, trust.verifyPeer ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, trust.verifyHost ? 2L : 0L);
@@ -704,7 +791,10 @@ void Engine::finish(const std::shared_ptr<Transfer>& transfer, CURLcode code) {
     }
     if (response.url.empty()) response.url = transfer->request.url;
 
-    if (transfer->cancelled || code == CURLE_ABORTED_BY_CALLBACK) {
+    if (transfer->bodyReadFailed && !transfer->cancelled) {
+        response.error = Error::Other;
+        response.errorMessage = "cannot read the file of a part";
+    } else if (transfer->cancelled || code == CURLE_ABORTED_BY_CALLBACK) {
         response.error = Error::Cancelled;
         response.errorMessage = "cancelled";
     } else if (transfer->tooLarge) {
@@ -715,6 +805,10 @@ void Engine::finish(const std::shared_ptr<Transfer>& transfer, CURLcode code) {
     } else if (transfer->writeFailed) {
         response.error = Error::Other;
         response.errorMessage = "cannot write the downloaded file";
+    } else if (code != CURLE_OK && transfer->resendRefused) {
+        response.error = Error::Other;
+        response.errorMessage = "the connection closed before a reply; the request was not sent again, "
+                                "as the server may have received it";
     } else if (code != CURLE_OK) {
         response.error = mapCurlError(code);
         response.certificateRejected = code == CURLE_PEER_FAILED_VERIFICATION || code == CURLE_SSL_ISSUER_ERROR ||
@@ -798,6 +892,7 @@ void Engine::cleanup(Transfer& transfer) {
     }
     if (transfer.mime) curl_mime_free(transfer.mime);
     transfer.mime = nullptr;
+    transfer.bodySources.clear();
     if (transfer.headerList) curl_slist_free_all(transfer.headerList);
     transfer.headerList = nullptr;
 }

@@ -12,6 +12,11 @@
 // checks (trusted CA file or pinned certificates, verify options), and the
 // server's certificate is checked on every connection.
 //
+// A request is sent once. When a reused connection turns out dead before any
+// reply, a GET goes again on a fresh connection; a POST whose body has gone
+// out, and may have reached the server, fails with Error::Other instead. A
+// redirect that keeps the method (307, 308) sends the body to the new address.
+//
 // Header values and bodies are never logged: a log line names the method,
 // the address without its query, the header names and the body length.
 

@@ -18,7 +18,7 @@ enum class Error {
     Tls,            // handshake failed or the certificate was refused
     Cancelled,      // cancelled, or the client shut down first
     HttpStatus,     // download() only: a reply with a status outside 2xx
-    Other,          // anything else: bad request, connection dropped mid-reply, file error
+    Other,          // anything else: bad request, connection dropped before or during the reply, file error
 };
 
 const char* errorName(Error error);

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/Thread.h"
@@ -204,6 +212,34 @@ TEST_F(HttpClientTest, MultipartSendsPartsFromBytesAndFromPath) {
         url("/upload"), {MultipartPart::filePath("log", files.path() / "gone.zip", "x.zip")})));
     EXPECT_EQ(missing.error, Error::Other);
     EXPECT_EQ(server_->requests("/upload").size(), 1u);
+}
+
+// A redirect that keeps the method sends the body again, to the new address.
+TEST_F(HttpClientTest, RedirectKeepingThePostSendsItsBodyToTheNewAddress) {
+    for (int status : {307, 308}) {
+        ScriptedReply moved = reply("", status);
+        moved.headers = {{"Location", "/new/" + std::to_string(status)}};
+        server_->on("POST", "/old/" + std::to_string(status), moved);
+        server_->on("POST", "/new/" + std::to_string(status), reply("{}"));
+    }
+    std::ofstream(root() / "report.bin", std::ios::binary) << "log";
+    for (const char* status : {"307", "308"}) {
+        SCOPED_TRACE(status);
+        const std::string address = url(std::string("/old/") + status);
+        for (const Request& request :
+             {pinned(Request::postJson(address, R"({"n":1})")),
+              pinned(Request::postMultipart(address, {net::MultipartPart::field("n", "1"),
+                                                      net::MultipartPart::filePath("log", root() / "report.bin")}))}) {
+            const Response response = sendAndWait(request);
+            EXPECT_EQ(response.status, 200) << response.errorMessage;
+        }
+        auto seen = server_->requests(std::string("/new/") + status);
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0].body, R"({"n":1})");
+        ASSERT_EQ(seen[1].parts.size(), 2u);
+        EXPECT_EQ(seen[1].part("n")->content, "1");
+        EXPECT_EQ(seen[1].part("log")->content, "log");
+    }
 }
 
 // One transfer after another on the same client: each is sent with its own
@@ -541,6 +577,204 @@ TEST_F(HttpClientTest, TransportFailures) {
     const std::string address = url("/gone");
     server_->stop();
     EXPECT_EQ(sendAndWait(pinned(Request::get(address))).error, Error::CannotConnect);
+}
+
+// A plain HTTP server on loopback that drops the second request it gets, as
+// `drop` says, whatever connection it comes on. It answers the first request
+// and keeps that connection open; later requests are answered, each closing
+// its connection. Counts the requests it read in full.
+class DroppingServer {
+public:
+    enum class Drop {
+        ReadThenClose,       // reads the request, closes without a reply
+        CloseBeforeReading,  // closes once the whole request arrived, unread (the client gets a reset)
+        ResetMidReply,       // reads the request, sends part of a reply, resets the connection
+    };
+
+    explicit DroppingServer(Drop drop) : drop_(drop) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof addr;
+        const bool listening = listener_ >= 0 && ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), length) == 0 &&
+                               ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length) == 0 &&
+                               ::listen(listener_, 16) == 0;
+        EXPECT_TRUE(listening) << "cannot listen on loopback";
+        port_ = ntohs(addr.sin_port);
+        acceptor_ = std::thread([this] { acceptConnections(); });
+    }
+    ~DroppingServer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
+        }
+        ::shutdown(listener_, SHUT_RDWR);
+        acceptor_.join();
+        for (auto& connection : connections_) connection.join();
+        ::close(listener_);
+    }
+    DroppingServer(const DroppingServer&) = delete;
+    DroppingServer& operator=(const DroppingServer&) = delete;
+
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    int requestsRead() const { return requestsRead_; }
+
+private:
+    void acceptConnections() {
+        for (;;) {
+            const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) return;
+            std::lock_guard lock(mutex_);
+            if (stopping_) {
+                ::close(fd);
+                return;
+            }
+            open_.insert(fd);
+            connections_.emplace_back([this, fd] {
+                serve(fd);
+                {
+                    std::lock_guard lock(mutex_);
+                    open_.erase(fd);
+                }
+                ::close(fd);  // with a request unread: a reset
+            });
+        }
+    }
+
+    void serve(int fd) {
+        for (;;) {
+            // The client sends a request only after the reply to the one before.
+            const auto size = waitForRequest(fd);
+            if (!size) return;
+            const int number = ++requestsArrived_;
+            if (number == 2 && drop_ == Drop::CloseBeforeReading) return;
+            std::string request(*size, '\0');
+            if (::recv(fd, request.data(), request.size(), MSG_WAITALL) != static_cast<ssize_t>(request.size())) return;
+            ++requestsRead_;
+            if (number == 2 && drop_ == Drop::ReadThenClose) return;
+            if (number == 2 && drop_ == Drop::ResetMidReply) {
+                sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"code\"");
+                linger reset{1, 0};
+                ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+                return;
+            }
+            const std::string body = R"({"code":0})";
+            const bool keepOpen = number == 1;
+            if (!sendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 std::to_string(body.size()) + "\r\n" + (keepOpen ? "" : "Connection: close\r\n") +
+                                 "\r\n" + body) ||
+                !keepOpen) {
+                return;
+            }
+        }
+    }
+
+    // Waits, reading nothing, until a whole request (head and Content-Length
+    // body) has arrived; its size, or nothing when the connection ended first.
+    static std::optional<std::size_t> waitForRequest(int fd) {
+        std::string queued(65536, '\0');  // more than any request here
+        for (;;) {
+            const ssize_t got = ::recv(fd, queued.data(), queued.size(), MSG_PEEK);
+            if (got <= 0) return std::nullopt;
+            const std::string_view bytes(queued.data(), static_cast<std::size_t>(got));
+            if (const std::size_t headEnd = bytes.find("\r\n\r\n"); headEnd != std::string_view::npos) {
+                std::string head(bytes.substr(0, headEnd));
+                for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                std::size_t length = 0;
+                if (auto at = head.find("\r\ncontent-length:"); at != std::string::npos) length = std::stoul(head.substr(at + 17));
+                if (bytes.size() >= headEnd + 4 + length) return headEnd + 4 + length;
+            }
+            std::this_thread::yield();  // the rest is on its way
+        }
+    }
+    static bool sendAll(int fd, std::string_view bytes) {
+        while (!bytes.empty()) {
+            const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (sent <= 0) return false;
+            bytes.remove_prefix(static_cast<std::size_t>(sent));
+        }
+        return true;
+    }
+
+    const Drop drop_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> requestsArrived_{0};
+    std::atomic<int> requestsRead_{0};
+    std::thread acceptor_;
+    std::vector<std::thread> connections_;  // acceptor thread only, until it ends
+    std::mutex mutex_;
+    std::set<int> open_;     // guarded by mutex_
+    bool stopping_ = false;  // guarded by mutex_
+};
+
+// The server drops a request on the connection kept open from the one before.
+// A POST whose body may have reached the server is never sent again: it fails,
+// for the caller to decide. A GET may go again on a fresh connection while no
+// reply had begun. A POST without body bytes takes a new connection of its
+// own, which is never retried.
+TEST_F(HttpClientTest, ADroppedConnectionNeverSendsABodyAgain) {
+    using Drop = DroppingServer::Drop;
+    enum class Kind { JsonPost, MultipartPost, EmptyMultipartPost, Get };
+    test::TempDir files;
+    std::ofstream(files.path() / "photo.jpg", std::ios::binary) << patternBytes(3000);
+    auto make = [&](Kind kind, std::string address) {
+        switch (kind) {
+            case Kind::JsonPost:
+                return Request::postJson(std::move(address), R"({"oldPwd":"a","newPwd":"b"})");
+            case Kind::MultipartPost:
+                return Request::postMultipart(
+                    std::move(address),
+                    {net::MultipartPart::filePath("photo", files.path() / "photo.jpg", "me.jpg", "image/jpeg"),
+                     net::MultipartPart::field("note", "x")});
+            case Kind::EmptyMultipartPost:  // an upload without items: one empty field
+                return Request::postMultipart(std::move(address), {net::MultipartPart::field("file", "")});
+            case Kind::Get:
+                break;
+        }
+        return Request::get(std::move(address));
+    };
+    constexpr const char* kNotSentAgain = "not sent again";
+    const struct Case {
+        const char* name;
+        Drop drop;
+        Kind kind;
+        int read;           // requests the server read after the warm-up
+        Error error;
+        const char* says;   // part of the error message, or nullptr
+    } cases[] = {
+        {"read then close, JSON POST", Drop::ReadThenClose, Kind::JsonPost, 1, Error::Other, kNotSentAgain},
+        {"read then close, multipart POST", Drop::ReadThenClose, Kind::MultipartPost, 1, Error::Other, kNotSentAgain},
+        {"read then close, multipart POST of one empty field", Drop::ReadThenClose, Kind::EmptyMultipartPost, 1,
+         Error::Other, nullptr},
+        {"read then close, GET", Drop::ReadThenClose, Kind::Get, 2, Error::None, nullptr},
+        {"close before reading, JSON POST", Drop::CloseBeforeReading, Kind::JsonPost, 0, Error::Other, kNotSentAgain},
+        {"close before reading, multipart POST", Drop::CloseBeforeReading, Kind::MultipartPost, 0, Error::Other,
+         kNotSentAgain},
+        {"close before reading, GET", Drop::CloseBeforeReading, Kind::Get, 1, Error::None, nullptr},
+        {"reset mid-reply, JSON POST", Drop::ResetMidReply, Kind::JsonPost, 1, Error::Other, nullptr},
+        {"reset mid-reply, multipart POST", Drop::ResetMidReply, Kind::MultipartPost, 1, Error::Other, nullptr},
+        {"reset mid-reply, GET", Drop::ResetMidReply, Kind::Get, 1, Error::Other, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DroppingServer server(c.drop);
+        auto client = std::make_unique<net::HttpClient>();
+        auto send = [&](Request request) { return wait([&](auto done) { return client->send(std::move(request), done); }); };
+        ASSERT_TRUE(send(Request::get(server.url("/warm-up"))).ok());
+        const Response response = send(make(c.kind, server.url("/account/password")));
+        EXPECT_EQ(server.requestsRead() - 1, c.read);
+        EXPECT_STREQ(net::errorName(response.error), net::errorName(c.error)) << response.errorMessage;
+        if (c.error != Error::None) {
+            EXPECT_FALSE(response.errorMessage.empty());
+        }
+        if (c.says) {
+            EXPECT_NE(response.errorMessage.find(c.says), std::string::npos) << response.errorMessage;
+        }
+        client.reset();  // its connections close before the server stops
+    }
 }
 
 // Without a network nothing leaves the device, whether or not anything
