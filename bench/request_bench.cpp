@@ -3,7 +3,7 @@
 // against the same requests sent with plain libcurl. The test server takes one
 // request per connection, so every request opens a TLS connection; the shared
 // HTTP client resumes its TLS session there, as one reused libcurl handle does.
-// The goal is 1.2x the reused handle, measured by the interleaved benchmark:
+// The goal is 1.05x the reused handle, measured by the interleaved benchmark:
 // both sides in one process, in alternating blocks, so that both see the same
 // machine load.
 
