@@ -176,6 +176,10 @@ TEST_F(TextRestrictTest, ASecondTypeReplacesTheFirst) {
     EXPECT_FALSE(QZTextFieldRestrict::textRestrict(*f));
     type(*f, {"张"});
     EXPECT_EQ(f->text(), "ab12张");
+    // A restriction attached to typed text filters all of it at the next edit.
+    QZTextFieldRestrict::setRestrictType(f, 1);
+    type(*f, {"3"});
+    EXPECT_EQ(f->text(), "123");
 }
 
 TEST_F(TextRestrictTest, FactoryAndCutting) {
