@@ -69,7 +69,7 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallsAndTheTileOrder)
     // The documents row opens the detail, built from the server's reply: folded
     // introduction, unfolded by a tap; its button installs (loading, then Open)
     // and opens the application.
-    const auto page = output.substr(detail, test::outputAfter(output, "> tap #introductionFold", detail) - detail);
+    const auto page = test::outputBetween(output, "> tap 文档", "> tap #introductionFold", cancelled);
     EXPECT_NE(page.find("title=\"Application details\""), std::string::npos) << page;
     EXPECT_NE(page.find("text=\"8.34 M | 办公\""), std::string::npos) << page;
     EXPECT_NE(page.find("并一键恢复到任意旧版本。文档.....\" readOnly id=intrTextView"), std::string::npos) << page;

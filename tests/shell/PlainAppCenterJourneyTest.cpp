@@ -54,11 +54,9 @@ TEST_F(PlainAppCenterJourneyTest, MineRemovedUpdatesAndAnUpdateFromTheRow) {
         test::outputAfter(output, "opened URL: itms-services://?action=download-manifest&url=https://", pressed);
     const auto handed = output.substr(link, output.find('\n', link) - link);
     EXPECT_NE(handed.find("/packages/com.dorlo.mail.plist"), std::string::npos) << handed;
-    const auto all = test::outputAfter(output, "> tap All", pressed);
-    const auto tab = test::outputAfter(output, "> tap Updates", all);
-    const auto reopened = output.substr(all, tab - all);
+    const auto reopened = test::outputBetween(output, "> tap All", "> tap Updates", pressed);
     EXPECT_TRUE(shows(reopened, "Open", "com.dorlo.mail")) << reopened;
-    const auto emptied = output.substr(tab, test::outputAfter(output, "> apps", tab) - tab);
+    const auto emptied = test::outputBetween(output, "> tap Updates", "> apps", pressed);
     EXPECT_NE(emptied.find("text=\"No applications here yet\""), std::string::npos) << emptied;
     EXPECT_EQ(emptied.find("id=cellButton.com.dorlo.mail"), std::string::npos) << emptied;
     EXPECT_EQ(emptied.find("id=noticeStrip"), std::string::npos) << emptied;
