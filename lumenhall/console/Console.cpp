@@ -140,10 +140,11 @@ std::shared_ptr<ui::View> firstReachable(const std::function<bool(const ui::View
     covered = false;
     auto windows = ui::Window::visibleWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        // Laid out first: a list whose reload waits for the layout shows other rows after it.
+        (*it)->layoutIfNeeded();
         std::vector<std::shared_ptr<ui::View>> found;
         collect(*it, matches, found);
         for (const auto& view : found) {
-            (*it)->layoutIfNeeded();
             auto b = view->bounds();
             auto hit = (*it)->hitTest(view->convertPointTo({b.midX(), b.midY()}, it->get()), nullptr);
             if (hit && (hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()))) return view;
