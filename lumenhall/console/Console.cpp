@@ -66,18 +66,38 @@ namespace console {
 
 class ConsoleClock : public dispatch::Clock {
 public:
-    std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now() + offset(); }
+    std::chrono::steady_clock::time_point now() const override {
+        const auto held = heldSteady_.load();
+        return (held ? std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(held))
+                     : std::chrono::steady_clock::now()) +
+               offset();
+    }
     std::chrono::system_clock::time_point wallNow() const override {
-        return std::chrono::system_clock::now() +
+        const auto held = heldWall_.load();
+        return (held ? std::chrono::system_clock::time_point(std::chrono::system_clock::duration(held))
+                     : std::chrono::system_clock::now()) +
                std::chrono::duration_cast<std::chrono::system_clock::duration>(offset());
     }
     void advance(std::chrono::nanoseconds by) {
         if (by.count() > 0) offset_ += by.count();
     }
+    // While held, the clock moves only by advance(): a command's touches take the
+    // time its steps say, however slowly the machine runs them. Released, it
+    // catches up with the time that passed meanwhile.
+    void hold() {
+        heldSteady_ = std::chrono::steady_clock::now().time_since_epoch().count();
+        heldWall_ = std::chrono::system_clock::now().time_since_epoch().count();
+    }
+    void release() {
+        heldSteady_ = 0;
+        heldWall_ = 0;
+    }
 
 private:
     std::chrono::nanoseconds offset() const { return std::chrono::nanoseconds(offset_.load()); }
     std::atomic<long long> offset_{0};
+    std::atomic<std::chrono::steady_clock::rep> heldSteady_{0};  // 0: not held
+    std::atomic<std::chrono::system_clock::rep> heldWall_{0};
 };
 
 class InstallWatch : public sys::WorkspaceObserver {
@@ -140,10 +160,11 @@ std::shared_ptr<ui::View> firstReachable(const std::function<bool(const ui::View
     covered = false;
     auto windows = ui::Window::visibleWindows();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        // Laid out first: a list whose reload waits for the layout shows other rows after it.
+        (*it)->layoutIfNeeded();
         std::vector<std::shared_ptr<ui::View>> found;
         collect(*it, matches, found);
         for (const auto& view : found) {
-            (*it)->layoutIfNeeded();
             auto b = view->bounds();
             auto hit = (*it)->hitTest(view->convertPointTo({b.midX(), b.midY()}, it->get()), nullptr);
             if (hit && (hit->isDescendantOfView(view.get()) || view->isDescendantOfView(hit.get()))) return view;
@@ -385,9 +406,10 @@ std::span<const Console::Command> Console::commands() {
         {"foreground", "", "returns to the application (the lock checks run)", &Console::foreground},
         {"advance", "<seconds>", "moves the device's clock forward (e.g. past the 300-second lock)",
          &Console::advance},
-        {"wait", "<seconds>|until <text>|#<id> [<text>] [seconds]", "lets the program run, for replies from the "
-         "server; until: only as long as no view shows the text (or has the accessibility id, and shows the text "
-         "when one follows), at most the seconds given (60 when none)", &Console::wait},
+        {"wait", "<seconds>|until|while <text>|#<id> [<text>] [seconds]", "lets the program run, for replies from "
+         "the server; until: only as long as no view shows the text (or has the accessibility id, and shows the text "
+         "when one follows), while: only as long as one does (a spinner shows \"In progress\"), each at most the "
+         "seconds given (60 when none)", &Console::wait},
         {"network", "on|off|mobile", "the device's network: Wi-Fi, none, or the mobile network only", &Console::network},
         {"rotate", "left|right|portrait", "turns the device: to the left or right into landscape, or upright",
          &Console::rotate},
@@ -521,6 +543,12 @@ void Console::takePicture(const std::string& path) {
 bool Console::execute(const std::string& rawLine) {
     auto parsed = parse(rawLine);
     if (!parsed) return true;
+    // The device's time stands while the command runs, but for the time the command passes itself.
+    clock_->hold();
+    struct Release {
+        ConsoleClock& clock;
+        ~Release() { clock.release(); }
+    } release{*clock_};
     say("> " + parsed->line);
     const Command* command = commandNamed(parsed->name);
     if (!command) {
@@ -535,6 +563,7 @@ bool Console::execute(const std::string& rawLine) {
     case Outcome::Kind::Waits:
         pendingWait_ = outcome.seconds;
         pendingUntil_ = outcome.line;
+        pendingWhile_ = outcome.whileShown;
         return true;
     case Outcome::Kind::Refused:
         say(outcome.line);
@@ -553,9 +582,11 @@ void Console::finishWait(double seconds) {
     if (!print(false)) say("nothing changed in " + secondsText(seconds) + " seconds");
 }
 
-void Console::finishWaitUntil(const std::string& wanted, bool seen, double seconds) {
+void Console::finishWaitUntil(const std::string& wanted, bool whileShown, bool done, double seconds) {
     const std::string what = wanted.front() == '#' ? wanted : "\"" + wanted + "\"";
-    if (!seen) say("timed out: nothing showed " + what + " in " + secondsText(seconds) + " seconds");
+    if (!done)
+        say(whileShown ? "timed out: " + what + " still showed after " + secondsText(seconds) + " seconds"
+                       : "timed out: nothing showed " + what + " in " + secondsText(seconds) + " seconds");
     print(false);
 }
 
@@ -1000,7 +1031,8 @@ Console::Outcome Console::advance(const std::string& text) {
 
 Console::Outcome Console::wait(const std::string& text) {
     if (text.empty()) return {Outcome::Kind::Waits, {}, 1.0};
-    if (text == "until" || text.rfind("until ", 0) == 0) {
+    for (const std::string word : {"until", "while"}) {
+        if (text != word && text.rfind(word + " ", 0) != 0) continue;
         std::string wanted = text.size() > 6 ? text.substr(text.find_first_not_of(' ', 5)) : std::string();
         double seconds = kLongestUntil;
         // A last word that is a number is the bound, when some text stands before it.
@@ -1008,14 +1040,15 @@ Console::Outcome Console::wait(const std::string& text) {
             const auto last = wanted.substr(space + 1);
             if (last.find_first_not_of("0123456789.") == std::string::npos) {
                 auto bound = secondsIn(last, 0, kLongestWait);
-                if (!bound) return {Outcome::Kind::Refused, "wait until takes at most 86400 seconds"};
+                if (!bound) return {Outcome::Kind::Refused, "wait " + word + " takes at most 86400 seconds"};
                 seconds = *bound;
                 wanted.erase(wanted.find_last_not_of(' ', space) + 1);
             }
         }
         if (wanted.empty() || wanted == "#" || wanted.rfind("# ", 0) == 0)
-            return {Outcome::Kind::Refused, "wait until needs the text of a view (or #<id>), e.g. \"wait until Open\""};
-        return {Outcome::Kind::Waits, wanted, seconds};
+            return {Outcome::Kind::Refused, "wait " + word + " needs the text of a view (or #<id>), e.g. \"wait " +
+                                                word + (word == "until" ? " Open\"" : " In progress\"")};
+        return {Outcome::Kind::Waits, wanted, seconds, word == "while"};
     }
     auto seconds = secondsIn(text, 0, kLongestWait);
     if (!seconds) return {Outcome::Kind::Refused, "wait needs a number of seconds from 0 to 86400"};
@@ -1318,7 +1351,8 @@ void Console::readCommands() {
         // A wait lets the main run loop go on while this thread sleeps.
         if (auto seconds = std::exchange(pendingWait_, std::nullopt)) {
             const auto until = std::exchange(pendingUntil_, {});
-            bool seen = false;
+            const bool whileShown = std::exchange(pendingWhile_, false);
+            bool done = false;  // the view showed (or, for "while", no view shows it any more)
             if (until.empty()) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(*seconds));
             } else {
@@ -1329,13 +1363,13 @@ void Console::readCommands() {
                         return anyViewShows(until);
                     });
                     if (!answer) return;
-                    if ((seen = *answer) || std::chrono::steady_clock::now() >= deadline) break;
+                    if ((done = *answer != whileShown) || std::chrono::steady_clock::now() >= deadline) break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
             }
-            const bool shown = onMainLoop([this, seconds, until, seen] {
+            const bool shown = onMainLoop([this, seconds, until, whileShown, done] {
                 if (until.empty()) finishWait(*seconds);
-                else finishWaitUntil(until, seen, *seconds);
+                else finishWaitUntil(until, whileShown, done, *seconds);
                 return true;
             }).has_value();
             if (!shown) return;

@@ -55,12 +55,13 @@ public:
             Refused,   // nothing done; `line` says why and is always said
             Shown,     // the command printed what it was asked for
             Quit,      // the end of the input
-            Waits,     // the main run loop runs on for `seconds` (or until `line` shows, when it is
-                       // set), then the screen is printed
+            Waits,     // the main run loop runs on for `seconds` (or until `line` shows, or while it
+                       // shows when `whileShown`, when it is set), then the screen is printed
         };
         Kind kind = Kind::Done;
         std::string line;
         double seconds = 0;
+        bool whileShown = false;
     };
     using Handler = Outcome (Console::*)(const std::string& arguments);
     struct Command {
@@ -108,7 +109,8 @@ private:
     void readAheadOfLaunch();
     // After a wait: the screen when it changed, else a line that says so.
     void finishWait(double seconds);
-    void finishWaitUntil(const std::string& wanted, bool seen, double seconds);
+    // After "wait until" or "wait while": the screen when it changed, after a line when the bound passed.
+    void finishWaitUntil(const std::string& wanted, bool whileShown, bool done, double seconds);
     // Runs the work on the main run loop and hands back its result; nullopt when the
     // loop ended first (the promise is shared: work posted after the end never runs).
     template <typename Work>
@@ -182,7 +184,8 @@ private:
     bool readsAhead_ = true;       // see setReadsAheadOfLaunch
     std::optional<std::string> firstCommand_;  // read ahead of the launch, run first after it
     std::optional<double> pendingWait_;  // set by "wait" on the main thread, taken by the reader after it
-    std::string pendingUntil_;           // "wait until": the text (or #id) the reader waits to see
+    std::string pendingUntil_;           // "wait until"/"while": the text (or #id) the reader waits to see (go)
+    bool pendingWhile_ = false;          // "wait while": the reader waits for it to go
     std::atomic<bool> ended_{false};     // the main run loop has ended (the application exited)
 };
 

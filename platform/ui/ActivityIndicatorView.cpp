@@ -16,11 +16,13 @@ void ActivityIndicatorView::setStyle(ActivityIndicatorViewStyle s) {
 
 void ActivityIndicatorView::startAnimating() {
     animating_ = true;
+    setAccessibilityLabel(kAnimatingLabel);
     setHidden(false);
 }
 
 void ActivityIndicatorView::stopAnimating() {
     animating_ = false;
+    setAccessibilityLabel({});
     if (hidesWhenStopped_) setHidden(true);
 }
 

@@ -12,6 +12,9 @@ enum class ActivityIndicatorViewStyle { WhiteLarge, White, Gray };
 
 class ActivityIndicatorView : public View {
 public:
+    // The accessibility label while it spins, as the system's own spinner has it.
+    static constexpr const char* kAnimatingLabel = "In progress";
+
     explicit ActivityIndicatorView(ActivityIndicatorViewStyle style = ActivityIndicatorViewStyle::White);
 
     ActivityIndicatorViewStyle style() const { return style_; }

@@ -24,14 +24,17 @@ TEST_F(AppInstallJourneyTest, ARowAndTheDetailInstallAndOnTheMobileNetworkTheQue
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/appinstall.txt");
     ASSERT_EQ(status, 0) << output;
 
-    // The mail row's button: the install link of its package goes to the device.
-    const auto install = commandOutput(output, "tap #cellButton.com.dorlo.mail");
+    // The mail row's button: the install link of its package goes to the device
+    // (told by the tap itself or during the wait after it).
+    const auto install =
+        test::outputBetween(output, "tap #cellButton.com.dorlo.mail", "tap #cellButton.com.dorlo.mail");
     EXPECT_NE(install.find("opened URL: itms-services://?action=download-manifest&url=https://"), std::string::npos)
         << install;
     EXPECT_NE(install.find("/packages/com.dorlo.mail.plist"), std::string::npos) << install;
 
     // Found installed by the list's looks at the device, the row opens it.
-    const auto opened = commandOutput(output, "tap #cellButton.com.dorlo.mail", output.find("> wait 30"));
+    const auto opened = commandOutput(output, "tap #cellButton.com.dorlo.mail",
+                                      output.find("> wait until #cellButton.com.dorlo.mail Open"));
     EXPECT_NE(opened.find("opened application: com.dorlo.mail"), std::string::npos) << opened;
 
     // On the mobile network the calendar's button asks; cancelled, then confirmed.
@@ -66,9 +69,10 @@ TEST_F(AppInstallJourneyTest, ARowAndTheDetailInstallAndOnTheMobileNetworkTheQue
     ASSERT_NE(again, std::string::npos) << output;
     EXPECT_NE(output.find("the view #operationButton took the tap and nothing changed", again), std::string::npos)
         << output;
-    const auto waited = commandOutput(output, "wait 9", again);
+    const auto waited = test::lastScreen(test::outputBetween(output, "tap #operationButton", "tap #operationButton", again));
     EXPECT_NE(waited.find("title=\"Open\" id=operationButton"), std::string::npos) << waited;
-    const auto runner = commandOutput(output, "tap #operationButton", output.find("> wait 9", again));
+    const auto runner =
+        commandOutput(output, "tap #operationButton", output.find("> wait until #operationButton Open", again));
     EXPECT_NE(runner.find("id=h5WebView url=\"file://"), std::string::npos) << runner;
     EXPECT_NE(runner.find("/Library/H5Applications/com.dorlo.h5.survey/index.html\""), std::string::npos) << runner;
     EXPECT_NE(apps.find("H5: com.dorlo.h5.survey 1.0.1"), std::string::npos) << apps;

@@ -19,13 +19,7 @@ namespace {
 
 class AppStatesJourneyTest : public test::LumenhallTest {};
 
-// The output of one command: from its "> command" line to the next command.
-std::string after(const std::string& output, const std::string& command, std::size_t from = 0) {
-    const auto at = output.find("> " + command + "\n", from);
-    if (at == std::string::npos) return {};
-    const auto end = output.find("\n> ", at + 1);
-    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
+using test::commandOutput;
 
 bool shows(const std::string& screen, const std::string& title, const std::string& pkg) {
     return screen.find("title=\"" + title + "\" id=cellButton." + pkg + "\n") != std::string::npos;
@@ -38,36 +32,31 @@ TEST_F(AppStatesJourneyTest, OpenUpdateBadgeTipMineAndTheLooksWhileShown) {
 
     // Shown a while: mail opens, documents updates, the badge says 1 (the last
     // screen before the updates tab is tapped).
-    const auto shownAt = output.find("> tap 应用商店");
-    const auto tabAt = output.find("> tap Updates");
-    ASSERT_NE(shownAt, std::string::npos);
-    ASSERT_NE(tabAt, std::string::npos);
-    const auto lastScreen = output.rfind("---- screen", tabAt);
-    ASSERT_TRUE(lastScreen != std::string::npos && lastScreen > shownAt) << output;
-    const auto looked = output.substr(lastScreen, tabAt - lastScreen);
+    ASSERT_NE(output.find("> tap Updates"), std::string::npos) << output;
+    const auto looked = test::lastScreen(test::outputBetween(output, "tap 应用商店", "tap Updates"));
+    ASSERT_FALSE(looked.empty()) << output;
     EXPECT_TRUE(shows(looked, "Open", "com.dorlo.mail")) << looked;
     EXPECT_TRUE(shows(looked, "Update", "com.dorlo.docs")) << looked;
     EXPECT_TRUE(shows(looked, "Install", "com.dorlo.chat")) << looked;
     EXPECT_NE(looked.find("QZBadgeLabel {{72.5, 5}, {15, 15}} text=\"1\""), std::string::npos) << looked;
 
     // The updates tab: documents alone, under a tip that counts one.
-    const auto updates = after(output, "tap Updates");
+    const auto updates = commandOutput(output, "tap Updates");
     EXPECT_NE(updates.find("text=\"You have 1 applications with a new version."), std::string::npos) << updates;
     EXPECT_TRUE(shows(updates, "Update", "com.dorlo.docs")) << updates;
     EXPECT_EQ(updates.find("com.dorlo.mail"), std::string::npos) << updates;
     // The mine tab: both.
-    const auto mine = after(output, "tap Mine");
+    const auto mine = commandOutput(output, "tap Mine");
     EXPECT_TRUE(shows(mine, "Open", "com.dorlo.mail")) << mine;
     EXPECT_TRUE(shows(mine, "Update", "com.dorlo.docs")) << mine;
 
-    // Installed while shown: its row changes.
-    const auto installed = after(output, "wait 16");
+    // Installed while shown: its row changes (the last screen before the portal goes to the background).
+    const auto installed =
+        test::lastScreen(test::outputBetween(output, "install com.dorlo.chat 1.2.0#qze2.1.2.512", "background"));
     EXPECT_TRUE(shows(installed, "Open", "com.dorlo.chat")) << installed;
     // In the background nothing is looked at; in front again it is.
-    EXPECT_NE(after(output, "wait 11").find("nothing changed in 11 seconds"), std::string::npos) << output;
-    const auto front = output.find("> foreground");
-    ASSERT_NE(front, std::string::npos);
-    const auto back = after(output, "wait 16", front);
+    EXPECT_NE(commandOutput(output, "wait 11").find("nothing changed in 11 seconds"), std::string::npos) << output;
+    const auto back = test::lastScreen(test::outputBetween(output, "foreground", "quit"));
     EXPECT_TRUE(shows(back, "Open", "com.dorlo.calendar")) << back;
 
     // The installed table holds the four applications; each change was reported.

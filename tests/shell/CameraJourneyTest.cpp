@@ -14,32 +14,27 @@ namespace {
 
 class CameraJourneyTest : public test::LumenhallTest {};
 
-// The text from the echo of `command` to the next echo.
-std::string after(const std::string& output, const std::string& command) {
-    const auto at = output.find("> " + command + "\n");
-    if (at == std::string::npos) return {};
-    const auto end = output.find("\n> ", at + 1);
-    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
+using test::commandOutput;
 
 TEST_F(CameraJourneyTest, ThePhotoTakenOnTheHomeScreenIsSavedToTheAlbum) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/camera.txt");
     ASSERT_EQ(status, 0) << output;
     // The picker runs the camera, which shows the code it was shown.
-    EXPECT_NE(after(output, "camera open").find("id=imagePickerShutterButton"), std::string::npos) << output;
-    EXPECT_NE(after(output, "scan demo-login-qr.png").find("picture=demo-login-qr.png id=imagePickerPreview"),
+    EXPECT_NE(commandOutput(output, "camera open").find("id=imagePickerShutterButton"), std::string::npos) << output;
+    EXPECT_NE(commandOutput(output, "scan demo-login-qr.png").find("picture=demo-login-qr.png id=imagePickerPreview"),
               std::string::npos)
         << output;
     // Taken, then confirmed.
-    const auto taken = after(output, "tap #imagePickerShutterButton");
+    const auto taken = commandOutput(output, "tap #imagePickerShutterButton");
     EXPECT_NE(taken.find("id=imagePickerUsePhotoButton"), std::string::npos) << output;
     EXPECT_NE(taken.find("id=imagePickerCropFrame"), std::string::npos) << output;
-    // Saved, and the home screen is back.
-    const auto saved = after(output, "wait 1");
+    // Saved (told by the tap itself or by the waits after it), and the home screen is back.
+    const auto saved = test::outputBetween(output, "tap #imagePickerUsePhotoButton", "quit");
     EXPECT_NE(saved.find("saved to the photo album: IMG_0001.png"), std::string::npos) << output;
-    EXPECT_EQ(saved.find("imagePicker"), std::string::npos) << output;
-    EXPECT_NE(saved.find("name=\"设置中心\""), std::string::npos) << output;
+    const auto back = test::lastScreen(saved);
+    EXPECT_EQ(back.find("imagePicker"), std::string::npos) << output;
+    EXPECT_NE(back.find("name=\"设置中心\""), std::string::npos) << output;
     EXPECT_EQ(foundation::files::readFile(home / "PhotoAlbum" / "IMG_0001.png"),
               foundation::files::readFile(home / "demo-login-qr.png"));
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;

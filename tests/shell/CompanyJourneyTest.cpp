@@ -22,7 +22,7 @@ TEST_F(CompanyJourneyTest, AnUnknownCompanyIsRefusedTheDemoCompanyConfirmedAndTh
     ASSERT_NE(refused, std::string::npos) << output;
     const auto retyped = output.find("> type ryn_dorlo", refused);
     ASSERT_NE(retyped, std::string::npos) << output;
-    EXPECT_EQ(output.find("The company code does not exist", output.find("> wait 1", retyped)), std::string::npos)
+    EXPECT_EQ(output.find("The company code does not exist", output.find("> wait while In progress", retyped)), std::string::npos)
         << output;
     const auto signedIn = output.find("---- screen (application status 4) ----", retyped);
     ASSERT_NE(signedIn, std::string::npos) << output;

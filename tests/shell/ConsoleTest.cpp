@@ -14,7 +14,9 @@
 #include "platform/system/QrImage.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/LumenhallTest.h"
@@ -113,6 +115,9 @@ TEST_F(ConsoleProgramTest, CommandsThatChangeNothingSayWhy) {
         {"wait until Nowhere 0.2", "timed out: nothing showed \"Nowhere\" in 0.2 seconds"},
         {"wait until #nowhere 0", "timed out: nothing showed #nowhere in 0 seconds"},
         {"wait until Nowhere 100000", "wait until takes at most 86400 seconds"},
+        {"wait while", "wait while needs the text of a view (or #<id>), e.g. \"wait while In progress\""},
+        {"wait while 同意 0.2", "timed out: \"同意\" still showed after 0.2 seconds"},
+        {"wait while #nowhere 100000", "wait while takes at most 86400 seconds"},
         {"network maybe", "network needs \"on\", \"off\" or \"mobile\""},
         {"network on", "nothing changed: the network is on already"},
         {"rotate up", "rotate needs \"left\", \"right\" or \"portrait\""},
@@ -216,6 +221,42 @@ TEST_F(ConsoleProgramTest, PicturesOfEachScreenAndOfBadPlaces) {
     // After the bad places the program went on: the last screen was printed, with no picture.
     EXPECT_NE(output.find("> post push_to_main_vc\n---- screen"), std::string::npos) << output;
     EXPECT_EQ(foundation::files::listDirectory(pictures).size(), expected.size());
+}
+
+class ConsoleList : public test::LumenhallTest {};
+
+// A list whose data changed and whose reload waits for the layout (a timer's
+// tick reloaded it): "tap" lays the screen out first, so it reaches the row
+// that shows the text now, not the cell that showed it before.
+TEST_F(ConsoleList, ATapReachesTheRowThatShowsTheTextAfterAPendingReload) {
+    struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+        std::vector<std::string> names{"Mail", "Docs", "Chat"};
+        std::vector<long> selected;
+        long numberOfRowsInSection(ui::TableView&, long) override { return static_cast<long>(names.size()); }
+        std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& ip) override {
+            auto cell = table.dequeueReusableCell("row");
+            if (!cell) cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "row");
+            cell->textLabel()->setText(names[static_cast<std::size_t>(ip.row)]);
+            return cell;
+        }
+        void didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath& ip) override { selected.push_back(ip.row); }
+    };
+    auto screen = std::make_shared<ui::ViewController>();
+    auto window = test::uitest::showInWindow(screen);
+    auto table = std::make_shared<ui::TableView>(screen->view()->bounds());
+    auto rows = std::make_shared<Rows>();
+    table->setDataSource(rows);
+    table->setDelegate(rows);
+    screen->view()->addSubview(table);
+    test::uitest::settle();
+
+    rows->names = {"Chat", "Mail", "Docs"};
+    table->reloadData();
+    std::istringstream in;
+    std::ostringstream out;
+    console::Console console(in, out);
+    EXPECT_TRUE(console.execute("tap Docs"));
+    EXPECT_EQ(rows->selected, std::vector<long>{2}) << out.str();
 }
 
 class ConsolePicture : public test::LumenhallTest {};

@@ -18,13 +18,7 @@ namespace {
 
 class HomeOpenJourneyTest : public test::LumenhallTest {};
 
-// The output of one command: from its "> command" line to the next command.
-std::string after(const std::string& output, const std::string& command, std::size_t from = 0) {
-    const auto at = output.find("> " + command + "\n", from);
-    if (at == std::string::npos) return {};
-    const auto end = output.find("\n> ", at + 1);
-    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
+using test::commandOutput;
 
 // The content offset of the springboard's pages in a printed screen.
 std::string pageOffset(const std::string& screen) {
@@ -44,7 +38,7 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
     // The app center dragged onto the notice application while a refresh came:
     // the refresh waited for the drop, the icon stands on page 1 only, the dock
     // keeps the settings.
-    const auto dragged = after(output, "drag 应用商店 to 公告");
+    const auto dragged = commandOutput(output, "drag 应用商店 to 公告");
     ASSERT_FALSE(dragged.empty()) << output;
     const auto dockAt = dragged.find("DockView");
     ASSERT_NE(dockAt, std::string::npos) << dragged;
@@ -66,34 +60,34 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
     std::vector<std::string> offsets;
     for (const char* direction : {"left", "right", "right", "left"}) {
         const std::string command = std::string("swipe ") + direction;
-        const auto step = after(output, command, at);
+        const auto step = commandOutput(output, command, at);
         ASSERT_FALSE(step.empty()) << command << output;
         offsets.push_back(pageOffset(step));
         at = output.find("> " + command, at) + 1;
     }
     EXPECT_EQ(offsets, (std::vector<std::string>{"{750, 0}", "{375, 0}", "{0, 0}", "{375, 0}"})) << output;
-    const auto panel = after(output, "swipe right", output.find("> swipe right") + 1);
+    const auto panel = commandOutput(output, "swipe right", output.find("> swipe right") + 1);
     EXPECT_NE(panel.find("QZMainSliderView"), std::string::npos) << panel;
     EXPECT_NE(panel.find("text=\"Demo User\""), std::string::npos) << panel;
 
     // The H5 application: downloaded by the first tap, run by the second.
     const auto h5 = output.find("> tap 考勤");
     ASSERT_NE(h5, std::string::npos) << output;
-    const auto runner = after(output, "tap 考勤", h5 + 1);
+    const auto runner = commandOutput(output, "tap 考勤", h5 + 1);
     EXPECT_NE(runner.find("H5Applications/com.dorlo.h5.attendance/index.html"), std::string::npos) << runner;
     EXPECT_NE(runner.find("NavigationBar {{0, 20}, {375, 44}} title=\"考勤\""), std::string::npos) << runner;
 
     // The mail application: its install link, the installation, the mark gone, opened.
-    const auto install = after(output, "tap 邮件");
+    const auto install = test::outputBetween(output, "tap 邮件", "dump");
     EXPECT_NE(install.find("opened URL: itms-services://?action=download-manifest&url=https://127.0.0.1:"),
               std::string::npos)
         << install;
     EXPECT_NE(install.find("/packages/com.dorlo.mail.plist"), std::string::npos) << install;
     EXPECT_NE(output.find("installed application: com.dorlo.mail\n"), std::string::npos) << output;
-    const auto installed = after(output, "dump");
+    const auto installed = commandOutput(output, "dump");
     EXPECT_NE(installed.find("name=\"邮件\" tag="), std::string::npos) << installed;
     EXPECT_EQ(installed.find("name=\"邮件\" recommended"), std::string::npos) << installed;
-    const auto open = after(output, "tap 邮件", output.find("> tap 邮件") + 1);
+    const auto open = commandOutput(output, "tap 邮件", output.find("> tap 邮件") + 1);
     EXPECT_NE(open.find("opened application: com.dorlo.mail\nthe application is in the background"), std::string::npos)
         << open;
 
@@ -101,16 +95,16 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
     // button leads to the device-management settings.
     const auto untrusted = output.find("> untrust com.dorlo.mail");
     ASSERT_NE(untrusted, std::string::npos) << output;
-    const auto alert = after(output, "tap 邮件", untrusted);
+    const auto alert = commandOutput(output, "tap 邮件", untrusted);
     EXPECT_NE(alert.find("Trust its enterprise developer"), std::string::npos) << alert;
     EXPECT_EQ(alert.find("opened application:"), std::string::npos) << alert;
-    EXPECT_NE(after(output, "tap OK").find("opened URL: App-Prefs:root=General&path=ManagedConfigurationList"),
+    EXPECT_NE(commandOutput(output, "tap OK").find("opened URL: App-Prefs:root=General&path=ManagedConfigurationList"),
               std::string::npos)
         << output;
 
     // Dragged into the dock, after the settings (it keeps its page tag until
     // the dock is filled anew).
-    const auto dropped = after(output, "dump all", output.find("> drag 邮件 to dock"));
+    const auto dropped = commandOutput(output, "dump all", output.find("> drag 邮件 to dock"));
     const auto dock = dropped.find("DockView");
     ASSERT_NE(dock, std::string::npos) << dropped;
     EXPECT_NE(dropped.find("QZScreenIconView {{195, 10}, {75, 75}} name=\"邮件\"", dock), std::string::npos) << dropped;
@@ -130,10 +124,10 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
 
     // Started again on the same device folder: the mail application in the dock.
     const auto again = root() / "again.txt";
-    std::ofstream(again) << "wait 2\ndump all\nquit\n";
+    std::ofstream(again) << "wait until 设置中心\ndump all\nquit\n";
     auto [second, restarted] = test::runDemo(home, again);
     ASSERT_EQ(second, 0) << restarted;
-    const auto screen = after(restarted, "dump all");
+    const auto screen = commandOutput(restarted, "dump all");
     EXPECT_NE(screen.find("---- screen (application status 4) ----"), std::string::npos) << restarted;
     EXPECT_NE(screen.find("name=\"邮件\" tag=10001"), std::string::npos) << screen;
     EXPECT_NE(screen.find("name=\"设置中心\" tag=10000"), std::string::npos) << screen;

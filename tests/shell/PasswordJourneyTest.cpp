@@ -22,7 +22,7 @@ TEST_F(PasswordJourneyTest, WrongOldPasswordThenAChangeThatSignsIn) {
     at = test::outputAfter(output, "> type demo1234", at);
     at = test::outputAfter(output, "> tap #finishButton", at);
     at = test::outputAfter(output, "text=\"Password changed\"", at);
-    at = test::outputAfter(output, "> wait 2", at);
+    at = test::outputAfter(output, "> wait while #modifyPasswordTable", at);
     at = test::outputAfter(output, "title=\"Settings\"", at);
     // Logged out; the new password signs in.
     at = test::outputAfter(output, "> post logOut", at);

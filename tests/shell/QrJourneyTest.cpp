@@ -13,28 +13,23 @@ namespace {
 
 class QrJourneyTest : public test::LumenhallTest {};
 
-// The text from the echo of `command` to the next echo.
-std::string after(const std::string& output, const std::string& command) {
-    const auto at = output.find("> " + command + "\n");
-    if (at == std::string::npos) return {};
-    const auto end = output.find("\n> ", at + 1);
-    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
-}
+using test::commandOutput;
 
 TEST_F(QrJourneyTest, ConsentLicenceScanAndServerInformation) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/qr.txt");
     EXPECT_EQ(status, 0) << output;
     // The licence page came from the demo server: once loaded, neither overlay nor no-network view.
-    EXPECT_NE(after(output, "link https://emm.customer.example:9070/#/license").find("title=\"Licence Agreement\""),
+    EXPECT_NE(commandOutput(output, "link https://emm.customer.example:9070/#/license").find("title=\"Licence Agreement\""),
               std::string::npos)
         << output;
-    const auto loaded = after(output, "wait 2");
+    const auto loaded = test::lastScreen(
+        test::outputBetween(output, "link https://emm.customer.example:9070/#/license", "tap Back"));
     EXPECT_NE(loaded.find("id=webView"), std::string::npos) << output;
     EXPECT_EQ(loaded.find("id=loadFailedView"), std::string::npos) << output;
     EXPECT_EQ(loaded.find("ProgressOverlay"), std::string::npos) << output;
     // Agreeing leads to the login screen.
-    EXPECT_NE(after(output, "tap 同意").find("---- screen (application status 1) ----"), std::string::npos) << output;
+    EXPECT_NE(commandOutput(output, "tap 同意").find("---- screen (application status 1) ----"), std::string::npos) << output;
     // The scan screen read the demo server's code and went back to the login screen, without the QR alert.
     const auto from = output.find("> scan demo-login-qr.png\n");
     ASSERT_NE(from, std::string::npos) << output;
@@ -47,7 +42,7 @@ TEST_F(QrJourneyTest, ConsentLicenceScanAndServerInformation) {
     const auto serverAt = output.find("server: https://");
     ASSERT_NE(serverAt, std::string::npos) << output;
     const std::string shown = output.substr(serverAt + 8 + 7, 13);
-    EXPECT_NE(after(output, "screen QZServerInformationViewController").find("text=\"服务器信息: " + shown + "\""),
+    EXPECT_NE(commandOutput(output, "screen QZServerInformationViewController").find("text=\"服务器信息: " + shown + "\""),
               std::string::npos)
         << output;
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;

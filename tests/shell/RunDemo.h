@@ -53,4 +53,21 @@ inline std::string commandOutput(const std::string& output, const std::string& c
     return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
+// The output of the commands from the echo of `command` (at or after `from`) up
+// to the echo of `until` after it, or to the end; empty when `command` is
+// missing. For what may show during the command or during the waits after it.
+inline std::string outputBetween(const std::string& output, const std::string& command, const std::string& until,
+                                 std::size_t from = 0) {
+    const auto at = output.find("> " + command + "\n", from);
+    if (at == std::string::npos) return {};
+    const auto end = output.find("> " + until + "\n", at + 1);
+    return output.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// The last screen printed in `text`, from its "---- screen" line on; empty when none.
+inline std::string lastScreen(const std::string& text) {
+    const auto at = text.rfind("---- screen");
+    return at == std::string::npos ? std::string() : text.substr(at);
+}
+
 }  // namespace test

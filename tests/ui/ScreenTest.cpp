@@ -220,8 +220,10 @@ TEST_F(ScreenTest, SmallWidgetsKeepTheirState) {
     EXPECT_TRUE(spinner->isHidden());
     spinner->startAnimating();
     EXPECT_FALSE(spinner->isHidden());
+    EXPECT_EQ(spinner->accessibilityLabel(), "In progress");  // as the system's spinner says while it spins
     spinner->stopAnimating();
     EXPECT_TRUE(spinner->isHidden());
+    EXPECT_EQ(spinner->accessibilityLabel(), "");
     auto image = std::make_shared<ui::ImageView>(ui::Image::withColor(ui::Color::red(), {3, 3}));
     EXPECT_EQ(image->frame().size, (ui::Size{3, 3}));
     EXPECT_EQ(ui::Image::named("no-such-image"), nullptr);
