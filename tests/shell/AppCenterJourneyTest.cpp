@@ -26,7 +26,7 @@ TEST_F(AppCenterJourneyTest, TabsSwipesPullsAndADetail) {
 
     // The list: rows with version and size, the H5 tag further down, three tabs.
     // (Rows known from the home screen show at once, else with the list's reply.)
-    const auto opened = test::lastScreen(test::outputBetween(output, "tap 应用商店", "tap Mine"));
+    const auto opened = test::lastScreen(test::commandsBetween(output, "tap 应用商店", "tap Mine"));
     EXPECT_NE(opened.find("title=\"App Store\""), std::string::npos) << opened;
     EXPECT_NE(opened.find("text=\"1.0.0    12.60M\""), std::string::npos) << opened;
     EXPECT_NE(opened.find("id=cellButton.com.dorlo.mail"), std::string::npos) << opened;

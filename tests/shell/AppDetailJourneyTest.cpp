@@ -42,7 +42,7 @@ TEST_F(AppDetailJourneyTest, MailDetailUnfoldsAnH5ApplicationIsDeletedAndARemove
     EXPECT_NE(commandOutput(output, "tap OK").find("title=\"App Store\""), std::string::npos) << output;
 
     // The training application was removed on the server.
-    const auto removed = test::lastScreen(test::outputBetween(output, "tap 培训", "quit"));
+    const auto removed = test::lastScreen(test::commandsBetween(output, "tap 培训", "quit"));
     EXPECT_NE(removed.find("This application no longer exists"), std::string::npos) << removed;
     EXPECT_EQ(removed.find("id=operationButton"), std::string::npos) << removed;
 

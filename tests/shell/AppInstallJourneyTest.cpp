@@ -27,7 +27,7 @@ TEST_F(AppInstallJourneyTest, ARowAndTheDetailInstallAndOnTheMobileNetworkTheQue
     // The mail row's button: the install link of its package goes to the device
     // (told by the tap itself or during the wait after it).
     const auto install =
-        test::outputBetween(output, "tap #cellButton.com.dorlo.mail", "tap #cellButton.com.dorlo.mail");
+        test::commandsBetween(output, "tap #cellButton.com.dorlo.mail", "tap #cellButton.com.dorlo.mail");
     EXPECT_NE(install.find("opened URL: itms-services://?action=download-manifest&url=https://"), std::string::npos)
         << install;
     EXPECT_NE(install.find("/packages/com.dorlo.mail.plist"), std::string::npos) << install;
@@ -69,7 +69,7 @@ TEST_F(AppInstallJourneyTest, ARowAndTheDetailInstallAndOnTheMobileNetworkTheQue
     ASSERT_NE(again, std::string::npos) << output;
     EXPECT_NE(output.find("the view #operationButton took the tap and nothing changed", again), std::string::npos)
         << output;
-    const auto waited = test::lastScreen(test::outputBetween(output, "tap #operationButton", "tap #operationButton", again));
+    const auto waited = test::lastScreen(test::commandsBetween(output, "tap #operationButton", "tap #operationButton", again));
     EXPECT_NE(waited.find("title=\"Open\" id=operationButton"), std::string::npos) << waited;
     const auto runner =
         commandOutput(output, "tap #operationButton", output.find("> wait until #operationButton Open", again));

@@ -33,7 +33,7 @@ TEST_F(AppStatesJourneyTest, OpenUpdateBadgeTipMineAndTheLooksWhileShown) {
     // Shown a while: mail opens, documents updates, the badge says 1 (the last
     // screen before the updates tab is tapped).
     ASSERT_NE(output.find("> tap Updates"), std::string::npos) << output;
-    const auto looked = test::lastScreen(test::outputBetween(output, "tap 应用商店", "tap Updates"));
+    const auto looked = test::lastScreen(test::commandsBetween(output, "tap 应用商店", "tap Updates"));
     ASSERT_FALSE(looked.empty()) << output;
     EXPECT_TRUE(shows(looked, "Open", "com.dorlo.mail")) << looked;
     EXPECT_TRUE(shows(looked, "Update", "com.dorlo.docs")) << looked;
@@ -52,11 +52,11 @@ TEST_F(AppStatesJourneyTest, OpenUpdateBadgeTipMineAndTheLooksWhileShown) {
 
     // Installed while shown: its row changes (the last screen before the portal goes to the background).
     const auto installed =
-        test::lastScreen(test::outputBetween(output, "install com.dorlo.chat 1.2.0#qze2.1.2.512", "background"));
+        test::lastScreen(test::commandsBetween(output, "install com.dorlo.chat 1.2.0#qze2.1.2.512", "background"));
     EXPECT_TRUE(shows(installed, "Open", "com.dorlo.chat")) << installed;
     // In the background nothing is looked at; in front again it is.
     EXPECT_NE(commandOutput(output, "wait 11").find("nothing changed in 11 seconds"), std::string::npos) << output;
-    const auto back = test::lastScreen(test::outputBetween(output, "foreground", "quit"));
+    const auto back = test::lastScreen(test::commandsBetween(output, "foreground", "quit"));
     EXPECT_TRUE(shows(back, "Open", "com.dorlo.calendar")) << back;
 
     // The installed table holds the four applications; each change was reported.

@@ -30,7 +30,7 @@ TEST_F(CameraJourneyTest, ThePhotoTakenOnTheHomeScreenIsSavedToTheAlbum) {
     EXPECT_NE(taken.find("id=imagePickerUsePhotoButton"), std::string::npos) << output;
     EXPECT_NE(taken.find("id=imagePickerCropFrame"), std::string::npos) << output;
     // Saved (told by the tap itself or by the waits after it), and the home screen is back.
-    const auto saved = test::outputBetween(output, "tap #imagePickerUsePhotoButton", "quit");
+    const auto saved = test::commandsBetween(output, "tap #imagePickerUsePhotoButton", "quit");
     EXPECT_NE(saved.find("saved to the photo album: IMG_0001.png"), std::string::npos) << output;
     const auto back = test::lastScreen(saved);
     EXPECT_EQ(back.find("imagePicker"), std::string::npos) << output;

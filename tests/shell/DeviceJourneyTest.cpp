@@ -49,7 +49,7 @@ TEST_F(DeviceJourneyTest, OpenReturnOfflineTurnAndTheEraseOrder) {
     // The H5 recommendation: recorded with its policy, downloaded, and a tick later no longer recommended.
     EXPECT_NE(output.find("name=\"考勤\" recommended"), std::string::npos) << output;
     const auto ticked =
-        test::lastScreen(test::outputBetween(output, "tap 考勤", "push {\"aps\":{\"alert\":{\"seqNo\":\"1\",\"msg\":{\"code\":\"13\"}}}}"));
+        test::lastScreen(test::commandsBetween(output, "tap 考勤", "push {\"aps\":{\"alert\":{\"seqNo\":\"1\",\"msg\":{\"code\":\"13\"}}}}"));
     EXPECT_NE(ticked.find("name=\"考勤\" tag="), std::string::npos) << ticked;
     EXPECT_EQ(ticked.find("name=\"考勤\" recommended"), std::string::npos) << ticked;
     EXPECT_EQ(output.find("Could not get the application's policy"), std::string::npos) << output;
@@ -69,7 +69,7 @@ TEST_F(DeviceJourneyTest, OpenReturnOfflineTurnAndTheEraseOrder) {
         << output;
 
     // Offline: the loss is told once, the sign-in tap says so once, and nothing reaches the server.
-    const auto offline = test::lastScreen(test::outputBetween(output, "network off", "post notigicationPushToLogin"));
+    const auto offline = test::lastScreen(test::commandsBetween(output, "network off", "post notigicationPushToLogin"));
     EXPECT_EQ(test::occurrences(offline, "text=\"The network is not available\""), 1u) << output;
     EXPECT_EQ(test::occurrences(after(output, "tap #loginButton", 1), "text=\"The network is not available(1001)\""), 1u) << output;
     std::ifstream log(home / "demo-server.log");
@@ -80,7 +80,7 @@ TEST_F(DeviceJourneyTest, OpenReturnOfflineTurnAndTheEraseOrder) {
     EXPECT_EQ(test::occurrences(served.str(), "served POST /tavrix/ryn/device/rest/appDeviceCallBack\n"), 1u) << served.str();
 
     // The erase order: back on the login screen, signed out, with the erased-device notice.
-    const auto erased = test::outputBetween(output, "tap #loginButton", "quit", output.find("> type lost1234"));
+    const auto erased = test::commandsBetween(output, "tap #loginButton", "quit", output.find("> type lost1234"));
     EXPECT_NE(erased.find("---- screen (application status 1) ----"), std::string::npos) << erased;
     EXPECT_NE(erased.find("The administrator erased the data of this device"), std::string::npos) << erased;
 }

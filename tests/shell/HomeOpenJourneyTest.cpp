@@ -78,7 +78,7 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
     EXPECT_NE(runner.find("NavigationBar {{0, 20}, {375, 44}} title=\"考勤\""), std::string::npos) << runner;
 
     // The mail application: its install link, the installation, the mark gone, opened.
-    const auto install = test::outputBetween(output, "tap 邮件", "dump");
+    const auto install = test::commandsBetween(output, "tap 邮件", "dump");
     EXPECT_NE(install.find("opened URL: itms-services://?action=download-manifest&url=https://127.0.0.1:"),
               std::string::npos)
         << install;

@@ -24,7 +24,7 @@ TEST_F(QrJourneyTest, ConsentLicenceScanAndServerInformation) {
               std::string::npos)
         << output;
     const auto loaded = test::lastScreen(
-        test::outputBetween(output, "link https://emm.customer.example:9070/#/license", "tap Back"));
+        test::commandsBetween(output, "link https://emm.customer.example:9070/#/license", "tap Back"));
     EXPECT_NE(loaded.find("id=webView"), std::string::npos) << output;
     EXPECT_EQ(loaded.find("id=loadFailedView"), std::string::npos) << output;
     EXPECT_EQ(loaded.find("ProgressOverlay"), std::string::npos) << output;

@@ -56,8 +56,8 @@ inline std::string commandOutput(const std::string& output, const std::string& c
 // The output of the commands from the echo of `command` (at or after `from`) up
 // to the echo of `until` after it, or to the end; empty when `command` is
 // missing. For what may show during the command or during the waits after it.
-inline std::string outputBetween(const std::string& output, const std::string& command, const std::string& until,
-                                 std::size_t from = 0) {
+inline std::string commandsBetween(const std::string& output, const std::string& command, const std::string& until,
+                                   std::size_t from = 0) {
     const auto at = output.find("> " + command + "\n", from);
     if (at == std::string::npos) return {};
     const auto end = output.find("> " + until + "\n", at + 1);
