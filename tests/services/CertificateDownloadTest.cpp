@@ -166,8 +166,9 @@ TEST_F(CertificateDownloadTest, SessionTokenFieldIsTheServerRequestsOne) {
         EXPECT_TRUE(run(lookup(expected)));
         auto request = QZRequest::requestWithName("AppCenterAppList");
         ASSERT_TRUE(request);
+        const auto before = server_->requests(kListPath).size();  // counted before the request can arrive
         request->start();
-        ASSERT_TRUE(waitFor(kListPath, server_->requests(kListPath).size() + 1));
+        ASSERT_TRUE(waitFor(kListPath, before + 1));
         EXPECT_EQ(tokenField(server_->requests(kPackagePath).back()), std::optional<std::string>(token));
         EXPECT_EQ(tokenField(server_->requests(kListPath).back()), std::optional<std::string>(token));
         dispatch::mainloop::drain();
