@@ -155,7 +155,9 @@ TEST_F(OldestDetailTest, ShortLongAndOddDescriptions) {
     };
     for (const auto& c : cases) {
         show(status(c.description, Value("no size")));
-        ASSERT_TRUE(oldest_->descriptionView());
+        // The server has the request; its reply reaches the screen on the main loop.
+        ASSERT_TRUE(runUntil([&] { return oldest_->descriptionView() != nullptr; }));
+        uit::settle();
         EXPECT_EQ(oldest_->descriptionView()->text(), c.shown);
         EXPECT_TRUE(uit::findByText(oldest_->view(), "Version:1.0.0  ,  M"));
     }

@@ -281,7 +281,7 @@ TEST_F(CertificateDownloadTest, DownloadOfAVanishedServiceAnswersNo) {
     dispatch::mainloop::drain();
     EXPECT_EQ(answers, std::vector<bool>{false});
     EXPECT_FALSE(fs::exists(documents() / "cert"));
-    EXPECT_FALSE(leftovers());
+    EXPECT_TRUE(runUntil([&] { return !leftovers(); }));  // the transfer's file goes after its completion
 }
 
 }  // namespace
