@@ -59,6 +59,10 @@ TEST_F(LoginJourneyTest, ANewcomerResetsThePasswordBindsAMobileAndSignsInAgainWi
     const auto last = output.rfind("> status");
     ASSERT_NE(last, std::string::npos) << output;
     EXPECT_NE(output.find("application status 4\n", last), std::string::npos) << output;
+    // ... on to the gesture set-up, which the script waited for (the status stays 4 while signed out).
+    EXPECT_NE(output.find("QZGraphUnlockViewController", output.rfind("> tap #loginButton")), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("timed out:"), std::string::npos) << output;
 }
 
 }  // namespace
