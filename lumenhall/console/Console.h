@@ -7,7 +7,7 @@
 // installed on the device are said in a line each. Commands come one a
 // line from the input, typed or from a script; at the end of the input the
 // application terminates. The commands are the table Console::commands(),
-// which the parser, "help" and the README's list all come from. A command that
+// which the parser, "help" and the list in docs/CONSOLE.md all come from. A command that
 // changes nothing on the device says why in one line. "picture" writes what
 // the screen shows as a PNG; while pictures are on, each new screen is
 // written to pictures/NNN-<screen class>.png in the device folder.

@@ -1,5 +1,5 @@
 // The console: its one table of commands serves the parser, "help" and the
-// README's list; a command that changes nothing says why in one line.
+// list in docs/CONSOLE.md; a command that changes nothing says why in one line.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -50,13 +50,13 @@ std::vector<std::string> cellsOf(const std::string& row) {
     return cells;
 }
 
-TEST(Console, ReadmeListsExactlyTheConsolesCommands) {
-    std::ifstream readme(LUMENHALL_SOURCE_DIR "/README.md");
+TEST(Console, TheDocsListExactlyTheConsolesCommands) {
+    std::ifstream readme(LUMENHALL_SOURCE_DIR "/docs/CONSOLE.md");
     ASSERT_TRUE(readme);
     std::vector<std::pair<std::string, std::string>> listed;
     std::string line;
     while (std::getline(readme, line) && line != "| command | what it does |") {}
-    ASSERT_TRUE(readme) << "the README has no table of commands";
+    ASSERT_TRUE(readme) << "docs/CONSOLE.md has no table of commands";
     std::getline(readme, line);  // the header's rule
     while (std::getline(readme, line) && line.rfind("|", 0) == 0) {
         auto cells = cellsOf(line);
