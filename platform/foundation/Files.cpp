@@ -257,6 +257,12 @@ const char* kindOf(mode_t mode) {
 
 std::string systemError(int error) { return std::generic_category().message(error); }
 
+FileIdentity identityOf(const struct stat& info) {
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::uintmax_t>(info.st_size),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 // Why a write or move onto `path`, where `present` was seen, must not happen;
 // empty when it may. `folderMoves`: a folder is being moved there.
 std::string inTheWay(const fs::path& path, const Present& present, bool folderMoves = false) {
@@ -350,36 +356,56 @@ std::optional<std::string> readFile(const fs::path& path) {
     return file.readAll();
 }
 
-std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t limit, std::string& why) {
-    why.clear();
-    // Non-blocking, so that a named pipe with no writer does not hold the open.
-    int fd = -1;
-    if (!detail::injectedFailure(FileOp::Open, path)) {
-        do {
-            fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        } while (fd < 0 && errno == EINTR);
-    }
-    if (fd < 0) {
-        why = path.string() + " cannot be read: " + systemError(errno);
-        return std::nullopt;
-    }
-    FileDescriptor file(fd);
+std::optional<FileIdentity> regularFileIdentity(const fs::path& path) {
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        why = path.string() + " cannot be read: " + systemError(errno);
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return identityOf(info);
+}
+
+std::optional<OpenedFile> openRegularFile(const fs::path& path, bool followLinks, std::string& why) {
+    why.clear();
+    const auto unreadable = [&](int error) {
+        why = "cannot be read: " + systemError(error);
+        return std::nullopt;
+    };
+    const auto notRegular = [&](mode_t mode) {
+        why = std::string("is ") + kindOf(mode) + ", not a regular file";
+        return std::nullopt;
+    };
+    // A named pipe is never opened: an open for reading waits for a writer.
+    struct stat info {};
+    if ((followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0) return unreadable(errno);
+    if (!S_ISREG(info.st_mode)) return notRegular(info.st_mode);
+    int fd = -1;
+    if (detail::injectedFailure(FileOp::Open, path)) return unreadable(errno);
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (errno == ELOOP && !followLinks) return notRegular(S_IFLNK);
+        return unreadable(errno);
+    }
+    OpenedFile opened{FileDescriptor(fd), {}};
+    if (::fstat(fd, &info) != 0) return unreadable(errno);
+    if (!S_ISREG(info.st_mode)) return notRegular(info.st_mode);
+    opened.identity = identityOf(info);
+    return opened;
+}
+
+std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t limit, std::string& why) {
+    auto opened = openRegularFile(path, true, why);
+    if (!opened) {
+        why = path.string() + " " + why;
         return std::nullopt;
     }
-    if (!S_ISREG(info.st_mode)) {
-        why = path.string() + " is " + kindOf(info.st_mode) + ", not a regular file";
-        return std::nullopt;
-    }
+    const int fd = opened->descriptor.get();
     const auto tooLarge = [&] {
         why = path.string() + " is larger than " + std::to_string(limit) + " bytes";
         return std::nullopt;
     };
-    if (static_cast<std::uintmax_t>(info.st_size) > limit) return tooLarge();
+    if (opened->identity.size > limit) return tooLarge();
     std::string content;
-    content.reserve(static_cast<std::size_t>(info.st_size));
+    content.reserve(static_cast<std::size_t>(opened->identity.size));
     char chunk[16384];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/foundation/FileDescriptor.h"
+
 namespace foundation::files {
 
 namespace fs = std::filesystem;
@@ -29,6 +31,36 @@ namespace fs = std::filesystem;
 // larger than `limit` are refused at once, before a byte is read; nullopt
 // then, and on any failure, with `why` a sentence that says what was found.
 [[nodiscard]] std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t limit, std::string& why);
+
+// One version of one file: the same file (device and inode) with the same
+// size and modification time.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uintmax_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;  // since 1970
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file at `path` (a link is not followed);
+// nullopt when nothing is there or it is anything but a regular file.
+std::optional<FileIdentity> regularFileIdentity(const fs::path& path);
+
+// A regular file open for reading, and what it was when it was opened.
+struct OpenedFile {
+    FileDescriptor descriptor;
+    FileIdentity identity;
+};
+
+// Opens a regular file for reading without ever waiting. What stands at `path`
+// is looked at first: a named pipe, a socket, a device or a folder is refused
+// without being opened, and so is a link unless `followLinks`. The open itself
+// does not wait and does not follow a last link when `followLinks` is false,
+// and what it opened is checked again, so a file swapped in between is refused
+// as well. On failure nullopt, with `why` saying what was found, to follow the
+// file's name ("is a named pipe, not a regular file", "cannot be read: No such
+// file or directory").
+[[nodiscard]] std::optional<OpenedFile> openRegularFile(const fs::path& path, bool followLinks, std::string& why);
 
 // Replaces `path` whole with `bytes`: a temporary file beside it (named
 // "<name>.tmp.<process id>.<counter>", created exclusively), written and

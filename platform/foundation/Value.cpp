@@ -28,20 +28,22 @@ std::size_t skipBlanks(const std::string& s) {
     return i;
 }
 
-std::int64_t leadingInteger(const std::string& s) {
+// The leading decimal integer of a text (leading blanks and a sign allowed;
+// none reads as 0); nullopt when its digits do not fit 64 bits, `negative`
+// telling past which end.
+std::optional<std::int64_t> leadingInteger(const std::string& s, bool& negative) {
     std::size_t i = skipBlanks(s);
-    bool negative = false;
+    negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    // Saturate rather than overflow on absurdly long digit runs.
-    unsigned long long magnitude = 0;
-    bool overflow = false;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : static_cast<std::uint64_t>(INT64_MAX);
+    std::uint64_t magnitude = 0;
     for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-        unsigned digit = static_cast<unsigned>(s[i] - '0');
-        if (magnitude > (static_cast<unsigned long long>(INT64_MAX) - digit) / 10) overflow = true;
-        if (!overflow) magnitude = magnitude * 10 + digit;
+        const auto digit = static_cast<std::uint64_t>(s[i] - '0');
+        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
     }
-    if (overflow) return negative ? INT64_MIN : INT64_MAX;
-    return negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    // A magnitude of 2^63 (negative only) wraps to INT64_MIN.
+    return negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
 }
 
 double leadingReal(const std::string& s) {
@@ -607,18 +609,32 @@ Value Value::dict(std::initializer_list<std::pair<const std::string, Value>> ite
     return Value(std::move(d));
 }
 
+std::optional<std::int64_t> integerFromReal(double real) {
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (!(real >= -kTwoTo63 && real < kTwoTo63)) return std::nullopt;  // NaN fails both
+    return static_cast<std::int64_t>(real);
+}
+
 std::int64_t Value::intValue() const {
+    if (auto exact = checkedIntValue()) return *exact;
+    if (const auto* real = std::get_if<double>(&v_)) {
+        if (!std::isfinite(*real)) return 0;
+        return *real < 0 ? INT64_MIN : INT64_MAX;
+    }
+    bool negative = false;
+    (void)leadingInteger(std::get<std::string>(v_), negative);
+    return negative ? INT64_MIN : INT64_MAX;
+}
+
+std::optional<std::int64_t> Value::checkedIntValue() const {
     switch (type()) {
         case Type::Bool: return std::get<bool>(v_) ? 1 : 0;
         case Type::Integer: return std::get<std::int64_t>(v_);
-        case Type::Real: {
-            double d = std::get<double>(v_);
-            if (!std::isfinite(d)) return 0;
-            if (d >= 9.2e18) return INT64_MAX;
-            if (d <= -9.2e18) return INT64_MIN;
-            return static_cast<std::int64_t>(d);
+        case Type::Real: return integerFromReal(std::get<double>(v_));
+        case Type::String: {
+            bool negative = false;
+            return leadingInteger(std::get<std::string>(v_), negative);
         }
-        case Type::String: return leadingInteger(std::get<std::string>(v_));
         default: return 0;
     }
 }

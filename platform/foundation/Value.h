@@ -85,7 +85,14 @@ public:
     // Conversions in the platform's manner; none of them fails.
     // intValue: a number truncated, or the leading decimal integer of a text
     // (leading blanks and a sign allowed; "12abc" is 12, "abc" is 0); else 0.
+    // What has no 64-bit integer value gives the nearer end of the range, or
+    // 0 for NaN and the infinities.
     std::int64_t intValue() const;
+    // intValue where it is exact, for numbers from outside (a reply, a file)
+    // that must not be read as something else: nullopt for a real that
+    // integerFromReal refuses and for a text whose leading integer does not
+    // fit 64 bits.
+    [[nodiscard]] std::optional<std::int64_t> checkedIntValue() const;
     // doubleValue: a number, or the leading decimal number of a text; else 0.
     double doubleValue() const;
     // boolValue: a number that is not 0; a text whose first non-blank character
@@ -153,6 +160,12 @@ private:
                  foundation::Date, Array, Dictionary>
         v_;
 };
+
+// The integer part of `real` (rounded toward zero) when it lies in the 64-bit
+// range; nullopt for NaN, the infinities and anything outside [-2^63, 2^63).
+// The one way a real becomes an integer: a plain cast of a value outside the
+// range is undefined.
+[[nodiscard]] std::optional<std::int64_t> integerFromReal(double real);
 
 // The shared empty value returned by lookups that miss.
 const Value& nothing();

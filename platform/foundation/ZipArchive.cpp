@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -163,6 +164,104 @@ std::optional<std::vector<Entry>> readAll(zip_t* archive, std::string* error) {
     return entries;
 }
 
+// The length of the UTF-8 character at the start of `text` (a shortest form,
+// no surrogate, at most U+10FFFF) and its code point; 0 when none starts there.
+std::size_t utf8Character(std::string_view text, char32_t& codePoint) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    std::size_t length = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, codePoint = lead & 0x1F, smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, codePoint = lead & 0x0F, smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, codePoint = lead & 0x07, smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (byte(i) & 0x3F);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
+    return length;
+}
+
+// An open file read as an archive entry's content: from its start, up to the
+// size it had when opened (less when it has shrunk since). Positioned reads
+// leave the descriptor's offset alone.
+struct OpenedSource {
+    std::shared_ptr<const files::OpenedFile> file;
+    zip_uint64_t offset = 0;
+    zip_error_t error;
+};
+
+zip_int64_t readOpened(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto* source = static_cast<OpenedSource*>(state);
+    const auto& identity = source->file->identity;
+    switch (command) {
+        case ZIP_SOURCE_OPEN:
+            source->offset = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            const zip_uint64_t wanted = std::min<zip_uint64_t>(length, identity.size - source->offset);
+            if (wanted == 0) return 0;
+            ssize_t n;
+            do {
+                n = ::pread(source->file->descriptor.get(), data, wanted, static_cast<off_t>(source->offset));
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                zip_error_set(&source->error, ZIP_ER_READ, errno);
+                return -1;
+            }
+            source->offset += static_cast<zip_uint64_t>(n);
+            return n;
+        }
+        case ZIP_SOURCE_CLOSE:
+            return 0;
+        case ZIP_SOURCE_STAT: {
+            auto* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source->error);
+            if (!stat) return -1;
+            zip_stat_init(stat);
+            stat->size = identity.size;
+            stat->mtime = static_cast<time_t>(identity.modifiedNanoseconds / 1000000000);
+            stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+            return sizeof(*stat);
+        }
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&source->error, data, length);
+        case ZIP_SOURCE_FREE:
+            zip_error_fini(&source->error);
+            delete source;
+            return 0;
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+        default:
+            zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
+// A source over an open file; freed by libzip with its entry (or by
+// zip_source_free when adding the entry fails).
+zip_source_t* openedSource(zip_t* archive, std::shared_ptr<const files::OpenedFile> file) {
+    auto* state = new OpenedSource{std::move(file), 0, {}};
+    zip_error_init(&state->error);
+    zip_source_t* source = zip_source_function(archive, readOpened, state);
+    if (!source) {
+        zip_error_fini(&state->error);
+        delete state;
+    }
+    return source;
+}
+
 fs::path besideDestination(const fs::path& destination, const std::string& prefix) {
     return destination.parent_path() / ("." + prefix + "-" + destination.filename().string() + "-" + makeUuidString());
 }
@@ -239,6 +338,25 @@ bool isSafeEntryName(std::string_view name) {
     return true;
 }
 
+std::string entryNameForFile(std::string_view fileName) {
+    std::string name;
+    name.reserve(fileName.size());
+    while (!fileName.empty()) {
+        char32_t codePoint = 0;
+        const std::size_t length = utf8Character(fileName, codePoint);
+        const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
+        if (length == 0 || control || codePoint == '/' || codePoint == '\\') {
+            name += '_';
+            fileName.remove_prefix(length == 0 ? 1 : length);
+            continue;
+        }
+        name.append(fileName.substr(0, length));
+        fileName.remove_prefix(length);
+    }
+    if (name.size() >= 2 && name[1] == ':') name[1] = '_';
+    return name;
+}
+
 bool unpackArchive(const fs::path& archive, const fs::path& destination, std::string* error) {
     Archive handle = openFile(archive, error);
     return handle && unpackInto(handle.get(), destination, error);
@@ -270,17 +388,19 @@ bool writeArchive(const fs::path& archive, const std::vector<Entry>& entries, st
     Archive handle(raw);
     for (const auto& entry : entries) {
         if (!isSafeEntryName(entry.name)) return fail(error, "refused archive entry name");
-        if (entry.file) {
-            // Packed from the file while the archive is written: only the
-            // compressor's buffers are held, whatever the file's size.
-            std::error_code ec;
-            const auto status = fs::status(*entry.file, ec);
-            if (ec || !fs::is_regular_file(status)) return fail(error, "an archive entry's file is not a regular file");
-            const auto size = fs::file_size(*entry.file, ec);
-            if (ec) return fail(error, "cannot read an archive entry's file");
-            // The size read now is what is packed: a file that grows meanwhile
-            // (a log being written) gives the part written so far.
-            zip_source_t* source = zip_source_file(raw, entry.file->c_str(), 0, static_cast<zip_int64_t>(size));
+        std::shared_ptr<const files::OpenedFile> opened = entry.opened;
+        if (!opened && entry.file) {
+            std::string why;
+            auto file = files::openRegularFile(*entry.file, true, why);
+            if (!file) return fail(error, "an archive entry's file " + why);
+            opened = std::make_shared<const files::OpenedFile>(std::move(*file));
+        }
+        if (opened) {
+            // Packed from the open file while the archive is written: only the
+            // compressor's buffers are held, whatever the file's size. The
+            // size at the open is what is packed: a file that grows meanwhile
+            // (a log being written) gives the part written by then.
+            zip_source_t* source = openedSource(raw, std::move(opened));
             if (!source) return fail(error, std::string("cannot read an archive entry's file: ") + zip_strerror(raw));
             if (zip_file_add(raw, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
                 zip_source_free(source);

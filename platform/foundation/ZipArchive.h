@@ -11,10 +11,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace foundation::files {
+struct OpenedFile;
+}
 
 namespace foundation::zip {
 
@@ -25,6 +30,11 @@ struct Entry {
     // it writes the archive (and ignores `bytes`), so no file is held in
     // memory whole. The file must stay readable until writeArchive returns.
     std::optional<std::filesystem::path> file = std::nullopt;
+    // When set, the content is read from this open file instead (`bytes` and
+    // `file` are ignored): from its start, up to the size it had when it was
+    // opened, or less when it has shrunk since. The entry carries the file's
+    // modification time.
+    std::shared_ptr<const files::OpenedFile> opened = nullptr;
 };
 
 // Upper bounds for what one archive may unpack to. Sizes are counted as the
@@ -39,6 +49,13 @@ inline constexpr std::uint64_t kCompressionRatioFloor = 1ull << 20;
 
 // True for a relative "/" separated name without ".." components, backslashes or NUL.
 bool isSafeEntryName(std::string_view name);
+
+// A name that writeArchive takes for a file called `fileName` (one path
+// component): each byte that is not part of UTF-8 text, each control
+// character, "/" and "\" become one "_", and so does the ":" of a drive form
+// "X:" at the start. Never longer than `fileName`; a name the archive takes as
+// it is comes back unchanged.
+std::string entryNameForFile(std::string_view fileName);
 
 // Unpacks the archive at `archive` so that `destination` holds exactly its
 // entries (an existing destination is replaced whole).
@@ -55,8 +72,10 @@ std::optional<std::vector<Entry>> readArchiveData(const std::string& zipBytes, s
 
 // Writes a new archive (deflated entries) through a temporary file, so an
 // existing archive is replaced only by a complete one. Mode 0600. Entries with
-// a `file` are read from it as they are packed; one that cannot be read (or
-// that is no regular file) fails the whole archive, and nothing is replaced.
+// a `file` are opened without waiting (a named pipe is never opened) and read
+// as they are packed; one that cannot be read (or that is no regular file)
+// fails the whole archive, and nothing is replaced. So does a name the archive
+// cannot hold (see entryNameForFile).
 [[nodiscard]] bool writeArchive(const std::filesystem::path& archive, const std::vector<Entry>& entries,
                                 std::string* error = nullptr);
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
@@ -76,13 +77,17 @@ TEST_F(LockStateTest, LockTimeGoesToTheFrameworkInWholeMinutesAndStaysInSecondsH
     }
 }
 
-TEST_F(LockStateTest, ANegativeLockTimeChangesNothing) {
-    op().setSandBoxAPPAndRYNLockTime(-1);
-    EXPECT_FALSE(fs::exists(policy() / "timeOut"));
-    EXPECT_FALSE(store().rynAndSandBoxAppLockTime());
+TEST_F(LockStateTest, ANegativeOrUnreadableLockTimeChangesNothing) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    for (double seconds : {-1.0, nan, inf, 1e300, 5.6e20}) {
+        SCOPED_TRACE(seconds);
+        op().setSandBoxAPPAndRYNLockTime(seconds);
+        EXPECT_FALSE(fs::exists(policy() / "timeOut"));
+        EXPECT_FALSE(store().rynAndSandBoxAppLockTime());
+    }
 
     op().setSandBoxAPPAndRYNLockTime(300);
-    op().setSandBoxAPPAndRYNLockTime(-1);
+    for (double seconds : {-1.0, nan, 1e300}) op().setSandBoxAPPAndRYNLockTime(seconds);
     EXPECT_EQ(readPolicyFile("timeOut"), Value("5"));
     EXPECT_EQ(store().rynAndSandBoxAppLockTime(), std::optional<std::string>("300.000000"));
 }

@@ -652,6 +652,15 @@ TEST_F(FilesTest, BoundedReadsRefuseAtOnceWhatIsNoRegularFileOrTooLarge) {
         EXPECT_FALSE(files::readRegularFile(c.path, 11, why)) << c.path;
         EXPECT_EQ(why, c.says);
     }
+
+    // Opened without following a link: the link is refused, the file opens.
+    EXPECT_FALSE(files::openRegularFile(root() / "link", false, why));
+    EXPECT_EQ(why, "is a link, not a regular file");
+    auto opened = files::openRegularFile(root() / "small", false, why);
+    ASSERT_TRUE(opened) << why;
+    EXPECT_EQ(opened->identity.size, 12u);
+    EXPECT_EQ(files::regularFileIdentity(root() / "small"), opened->identity);
+    EXPECT_EQ(files::regularFileIdentity(root() / "link"), std::nullopt);
 }
 
 TEST_F(FilesTest, ReadOnlyFolderFailsAndLosesNothing) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
@@ -46,6 +49,52 @@ TEST(Value, Conversions) {
         EXPECT_EQ(c.v.intValue(), c.i) << c.s;
         EXPECT_EQ(c.v.boolValue(), c.b) << c.s;
         EXPECT_EQ(c.v.stringValue(), c.s);
+    }
+}
+
+// Reals and texts without a 64-bit integer value: the checked conversion
+// refuses them, intValue gives the nearer end of the range (0 for NaN and the
+// infinities); everything in range converts exactly, truncated.
+TEST(Value, IntegersFromRealsAndTextsStayInRange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const double twoTo63 = 9223372036854775808.0;
+    const struct {
+        Value v;
+        std::optional<std::int64_t> checked;
+        std::int64_t clamped;
+    } cases[] = {
+        {Value(1e19), std::nullopt, INT64_MAX},
+        {Value(-1e19), std::nullopt, INT64_MIN},
+        {Value(9.3e18), std::nullopt, INT64_MAX},
+        {Value(twoTo63), std::nullopt, INT64_MAX},
+        {Value(std::nextafter(twoTo63, 0.0)), 9223372036854774784LL, 9223372036854774784LL},
+        {Value(9.21e18), 9210000000000000000LL, 9210000000000000000LL},
+        {Value(-twoTo63), INT64_MIN, INT64_MIN},
+        {Value(std::nextafter(-twoTo63, -inf)), std::nullopt, INT64_MIN},
+        {Value(nan), std::nullopt, 0},
+        {Value(inf), std::nullopt, 0},
+        {Value(-inf), std::nullopt, 0},
+        {Value(10), 10, 10},
+        {Value(10.0), 10, 10},
+        {Value(10.9), 10, 10},
+        {Value(-10.9), -10, -10},
+        {Value("10"), 10, 10},
+        {Value("9223372036854775807"), INT64_MAX, INT64_MAX},
+        {Value("9223372036854775808"), std::nullopt, INT64_MAX},
+        {Value("-9223372036854775808"), INT64_MIN, INT64_MIN},
+        {Value("-9223372036854775809"), std::nullopt, INT64_MIN},
+        {Value(" -12abc"), -12, -12},
+        {Value("abc"), 0, 0},
+        {Value(true), 1, 1},
+        {Value(), 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(foundation::describe(c.v));
+        EXPECT_EQ(c.v.checkedIntValue(), c.checked);
+        EXPECT_EQ(c.v.intValue(), c.clamped);
+        if (c.v.isReal()) {
+            EXPECT_EQ(foundation::integerFromReal(c.v.doubleValue()), c.checked);
+        }
     }
 }
 

@@ -98,6 +98,44 @@ TEST_F(ZipArchiveTest, EntriesReadFromFilesAsTheArchiveIsWritten) {
         EXPECT_EQ(entry.path().filename().string().find("writing"), std::string::npos) << "temporary left behind";
 }
 
+// Any file name becomes one the archive holds; a good name stays as it is.
+TEST_F(ZipArchiveTest, FileNamesBecomeNamesTheArchiveHolds) {
+    const struct {
+        std::string file;
+        std::string entry;
+    } cases[] = {
+        {"crash.log", "crash.log"},
+        {"崩溃日志 12:30.txt", "崩溃日志 12:30.txt"},
+        {"\xF0\x9F\x98\x80.log", "\xF0\x9F\x98\x80.log"},  // outside the first plane
+        {"C:crash.log", "C_crash.log"},
+        {"a\\b", "a_b"},
+        {"a\nb\tc\rd", "a_b_c_d"},
+        {"ctl\x01\x1f\x7f", "ctl___"},
+        {"\xC2\x85next", "_next"},            // a control character beyond ASCII
+        {"\xFF\xFE.log", "__.log"},           // no UTF-8 at all
+        {"\xC0\xAF" "a.log", "__a.log"},     // "/" in a longer form than it has
+        {"\xED\xA0\x80.log", "___.log"},      // a surrogate
+        {"\xF4\x90\x80\x80.log", "____.log"}, // past U+10FFFF
+        {"cut\xE4\xB8", "cut__"},             // a character cut short
+    };
+    std::vector<foundation::zip::Entry> entries;
+    for (const auto& c : cases) {
+        EXPECT_EQ(foundation::zip::entryNameForFile(c.file), c.entry) << c.file;
+        entries.push_back({c.entry, c.file});
+    }
+    const fs::path archive = dir.path() / "names.zip";
+    std::string error;
+    ASSERT_TRUE(foundation::zip::writeArchive(archive, entries, &error)) << error;
+    auto read = foundation::zip::readArchive(archive);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->size(), std::size(cases));
+    for (std::size_t i = 0; i < read->size(); ++i) EXPECT_EQ((*read)[i].name, cases[i].entry);
+    // The names as they stand would have failed the archive.
+    EXPECT_FALSE(foundation::zip::writeArchive(dir.path() / "raw.zip", {{"ctl\x01", "x"}}));
+    EXPECT_FALSE(foundation::zip::writeArchive(dir.path() / "raw.zip", {{"\xFF\xFE.log", "x"}}));
+    EXPECT_FALSE(foundation::zip::writeArchive(dir.path() / "raw.zip", {{"C:crash.log", "x"}}));
+}
+
 TEST_F(ZipArchiveTest, EmptyEntryListStillWritesAnArchive) {
     const fs::path archive = dir.path() / "empty.zip";
     ASSERT_TRUE(foundation::zip::writeArchive(archive, {}));

@@ -2,10 +2,15 @@
 // with its parameters and file part, the diagnostics zip and what is deleted
 // once the server accepted the feedback.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <set>
 
 #include "model/reply/QZReplyModels.h"
@@ -13,6 +18,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/ZipArchive.h"
 #include "tests/requests/RequestFixture.h"
+#include "tests/support/GlobalQueueHold.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunCommand.h"
 #include "utility/network/feedback/QZFeedbackRequest.h"
@@ -44,6 +50,44 @@ std::set<std::string> namesIn(const fs::path& folder) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(folder, ec)) names.insert(entry.path().filename().string());
     return names;
+}
+
+// A file of `size` bytes that takes no room on the disk, made at once.
+void sparseFile(const fs::path& path, std::uintmax_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0) << path;
+    ::close(fd);
+}
+
+// Bytes that do not compress, as a crash dump's would not.
+std::string incompressible(std::size_t size) {
+    std::string bytes(size, '\0');
+    std::uint64_t x = 88172645463325252ull;
+    for (auto& b : bytes) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        b = static_cast<char>(x);
+    }
+    return bytes;
+}
+
+// Writes a file under its own name (a whole write's temporary name would be
+// longer than the longest name a folder takes).
+void writeInPlace(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+// Entry name to content of an uploaded zip.
+std::map<std::string, std::string> entriesOf(const std::string& zipBytes) {
+    std::map<std::string, std::string> entries;
+    std::string error;
+    auto read = foundation::zip::readArchiveData(zipBytes, &error);
+    EXPECT_TRUE(read) << error;
+    if (read)
+        for (auto& entry : *read) entries[entry.name] = std::move(entry.bytes);
+    return entries;
 }
 
 class FeedbackRequestTest : public requests_test::RequestFixture {
@@ -242,6 +286,132 @@ TEST_F(FeedbackRequestTest, ReplyAfterTheScreenWentStillDeletes) {
     EXPECT_TRUE(gone.expired());
     EXPECT_TRUE(namesIn(crashFolder_).empty());
     EXPECT_FALSE(fs::exists(zipPath()));
+}
+
+// One crash log whose name no zip holds as it is, and a 4 GiB crash file,
+// once cost the whole archive (and, as nothing was deleted, every later one):
+// now the good files arrive, and the main loop runs while the zip waits.
+TEST_F(FeedbackRequestTest, OddNamesAndAHugeFileLeaveTheGoodFilesPackedOffTheMainThread) {
+    plantDiagnostics();
+    write(crashFolder_ / "\xff\xfe" "odd.log", "not utf-8");
+    write(crashFolder_ / "C:crash.log", "drive form");
+    sparseFile(crashFolder_ / "huge.dmp", std::uintmax_t(4) << 30);
+    scriptSave(R"({"code":10,"msg":"ok","data":"1"})");
+    test::LogCapture log(root() / "capture");
+
+    test::GlobalQueueHold hold;
+    feedback_->requestSave("slow to open", {"a"}, true);
+    bool ran = false;
+    bool zipThere = true;
+    std::size_t saves = 1;
+    dispatch::mainloop::post([&] {
+        ran = true;
+        zipThere = fs::exists(zipPath());
+        saves = server_->requests(kSavePath).size();
+    });
+    ASSERT_TRUE(runUntil([&] { return ran; }, std::chrono::seconds(30)));
+    EXPECT_FALSE(zipThere) << "the zip is made off the main thread";
+    EXPECT_EQ(saves, 0u);
+    EXPECT_TRUE(screen_->commits.empty());
+    hold.release();
+    ASSERT_TRUE(runUntil([&] { return !screen_->commits.empty(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(dispatch::waitForBackgroundWork());
+    EXPECT_TRUE(screen_->commits.back());
+
+    const auto seen = server_->requests(kSavePath);
+    ASSERT_EQ(seen.size(), 1u);
+    ASSERT_EQ(seen[0].parts.size(), 1u);
+    const fs::path received = root() / "received.zip";
+    write(received, seen[0].parts[0].content);
+    const auto [status, listing] = test::runCommand("unzip -Z1 '" + received.string() + "'");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(listing, "C_crash.log\nchat-crash.txt\nmail-crash.txt\n__odd.log\nQZLOG_20260102.xlog\ncrash.log\n");
+    const auto [testStatus, testOutput] = test::runCommand("unzip -tq '" + received.string() + "'");
+    EXPECT_EQ(testStatus, 0) << testOutput;
+    auto entries = entriesOf(seen[0].parts[0].content);
+    EXPECT_EQ(entries["__odd.log"], "not utf-8");
+    EXPECT_EQ(entries["C_crash.log"], "drive form");
+
+    // What went out is deleted; the file left out stays, and the log says why.
+    EXPECT_EQ(namesIn(crashFolder_), std::set<std::string>{"huge.dmp"});
+    EXPECT_FALSE(fs::exists(zipPath()));
+    const std::string text = log.text();
+    EXPECT_NE(text.find("huge.dmp holds 4294967296 bytes"), std::string::npos) << text;
+    EXPECT_NE(text.find("goes into the zip as __odd.log"), std::string::npos) << text;
+}
+
+TEST_F(FeedbackRequestTest, EveryKindOfCrashFolderEntryIsLeftOutOrPacked) {
+    const std::string longName = std::string(251, 'n') + ".log";  // 255 bytes, the most a name may have
+    std::string longOdd = longName;
+    longOdd[0] = '\xff';
+    write(root() / "outside.txt", "outside");
+    ASSERT_EQ(::mkfifo((root() / "pipe").c_str(), 0600), 0);
+    const std::uintmax_t fileBound = QZFeedbackRequest::kMaxDiagnosticFileBytes;
+    const std::string big = incompressible(fileBound);  // one fits, two do not
+    using Folder = const fs::path&;
+    const struct {
+        const char* what;
+        std::function<void(Folder)> plant;
+        std::map<std::string, std::string> packed;  // besides good.txt
+        std::set<std::string> stays;                // after the accepted save
+    } cases[] = {
+        {"link to a file outside", [&](Folder f) { fs::create_symlink(root() / "outside.txt", f / "link.txt"); },
+         {}, {"link.txt"}},
+        {"dangling link", [&](Folder f) { fs::create_symlink(root() / "missing", f / "dangling.txt"); }, {},
+         {"dangling.txt"}},
+        {"link to a named pipe", [&](Folder f) { fs::create_symlink(root() / "pipe", f / "piped.log"); }, {},
+         {"piped.log"}},
+        {"named pipe", [](Folder f) { ASSERT_EQ(::mkfifo((f / "pipe").c_str(), 0600), 0); }, {}, {"pipe"}},
+        {"socket", [](Folder f) { ASSERT_EQ(::mknod((f / "socket").c_str(), S_IFSOCK | 0600, 0), 0); }, {},
+         {"socket"}},
+        {"folder", [&](Folder f) { write(f / "sub" / "inner.txt", "inner"); }, {}, {"sub"}},
+        {"255-byte name", [&](Folder f) { writeInPlace(f / longName, "long"); }, {{longName, "long"}}, {}},
+        {"255-byte name, not UTF-8", [&](Folder f) { writeInPlace(f / longOdd, "long odd"); },
+         {{"_" + longName.substr(1), "long odd"}}, {}},
+        {"newline", [&](Folder f) { write(f / "crash\n2.log", "nl"); }, {{"crash_2.log", "nl"}}, {}},
+        {"control character", [&](Folder f) { write(f / "crash\x01.log", "ctl"); }, {{"crash_.log", "ctl"}}, {}},
+        {"tab and delete", [&](Folder f) { write(f / "a\tb\x7f.log", "tab"); }, {{"a_b_.log", "tab"}}, {}},
+        {"not UTF-8", [&](Folder f) { write(f / "\xc3\x28.log", "bad"); }, {{"_(.log", "bad"}}, {}},
+        {"drive form", [&](Folder f) { write(f / "C:crash.log", "drive"); }, {{"C_crash.log", "drive"}}, {}},
+        {"backslash", [&](Folder f) { write(f / "a\\b.log", "back"); }, {{"a_b.log", "back"}}, {}},
+        {"name taken once made safe",
+         [&](Folder f) {
+             write(f / "a\x01.log", "odd");
+             write(f / "a_.log", "real");
+         },
+         {{"a_.log", "real"}}, {"a\x01.log"}},
+        {"over the bound for one file", [&](Folder f) { sparseFile(f / "big.dmp", fileBound + 1); }, {},
+         {"big.dmp"}},
+        {"past the bound for the zip",
+         [&](Folder f) {
+             write(f / "big1.dmp", big);
+             write(f / "big2.dmp", big);
+         },
+         {{"big1.dmp", big}}, {"big2.dmp"}},
+    };
+    scriptSave(R"({"code":10,"msg":"ok","data":"1"})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(crashFolder_);
+        crashFolder_ = *veskit::QZSandboxSDK::getGroupPathTavrixCrashFolder();
+        write(crashFolder_ / "good.txt", "good");
+        c.plant(crashFolder_);
+        const auto before = server_->requests(kSavePath).size();
+        save({"a"}, true);
+        EXPECT_TRUE(screen_->commits.back());
+        const auto seen = server_->requests(kSavePath);
+        ASSERT_EQ(seen.size(), before + 1);
+        ASSERT_EQ(seen.back().parts.size(), 1u);
+        auto expected = c.packed;
+        expected["good.txt"] = "good";
+        auto got = entriesOf(seen.back().parts[0].content);
+        std::set<std::string> gotNames, expectedNames;
+        for (const auto& [name, bytes] : got) gotNames.insert(name);
+        for (const auto& [name, bytes] : expected) expectedNames.insert(name);
+        EXPECT_EQ(gotNames, expectedNames);
+        for (const auto& [name, bytes] : expected) EXPECT_TRUE(got[name] == bytes) << name;
+        EXPECT_EQ(namesIn(crashFolder_), c.stays);
+    }
 }
 
 TEST_F(FeedbackRequestTest, CachePathIsTheLastLogByName) {

@@ -121,6 +121,10 @@ TEST_F(ModelTest, FailuresGiveAnErrorAndNoModel) {
         {R"({"ctl":"1","children":[{"child_name":"a"},{}]})", "children[1]"},
         {R"({"ctl":{"x":1}})", "ctl"},                               // a dictionary for a text
         {R"({"ctl":"1","level":"abc"})", "level"},                   // a text that is no number
+        {R"({"ctl":"1","level":1e19})", "level"},                    // no 64-bit integer
+        {R"({"ctl":"1","level":-9.3e18})", "level"},
+        {R"({"ctl":"1","level":"99999999999999999999"})", "level"},
+        {R"({"ctl":"1","level":"nan"})", "level"},
         {R"({"ctl":"1","child":[1]})", "child"},                     // an array for a model
         {R"({"ctl":"1","children":{"a":1}})", "children"},
         {R"({"ctl":"1","lst":"x"})", "lst"},

@@ -294,8 +294,9 @@ TEST_F(AppSignInTest, OneTimerFirstTickAfterHalfASecondThenEveryFrequency) {
     EXPECT_EQ(signIn_->ticks, 3);
 }
 
-TEST_F(AppSignInTest, NoTimerWithoutAPositiveFrequency) {
-    for (const char* reply : {R"({"code":"10"})", R"({"code":"10","frequency":0})", R"({"code":"11","frequency":5})"}) {
+TEST_F(AppSignInTest, NoTimerWithoutAPositiveFrequencyThatATimerCanHold) {
+    for (const char* reply : {R"({"code":"10"})", R"({"code":"10","frequency":0})", R"({"code":"11","frequency":5})",
+                              R"({"code":"10","frequency":1e300})", R"({"code":"10","frequency":2e8})"}) {
         signInWith(reply);
         advance(std::chrono::seconds(1));
         EXPECT_FALSE(signIn_->refreshTimer()) << reply;

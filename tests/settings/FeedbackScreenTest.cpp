@@ -25,6 +25,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Utf16.h"
 #include "tests/session/SessionFixture.h"
+#include "tests/support/GlobalQueueHold.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RunCommand.h"
 #include "utility/language/QZLanguageUtil.h"
@@ -177,9 +178,15 @@ TEST_F(FeedbackScreenTest, CommitSendsTheTrimmedTextTicksAndArchive) {
         if (c.untick) {
             ASSERT_TRUE(uit::tap(screen_->checkboxButton()));
         }
-        commit();
-        EXPECT_FALSE(screen_->commitButton()->isUserInteractionEnabled());
-        EXPECT_TRUE(uit::findByText(QZLocalizedString("QZFeedbackController_commit_tips")));
+        {
+            // The thanks come at once, while the archive still waits to be made and sent.
+            test::GlobalQueueHold hold;
+            commit();
+            EXPECT_FALSE(screen_->commitButton()->isUserInteractionEnabled());
+            EXPECT_TRUE(uit::findByText(QZLocalizedString("QZFeedbackController_commit_tips")));
+            EXPECT_EQ(server_->requests(kSavePath).size(), saves);
+            EXPECT_FALSE(fs::exists(foundation::sandbox::documents() / "tavrixcrashInfo.zip"));
+        }
 
         auto fields = savedFields(saves);
         ASSERT_TRUE(fields.isDictionary());

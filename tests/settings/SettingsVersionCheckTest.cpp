@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "common/IOC/IOCInstanceLoader.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsViewController.h"
 #include "controllers/setting/settingMainVC/QZMainSettingsVeyViewController.h"
@@ -19,12 +21,14 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "tests/session/SessionFixture.h"
+#include "utility/clientUpdate/QZClientUpdateCheck.h"
 #include "utility/uuid/QZGlobalValue.h"
 #include "view/alert/QZAlertView.h"
 
 namespace {
 
 using namespace session_test;
+using foundation::Value;
 using requests_test::json;
 namespace uit = test::uitest;
 
@@ -267,5 +271,42 @@ TEST_P(SettingsVersionCheckTest, UpdateActionByNetworkAndSystem) {
 
 INSTANTIATE_TEST_SUITE_P(BothLists, SettingsVersionCheckTest,
                          testing::Values("QZMainSettingsViewController", "QZMainSettingsVeyViewController"));
+
+class VersionCheckReplyTest : public test::LumenhallTest {};
+
+// A code or forceUpgrade without a 64-bit integer value makes the reply
+// unreadable: the check failed, and nothing is offered.
+TEST_F(VersionCheckReplyTest, NumbersOutOfRangeFailTheCheck) {
+    QZGlobalValue::sharedInstance().setAppVersion("2.3.9");
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        Value number;
+        bool readable;
+    } cases[] = {
+        {Value(1e19), false}, {Value(-1e19), false}, {Value(9.3e18), false}, {Value(nan), false},
+        {Value(-inf), false}, {Value(10), true},     {Value(10.0), true},    {Value("10"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(foundation::describe(c.number));
+        const auto app = [](const Value& force) {
+            return Value::dict({{"clientVersionCode", Value("3.0.0")}, {"updateTime", Value(1)}, {"forceUpgrade", force}});
+        };
+        for (const auto& reply : {Value::dict({{"code", c.number}, {"app", app(Value(0))}}),
+                                  Value::dict({{"code", Value(10)}, {"app", app(c.number)}})}) {
+            int failed = 0;
+            std::vector<Value::Dictionary> offers;
+            QZClientUpdateCheckHooks hooks;
+            hooks.failed = [&] { ++failed; };
+            hooks.upToDate = [] { ADD_FAILURE() << "up to date"; };
+            hooks.offer = [&](const Value::Dictionary& notice) { offers.push_back(notice); };
+            QZClientUpdateCheck::processDataResponseOfCheckUpdate(reply, hooks);
+            EXPECT_EQ(failed, c.readable ? 0 : 1) << foundation::describe(reply);
+            ASSERT_EQ(offers.size(), c.readable ? 1u : 0u) << foundation::describe(reply);
+            if (c.readable) {
+                EXPECT_EQ(offers[0].at("content"), Value("New version found: 3.0.0"));
+            }
+        }
+    }
+}
 
 }  // namespace

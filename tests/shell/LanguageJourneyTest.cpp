@@ -1,10 +1,20 @@
 // The language, about and share pages as a new user meets them on the program
 // against the demo server (tools/demo-server/journeys/language.txt, as
 // scripts/run runs it).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <regex>
+#include <thread>
 
 #include "platform/system/QrCodeReader.h"
 #include "tests/shell/RunDemo.h"
@@ -15,6 +25,94 @@ namespace {
 namespace fs = std::filesystem;
 
 class LanguageJourneyTest : public test::LumenhallTest {};
+
+// The program on the device folder `home`, fed one command at a time on a
+// pipe, on a device whose language is English and without a server.
+class RunningProgram {
+public:
+    explicit RunningProgram(const fs::path& home) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            const std::string name = entry.substr(0, entry.find('='));
+            const bool ours = name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_");
+            if (!ours && !name.starts_with("LUMENHALL_")) env.push_back(entry);
+        }
+        env.insert(env.end(), {"LANG=en_US.UTF-8", "LUMENHALL_HOME=" + home.string(),
+                               "LUMENHALL_BUNDLE=" LUMENHALL_BUILD_DIR "/lumenhall/resources",
+                               "LUMENHALL_PORTAL_URL=https://127.0.0.1:1",
+                               "LUMENHALL_DIRECTORY_URL=https://127.0.0.1:1"});
+        std::vector<char*> envp;
+        for (auto& entry : env) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        // Commands go through a socket, so that a write to a program that
+        // ended fails instead of raising SIGPIPE in the test.
+        int in[2], out[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) return;
+        in_ = in[1];
+        if (::pipe2(out, O_CLOEXEC) != 0) return;
+        out_ = out[0];
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
+        char program[] = LUMENHALL_BUILD_DIR "/lumenhall/lumenhall";
+        char* argv[] = {program, nullptr};
+        if (posix_spawn(&pid_, program, &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+    }
+    ~RunningProgram() {
+        if (pid_ > 0) (void)stop(SIGKILL);
+        if (in_ >= 0) ::close(in_);
+        if (out_ >= 0) ::close(out_);
+    }
+
+    bool started() const { return pid_ > 0; }
+    const std::string& output() const { return output_; }
+
+    void send(const std::string& command) {
+        const std::string line = command + "\n";
+        ASSERT_EQ(::send(in_, line.data(), line.size(), MSG_NOSIGNAL), static_cast<ssize_t>(line.size()));
+    }
+
+    // Reads what the program prints until `text` stands in it after `from`;
+    // its position, or npos when the program ended or a minute went by first.
+    std::size_t waitFor(const std::string& text, std::size_t from = 0) {
+        if (from == std::string::npos) return from;
+        using namespace std::chrono;
+        const auto deadline = steady_clock::now() + minutes(1);
+        for (;;) {
+            if (auto at = output_.find(text, from); at != std::string::npos) return at;
+            const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
+            if (left.count() <= 0) return std::string::npos;
+            pollfd ready{out_, POLLIN, 0};
+            if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+            char buffer[4096];
+            const auto n = ::read(out_, buffer, sizeof buffer);
+            if (n <= 0) return std::string::npos;
+            output_.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+
+    // Sends `signal` and answers the wait status.
+    int stop(int signal) {
+        if (pid_ <= 0) return -1;
+        int status = 0;
+        ::kill(pid_, signal);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return status;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1, out_ = -1;
+    std::string output_;
+};
 
 std::vector<std::string> codesIn(const fs::path& png) {
     std::vector<std::string> texts;
@@ -64,6 +162,34 @@ TEST_F(LanguageJourneyTest, ChineseOnTheLoginScreenAboutShareAndBackToEnglish) {
     EXPECT_EQ(codesIn(home / "Library" / "Caches" / "qrcode.png"), expected);
     EXPECT_EQ(codesIn(home / "PhotoAlbum" / "IMG_0001.png"), expected);
     EXPECT_TRUE(fs::exists(home / "pictures")) << output;
+}
+
+// A language saved is in force after a restart, also when the program was
+// killed before the half second after which the screen sets its flags.
+TEST_F(LanguageJourneyTest, ASavedLanguageSurvivesAKillRightAfterTheSave) {
+    const auto home = root() / "device";
+    {
+        RunningProgram program(home);
+        ASSERT_TRUE(program.started());
+        for (const char* command :
+             {"network off", "post notigicationPushToLogin", "tap #languageButton", "tap 简体中文"})
+            program.send(command);
+        ASSERT_NE(program.waitFor("image=ic_selected", program.waitFor("> tap 简体中文")), std::string::npos)
+            << program.output();
+        program.send("tap #saveButton");
+        ASSERT_NE(program.waitFor("id=languageSavingOverlay", program.waitFor("> tap #saveButton")), std::string::npos)
+            << program.output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int status = program.stop(SIGKILL);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << program.output();
+    }
+    RunningProgram again(home);
+    ASSERT_TRUE(again.started());
+    again.send("post notigicationPushToLogin");
+    const auto shown = again.waitFor("id=languageButton", again.waitFor("> post notigicationPushToLogin"));
+    ASSERT_NE(shown, std::string::npos) << again.output();
+    const auto line = again.output().rfind('\n', shown) + 1;
+    EXPECT_NE(again.output().substr(line, shown - line).find("title=\"语言\""), std::string::npos) << again.output();
 }
 
 }  // namespace

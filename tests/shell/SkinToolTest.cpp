@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 
@@ -27,6 +28,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ProgressView.h"
+#include "tests/shell/RunDemo.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
@@ -143,9 +145,10 @@ protected:
         dispatch::mainloop::drain();
     }
     // Hands the tool a skin reply as the request layer would.
-    void handReply(const std::string& json) {
+    void handReply(const std::string& json) { handResult(Value::fromJson(json).value()); }
+    void handResult(const Value& result) {
         auto request = std::make_shared<QZRequest>();
-        request->setResult(Value::fromJson(json).value());
+        request->setResult(result);
         tool().finishDidRequest(*request);
     }
     // Applies a first, good skin with timestamp "100".
@@ -405,6 +408,41 @@ TEST_F(SkinToolTest, RepliesThatOfferNothingNewDownloadNothing) {
     tool().requestSkinResource();
     ASSERT_TRUE(runUntil([&] { return server_->requests(kResourcePath).size() == 2; }));
     EXPECT_EQ(Value::fromJson(server_->requests(kResourcePath).back().body), Value::dict({{"timestamp", Value(100)}}));
+}
+
+TEST_F(SkinToolTest, ACodeOrTimestampOutOfRangeMakesTheReplyUnusable) {
+    applyFirstSkin();
+    serve(zipPackage(skinConfig("00AA00")));
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        Value code;
+        const char* timestamp;
+        bool downloads;
+    } cases[] = {
+        {Value(1e19), "200", false},
+        {Value(-1e19), "200", false},
+        {Value(9.3e18), "200", false},
+        {Value(nan), "200", false},
+        {Value(inf), "200", false},
+        {Value(10), "99999999999999999999", false},
+        {Value(10), "201", true},
+        {Value(10.0), "202", true},
+        {Value("10"), "203", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(foundation::describe(c.code) + " " + c.timestamp);
+        const auto gets = server_->requests(kFilePath).size();
+        handResult(Value::dict({{"code", c.code}, {"resTimestamp", Value(c.timestamp)}, {"skinFid", Value("f")}}));
+        if (c.downloads) {
+            ASSERT_TRUE(runUntil([&] { return server_->requests(kFilePath).size() > gets && !tool().isDownloading(); }));
+            dispatch::mainloop::drain();
+            EXPECT_EQ(store().SkinResourceTimestamp(), c.timestamp);
+        } else {
+            EXPECT_FALSE(tool().isDownloading());
+            EXPECT_EQ(store().SkinResourceTimestamp(), "100");
+        }
+    }
+    EXPECT_EQ(test::occurrences(logs_->text(), "skin reply unusable (a code or timestamp that is no 64-bit integer)"), 6u);
 }
 
 TEST_F(SkinToolTest, AnAppliedSkinRestylesEveryNavigationBar) {

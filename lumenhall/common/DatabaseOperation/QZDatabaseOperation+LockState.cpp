@@ -2,10 +2,13 @@
 // time and the gesture passcode.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <optional>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/foundation/Value.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/time/QZTimeCalculate.h"
@@ -42,8 +45,15 @@ void QZDatabaseOperation::setSandBoxGestureLockWith(const std::optional<Array>& 
 void QZDatabaseOperation::setSandBoxAPPAndRYNLockTime(double seconds) {
     if (seconds < 0) return;
     // Whole minutes: the quotient in single precision, truncated toward zero.
-    const auto minutes = static_cast<std::int64_t>(static_cast<float>(seconds / 60.0));
-    if (veskit::QZAppUtil::setAppLockTimeOut(minutes))
+    const double quotient = seconds / 60.0;
+    const auto minutes = quotient <= std::numeric_limits<float>::max()
+                             ? foundation::integerFromReal(static_cast<float>(quotient))
+                             : std::nullopt;  // also NaN
+    if (!minutes) {
+        QZLOGF("lock time of %g seconds has no whole minutes in 64 bits; ignored", seconds);
+        return;
+    }
+    if (veskit::QZAppUtil::setAppLockTimeOut(*minutes))
         QZLOG("沙箱统一应用锁超时时间设置成功 -success");
     else
         QZLOG("沙箱统一应用锁超时时间设置失败 -fail");

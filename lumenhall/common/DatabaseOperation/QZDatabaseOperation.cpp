@@ -1,7 +1,6 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -247,8 +246,7 @@ std::string QZDatabaseOperation::dataInAuthor_3(const foundation::Value& seconds
 
 std::int64_t QZDatabaseOperation::timeSwitchTimestamp(std::string_view time, std::string_view format) {
     auto date = foundation::DateFormatter(format).date(time);
-    if (!date || !std::isfinite(date->secondsSince1970)) return 0;
-    return static_cast<std::int64_t>(std::trunc(date->secondsSince1970));
+    return date ? foundation::integerFromReal(date->secondsSince1970).value_or(0) : 0;
 }
 
 double QZDatabaseOperation::getTimeStampByTimestamp(std::string_view time) {

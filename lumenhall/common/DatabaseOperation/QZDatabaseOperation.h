@@ -104,7 +104,7 @@ public:
     static std::string dataInAuthor_2(const foundation::Value& seconds);
     static std::string dataInAuthor_3(const foundation::Value& seconds);
     // The text parsed with the date format, in whole seconds since 1970
-    // (fraction cut off); 0 when it does not parse.
+    // (fraction cut off); 0 when it does not parse or lies beyond 64 bits.
     static std::int64_t timeSwitchTimestamp(std::string_view time, std::string_view format);
     // The same for "yyyy-MM-dd HH:mm:ss".
     static double getTimeStampByTimestamp(std::string_view time);
@@ -247,7 +247,8 @@ public:
     // ---- lock state for the managed applications (QZDatabaseOperation+LockState.cpp)
 
     // Hands the lock time to the framework ("timeOut" in minutes) and keeps
-    // the "%f" copy of the seconds; a negative value is ignored.
+    // the "%f" copy of the seconds; a negative value, NaN, or one whose
+    // minutes do not fit 64 bits is ignored (the last with a log line).
     void setSandBoxAPPAndRYNLockTime(double seconds);
     // With a pattern, joins the points into the passcode the managed
     // applications check and records when; without, removes the passcode.

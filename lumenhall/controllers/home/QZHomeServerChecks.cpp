@@ -224,13 +224,13 @@ void QZHomeServerChecks::processDataResponseOfCheckUpdateHomeVC(QZRequest& reque
 void QZHomeServerChecks::processDataResponseFromCheckUpdateHomeVC(const QZModelCheckUpdate& model) {
     std::string error;
     auto info = QZModel::modelWithDictionary<QZModelCheckUpdateAppInfo>(model.app, &error);
-    if (!info) return;
-    const auto notice = QZClientUpdateNotice::descriptionFrom(*info, "");
-    if (notice.at("bigger").stringValue() != "YES") {
+    const auto notice = info ? QZClientUpdateNotice::descriptionFrom(*info, "") : std::nullopt;
+    if (!notice) return;
+    if (notice->at("bigger").stringValue() != "YES") {
         QZHandleSkinTool::sharedInstance().requestSkinResource();
         return;
     }
-    if (hooks_.offerUpdate) hooks_.offerUpdate(notice);
+    if (hooks_.offerUpdate) hooks_.offerUpdate(*notice);
 }
 
 // ---- "homeAppList"

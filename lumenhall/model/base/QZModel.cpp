@@ -1,6 +1,7 @@
 #include "model/base/QZModel.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "utility/language/QZLanguageUtil.h"
@@ -92,8 +93,10 @@ std::optional<Value> numberFromText(const std::string& text) {
     if (b == e) return std::nullopt;
     std::string t = text.substr(b, e - b);
     char* end = nullptr;
+    errno = 0;
     long long i = std::strtoll(t.c_str(), &end, 10);
-    if (end && *end == '\0') return Value(static_cast<std::int64_t>(i));
+    // Digits beyond 64 bits are read as a real, never clamped.
+    if (end && *end == '\0' && errno != ERANGE) return Value(static_cast<std::int64_t>(i));
     double d = std::strtod(t.c_str(), &end);
     if (end && *end == '\0') return Value(d);
     return std::nullopt;

@@ -14,7 +14,7 @@ std::optional<std::string> toText(foundation::Value&& v) {
 
 std::optional<std::int64_t> toInteger(const foundation::Value& v) {
     if (v.isNil()) return 0;
-    if (v.isNumber() || v.isString()) return v.intValue();
+    if (v.isNumber() || v.isString()) return v.checkedIntValue();
     return std::nullopt;
 }
 

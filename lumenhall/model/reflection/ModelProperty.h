@@ -158,7 +158,8 @@ constexpr PropertyType kindOf() {
 }
 
 // Value conversions of the setters. Each answers nullopt when the value does
-// not fit; nothing/null answers the type's empty value.
+// not fit (for an integer also a number outside the 64-bit range, NaN or an
+// infinity); nothing/null answers the type's empty value.
 std::optional<std::string> toText(foundation::Value&& v);
 std::optional<std::int64_t> toInteger(const foundation::Value& v);
 std::optional<double> toReal(const foundation::Value& v);

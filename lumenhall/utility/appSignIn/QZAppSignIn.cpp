@@ -9,6 +9,7 @@
 #include "model/reply/QZReplyModels.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/Device.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/appSignIn/QZSignInServices.h"
@@ -195,13 +196,17 @@ void QZAppSignIn::requestSucceedMethond(QZRequest& request) {
 
 void QZAppSignIn::startTimerIfNeeded(double frequencyMinutes) {
     if (!(frequencyMinutes >= 1)) return;
+    const auto nanoseconds = foundation::integerFromReal(frequencyMinutes * 60e9);
+    if (!nanoseconds) {
+        QZLOGF("sign-in frequency of %g minutes is beyond any timer; no statistics timer", frequencyMinutes);
+        return;
+    }
     {
         std::lock_guard lock(mutex_);
         if (refreshTimer_ || timerScheduled_) return;
         timerScheduled_ = true;
     }
-    const auto interval = std::chrono::duration_cast<std::chrono::nanoseconds>(
-        std::chrono::duration<double>(frequencyMinutes * 60.0));
+    const auto interval = std::chrono::nanoseconds(*nanoseconds);
     dispatch::mainloop::after(std::chrono::milliseconds(500), [weak = weak_from_this(), interval] {
         auto self = weak.lock();
         if (!self) return;

@@ -1,5 +1,7 @@
 #include "utility/clientUpdate/QZClientUpdateCheck.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "model/app/QZAppListModels.h"
@@ -30,40 +32,44 @@ void presentGotIt(ui::ViewController& host, std::optional<std::string> title, st
 void QZClientUpdateCheck::processDataResponseOfCheckUpdate(const foundation::Value& reply,
                                                            const QZClientUpdateCheckHooks& hooks) {
     const auto& code = reply["code"];
-    if ((code.isNumber() || code.isString()) && code.intValue() == 72) {
+    if ((code.isNumber() || code.isString()) && code.checkedIntValue() == 72) {
         run(hooks.upToDate);
         return;
     }
     std::string error;
     auto model = QZModel::modelWithDictionary<QZModelCheckUpdate>(reply, &error);
-    if (!model || !model->code) {
+    std::optional<std::int64_t> value;
+    if (model && model->code) value = foundation::integerFromReal(*model->code);
+    if (!value) {
+        if (model) error = "the code is no 64-bit integer";
         QZLOGF("logInfo:unreadable version check reply: %s", error.c_str());
         run(hooks.failed);
         return;
     }
-    const auto value = static_cast<long long>(*model->code);
-    if (value == 10) {
+    if (*value == 10) {
         processDataResponseFromCheckUpdate(*model, hooks);
         return;
     }
     QZLOGF("%s", QZLoginMethond::redactedForLog(reply).c_str());
     UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
                              QZLocalizedString("QZSettingMainVC_checkUpdate_request_paras_fail") + "(" +
-                                 std::to_string(value) + ")");
+                                 std::to_string(*value) + ")");
 }
 
 void QZClientUpdateCheck::processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model,
                                                              const QZClientUpdateCheckHooks& hooks) {
     std::string error;
     auto info = QZModel::modelWithDictionary<QZModelCheckUpdateAppInfo>(model.app, &error);
-    if (!info) {
+    const auto notice = info ? QZClientUpdateNotice::descriptionFrom(
+                                   *info, QZLocalizedString("QZSettingMainViewController_popAlert_checkEdition_equal"))
+                             : std::nullopt;
+    if (!notice) {
+        if (info) error = "forceUpgrade is no 64-bit integer";
         QZLOGF("logInfo:unreadable client description: %s", error.c_str());
         run(hooks.failed);
         return;
     }
-    const auto notice = QZClientUpdateNotice::descriptionFrom(
-        *info, QZLocalizedString("QZSettingMainViewController_popAlert_checkEdition_equal"));
-    if (hooks.offer) hooks.offer(notice);
+    if (hooks.offer) hooks.offer(*notice);
 }
 
 void QZClientUpdateCheck::popAlertViewController(const std::shared_ptr<ui::ViewController>& host,

@@ -7,9 +7,10 @@
 //
 // Reading a reply:
 //   - "code" 72 (a number or a decimal text): up to date;
-//   - a reply that is no check reply (no "code"), or whose "app" cannot be
-//     read (missing, or without "updateTime" or "forceUpgrade"): the check
-//     failed; a reply that says nothing is never "up to date";
+//   - a reply that is no check reply (no "code", or one that is no 64-bit
+//     integer), or whose "app" cannot be read (missing, without "updateTime"
+//     or "forceUpgrade", or a forceUpgrade that is no 64-bit integer): the
+//     check failed; a reply that says nothing is never "up to date";
 //   - code 10: the update description of QZClientUpdateNotice, shown by
 //     popAlertViewController; an install link that cannot be handed to the
 //     system gives the failure dialog;

@@ -41,8 +41,10 @@ std::string noticeLink(const Value::Dictionary& notice) {
 
 }  // namespace
 
-Value::Dictionary QZClientUpdateNotice::descriptionFrom(const QZModelCheckUpdateAppInfo& info,
-                                                        const std::string& notNewerTitle) {
+std::optional<Value::Dictionary> QZClientUpdateNotice::descriptionFrom(const QZModelCheckUpdateAppInfo& info,
+                                                                       const std::string& notNewerTitle) {
+    const auto force = foundation::integerFromReal(info.forceUpgrade.value_or(0));
+    if (!force) return std::nullopt;
     const std::string version = info.clientVersionCode.value_or("");
     const bool newer = QZDatabaseOperation::sharedInstance().checkSelfUpdate(info.clientVersionCode,
                                                                              QZGlobalValue::appVersion());
@@ -50,9 +52,8 @@ Value::Dictionary QZClientUpdateNotice::descriptionFrom(const QZModelCheckUpdate
     Value::Dictionary notice;
     std::string title = newer || notNewerTitle.empty() ? newerTitle : notNewerTitle;
     if (newer && info.clientFid) notice["clientPath"] = Value(*info.clientFid);
-    const auto force = static_cast<long long>(info.forceUpgrade.value_or(0));
-    if (force == 2 && newer) title += ", " + QZLocalizedString("QZHomeViewController_is_or_not_update");
-    notice["forceUpgrade"] = Value(force == 1 ? "YES" : "NO");
+    if (*force == 2 && newer) title += ", " + QZLocalizedString("QZHomeViewController_is_or_not_update");
+    notice["forceUpgrade"] = Value(*force == 1 ? "YES" : "NO");
     if (newer && info.desc) notice["updateMessage"] = Value(*info.desc);
     notice["content"] = Value(title);
     notice["bigger"] = Value(newer ? "YES" : "NO");

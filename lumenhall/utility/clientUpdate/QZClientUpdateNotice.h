@@ -42,9 +42,10 @@ public:
     // The description of the reply's `app`. The title of a client that is
     // not newer is `notNewerTitle`, or the newer one's ("<find new version>
     // <version>") when that is empty. forceUpgrade 1 forces; 2 on a newer
-    // client adds ", <update question>" to the title.
-    static foundation::Value::Dictionary descriptionFrom(const QZModelCheckUpdateAppInfo& info,
-                                                         const std::string& notNewerTitle);
+    // client adds ", <update question>" to the title. Nothing when
+    // forceUpgrade has no 64-bit integer value: the reply cannot be read.
+    static std::optional<foundation::Value::Dictionary> descriptionFrom(const QZModelCheckUpdateAppInfo& info,
+                                                                        const std::string& notNewerTitle);
 
     // Presents the dialog of the description on `host`: "got it" alone when
     // "bigger" is "NO"; otherwise the release notes with "next time" (unless

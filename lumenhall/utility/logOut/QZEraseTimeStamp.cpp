@@ -10,11 +10,7 @@ std::optional<std::int64_t> QZEraseTimeStamp::value(const foundation::Value& sta
     if (stamp.isInteger()) return stamp.intValue();
     if (stamp.isReal()) {
         const double number = stamp.doubleValue();
-        // 2^63 as a double: the first value past the range.
-        constexpr double kLimit = 9223372036854775808.0;
-        if (std::isfinite(number) && number == std::trunc(number) && number >= -kLimit && number < kLimit)
-            return static_cast<std::int64_t>(number);
-        return std::nullopt;
+        return number == std::trunc(number) ? foundation::integerFromReal(number) : std::nullopt;
     }
     const auto* text = stamp.asString();
     if (!text || text->empty()) return std::nullopt;

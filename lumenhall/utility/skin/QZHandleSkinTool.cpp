@@ -306,14 +306,22 @@ void QZHandleSkinTool::finishDidRequest(QZRequest& request) {
     std::string error;
     auto model = QZModel::modelWithDictionary<QZModelSkinResource>(request.result(), &error);
     const auto reply = request.result().toJson().value_or("(unprintable)");
+    std::optional<std::int64_t> code, resTimestamp = 0;
+    if (model) {
+        if (model->code) code = foundation::integerFromReal(*model->code);
+        if (model->resTimestamp) resTimestamp = Value(*model->resTimestamp).checkedIntValue();
+        if ((model->code && !code) || !resTimestamp) {
+            error = "a code or timestamp that is no 64-bit integer";
+            model.reset();
+        }
+    }
     if (!model) {
         QZLOGF("skin reply unusable (%s): %s", error.c_str(), reply.c_str());
         return;
     }
-    const bool offered = model->code && static_cast<std::int64_t>(*model->code) == kSkinOfferedCode;
-    const std::int64_t resTimestamp = model->resTimestamp ? Value(*model->resTimestamp).intValue() : 0;
+    const bool offered = code == kSkinOfferedCode;
     offeredTimestamp_ = model->resTimestamp;
-    if (offered && storedTimestamp() != resTimestamp) {
+    if (offered && storedTimestamp() != *resTimestamp) {
         if (foundation::files::exists(checkFilePath())) removeQuietly(checkFilePath());
         downloadResourceFile(*model);
     } else {

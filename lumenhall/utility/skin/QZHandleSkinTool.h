@@ -87,7 +87,9 @@ public:
     void requestSkinResource();
     // The skin reply: with code 10 and a timestamp other than the stored one,
     // a partial package is removed and the download starts; otherwise the
-    // reply is logged. The reply's timestamp is kept in every case.
+    // reply is logged. The reply's timestamp is kept in every case. A reply
+    // that is no skin reply, or whose code or timestamp has no 64-bit integer
+    // value, is unusable: logged, and nothing else happens.
     void finishDidRequest(QZRequest& request);
     // Logs the request's error; nothing else.
     void failDidRequest(QZRequest& request);

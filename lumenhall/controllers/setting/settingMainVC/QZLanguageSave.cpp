@@ -34,6 +34,10 @@ void saveChoice(const std::shared_ptr<ui::ViewController>& screen, long choice, 
     overlay->show(true);
 
     auto& store = QZLocalPersistenceUtil::sharedInstance();
+    // The launch keeps a stored choice only under the language-set flag: the
+    // flag goes to disk in the same write as the choice, so a program that
+    // ends within the half second still starts in the saved language.
+    if (choice != 0) store.setIsSetLanguageSwitch(true);
     store.setUserLanguageSwitch(std::to_string(choice));
     QZLOGF("language choice saved: %ld", choice);
     announce();

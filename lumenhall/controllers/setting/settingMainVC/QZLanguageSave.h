@@ -26,7 +26,8 @@ long storedChoice();
 
 // Saves `choice` (0 to 3) for `screen`, in this order: the overlay (label
 // "QZSetLanguageSwitchViewController_setting_language") over the screen's
-// view; the choice stored as decimal text; `announce`, which posts
+// view; the choice stored as decimal text, for rows 1 to 3 with the
+// language-set flag, both written to disk before this returns; `announce`, which posts
 // "skin_write_finish" (now, or from a block it queues); for the automatic
 // row the language-set flag cleared; the display name handed to the
 // framework (nothing when the table has none). 0.5 s later, on the main

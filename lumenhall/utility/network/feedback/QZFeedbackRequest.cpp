@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <mutex>
 #include <set>
 
@@ -10,6 +9,7 @@
 #include "model/reply/QZReplyModels.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/ZipArchive.h"
@@ -48,37 +48,19 @@ bool acceptedReply(const QZRequest& request, std::shared_ptr<Model>* built = nul
     return model->code && *model->code == static_cast<double>(kSuccessCode);
 }
 
-// A file that may go into the zip: a regular file (a link is not followed)
-// that can be opened for reading. Logs why not.
-std::optional<QZFeedbackRequest::PackedFile> packable(const fs::path& path) {
-    std::error_code ec;
-    const auto status = fs::symlink_status(path, ec);
-    if (ec || !fs::is_regular_file(status)) {
-        QZLOGF("feedback: %s is not a regular file; left out of the zip", path.filename().c_str());
-        return std::nullopt;
-    }
-    std::ifstream probe(path, std::ios::binary);
-    const auto size = fs::file_size(path, ec);
-    const auto modified = ec ? fs::file_time_type() : fs::last_write_time(path, ec);
-    if (!probe || ec) {
-        QZLOGF("feedback: %s cannot be read; left out of the zip", path.filename().c_str());
-        return std::nullopt;
-    }
-    return QZFeedbackRequest::PackedFile{path, size, modified};
-}
-
 // True when the file is still the one that was packed.
 bool unchangedSincePacked(const QZFeedbackRequest::PackedFile& file) {
-    std::error_code ec;
-    const auto status = fs::symlink_status(file.path, ec);
-    if (ec || !fs::is_regular_file(status)) return false;
-    const auto size = fs::file_size(file.path, ec);
-    if (ec || size != file.size) return false;
-    const auto modified = fs::last_write_time(file.path, ec);
-    return !ec && modified == file.modified;
+    return foundation::files::regularFileIdentity(file.path) == file.identity;
 }
 
 }  // namespace
+
+struct QZFeedbackRequest::DiagnosticsSources {
+    std::optional<fs::path> crashFolder;
+    fs::path logDirectory;
+    fs::path crashLog;
+    fs::path zip;
+};
 
 // ---- the tags
 
@@ -127,10 +109,20 @@ void QZFeedbackRequest::requestSave(const std::string& comment, const std::vecto
                             {"DeviceFeedback.Problem", Value(problem)},
                             {"DeviceFeedback.Time", Value(time)}});
 
-    allCrashZipPath_ = allCrashDataZipPath();
-    SentDiagnostics sent;
-    sent.zipPath = allCrashZipPath_;
-    sent.zipGeneration = lastZipGeneration_;
+    // The zip is made off the main thread (a large crash folder takes a
+    // while); the request starts back on the main thread once it is there.
+    auto self = shared_from_this();
+    dispatch::Queue::global().async([self, sources = diagnosticsSources(), request, time, isLog] {
+        SentDiagnostics packed = packDiagnostics(sources);
+        dispatch::mainloop::post([self, request, time, isLog, packed = std::move(packed)]() mutable {
+            self->startSave(request, time, isLog, std::move(packed));
+        });
+    });
+}
+
+void QZFeedbackRequest::startSave(const std::shared_ptr<QZRequest>& request, const std::string& time, bool isLog,
+                                  SentDiagnostics packed) {
+    allCrashZipPath_ = packed.zipPath;
     if (isLog && allCrashZipPath_ && !allCrashZipPath_->empty()) {
         request->setHttpBody({{kFilePartName, Value(Value::Dictionary{
                                                   {"data", Value(*allCrashZipPath_)},
@@ -138,9 +130,10 @@ void QZFeedbackRequest::requestSave(const std::string& comment, const std::vecto
                                                   {"mimeType", Value("application/octet-stream")},
                                                   {"dataType", Value("localFile")},
                                               })}});
-        sent.crashFiles = lastPackedCrashFiles_;
+    } else {
+        packed.crashFiles.clear();  // the zip stays here: no crash file went out
     }
-    pendingSaves_[request.get()] = std::move(sent);
+    pendingSaves_[request.get()] = std::move(packed);
 
     // The callbacks hold this object until the reply, so that the deletion
     // after an accepted save runs even when the screen has gone.
@@ -184,55 +177,105 @@ std::optional<std::string> QZFeedbackRequest::rynCrashPath() {
     return path.string();
 }
 
+QZFeedbackRequest::DiagnosticsSources QZFeedbackRequest::diagnosticsSources() {
+    DiagnosticsSources sources;
+    if (auto folder = veskit::QZSandboxSDK::getGroupPathTavrixCrashFolder()) sources.crashFolder = *folder;
+    sources.logDirectory = rynLogPath();
+    sources.crashLog = foundation::sandbox::documents() / kCrashLogName;
+    sources.zip = foundation::sandbox::documents() / kZipFileName;
+    return sources;
+}
+
 std::optional<std::string> QZFeedbackRequest::allCrashDataZipPath() {
+    return packDiagnostics(diagnosticsSources()).zipPath;
+}
+
+QZFeedbackRequest::SentDiagnostics QZFeedbackRequest::packDiagnostics(const DiagnosticsSources& sources) {
+    // The candidates in the zip's order: the crash folder's entries by name,
+    // the last log file by name, Documents "crash.log".
+    struct Candidate {
+        fs::path path;
+        std::string entryName;
+        bool crashFile;
+    };
+    std::vector<Candidate> candidates;
+    auto consider = [&](const fs::path& path, bool crashFile) {
+        candidates.push_back({path, foundation::zip::entryNameForFile(path.filename().string()), crashFile});
+    };
+    if (sources.crashFolder) {
+        std::vector<std::string> listed = foundation::files::listDirectory(*sources.crashFolder);
+        std::sort(listed.begin(), listed.end());
+        for (const auto& name : listed)
+            if (!name.empty()) consider(*sources.crashFolder / name, true);
+    }
+    if (auto last = QZMarsXogManager::lastEntryByName(sources.logDirectory.string()); last && !last->empty())
+        consider(*last, false);
+    if (foundation::files::exists(sources.crashLog)) consider(sources.crashLog, false);
+
+    // A name the archive takes as it is goes first: a file whose name had to
+    // be changed never pushes out one that is really called so.
+    std::set<std::string> names;
+    for (const auto& c : candidates)
+        if (c.entryName == c.path.filename().string()) names.insert(c.entryName);
+
     std::vector<foundation::zip::Entry> entries;
     std::vector<PackedFile> crashFiles;
-    std::set<std::string> names;
-    // Each file goes in under its own name, once.
-    auto add = [&](const fs::path& path) -> std::optional<PackedFile> {
-        const std::string name = path.filename().string();
-        if (!foundation::files::isSinglePathComponent(name)) {
-            QZLOG("feedback: an entry whose name is not one path component is left out of the zip");
-            return std::nullopt;
+    std::set<std::string> packedNames;
+    std::uintmax_t total = 0;
+    for (const auto& c : candidates) {
+        // Log lines name a file by its entry name: no control character gets into the log.
+        const char* name = c.entryName.c_str();
+        const bool renamed = c.entryName != c.path.filename().string();
+        if (packedNames.count(c.entryName)) {
+            QZLOGF("feedback: a second file named %s is left out of the zip", name);
+            continue;
         }
-        if (names.count(name)) {
-            QZLOGF("feedback: a second file named %s is left out of the zip", name.c_str());
-            return std::nullopt;
+        if (renamed && names.count(c.entryName)) {
+            QZLOGF("feedback: a file whose name the zip holds only as %s, a name another file has, is left out", name);
+            continue;
         }
-        auto file = packable(path);
-        if (!file) return std::nullopt;
-        names.insert(name);
-        entries.push_back({name, {}, path});
-        return file;
-    };
-
-    if (auto folder = veskit::QZSandboxSDK::getGroupPathTavrixCrashFolder()) {
-        std::vector<std::string> listed = foundation::files::listDirectory(*folder);
-        std::sort(listed.begin(), listed.end());
-        for (const auto& name : listed) {
-            if (name.empty()) continue;
-            if (auto file = add(fs::path(*folder) / name)) crashFiles.push_back(std::move(*file));
+        std::string why;
+        auto opened = foundation::files::openRegularFile(c.path, false, why);
+        if (!opened) {
+            QZLOGF("feedback: %s %s; left out of the zip", name, why.c_str());
+            continue;
         }
+        const std::uintmax_t size = opened->identity.size;
+        const std::uintmax_t cost = size + kEntryOverheadBytes + 2 * c.entryName.size();
+        if (size > kMaxDiagnosticFileBytes) {
+            QZLOGF("feedback: %s holds %ju bytes, over %ju for one file; left out of the zip", name, size,
+                   kMaxDiagnosticFileBytes);
+            continue;
+        }
+        if (entries.size() == kMaxDiagnosticFiles || cost > kMaxDiagnosticsBytes - total) {
+            QZLOGF("feedback: %s (%ju bytes) does not fit the zip's bounds (%zu files, %ju bytes); left out", name,
+                   size, kMaxDiagnosticFiles, kMaxDiagnosticsBytes);
+            continue;
+        }
+        if (renamed) QZLOGF("feedback: a file goes into the zip as %s, a name the zip can hold", name);
+        total += cost;
+        packedNames.insert(c.entryName);
+        if (c.crashFile) crashFiles.push_back({c.path, opened->identity});
+        foundation::zip::Entry entry{c.entryName, {}};
+        entry.opened = std::make_shared<const foundation::files::OpenedFile>(std::move(*opened));
+        entries.push_back(std::move(entry));
     }
-    if (auto last = cachePath(); last && !last->empty()) add(*last);
-    if (auto crash = rynCrashPath(); crash && !crash->empty()) add(*crash);
+    if (entries.empty()) return {};
 
-    lastPackedCrashFiles_.clear();
-    if (entries.empty()) return std::nullopt;
-
-    const fs::path zip = foundation::sandbox::documents() / kZipFileName;
     std::lock_guard lock(gZipMutex);
-    if (foundation::files::exists(zip) && !foundation::files::removeAll(zip))
+    if (foundation::files::exists(sources.zip) && !foundation::files::removeAll(sources.zip))
         QZLOG("feedback: the old diagnostics zip cannot be removed");
     std::string error;
-    const bool written = foundation::zip::writeArchive(zip, entries, &error);
-    lastZipGeneration_ = ++gZipGeneration;
-    if (!written || !foundation::files::exists(zip)) {
+    const bool written = foundation::zip::writeArchive(sources.zip, entries, &error);
+    SentDiagnostics packed;
+    packed.zipGeneration = ++gZipGeneration;
+    if (!written || !foundation::files::exists(sources.zip)) {
         QZLOGF("feedback: the diagnostics zip was not written: %s", error.c_str());
-        return std::nullopt;
+        return packed;
     }
-    lastPackedCrashFiles_ = std::move(crashFiles);
-    return zip.string();
+    packed.zipPath = sources.zip.string();
+    packed.crashFiles = std::move(crashFiles);
+    return packed;
 }
 
 void QZFeedbackRequest::clearDataAfterSuccess(SentDiagnostics sent) {

@@ -9,20 +9,26 @@
 //
 // The diagnostics zip, Documents "/tavrixcrashInfo.zip", holds under their own
 // names, in this order: the regular files of the framework's crash folder, the
-// last log file by name and Documents "crash.log". Links, folders, files that
-// cannot be read and names that are not one path component are left out with
-// a log line, so nothing outside those places rides along. The files are read
-// as the zip is written, never held in memory whole.
+// last log file by name and Documents "crash.log". Each file is opened once,
+// without waiting and without following a link, and packed from that open
+// file, never held in memory whole. What cannot go in is left out with a log
+// line and the rest is packed: links, named pipes, sockets, devices, folders,
+// files that cannot be read, a file over the size bounds below, and a second
+// file of the same entry name. A name the archive cannot hold as it is (not
+// UTF-8, control characters, a drive form such as "C:x") goes in under the
+// name foundation::zip::entryNameForFile makes of it.
 //
 // After an accepted save only what went out is deleted, on a global queue: the
 // zip and, when it was sent, the crash-folder files it holds that are still as
 // they were when packed. Files that arrived or changed since stay, and so do
-// the log files and Documents "crash.log". A refused or failed save deletes
-// nothing.
+// files left out of the zip, the log files and Documents "crash.log". A
+// refused or failed save deletes nothing.
 //
-// Threads: main thread, except the deletion. The delegate is held weakly and
-// hears on the main thread; a reply that arrives after it went is not passed
-// on (the deletion after an accepted save still runs).
+// Threads: main thread, except the deletion and the zip of a save, which is
+// made on a global queue; the save request starts on the main thread once it
+// is made. The delegate is held weakly and hears on the main thread; a reply
+// that arrives after it went is not passed on (the deletion after an accepted
+// save still runs).
 
 #include <filesystem>
 #include <map>
@@ -31,6 +37,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Files.h"
 #include "utility/network/QZRequest.h"
 
 class QZModelGetFeedbackData;
@@ -53,11 +60,21 @@ public:
     static constexpr const char* kFilePartName = "file";
     static constexpr const char* kFileNamePrefix = "QZLOG_";  // then the time and ".zip"
 
+    // Bounds of the diagnostics zip, so that one save stays a request the
+    // server takes within the request timeout: a file larger than
+    // kMaxDiagnosticFileBytes is left out, and so is one that would take the
+    // files packed before it past kMaxDiagnosticsBytes (each entry counted
+    // with its size plus kEntryOverheadBytes and twice its name, for its
+    // headers) or past kMaxDiagnosticFiles. What is left out stays in place.
+    static constexpr std::uintmax_t kMaxDiagnosticFileBytes = 8u << 20;
+    static constexpr std::uintmax_t kMaxDiagnosticsBytes = 16u << 20;
+    static constexpr std::uintmax_t kEntryOverheadBytes = 128;
+    static constexpr std::size_t kMaxDiagnosticFiles = 256;
+
     // A crash-folder file as it was when packed.
     struct PackedFile {
         std::filesystem::path path;
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified;
+        foundation::files::FileIdentity identity;
     };
     // What one save sent: the zip and the crash-folder files it holds (empty
     // when the zip was made but not sent).
@@ -82,6 +99,9 @@ public:
     // (Unix seconds x 1000) as the "attrValArr" parameters. The zip is made
     // whatever `isLog` says; with `isLog` and a zip it goes as the file part
     // "QZLOG_<time>.zip", otherwise the form carries file="". No "version" header.
+    // Returns at once: the zip is made on a global queue, and the request
+    // starts on the main thread when it is done (allCrashZipPath changes then).
+    // This object stays alive until the reply.
     void requestSave(const std::string& comment, const std::vector<std::string>& problems, bool isLog);
 
     void requestGetSucceed(QZRequest& request);
@@ -96,17 +116,24 @@ public:
     std::optional<std::string> cachePath();
     // Documents "crash.log" when it exists.
     static std::optional<std::string> rynCrashPath();
-    // Makes the diagnostics zip and returns its path; nullopt when there is
-    // nothing to pack or the zip could not be written (no file is left then).
+    // Makes the diagnostics zip now, on the main thread, and returns its path;
+    // nullopt when there is nothing to pack or the zip could not be written
+    // (no file is left then).
     std::optional<std::string> allCrashDataZipPath();
     // Deletes what `sent` lists, on a global queue. A zip that a later save
     // made again at the same place stays.
     void clearDataAfterSuccess(SentDiagnostics sent);
 
 private:
-    // The crash-folder files packed into the zip that allCrashDataZipPath made last.
-    std::vector<PackedFile> lastPackedCrashFiles_;
-    std::uint64_t lastZipGeneration_ = 0;
+    // Where the diagnostics are and where the zip goes, read on the main thread.
+    struct DiagnosticsSources;
+    DiagnosticsSources diagnosticsSources();
+    // Makes the zip of what `sources` names; any thread, touches no member.
+    static SentDiagnostics packDiagnostics(const DiagnosticsSources& sources);
+    // The rest of a save once its zip is made (main thread).
+    void startSave(const std::shared_ptr<QZRequest>& request, const std::string& time, bool isLog,
+                   SentDiagnostics packed);
+
     std::weak_ptr<QZFeedbackRequestDelegate> delegate_;
     std::optional<std::string> allCrashZipPath_;
     std::optional<std::string> logPath_;
