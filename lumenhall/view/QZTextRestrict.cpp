@@ -1,9 +1,43 @@
 #include "view/QZTextRestrict.h"
 
+#include <array>
+#include <atomic>
 #include <map>
+#include <string_view>
 
+#include "platform/foundation/Regex.h"
 #include "platform/foundation/Text.h"
 #include "platform/ui/TextField.h"
+
+// A one-character pattern, compiled once; each UTF-16 unit value is matched
+// against it (alone, as text) the first time it is met and the answer kept.
+class QZTextRestrict::UnitPattern {
+public:
+    explicit UnitPattern(std::string_view pattern) : pattern_(pattern) {}
+
+    bool keeps(char16_t unit) const {
+        auto& known = verdicts_[unit];
+        auto verdict = known.load(std::memory_order_relaxed);
+        if (verdict == kUnknown) {
+            verdict = pattern_.matches(foundation::text::fromUtf16(std::u16string_view(&unit, 1))) ? kKeep : kDrop;
+            known.store(verdict, std::memory_order_relaxed);
+        }
+        return verdict == kKeep;
+    }
+
+    // The units of the text that match, in one pass.
+    std::string filter(std::string_view text) const {
+        std::u16string kept;
+        for (char16_t u : foundation::text::toUtf16(text))
+            if (keeps(u)) kept.push_back(u);
+        return foundation::text::fromUtf16(kept);
+    }
+
+private:
+    enum : std::uint8_t { kUnknown, kKeep, kDrop };
+    foundation::Regex pattern_;
+    mutable std::array<std::atomic<std::uint8_t>, 0x10000> verdicts_{};
+};
 
 namespace {
 // The values attached to each field, dropped when the field goes.
@@ -40,19 +74,6 @@ FieldValues& values(const ui::TextField& field) {
     }
     return v;
 }
-
-const foundation::Regex& numberPattern() {
-    static const foundation::Regex r("^\\d$");
-    return r;
-}
-const foundation::Regex& decimalPattern() {
-    static const foundation::Regex r("^[0-9.]$");
-    return r;
-}
-const foundation::Regex& characterPattern() {
-    static const foundation::Regex r("^[^[\\u4e00-\\u9fa5]]$");
-    return r;
-}
 }  // namespace
 
 std::shared_ptr<QZTextRestrict> QZTextRestrict::textRestrictWithRestrictType(long type) {
@@ -74,22 +95,36 @@ std::string QZTextRestrict::restrictMaxLength(const std::string& text) const {
     return text.substr(0, foundation::text::wholeCharacterPrefix(text, maxLength_));
 }
 
-std::string QZTextRestrict::filter(const std::string& text, const foundation::Regex& pattern) const {
-    // Unit by unit: a unit that does not match goes, the next one takes its place.
-    auto units = foundation::text::toUtf16(text);
-    std::u16string kept;
-    for (char16_t u : units) {
-        if (pattern.matches(foundation::text::fromUtf16(std::u16string_view(&u, 1)))) kept.push_back(u);
+void QZTextRestrict::filterField(ui::TextField& field, const UnitPattern& pattern) {
+    const std::string& text = field.text();
+    const auto& edits = field.editsSinceSet();
+    // Text this restriction left is clean: only what edits put in since can hold units to drop.
+    std::size_t from = 0, to = text.size();
+    if (edits.setStamp == cleanStamp_) {
+        from = edits.edited ? edits.begin : 0;
+        to = edits.edited ? edits.end : 0;
     }
-    return restrictMaxLength(foundation::text::fromUtf16(kept));
+    const std::string kept = pattern.filter(std::string_view(text).substr(from, to - from));
+    // No text has more UTF-16 units than bytes: within the limit in bytes, nothing is cut.
+    if (text.size() - (to - from) + kept.size() <= maxLength_) {
+        cleanStamp_ = field.setTextReplacingBytes(from, to, kept);
+        return;
+    }
+    const std::string whole = restrictMaxLength(text.substr(0, from) + kept + text.substr(to));
+    cleanStamp_ = field.setTextReplacingBytes(0, text.size(), whole);
 }
 
-void QZNumberTextRestrict::textDidChanged(ui::TextField& field) { field.setText(filter(field.text(), numberPattern())); }
+void QZNumberTextRestrict::textDidChanged(ui::TextField& field) {
+    static const UnitPattern digits("^\\d$");
+    filterField(field, digits);
+}
 void QZDecimalTextRestrict::textDidChanged(ui::TextField& field) {
-    field.setText(filter(field.text(), decimalPattern()));
+    static const UnitPattern digitsAndStops("^[0-9.]$");
+    filterField(field, digitsAndStops);
 }
 void QZCharacterTextRestrict::textDidChanged(ui::TextField& field) {
-    field.setText(filter(field.text(), characterPattern()));
+    static const UnitPattern notIdeographs("^[^[\\u4e00-\\u9fa5]]$");
+    filterField(field, notIdeographs);
 }
 
 long QZTextFieldRestrict::restrictType(const ui::TextField& field) {

@@ -3,14 +3,15 @@
 // Input restrictions for text fields: digits only, digits and full stops, or
 // anything but CJK ideographs, each with an optional length limit in UTF-16
 // units. A field filters its text on every editing change once a restriction
-// is attached (QZTextFieldRestrict).
+// is attached (QZTextFieldRestrict): each UTF-16 unit is kept when it alone
+// matches the restriction's one-character pattern. Only what edits put in
+// since the restriction last set the text is looked at, so typing a line
+// costs what is typed; text set from code is filtered whole at the next edit.
 
 #include <cstdint>
 #include <limits>
 #include <memory>
 #include <string>
-
-#include "platform/foundation/Regex.h"
 
 namespace ui {
 class TextField;
@@ -36,12 +37,16 @@ public:
     std::string restrictMaxLength(const std::string& text) const;
 
 protected:
-    // Keeps the units that match the pattern, then cuts to the limit.
-    std::string filter(const std::string& text, const foundation::Regex& pattern) const;
+    // A one-character pattern that a UTF-16 unit alone matches or not.
+    class UnitPattern;
+    // Keeps the field's units that match the pattern, then cuts it to the limit.
+    void filterField(ui::TextField& field, const UnitPattern& pattern);
 
 private:
     long restrictType_ = 0;
     std::uint64_t maxLength_ = kNoLimit;
+    // The stamp of the field's text as this restriction last set it (clean then).
+    std::uint64_t cleanStamp_ = 0;
 };
 
 class QZNumberTextRestrict : public QZTextRestrict {

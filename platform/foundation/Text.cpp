@@ -117,6 +117,8 @@ std::vector<std::size_t> graphemeEnds(std::string_view utf8) {
 }
 
 std::size_t wholeCharacterPrefix(std::string_view utf8, std::size_t maxUnits) {
+    // No text has more UTF-16 units than bytes.
+    if (utf8.size() <= maxUnits) return utf8.size();
     const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
     const int32_t length = static_cast<int32_t>(utf8.size());
     // The byte offset after `maxUnits` units, and the end of the code point that follows it.

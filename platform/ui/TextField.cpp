@@ -26,6 +26,14 @@ void TextField::setText(std::string text) {
     didSetProperty("text");
 }
 
+std::uint64_t TextField::setTextReplacingBytes(std::size_t from, std::size_t to, std::string_view with) {
+    model_.setTextReplacingBytes(from, to, with);
+    const auto stamp = model_.editsSinceSet().setStamp;  // before observers may set the text again
+    setNeedsDisplay();
+    didSetProperty("text");
+    return stamp;
+}
+
 AttributedString TextField::attributedText() const { return model_.attributedText(font_, textColor_); }
 
 void TextField::setAttributedText(const AttributedString& text) {
@@ -168,7 +176,7 @@ void TextField::pressClear() {
     auto keep = sharedAs<TextField>();
     if (auto d = delegate_.lock(); d && !d->textFieldShouldClear(*this)) return;
     if (text().empty()) return;
-    model_.replace({0, utf16::length(text())}, "", TextEditingModel::Consent::Skip);
+    model_.replace({0, model_.length()}, "", TextEditingModel::Consent::Skip);
 }
 
 void TextField::touchesEnded(const TouchSet& touches, const Event& event) {

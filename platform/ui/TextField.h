@@ -8,9 +8,12 @@
 // object. Setting text from code does neither. Becoming first responder
 // (only in a window) begins editing and shows the keyboard.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Control.h"
@@ -52,6 +55,12 @@ public:
 
     const std::string& text() const { return model_.text(); }
     void setText(std::string text);
+    // As setText with the text whose bytes [from, to) are replaced by `with`,
+    // without copying the rest: for code that cleans up what was typed.
+    // Answers the stamp of this setting (see editsSinceSet).
+    std::uint64_t setTextReplacingBytes(std::size_t from, std::size_t to, std::string_view with);
+    // The text's last setting from code and the bytes edits have changed since.
+    const TextEditingModel::EditsSinceSet& editsSinceSet() const { return model_.editsSinceSet(); }
     AttributedString attributedText() const;
     void setAttributedText(const AttributedString& text);
     const std::string& placeholder() const { return placeholder_; }

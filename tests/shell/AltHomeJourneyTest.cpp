@@ -7,12 +7,13 @@
 // first; the documents row opens the alternative detail, which unfolds its
 // introduction, installs (loading to Open, never Install again) and opens
 // the application, and the training row's detail says it was removed; back
-// home the mail tile shows; reached again, a right swipe slides in the side
-// panel with the installed applications' policies and a left swipe closes
-// it, and a tap on the mail tile opens mail; the settings icon leads on. Back
-// home again, two drags in edit mode reorder the tiles, the order stays after
-// a visit to the settings, and the done button ends edit mode. With a newer
-// client on the server the screen offers it.
+// home the mail tile shows, two drags in edit mode reorder the tiles, the
+// order stays after a visit to the settings, and the done button ends edit
+// mode. With the mail application installed and the screen reached again, a
+// right swipe slides in the side panel with the installed application's
+// policies and a left swipe closes it, a tap on the mail tile opens mail,
+// and the settings icon leads on. With a newer client on the server the
+// screen offers it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -31,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSettings) {
+TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallsAndTheTileOrder) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/althome.txt");
     EXPECT_EQ(status, 0) << output;
@@ -70,9 +71,10 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
     const auto detail = test::outputAfter(output, "> tap 文档", cancelled);
     EXPECT_EQ(output.substr(cancelled, detail - cancelled).find("com.dorlo.calendar.plist"), std::string::npos);
 
-    // The documents row opens the detail: folded introduction, unfolded by a
-    // tap; its button installs (loading, then Open) and opens the application.
-    const auto page = test::commandOutput(output, "tap 文档", cancelled);
+    // The documents row opens the detail, built from the server's reply: folded
+    // introduction, unfolded by a tap; its button installs (loading, then Open)
+    // and opens the application.
+    const auto page = test::outputBetween(output, "> tap 文档", "> tap #introductionFold", cancelled);
     EXPECT_NE(page.find("title=\"Application details\""), std::string::npos) << page;
     EXPECT_NE(page.find("text=\"8.34 M | 办公\""), std::string::npos) << page;
     EXPECT_NE(page.find("并一键恢复到任意旧版本。文档.....\" readOnly id=intrTextView"), std::string::npos) << page;
@@ -98,8 +100,36 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
     at = test::outputAfter(output, "YbButton {{27, 21}, {60, 80}}", home2);
     at = test::outputAfter(output, "text=\"邮件\"", at);
 
-    // Reached again, after its synchronisation kept the installed applications' policies, the
+    // The first drag only starts edit mode: the edit bar with its done button.
+    at = test::outputAfter(output, "> drag 邮件 to 即时通讯", at);
+    at = test::outputAfter(output, "id=headerEdittingView", at);
+    at = test::outputAfter(output, "text=\"Done\"", at);
+    // After two drags and a visit to the settings: mail, documents, chat.
+    at = test::outputAfter(output, "> dump", at);
+    const std::string& shown = output;  // a lambda cannot capture a structured binding (clang)
+    const auto tileAt = [&](const char* frame, const char* name) {
+        at = test::outputAfter(shown, std::string("YbButton ") + frame, at);
+        EXPECT_EQ(shown.find("text=\"", at), shown.find(std::string("text=\"") + name + "\"", at)) << name;
+    };
+    tileAt("{{27, 21}, {60, 80}}", "邮件");
+    tileAt("{{114, 21}, {60, 80}}", "文档");
+    tileAt("{{201, 21}, {60, 80}}", "即时通讯");
+    at = test::outputAfter(output, "id=headerEdittingView", at);
+    const auto done = test::commandOutput(output, "tap #finishEdittingButton", at);
+    EXPECT_NE(done.find("id=appListScrollView"), std::string::npos) << done;
+    EXPECT_EQ(done.find("id=headerEdittingView"), std::string::npos) << done;
+    EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
+}
+
+TEST_F(AltHomeJourneyTest, TheSidePanelTheMailTileAndSettings) {
+    auto [status, output] =
+        test::runDemo(root() / "device", LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/althomepanel.txt");
+    EXPECT_EQ(status, 0) << output;
+    (void)test::outputAfter(output, "installed application: com.dorlo.mail", 0);
+
+    // Reached again, after its synchronisation kept the installed application's policies, the
     // side panel: profile, messages, this device and the two of the history, the level, the policies.
+    auto at = test::outputAfter(output, "> post push_to_main_vc", 0);
     at = test::outputAfter(output, "> screen QZHomeVeyViewController", at);
     const std::string panel = test::commandOutput(output, "dump all", at);
     for (const char* shown : {"id=sliderView", "text=\"Demo User\"", "text=\"No messages\"", "text=\"This device\"",
@@ -119,25 +149,6 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallTheMailTileAndSet
     EXPECT_NE(output.find("opened application: com.dorlo.mail", open), std::string::npos) << output.substr(open);
     at = test::outputAfter(output, "> tap #settingArea", open);
     at = test::outputAfter(output, "id=checkUpdateButton", at);
-
-    // The first drag only starts edit mode: the edit bar with its done button.
-    at = test::outputAfter(output, "> drag 邮件 to 即时通讯", at);
-    at = test::outputAfter(output, "id=headerEdittingView", at);
-    at = test::outputAfter(output, "text=\"Done\"", at);
-    // After two drags and a visit to the settings: mail, documents, chat.
-    at = test::outputAfter(output, "> dump", at);
-    const std::string& shown = output;  // a lambda cannot capture a structured binding (clang)
-    const auto tileAt = [&](const char* frame, const char* name) {
-        at = test::outputAfter(shown, std::string("YbButton ") + frame, at);
-        EXPECT_EQ(shown.find("text=\"", at), shown.find(std::string("text=\"") + name + "\"", at)) << name;
-    };
-    tileAt("{{27, 21}, {60, 80}}", "邮件");
-    tileAt("{{114, 21}, {60, 80}}", "文档");
-    tileAt("{{201, 21}, {60, 80}}", "即时通讯");
-    at = test::outputAfter(output, "id=headerEdittingView", at);
-    const auto done = test::commandOutput(output, "tap #finishEdittingButton", at);
-    EXPECT_NE(done.find("id=appListScrollView"), std::string::npos) << done;
-    EXPECT_EQ(done.find("id=headerEdittingView"), std::string::npos) << done;
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
 }
 

@@ -1,7 +1,7 @@
 // The alternative settings list as a new user meets it on the program against
 // the demo server (tools/demo-server/journeys/altsettings.txt, as scripts/run
-// runs it), once with this version up to date and once with a newer client
-// on the server.
+// runs it) with this version up to date, and with a newer client on the
+// server (altsettingsupdate.txt).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,15 +18,15 @@ protected:
         ::unsetenv("LUMENHALL_DEMO_NEWER_CLIENT");
         LumenhallTest::TearDown();
     }
-    std::pair<int, std::string> run() {
-        return test::runDemo(root() / "device", LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/altsettings.txt");
+    std::pair<int, std::string> run(const std::string& journey) {
+        return test::runDemo(root() / "device", LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/" + journey);
     }
 };
 
 using test::outputAfter;
 
 TEST_F(AltSettingsJourneyTest, ProfileLanguageAboutUpToDateAndLogOut) {
-    auto [status, output] = run();
+    auto [status, output] = run("altsettings.txt");
     ASSERT_EQ(status, 0) << output;
     auto at = outputAfter(output, "> screen QZMainSettingsVeyViewController", 0);
     at = outputAfter(output, "QZMainSettingsVeyViewController", at);
@@ -55,7 +55,7 @@ TEST_F(AltSettingsJourneyTest, ProfileLanguageAboutUpToDateAndLogOut) {
 
 TEST_F(AltSettingsJourneyTest, ANewerClientIsOfferedWithBothActions) {
     ::setenv("LUMENHALL_DEMO_NEWER_CLIENT", "1", 1);
-    auto [status, output] = run();
+    auto [status, output] = run("altsettingsupdate.txt");
     ASSERT_EQ(status, 0) << output;
     auto at = outputAfter(output, "> screen QZMainSettingsVeyViewController", 0);
     at = outputAfter(output, "> tap #versionRow", at);

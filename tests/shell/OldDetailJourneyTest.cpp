@@ -22,8 +22,8 @@ TEST_F(OldDetailJourneyTest, FoldsInstallDeleteRemovedPageAndTheOldestBar) {
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/olddetail.txt");
     ASSERT_EQ(status, 0) << output;
 
-    // The mail detail: header, folded introduction with its arrow, four notices, Install.
-    const auto mail = commandOutput(output, "wait 2", output.find("> screen QZNewAppDetailViewController"));
+    // The mail detail, built from the reply: header, folded introduction with its arrow, four notices, Install.
+    const auto mail = test::outputBetween(output, "> screen QZNewAppDetailViewController", "> tap #introductionFold");
     for (const char* shown : {"text=\"V1.0.0     12.60MB\"", "text=\"Safe\"", "text=\"Featured\"", ".....      \"",
                               "image=arrow_down tag=30001", "text=\"公司邮箱，随时随地收发工作邮件。      \"", "tag=503",
                               "image=arrow_down tag=30003", "text=\"com.dorlo.mail\"",
@@ -51,12 +51,12 @@ TEST_F(OldDetailJourneyTest, FoldsInstallDeleteRemovedPageAndTheOldestBar) {
     EXPECT_EQ(commandOutput(output, "tap OK").find("QZNewAppDetailViewController"), std::string::npos);
 
     // The training application was removed on the server.
-    const auto removed = commandOutput(output, "wait 2", output.find("\"com.dorlo.train\""));
+    const auto removed = test::outputBetween(output, "\"com.dorlo.train\"", "> tap at 20 42");
     EXPECT_NE(removed.find("This application no longer exists"), std::string::npos) << removed;
     EXPECT_EQ(removed.find("id=operationButton"), std::string::npos) << removed;
 
     // The oldest detail: its header, cut description and the bar a header tap uncovers.
-    const auto oldest = commandOutput(output, "wait 2", output.find("> screen QZAPPDetailViewController"));
+    const auto oldest = test::outputBetween(output, "> screen QZAPPDetailViewController", "> tap #detailHeader");
     for (const char* shown : {"text=\"Version:1.0.0  ,  12.9M\"", "text=\"Open\"", ".....更多\"", "text=\"卸载\""})
         EXPECT_NE(oldest.find(shown), std::string::npos) << shown << "\n" << oldest;
     const auto first = output.find("> tap #detailHeader");

@@ -3,7 +3,8 @@
 // screen that only the object factory names, opened by the console; its mine
 // tab with the older mail application, the empty removed tab, the updates tab
 // reached by two swipes with its strip and badge, and the update of the mail
-// application from its row until the row offers to open it.
+// application from its row until the all tab's row offers to open it and the
+// updates tab is empty.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,13 +46,20 @@ TEST_F(PlainAppCenterJourneyTest, MineRemovedUpdatesAndAnUpdateFromTheRow) {
     EXPECT_NE(updates.find("text=\"1\""), std::string::npos) << updates;
     EXPECT_TRUE(shows(updates, "Update", "com.dorlo.mail")) << updates;
 
-    // The row's button: the install link goes to the device, which installs the new version.
-    const auto pressed = commandOutput(output, "tap #cellButton.com.dorlo.mail");
-    EXPECT_NE(pressed.find("opened URL: itms-services://?action=download-manifest&url=https://"), std::string::npos)
-        << pressed;
-    EXPECT_NE(pressed.find("/packages/com.dorlo.mail.plist"), std::string::npos) << pressed;
-    const auto all = commandOutput(output, "tap All");
-    EXPECT_TRUE(shows(all, "Open", "com.dorlo.mail")) << all;
+    // The row's button: the install link goes to the device (the reply may come
+    // after the tap's screen), which installs the new version; the all tab's row
+    // then offers to open it, and the updates tab is empty.
+    const auto pressed = test::outputAfter(output, "> tap #cellButton.com.dorlo.mail", swiped);
+    const auto link =
+        test::outputAfter(output, "opened URL: itms-services://?action=download-manifest&url=https://", pressed);
+    const auto handed = output.substr(link, output.find('\n', link) - link);
+    EXPECT_NE(handed.find("/packages/com.dorlo.mail.plist"), std::string::npos) << handed;
+    const auto reopened = test::outputBetween(output, "> tap All", "> tap Updates", pressed);
+    EXPECT_TRUE(shows(reopened, "Open", "com.dorlo.mail")) << reopened;
+    const auto emptied = test::outputBetween(output, "> tap Updates", "> apps", pressed);
+    EXPECT_NE(emptied.find("text=\"No applications here yet\""), std::string::npos) << emptied;
+    EXPECT_EQ(emptied.find("id=cellButton.com.dorlo.mail"), std::string::npos) << emptied;
+    EXPECT_EQ(emptied.find("id=noticeStrip"), std::string::npos) << emptied;
     EXPECT_NE(commandOutput(output, "apps").find("installed: com.dorlo.mail 1.0.0#qze"), std::string::npos) << output;
 }
 

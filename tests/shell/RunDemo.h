@@ -37,6 +37,15 @@ inline std::size_t outputAfter(const std::string& output, const std::string& tex
     return at == std::string::npos ? from : at;
 }
 
+// The program's output from the first `from` at or after `at` up to the next
+// `to` (what one command or a few in a row printed, wherever a reply landed);
+// fails the test when either is missing.
+inline std::string outputBetween(const std::string& output, const std::string& from, const std::string& to,
+                                 std::size_t at = 0) {
+    const auto begin = outputAfter(output, from, at);
+    return output.substr(begin, outputAfter(output, to, begin + 1) - begin);
+}
+
 // The output of one console command found at or after `from`: from its
 // "> command" line to the next command; empty when the command is missing.
 inline std::string commandOutput(const std::string& output, const std::string& command, std::size_t from = 0) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Utf16.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/LumenhallTest.h"
@@ -65,6 +66,76 @@ TEST_F(TextRestrictTest, KindsKeepTheirUnits) {
     }
 }
 
+// One row per input, with what each of the three kinds leaves in the field.
+// After every edit the caret stands at the end and no composition is left.
+TEST_F(TextRestrictTest, EveryKindOverEveryInput) {
+    struct Step {
+        enum Kind { Type, Delete, Caret, Mark, Set } kind;
+        const char* text = "";
+        std::size_t at = 0;
+    };
+    const auto T = [](const char* text) { return Step{Step::Type, text}; };
+    const Step Del{Step::Delete};
+    const auto Caret = [](std::size_t at) { return Step{Step::Caret, "", at}; };
+    const auto Mark = [](const char* text) { return Step{Step::Mark, text}; };
+    const auto Set = [](const char* text) { return Step{Step::Set, text}; };
+    const char* const kBad = "\xEF\xBF\xBD";  // U+FFFD, what a malformed sequence becomes
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+        std::string number, decimal, character;
+        std::uint64_t limit = 0;
+    } cases[] = {
+        {"digits one by one", {T("4"), T("0"), T("9")}, "409", "409", "409"},
+        {"letters", {T("a"), T("Z"), T("q")}, "", "", "aZq"},
+        {"mixed paste", {T("a1b2.c3")}, "123", "12.3", "a1b2.c3"},
+        {"ideograph edges", {T("䷿一丂龥鿦〇")}, "", "", "䷿鿦〇"},
+        {"ideographs between digits", {T("1"), T("中"), T("2"), T("文")}, "12", "12", "12"},
+        {"surrogate pairs", {T("😀"), T("1👍🏽2"), T("𠀀")}, "12", "12", "😀1👍🏽2𠀀"},
+        {"spaces and controls", {T(" 1\t2\n3 "), T("　")}, "123", "123", " 1\t2\n3 　"},
+        {"at and full stop", {T("a@b.c"), T("@"), T(".")}, "", "..", "a@b.c@."},
+        {"empty", {T("")}, "", "", ""},
+        {"other digits", {T("٣３²½")}, "٣３", "", "٣３²½"},
+        {"pasted number", {T("+86 138-0013-8000")}, "8613800138000", "8613800138000", "+86 138-0013-8000"},
+        {"long pasted run", {T("12345678901234567890abcdefghij.中文😀")}, "12345678901234567890",
+         "12345678901234567890.", "12345678901234567890abcdefghij.😀"},
+        {"deletions", {T("1"), T("2"), T("3"), Del, T("a"), T("4"), Del, Del}, "1", "1", "12"},
+        {"deleting a pair", {T("a😀"), Del}, "", "", "a"},
+        {"deleting nothing", {Del}, "", "", ""},
+        {"typed in the middle", {T("123"), Caret(1), T("x9"), T("5")}, "19235", "19235", "1x9235"},
+        {"composition", {Mark("zh"), T("1")}, "1", "1", "zh1"},
+        {"composed ideograph", {Mark("中")}, "", "", ""},
+        {"set from code, then typed", {Set("ab12.中"), T("3")}, "123", "12.3", "ab12.3"},
+        {"malformed bytes", {T("a\xFF" "b")}, "", "", std::string("a") + kBad + "b"},
+        {"a sequence split over two edits", {T("\xE4\xB8"), T("\x80")}, "", "", std::string(kBad) + kBad},
+        {"a cut sequence in the middle", {T("12"), Caret(1), T("\xE4\xB8")}, "12", "12", std::string("1") + kBad + "2"},
+        {"limit typed", {T("1"), T("2"), T("3"), T("4"), T("5")}, "1234", "1234", "1234", 4},
+        {"limit pasted", {T("12"), T("a😀b34")}, "1234", "1234", "12a", 4},
+    };
+    for (const auto& c : cases) {
+        for (long kind : {1L, 2L, 3L}) {
+            SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(kind));
+            auto f = field();
+            if (c.limit) QZTextFieldRestrict::setMaxTextLength(*f, c.limit);
+            QZTextFieldRestrict::setRestrictType(f, kind);
+            for (const auto& s : c.steps) {
+                switch (s.kind) {
+                    case Step::Type: f->insertText(s.text); break;
+                    case Step::Delete: f->deleteBackward(); break;
+                    case Step::Caret: f->setSelectedRange({s.at, 0}); break;
+                    case Step::Mark: f->setMarkedText(s.text); break;
+                    case Step::Set: f->setText(s.text); break;
+                }
+            }
+            const std::string& expected = kind == 1 ? c.number : kind == 2 ? c.decimal : c.character;
+            EXPECT_EQ(f->text(), expected);
+            EXPECT_EQ(f->selectedRange(), (ui::TextRange{ui::utf16::length(expected), 0}));
+            EXPECT_FALSE(f->markedTextRange());
+            f->removeFromSuperview();
+        }
+    }
+}
+
 TEST_F(TextRestrictTest, LimitReachesOnlyARestrictionAttachedAfterIt) {
     auto before = field();
     QZTextFieldRestrict::setMaxTextLength(*before, 4);
@@ -105,6 +176,10 @@ TEST_F(TextRestrictTest, ASecondTypeReplacesTheFirst) {
     EXPECT_FALSE(QZTextFieldRestrict::textRestrict(*f));
     type(*f, {"张"});
     EXPECT_EQ(f->text(), "ab12张");
+    // A restriction attached to typed text filters all of it at the next edit.
+    QZTextFieldRestrict::setRestrictType(f, 1);
+    type(*f, {"3"});
+    EXPECT_EQ(f->text(), "123");
 }
 
 TEST_F(TextRestrictTest, FactoryAndCutting) {

@@ -1,7 +1,7 @@
 // The plist-driven settings lists on the program against the demo server
 // (tools/demo-server/journeys/veysettings.txt, as scripts/run runs it): both
 // lists, language and back, the version check, log out; and with a newer
-// client on the server, the offer.
+// client on the server (veysettingsupdate.txt), the offer.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -50,7 +50,8 @@ TEST_F(VeySettingsJourneyTest, BothListsLanguageVersionAndLogOut) {
 TEST_F(VeySettingsJourneyTest, ANewerClientIsOfferedByTheVersionRow) {
     ASSERT_EQ(::setenv("LUMENHALL_DEMO_NEWER_CLIENT", "1", 1), 0);
     const auto home = root() / "device";
-    auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/veysettings.txt");
+    auto [status, output] =
+        test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/veysettingsupdate.txt");
     ASSERT_EQ(status, 0) << output;
     auto at = outputAfter(output, "> tap #checkUpdateButton", 0);
     at = outputAfter(output, "Faster home screen.", at);

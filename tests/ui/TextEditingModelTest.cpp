@@ -105,6 +105,78 @@ TEST(TextEditingModel, AttributedTextLastsUntilTheNextEdit) {
     EXPECT_EQ(plain.string(), "abc");
 }
 
+// The kept UTF-16 length matches a count of the whole text after every splice,
+// also where malformed bytes join up with their neighbours; the edited bytes
+// hold what was put in.
+TEST(TextEditingModel, KeepsItsLengthAndTheBytesEditsPutIn) {
+    const struct {
+        const char* set;
+        std::size_t caret;
+        const char* typed;
+        const char* text;
+        std::size_t begin, end;
+    } cases[] = {
+        {"ab", 2, "cd", "abcd", 2, 4},
+        {"ab", 0, "张", "张ab", 0, 3},
+        {"abc", 3, "", "abc", 3, 3},
+        {"a\xE4", 2, "\xB8\x80", "a一", 2, 4},   // the tail of a sequence after its head
+        {"\xE4x", 1, "\xB8\x80", "一x", 1, 3},   // ... and before what follows
+        {"a\x80", 1, "\xE4\xB8", "a一", 1, 3},   // the head of a sequence before its tail
+        {"\x80\x80", 1, "\xE4", "\x80\xE4\x80", 1, 2},
+        {"😀", 1, "x", "x😀", 0, 1},             // a caret inside a pair goes before it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ui::TextEditingModel m;
+        m.setText(c.set);
+        const auto stamp = m.editsSinceSet().setStamp;
+        EXPECT_FALSE(m.editsSinceSet().edited);
+        m.setSelectedRange({c.caret, 0});
+        EXPECT_TRUE(m.insertText(c.typed));
+        EXPECT_EQ(m.text(), c.text);
+        EXPECT_EQ(m.length(), ui::utf16::length(m.text()));
+        const auto& edits = m.editsSinceSet();
+        EXPECT_EQ(edits.setStamp, stamp);
+        EXPECT_TRUE(edits.edited);
+        EXPECT_EQ(edits.begin, c.begin);
+        EXPECT_EQ(edits.end, c.end);
+    }
+
+    // Edits on both sides of earlier ones: the bytes grow over all of them, and
+    // the text outside is the set text.
+    ui::TextEditingModel m;
+    m.setText("0123456789");
+    m.setSelectedRange({8, 0});
+    m.insertText("ab");
+    m.setSelectedRange({2, 0});
+    m.insertText("x");
+    EXPECT_EQ(m.text(), "01x234567ab89");
+    EXPECT_EQ(m.editsSinceSet().begin, 2u);
+    EXPECT_EQ(m.editsSinceSet().end, 11u);
+    m.setMarkedText("ni");
+    m.deleteBackward();
+    m.deleteBackward();
+    EXPECT_EQ(m.text(), "01234567ab89");
+    EXPECT_EQ(m.editsSinceSet().begin, 2u);
+    EXPECT_EQ(m.editsSinceSet().end, 10u);
+    EXPECT_EQ(m.length(), 12u);
+
+    // Replacing bytes from code is a setting from code: a new stamp, nothing
+    // edited, no composition, the caret at the end.
+    const auto before = m.editsSinceSet().setStamp;
+    m.setSelectedRange({10, 0});
+    m.setMarkedText("zh");
+    m.setTextReplacingBytes(8, 10, "Z");
+    EXPECT_EQ(m.text(), "01234567Zzh89");
+    EXPECT_NE(m.editsSinceSet().setStamp, before);
+    EXPECT_FALSE(m.editsSinceSet().edited);
+    EXPECT_FALSE(m.markedRange());
+    EXPECT_EQ(m.selectedRange(), (ui::TextRange{13, 0}));
+    m.setTextReplacingBytes(50, 99, "!");  // past the end: appended
+    EXPECT_EQ(m.text(), "01234567Zzh89!");
+    EXPECT_EQ(m.length(), 14u);
+}
+
 using TextEditingViewsTest = uitests::ShownScreenTest;
 
 // A field whose delegate refuses "中" (as a length limit would) while an input
