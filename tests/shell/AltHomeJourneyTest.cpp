@@ -2,16 +2,18 @@
 // server: reached by class name after the sign-in, its banner, store row and
 // empty state; two quick taps on the invitation open the app center once;
 // the store row opens it too, where the mail application's button installs
-// it, its row then offers to open it and opens it, and on the mobile network
-// another install asks first; the documents row opens the alternative detail,
-// which unfolds its introduction, installs and opens the application, and
-// the training row's detail says it was removed; back home the mail tile
-// shows, two drags in edit mode reorder the tiles, the order stays after a
-// visit to the settings, and the done button ends edit mode. With the mail
-// application installed and the screen reached again, a right swipe slides
-// in the side panel with the installed application's policies and a left
-// swipe closes it, a tap on the mail tile opens mail, and the settings icon
-// leads on. With a newer client on the server the screen offers it.
+// it, its row looked at every second goes from Wait to Open (never Install
+// again) and opens it, and on the mobile network another install asks
+// first; the documents row opens the alternative detail, which unfolds its
+// introduction, installs (loading to Open, never Install again) and opens
+// the application, and the training row's detail says it was removed; back
+// home the mail tile shows, two drags in edit mode reorder the tiles, the
+// order stays after a visit to the settings, and the done button ends edit
+// mode. With the mail application installed and the screen reached again, a
+// right swipe slides in the side panel with the installed application's
+// policies and a left swipe closes it, a tap on the mail tile opens mail,
+// and the settings icon leads on. With a newer client on the server the
+// screen offers it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -54,10 +56,13 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallsAndTheTileOrder)
     at = test::outputAfter(output, "title=\"Install\" id=cellButton.com.dorlo.mail", at);
     at = test::outputAfter(output, "QZAPPCenterVeyViewController.png", at);
     at = test::outputAfter(output, "> tap #cellButton.com.dorlo.mail", at);
+    const auto installPress = at;
     at = test::outputAfter(output, "opened URL: itms-services://", at);
     at = test::outputAfter(output, "installed application: com.dorlo.mail", at);
     at = test::outputAfter(output, "title=\"Open\" id=cellButton.com.dorlo.mail", at);
     at = test::outputAfter(output, "> tap #cellButton.com.dorlo.mail", at);
+    // Looked at every second, the row went from Wait to Open without offering Install again.
+    test::expectInstallSeenThrough(output, "cellButton.com.dorlo.mail", installPress, at, "Wait");
     at = test::outputAfter(output, "opened application: com.dorlo.mail", at);
     // On the mobile network the next install asks first; cancelled, nothing goes out.
     at = test::outputAfter(output, "> tap #cellButton.com.dorlo.calendar", at);
@@ -83,6 +88,8 @@ TEST_F(AltHomeJourneyTest, EmptyStateInvitationAppCenterInstallsAndTheTileOrder)
     at = test::outputAfter(output, "com.dorlo.docs.plist", at);
     at = test::outputAfter(output, "title=\"Open\" id=operationButton", at);
     at = test::outputAfter(output, "> tap #operationButton", at);
+    // Looked at every second, the button went from loading to Open without offering Install again.
+    test::expectInstallSeenThrough(output, "operationButton", press, at, "Loading...");
     at = test::outputAfter(output, "opened application: com.dorlo.docs", at);
     // The training application is listed but removed on the server.
     at = test::outputAfter(output, "> tap 培训", at);

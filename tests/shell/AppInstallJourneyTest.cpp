@@ -1,7 +1,8 @@
 // Installing from the app center on the program against the demo server
 // (tools/demo-server/journeys/appinstall.txt, as scripts/run runs it): a
 // row's button hands the install link to the device, which installs the
-// application; on the mobile network the question comes first, cancelled it
+// application, and the row looked at every second goes from Wait to Open
+// without offering Install again; on the mobile network the question comes first, cancelled it
 // sends nothing, confirmed it installs. The survey's detail installs the H5
 // application (loading, then Open) and opens it in the H5 runner.
 #include <gtest/gtest.h>
@@ -32,9 +33,14 @@ TEST_F(AppInstallJourneyTest, ARowAndTheDetailInstallAndOnTheMobileNetworkTheQue
         << install;
     EXPECT_NE(install.find("/packages/com.dorlo.mail.plist"), std::string::npos) << install;
 
-    // Found installed by the list's looks at the device, the row opens it.
-    const auto opened = commandOutput(output, "tap #cellButton.com.dorlo.mail",
-                                      output.find("> wait until #cellButton.com.dorlo.mail Open"));
+    // Looked at every second from the press until it offers Open, the row
+    // waits for the policy (perhaps busy while the device installs) and never
+    // offers Install again; then it opens the application.
+    const auto installPress = output.find("> tap #cellButton.com.dorlo.mail");
+    const auto openPress = output.find("> tap #cellButton.com.dorlo.mail", installPress + 1);
+    ASSERT_NE(openPress, std::string::npos) << output;
+    test::expectInstallSeenThrough(output, "cellButton.com.dorlo.mail", installPress, openPress, "Wait");
+    const auto opened = commandOutput(output, "tap #cellButton.com.dorlo.mail", openPress);
     EXPECT_NE(opened.find("opened application: com.dorlo.mail"), std::string::npos) << opened;
 
     // On the mobile network the calendar's button asks; cancelled, then confirmed.

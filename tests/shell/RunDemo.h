@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,39 @@ inline std::string commandsBetween(const std::string& output, const std::string&
 inline std::string lastScreen(const std::string& text) {
     const auto at = text.rfind("---- screen");
     return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+// The titles that the button with the accessibility id `id` shows in the
+// program's output from `from` up to `to`, in order: one for every screen
+// printed in between.
+inline std::vector<std::string> buttonTitles(const std::string& output, const std::string& id, std::size_t from,
+                                             std::size_t to = std::string::npos) {
+    std::vector<std::string> titles;
+    const std::string mark = "\" id=" + id;
+    const std::size_t end = std::min(to, output.size());
+    for (auto at = output.find(mark, from); at != std::string::npos && at < end; at = output.find(mark, at + 1)) {
+        const auto after = at + mark.size();
+        if (after < output.size() && output[after] != '\n' && output[after] != ' ') continue;  // a longer id
+        const auto line = output.rfind('\n', at);
+        const auto title = output.find("title=\"", line == std::string::npos ? 0 : line + 1);
+        if (title == std::string::npos || title > at) continue;
+        titles.push_back(output.substr(title + 7, at - title - 7));
+    }
+    return titles;
+}
+
+// From an install press to the press that opens the application: the button
+// with the accessibility id `id` shows a title on every screen printed (at
+// least `looks` of them), first `pending`, last "Open", never "Install".
+inline void expectInstallSeenThrough(const std::string& output, const std::string& id, std::size_t press,
+                                     std::size_t openPress, const std::string& pending, std::size_t looks = 20) {
+    const auto titles = buttonTitles(output, id, press, openPress);
+    std::string seen;
+    for (const auto& t : titles) seen += t + " ";
+    ASSERT_GE(titles.size(), looks) << seen;
+    EXPECT_EQ(titles.front(), pending) << seen;
+    EXPECT_EQ(titles.back(), "Open") << seen;
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Install"), 0) << seen;
 }
 
 }  // namespace test

@@ -55,14 +55,17 @@ Records copiesOf(const Records& list) {
 void QZAppCenterViewController2010::refreshTimerMethond() {
     const float v = QZDatabaseOperation::systemVersionFloat();
     auto& manager = QZDataManager::shareInstance();
+    // A followed install the device finished: this tick reads the cached lists asked anew.
+    const bool askDeviceFirst = acceptedInstalls_.look(&appListInstallingArray_);
     if (v >= 11.0f && v < 12.0f) {
+        if (askDeviceFirst) QZAcceptedInstalls::refreshDetection(&manager.appListArray());
         dispatch::Queue::global().async([] {
             auto list = QZDatabaseOperation::sharedInstance().getPlugInAppList();
             QZDataManager::shareInstance().setLmappArray(std::make_shared<const QZTmApp::List>(std::move(list)));
         });
         timeRefreshFunctionForiOS11(manager.appListArray());
     } else if (v >= 12.0f) {
-        timeRefreshFunctionForiOS12(manager.appListArray());
+        timeRefreshFunctionForiOS12(manager.appListArray(), askDeviceFirst);
     } else {
         timerRefreshFunction();
     }
@@ -71,6 +74,7 @@ void QZAppCenterViewController2010::refreshTimerMethond() {
 void QZAppCenterViewController2010::timerRefreshFunction() {
     auto& manager = QZDataManager::shareInstance();
     manager.timerRefreshFunction(manager.updateAppClickedArr(), appListInstalledArray_, appListInstallingArray_);
+    acceptedInstalls_.showIn(appListInstallingArray_);
     countInstalled();
     refreshRowsSoon();
 }
@@ -97,13 +101,14 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS11(const Records& l
     refreshRowsSoon();
 }
 
-void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& list) {
+void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& list, bool askDeviceFirst) {
     // Found on a global queue from copies; the arrays and the count change on
     // the main thread, so the table never reads an array being replaced.
     std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
-    dispatch::Queue::global().async([weak, copies = copiesOf(list)] {
+    dispatch::Queue::global().async([weak, copies = copiesOf(list), askDeviceFirst] {
         auto& operation = QZDatabaseOperation::sharedInstance();
         auto& manager = QZDataManager::shareInstance();
+        if (askDeviceFirst) QZAcceptedInstalls::refreshDetection(&copies);
         Records h5 = installedH5Apps(copies);
         Records hosts;
         if (auto known = manager.lmPulginArray())
@@ -132,6 +137,7 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& l
 void QZAppCenterViewController2010::addDownloadAndH5(const Records& h5) {
     if (auto downloading = QZDownloadH5FileHandle::sharedInstance()->appModel())
         QZDataManager::addObjectFromArray({downloading}, appListInstallingArray_);
+    acceptedInstalls_.showIn(appListInstallingArray_);
     QZDataManager::addObjectFromArray(h5, appListInstalledArray_);
 }
 

@@ -474,7 +474,14 @@ bool QZAppCenterViewController2010::dropPendingEntry(const Record& record) {
 }
 
 void QZAppCenterViewController2010::installFlowDidFinish(const Record& record) {
-    if (dropPendingEntry(record) && record && record->isH5App()) appListInstallingArray_.push_back(record);
+    if (dropPendingEntry(record) && record) {
+        if (record->isH5App()) appListInstallingArray_.push_back(record);
+        // The device took it: installing until a look at the device, at once while shown, says otherwise.
+        else if (acceptedInstalls_.follow(record)) {
+            acceptedInstalls_.showIn(appListInstallingArray_);
+            if (refreshTimer_ && refreshTimer_->timer()) refreshTimerMethond();
+        }
+    }
     setTheDateOfTabelView();
     reloadTableView();
 }

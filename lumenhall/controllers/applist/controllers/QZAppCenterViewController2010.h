@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/applist/QZAcceptedInstalls.h"
 #include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZAppListPaging.h"
 #include "controllers/applist/QZAppStateRules.h"
@@ -190,11 +191,14 @@ public:
     // One tick of the monitor: refreshes the installed and installing lists by
     // system band (from 12 on, found on a global queue and installed on the
     // main thread), sets appCount when the installed count changed, then
-    // rebuilds and reloads the rows on the main queue.
+    // rebuilds and reloads the rows on the main queue. Installs followed
+    // since their pending display ended show as installing while the device
+    // installs them.
     virtual void refreshTimerMethond();
     void timerRefreshFunction();
     void timeRefreshFunctionForiOS11(const Records& list);
-    void timeRefreshFunctionForiOS12(const Records& list);
+    // `askDeviceFirst`: the cached plug-in lists are asked anew before they are read.
+    void timeRefreshFunctionForiOS12(const Records& list, bool askDeviceFirst = false);
     // Writes the list's installed wrapped applications into the clicked table
     // (updated by package, else inserted) and reloads the clicked list from it.
     virtual void checkAppListIsInstalledWriteToDataBase(const Records& list);
@@ -296,6 +300,7 @@ protected:
     bool noDatePageHasNet_ = false;  // the page shown is the empty-list one
     std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
     std::shared_ptr<QZAppInstallFlow> installFlow_;
+    QZAcceptedInstalls acceptedInstalls_;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::View> tabBarView_, contentView_, topTipView_, noDateOrNetView_;

@@ -57,10 +57,12 @@ void QZAppDetailController2010::refreshTimerMethond() {
             appState_ = isInstallingH5App_ ? kStateInstalling : kStateNotInstalled;
         }
     } else {
+        if (acceptedInstalls_.look()) QZAcceptedInstalls::refreshDetection();
         const float version = QZDatabaseOperation::systemVersionFloat();
         if (version >= 11 && version < 12) refreshTimerMethondForiOS11();
         else if (version >= 12) timeRefreshFunctionForiOS12();
         else refreshTimerMethondForLowerThan11();
+        acceptedInstalls_.showIn(appState_, markInstall_);
     }
     if (appState_ == kStateUpdate && isOffShelf()) appState_ = kStateNotInstalled;
     setTheAppStateOnButton();

@@ -288,9 +288,11 @@ void QZAppDetailController2010::installFlowDidStart(const Record&) {
     isOffTimer_ = true;
 }
 
-void QZAppDetailController2010::installFlowDidFinish(const Record&) {
+void QZAppDetailController2010::installFlowDidFinish(const Record& record) {
     isOffTimer_ = false;
     isInstallingH5App_ = true;
+    // The device took it: installing until a look at the device, at once while shown, says otherwise.
+    if (acceptedInstalls_.follow(record) && refreshTimer_ && refreshTimer_->timer()) refreshTimerMethond();
 }
 
 void QZAppDetailController2010::installFlowDidFail(const Record&) { isOffTimer_ = false; }

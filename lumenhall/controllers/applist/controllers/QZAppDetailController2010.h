@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/applist/QZAcceptedInstalls.h"
 #include "controllers/applist/QZAppDetailInstallState.h"
 #include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZInstallStateTimer.h"
@@ -159,6 +160,8 @@ public:
     // One tick: does nothing while isOffTimer; else finds the state by the
     // system band (one lookup of the H5 host for an H5 application), shows an
     // update of an off-shelf application as not installed, and shows the state.
+    // An install followed since the loading button ended shows as installing
+    // while the device installs it.
     void refreshTimerMethond();
     void refreshTimerMethondForiOS11();
     void timeRefreshFunctionForiOS12();
@@ -217,4 +220,5 @@ private:
     bool isInstallingH5App_ = false;
     std::shared_ptr<ui::View> removedPage_;
     std::shared_ptr<QZAppInstallFlow> installFlow_;
+    QZAcceptedInstalls acceptedInstalls_;
 };

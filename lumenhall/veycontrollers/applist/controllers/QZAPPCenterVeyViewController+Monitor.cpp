@@ -33,6 +33,8 @@ void refreshSandboxedApps() {
 
 void QZAPPCenterVeyViewController::refreshTimerMethond() {
     const float v = QZDatabaseOperation::systemVersionFloat();
+    // A followed install the device finished: this tick asks for the plug-in hosts anew.
+    if (acceptedInstalls_.look(&appListInstallingArray_)) QZAcceptedInstalls::refreshDetection();
     if (v >= 11.0f && v < 12.0f)
         timeRefreshFunctionForiOS11(appListDataArray_);
     else if (v >= 12.0f)
@@ -68,6 +70,7 @@ void QZAPPCenterVeyViewController::timeRefreshFunctionForiOS12(const Records& li
 }
 
 void QZAPPCenterVeyViewController::finishTick() {
+    acceptedInstalls_.showIn(appListInstallingArray_);
     const auto count = static_cast<std::int64_t>(appListInstalledArray_.size());
     if (appCount_ != count) setAppCount(count);
     if (tableView_) tableView_->reloadData();
@@ -155,7 +158,13 @@ bool QZAPPCenterVeyViewController::dropPendingEntry(const Record& record) {
 }
 
 void QZAPPCenterVeyViewController::installFlowDidFinish(const Record& record) {
-    if (dropPendingEntry(record) && tableView_) tableView_->reloadData();
+    if (!dropPendingEntry(record)) return;
+    // The device took it: installing until a look at the device, at once while shown, says otherwise.
+    if (acceptedInstalls_.follow(record)) {
+        acceptedInstalls_.showIn(appListInstallingArray_);
+        if (refreshTimer()) refreshTimerMethond();
+    }
+    if (tableView_) tableView_->reloadData();
 }
 
 void QZAPPCenterVeyViewController::installFlowDidFail(const Record& record) {

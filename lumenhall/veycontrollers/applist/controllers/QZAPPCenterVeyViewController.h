@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/applist/QZAcceptedInstalls.h"
 #include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZAppListPaging.h"
 #include "controllers/applist/QZAppStateRules.h"
@@ -95,7 +96,9 @@ public:
     void clickButtonToOperateTheAppWith(QZAppCenterVeyTableViewCell& cell) override;
 
     // ---- install states (QZAPPCenterVeyViewController+Monitor.cpp)
-    // One tick by system band (below 11, 11.x, 12 and later), then the count and the table.
+    // One tick by system band (below 11, 11.x, 12 and later), then the count
+    // and the table. Installs followed since their pending display ended show
+    // as installing while the device installs them.
     void refreshTimerMethond();
     void timerRefreshFunction();
     void timeRefreshFunctionForiOS11(const Records& list);
@@ -175,6 +178,7 @@ private:
     bool chainComplete_ = false, listComplete_ = false;
     std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
     std::shared_ptr<QZAppInstallFlow> installFlow_;
+    QZAcceptedInstalls acceptedInstalls_;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::View> noDateOrNetView_;

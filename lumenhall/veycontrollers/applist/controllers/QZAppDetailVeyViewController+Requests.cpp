@@ -104,6 +104,10 @@ void QZAppDetailVeyViewController::installFlowDidStart(const Record&) {
     isOffTimer_ = true;
 }
 
-void QZAppDetailVeyViewController::installFlowDidFinish(const Record&) { isOffTimer_ = false; }
+void QZAppDetailVeyViewController::installFlowDidFinish(const Record& record) {
+    isOffTimer_ = false;
+    // The device took it: installing until a look at the device, at once while shown, says otherwise.
+    if (acceptedInstalls_.follow(record) && refreshTimer_ && refreshTimer_->timer()) refreshTimerMethond();
+}
 
 void QZAppDetailVeyViewController::installFlowDidFail(const Record&) { isOffTimer_ = false; }

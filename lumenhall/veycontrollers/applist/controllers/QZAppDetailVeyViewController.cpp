@@ -379,10 +379,12 @@ QZAppDetailInstallState QZAppDetailVeyViewController::installState() {
 void QZAppDetailVeyViewController::refreshTimerMethond() {
     if (isOffTimer_) return;
     if (appInfoModel_) {
+        if (acceptedInstalls_.look()) QZAcceptedInstalls::refreshDetection();
         const float version = QZDatabaseOperation::systemVersionFloat();
         if (version >= 11 && version < 12) refreshTimerMethondForiOS11();
         else if (version >= 12) timeRefreshFunctionForiOS12();
         else installState().decideBelow11();
+        acceptedInstalls_.showIn(appState_, markInstall_);
     }
     setTheAppStateOnButton();
 }

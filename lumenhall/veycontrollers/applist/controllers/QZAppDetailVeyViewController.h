@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "controllers/applist/QZAcceptedInstalls.h"
 #include "controllers/applist/QZAppDetailInstallState.h"
 #include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZInstallStateTimer.h"
@@ -117,7 +118,8 @@ public:
 
     // ---- the install-state ticks
     // One tick: nothing while isOffTimer; else the decision of the system
-    // band, then the button.
+    // band, then the button. An install followed since the loading button
+    // ended shows as installing while the device installs it.
     void refreshTimerMethond();
     void refreshTimerMethondForiOS11();
     void timeRefreshFunctionForiOS12();
@@ -174,6 +176,7 @@ private:
     std::shared_ptr<ui::Button> operationButton_;
     std::shared_ptr<ui::View> removedNotice_;
     std::shared_ptr<QZAppInstallFlow> installFlow_;
+    QZAcceptedInstalls acceptedInstalls_;
     bool pageBuilt_ = false;
     bool observingStatusBar_ = false;
 };
