@@ -229,6 +229,34 @@ TEST_F(AppDetailScreenTest, ReplyStoresTheProfileAndHandsThePolicyOnlyForAnUncha
     EXPECT_EQ(detail_->title(), "Mail");
 }
 
+// A reply that leaves the profile out, whole or in part, keeps what is stored:
+// the company of a server that names only the company comes back, the rest stays.
+TEST_F(AppDetailScreenTest, AReplyWithoutTheProfileLosesNothing) {
+    const struct {
+        const char* name;
+        Value body;
+        const char* company;
+    } cases[] = {
+        {"no userInfo", Value::dict({{"code", 10}, {"app", mailRecord()}}), "Stored Co"},
+        {"an empty userInfo", reply(mailRecord(), Value::dict()), "Stored Co"},
+        {"the company only", reply(mailRecord(), Value::dict({{"userType", "4"}, {"tenancyName", "ACME"}})), "ACME"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store().setUserRealName("Stored Name");
+        store().setLoginCompanyName("Stored Co");
+        store().setUserPhoneNumber("13800138000");
+        store().setUserCompanyNumber("E1");
+        answerDetail(c.body);
+        open(mailRecord());
+        EXPECT_EQ(detail_->title(), "Mail");
+        EXPECT_EQ(store().userRealName().value_or("<nil>"), "Stored Name");
+        EXPECT_EQ(store().loginCompanyName().value_or("<nil>"), c.company);
+        EXPECT_EQ(store().userPhoneNumber().value_or("<nil>"), "13800138000");
+        EXPECT_EQ(store().userCompanyNumber().value_or("<nil>"), "E1");
+    }
+}
+
 TEST_F(AppDetailScreenTest, Code80ShowsTheRemovedPageAndNoMoreTicksCode11ChangesNothing) {
     answerDetail(Value::dict({{"code", 80}}));
     open(mailRecord());

@@ -181,7 +181,7 @@ TEST_F(AppSignInTest, ReplyRules) {
              EXPECT_EQ(store().department(), "A/B");
              EXPECT_EQ(store().job(), "dev");
              EXPECT_EQ(store().userPhoneNumber(), "139");
-             EXPECT_EQ(store().email(), "");  // absent: the empty text replaces the old value
+             EXPECT_EQ(store().email(), "old@x");  // not named: kept
          }},
         {"empty department list", [&] { store().setDepartment(std::string("X")); }, R"({"code":"10","deptInfo":[]})",
          [&] { EXPECT_EQ(store().department(), ""); }},
@@ -228,6 +228,53 @@ TEST_F(AppSignInTest, ReplyRules) {
     }
     // Exactly one configuration request per reply.
     EXPECT_EQ(server_->requests(kConfig).size(), std::size(cases));
+}
+
+// The profile members of a reply: named, they replace the stored value (null
+// or the empty text clears it); not named, or of a type that is no text, the
+// stored value stays: a sign-in that carries no profile (as at launch, when
+// the server leaves it out) loses none of it.
+TEST_F(AppSignInTest, ProfileMembersKeepWhatTheReplyDoesNotName) {
+    using Get = std::optional<std::string> (QZLocalPersistenceUtil::*)() const;
+    using Set = void (QZLocalPersistenceUtil::*)(std::optional<std::string>);
+    const struct {
+        const char* key;
+        Get get;
+        Set set;
+    } members[] = {
+        {"portraitId", &QZLocalPersistenceUtil::portraitId, &QZLocalPersistenceUtil::setPortraitId},
+        {"number", &QZLocalPersistenceUtil::userCompanyNumber, &QZLocalPersistenceUtil::setUserCompanyNumber},
+        {"email", &QZLocalPersistenceUtil::email, &QZLocalPersistenceUtil::setEmail},
+        {"job", &QZLocalPersistenceUtil::job, &QZLocalPersistenceUtil::setJob},
+        {"companyName", &QZLocalPersistenceUtil::loginCompanyName, &QZLocalPersistenceUtil::setLoginCompanyName},
+        {"phone", &QZLocalPersistenceUtil::userPhoneNumber, &QZLocalPersistenceUtil::setUserPhoneNumber},
+    };
+    const struct {
+        const char* name;
+        const char* value;  // the JSON of every member; nullptr: not named
+        const char* stored;  // nullptr: the old value stays
+    } cases[] = {
+        {"named", R"("new")", "new"},
+        {"a number", "7", "7"},
+        {"the empty text", R"("")", ""},
+        {"null", "null", ""},
+        {"not named", nullptr, nullptr},
+        {"a list", "[1]", nullptr},
+        {"an object", R"({"a":1})", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string reply = R"({"code":"10")";
+        for (const auto& m : members) {
+            (store().*m.set)(std::string("old ") + m.key);
+            if (c.value) reply += std::string(",\"") + m.key + "\":" + c.value;
+        }
+        store().setDepartment(std::string("old dept"));
+        signInWith(reply + "}");
+        for (const auto& m : members)
+            EXPECT_EQ((store().*m.get)().value_or("<nil>"), c.stored ? c.stored : std::string("old ") + m.key) << m.key;
+        EXPECT_EQ(store().department(), "old dept");  // no "deptInfo": kept
+    }
 }
 
 // Whatever the server answers, success or not, readable or not, one

@@ -16,6 +16,7 @@
 #include "utility/device/SSHardwareInfo.h"
 #include "utility/jailBreak/CheckoutJailBreak.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "utility/localPersistence/QZUserInfoFields.h"
 #include "utility/log/LogHelper.h"
 #include "utility/network/QZStatisticRequest.h"
 #include "utility/passwordPermission/QZPasswordPermission.h"
@@ -30,18 +31,17 @@ using foundation::Value;
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-// A profile field of the reply: its value when present; otherwise the empty
-// text, unless the empty text is already stored.
-template <class Get, class Set>
-void storeProfile(const std::optional<std::string>& value, Get get, Set set) {
-    if (value) {
-        set(*value);
-        return;
-    }
-    const std::optional<std::string> stored = get();
-    if (stored && stored->empty()) return;
-    set(std::string());
-}
+// The profile members of the reply. A member the reply lacks keeps what a
+// login or an earlier sync stored, so the profile outlives a reply that does
+// not carry it (as the launch's sign-in may).
+constexpr qzuserinfo::Member kProfileMembers[] = {
+    {"portraitId", &QZLocalPersistenceUtil::setPortraitId},
+    {"number", &QZLocalPersistenceUtil::setUserCompanyNumber},
+    {"email", &QZLocalPersistenceUtil::setEmail},
+    {"job", &QZLocalPersistenceUtil::setJob},
+    {"companyName", &QZLocalPersistenceUtil::setLoginCompanyName},
+    {"phone", &QZLocalPersistenceUtil::setUserPhoneNumber},
+};
 
 std::string listText(const std::vector<std::string>& packages) {
     std::string text = "(";
@@ -152,15 +152,7 @@ void QZAppSignIn::requestSucceedMethond(QZRequest& request) {
             {{veskit::qzKeyVPNAccount, *model->vpnUsername}, {veskit::qzKeyVPNPasscode, *model->vpnPassword}}));
     }
 
-    storeProfile(model->portraitId, [&] { return store.portraitId(); }, [&](std::string v) { store.setPortraitId(v); });
-    storeProfile(model->number, [&] { return store.userCompanyNumber(); },
-                 [&](std::string v) { store.setUserCompanyNumber(v); });
-    storeProfile(model->email, [&] { return store.email(); }, [&](std::string v) { store.setEmail(v); });
-    storeProfile(model->job, [&] { return store.job(); }, [&](std::string v) { store.setJob(v); });
-    storeProfile(model->companyName, [&] { return store.loginCompanyName(); },
-                 [&](std::string v) { store.setLoginCompanyName(v); });
-    storeProfile(model->phone, [&] { return store.userPhoneNumber(); },
-                 [&](std::string v) { store.setUserPhoneNumber(v); });
+    (void)qzuserinfo::storeMembers(request.result(), kProfileMembers);
 
     if (const auto* departments = model->deptInfo.asArray()) {
         std::string joined;
@@ -169,8 +161,7 @@ void QZAppSignIn::requestSucceedMethond(QZRequest& request) {
             if (!deptName) continue;
             joined += (joined.empty() ? "" : "/") + *deptName;
         }
-        storeProfile(joined.empty() ? std::nullopt : std::optional<std::string>(joined),
-                     [&] { return store.department(); }, [&](std::string v) { store.setDepartment(v); });
+        store.setDepartment(joined);
     } else if (!model->deptInfo.isNil()) {
         QZLOG("signIn: deptInfo is no list; the department stays");
     }

@@ -9,37 +9,29 @@
 
 namespace qzuserinfo {
 
-namespace {
-
-using Setter = void (QZLocalPersistenceUtil::*)(std::optional<std::string>);
-
-struct Member {
-    const char* key;
-    Setter set;
-};
-
-}  // namespace
+bool storeMembers(const foundation::Value& reply, std::span<const Member> members) {
+    if (!reply.isDictionary()) return false;
+    auto& store = QZLocalPersistenceUtil::sharedInstance();
+    for (const auto& m : members) {
+        if (!reply.has(m.key)) continue;  // not told: the stored value stays
+        const foundation::Value& v = reply[m.key];
+        if (v.isString() || v.isNumber()) (store.*m.set)(v.stringValue());
+        else if (v.isNull()) (store.*m.set)(std::string());
+        else QZLOGF("profile member %s has an unusable type; the stored value stays", m.key);
+    }
+    return true;
+}
 
 bool storeProfileMembers(const foundation::Value& userInfo) {
-    if (!userInfo.isDictionary()) {
-        if (!userInfo.isNil()) QZLOG("userInfo is not an object; the stored profile stays");
-        return false;
-    }
     static const Member kMembers[] = {
         {"userName", &QZLocalPersistenceUtil::setUserRealName},
         {"tenancyName", &QZLocalPersistenceUtil::setLoginCompanyName},
         {"userPhone", &QZLocalPersistenceUtil::setUserPhoneNumber},
         {"userEmpNo", &QZLocalPersistenceUtil::setUserCompanyNumber},
     };
-    auto& store = QZLocalPersistenceUtil::sharedInstance();
-    for (const auto& m : kMembers) {
-        const foundation::Value& v = userInfo[m.key];
-        if (!userInfo.has(m.key)) continue;  // not told: the stored value stays
-        if (v.isString() || v.isNumber()) (store.*m.set)(v.stringValue());
-        else if (v.isNull()) (store.*m.set)(std::string());
-        else QZLOGF("userInfo member %s has an unusable type; the stored value stays", m.key);
-    }
-    return true;
+    if (storeMembers(userInfo, kMembers)) return true;
+    if (!userInfo.isNil()) QZLOG("userInfo is not an object; the stored profile stays");
+    return false;
 }
 
 bool storeUserInfo(const foundation::Value& userInfo, UserTypeRule rule) {
