@@ -1,7 +1,8 @@
 // The language screen: the tick of the choice in force, picks that move it
 // and switch the save button, and what a save does: later texts, the
 // notification, the display name in the framework, and half a second later
-// the message, the flags and the way back to the root.
+// the message, the flags and the way back to the root; and the bars of the
+// screens left on the stack, which speak the new language.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "tests/settings/SettingsFixture.h"
 #include "utility/language/QZLanguageUtil.h"
@@ -177,6 +179,38 @@ TEST_F(LanguageScreenTest, UnusableStoredChoicesTickNothingOrAutomatic) {
         EXPECT_EQ(ticked(), std::vector<long>{3}) << c.stored;
         EXPECT_TRUE(saveEnabled()) << c.stored;
     }
+}
+
+// After a change of language the screens below on the stack show their titles
+// in the new language when they come back, and a screen pushed over one of them
+// shows its back item in the new language too.
+TEST_F(LanguageScreenTest, ScreensOnTheStackAndTheirBackItemsFollowAChangeOfLanguage) {
+    store().setUserLanguageSwitch(std::string("3"));
+    auto gesture = push<ui::ViewController>("QZGestureCodeViewController");
+    auto lockTime = std::dynamic_pointer_cast<ui::ViewController>(
+        ui::ClassRegistry::shared().create("QZAppLockViewController"));
+    ASSERT_TRUE(gesture && lockTime);
+    navigation_->pushViewController(lockTime, false);
+    test::uitest::settle();
+    auto bar = navigation_->navigationBar();
+    EXPECT_EQ(bar->titleLabel()->text(), "App lock time");
+    EXPECT_EQ(bar->backButton()->currentTitle(), "Back");
+
+    store().setUserLanguageSwitch(std::string("1"));  // what a save stores
+    navigation_->popViewControllerAnimated(false);
+    test::uitest::settle();
+    EXPECT_EQ(gesture->title(), "手势密码");
+    EXPECT_EQ(bar->titleLabel()->text(), "手势密码");
+    auto about = std::dynamic_pointer_cast<ui::ViewController>(
+        ui::ClassRegistry::shared().create("QZAboutViewController"));
+    ASSERT_TRUE(about);
+    navigation_->pushViewController(about, false);
+    test::uitest::settle();
+    EXPECT_EQ(bar->titleLabel()->text(), "关于我们");
+    EXPECT_EQ(bar->backButton()->currentTitle(), "返回") << "the back item made before the change";
+    navigation_->pushViewController(lockTime, false);
+    test::uitest::settle();
+    EXPECT_EQ(bar->titleLabel()->text(), "应用锁定时间") << "a screen made before the change, shown again";
 }
 
 }  // namespace

@@ -131,8 +131,11 @@ TEST_F(LanguageJourneyTest, ChineseOnTheLoginScreenAboutShareAndBackToEnglish) {
     at = test::outputAfter(output, "> wait 1", at);
     at = test::outputAfter(output, "title=\"语言\" id=languageButton", at);
     at = test::outputAfter(output, "text=\"语言设置成功\"", at);
-    // The about page and its licence.
+    // The about page and its licence; its back item, the login screen's, speaks Chinese too.
     at = test::outputAfter(output, "> tap #versionLabel x5", at);
+    EXPECT_NE(test::commandOutput(output, "tap #versionLabel x5", at).find("title=\"返回\" image=nav_back id=Back"),
+              std::string::npos)
+        << test::commandOutput(output, "tap #versionLabel x5", at);
     at = test::outputAfter(output, "text=\"Lumenhall 企业移动管理\" id=companyInfoLabel", at);
     at = test::outputAfter(output, "text=\"VRN SDK upn 1.0 gateway 2.0\" id=vrnSDKLabel", at);
     at = test::outputAfter(output, "text=\"BuildTime 20", at);

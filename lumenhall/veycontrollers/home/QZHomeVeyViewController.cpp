@@ -11,6 +11,7 @@
 #include <set>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/home/YbTileDrag.h"
@@ -55,13 +56,6 @@ constexpr const char* kIconSkinKey = "setIcon";
 
 ui::Size screenSize() { return ui::Screen::main().bounds().size; }
 
-// The back item that screens pushed from here show.
-void setBackTitle(ui::ViewController& screen, const char* key) {
-    screen.navigationItem()->setBackBarButtonItem(
-        std::make_shared<ui::BarButtonItem>(QZLocalizedString(key), ui::BarButtonItemStyle::Plain,
-                                            ui::BarButtonItem::Action{}));
-}
-
 }  // namespace
 
 QZHomeVeyViewController::QZHomeVeyViewController() = default;
@@ -85,7 +79,7 @@ const std::shared_ptr<YbButton>& QZHomeVeyViewController::blankBtn() {
 void QZHomeVeyViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
-    setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
+    qzscreen::setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(true);
     countModelHome_ = std::make_shared<QZModelAppCommonInfo>();
 
@@ -204,7 +198,7 @@ void QZHomeVeyViewController::viewDidAppear(bool animated) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     if (store.isChangeLanguage() && !avoidTheClicks_) {
         avoidTheClicks_ = true;
-        setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
+        qzscreen::setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
         pushScreen("QZMainSettingVeyViewController", false);
         store.setIsChangeLanguage(false);
     }
@@ -510,7 +504,7 @@ void QZHomeVeyViewController::tapAvatarView() {
     if (avoidTheClicks_) return;
     avoidTheClicks_ = true;
     pauseRefreshTimer();
-    setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
+    qzscreen::setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
     pushScreen("QZMainSettingVeyViewController", true);
 }
 
