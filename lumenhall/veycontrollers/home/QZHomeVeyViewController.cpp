@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/base/QZScreenSteps.h"
@@ -195,12 +196,16 @@ void QZHomeVeyViewController::viewWillAppear(bool animated) {
 void QZHomeVeyViewController::viewDidAppear(bool animated) {
     QZViewController::viewDidAppear(animated);
     presentUpdateAppsInformation(true);
+    // A language just changed on the settings opened from here: back to them,
+    // once. The flag is consumed also when the change was made elsewhere (the
+    // live settings, the login), so no later return from the settings jumps.
+    const bool fromSettings = std::exchange(settingsOpened_, false);
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    if (store.isChangeLanguage() && !avoidTheClicks_) {
+    if (!store.isChangeLanguage()) return;
+    store.setIsChangeLanguage(false);
+    if (fromSettings && !avoidTheClicks_) {
         avoidTheClicks_ = true;
-        qzscreen::setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
-        pushScreen("QZMainSettingVeyViewController", false);
-        store.setIsChangeLanguage(false);
+        openSettings(false);
     }
 }
 
@@ -504,8 +509,13 @@ void QZHomeVeyViewController::tapAvatarView() {
     if (avoidTheClicks_) return;
     avoidTheClicks_ = true;
     pauseRefreshTimer();
+    openSettings(true);
+}
+
+void QZHomeVeyViewController::openSettings(bool animated) {
     qzscreen::setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
-    pushScreen("QZMainSettingVeyViewController", true);
+    settingsOpened_ = true;
+    pushScreen("QZMainSettingVeyViewController", animated);
 }
 
 void QZHomeVeyViewController::pushScreen(const std::string& className, bool animated) {
