@@ -32,6 +32,11 @@ BarButtonItem::BarButtonItem(std::shared_ptr<View> customView) : customView_(std
 
 void BarButtonItem::setTitle(std::string t) {
     title_ = std::move(t);
+    titleLookup_ = nullptr;
+    changed();
+}
+void BarButtonItem::setTitleLookup(TextLookup lookup) {
+    titleLookup_ = std::move(lookup);
     changed();
 }
 void BarButtonItem::setImage(std::shared_ptr<Image> i) {

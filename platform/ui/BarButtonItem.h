@@ -10,6 +10,7 @@
 
 #include "platform/ui/Color.h"
 #include "platform/ui/Object.h"
+#include "platform/ui/TextLookup.h"
 
 namespace ui {
 
@@ -29,8 +30,13 @@ public:
     BarButtonItem(BarButtonSystemItem item, Action action);
     explicit BarButtonItem(std::shared_ptr<View> customView);
 
-    const std::string& title() const { return title_; }
+    // The title: the lookup's text when one is set, else the fixed text.
+    std::string title() const { return titleLookup_ ? titleLookup_() : title_; }
+    // A fixed title (drops a lookup).
     void setTitle(std::string t);
+    // A title looked up again each time it is read (a back item shown after a
+    // change of language shows the new text); nullptr goes back to the fixed one.
+    void setTitleLookup(TextLookup lookup);
     std::shared_ptr<Image> image() const { return image_; }
     void setImage(std::shared_ptr<Image> i);
     BarButtonItemStyle style() const { return style_; }
@@ -59,6 +65,7 @@ private:
         if (onChange) onChange();
     }
     std::string title_;
+    TextLookup titleLookup_;
     std::shared_ptr<Image> image_;
     BarButtonItemStyle style_ = BarButtonItemStyle::Plain;
     std::optional<BarButtonSystemItem> systemItem_;

@@ -6,6 +6,11 @@ namespace ui {
 
 void NavigationItem::setTitle(std::string t) {
     title_ = std::move(t);
+    titleLookup_ = nullptr;
+    changed();
+}
+void NavigationItem::setTitleLookup(TextLookup lookup) {
+    titleLookup_ = std::move(lookup);
     changed();
 }
 void NavigationItem::setTitleView(std::shared_ptr<View> v) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/Object.h"
+#include "platform/ui/TextLookup.h"
 
 namespace ui {
 
@@ -19,8 +20,12 @@ class NavigationItem : public Object {
 public:
     explicit NavigationItem(std::string title = {}) : title_(std::move(title)) {}
 
-    const std::string& title() const { return title_; }
+    // The title: the lookup's text when one is set, else the fixed text.
+    std::string title() const { return titleLookup_ ? titleLookup_() : title_; }
+    // A fixed title (drops a lookup).
     void setTitle(std::string t);
+    // A title looked up again each time it is read; nullptr goes back to the fixed one.
+    void setTitleLookup(TextLookup lookup);
     std::shared_ptr<View> titleView() const { return titleView_; }
     void setTitleView(std::shared_ptr<View> v);
     std::shared_ptr<BarButtonItem> leftBarButtonItem() const { return left_.empty() ? nullptr : left_.front(); }
@@ -47,6 +52,7 @@ private:
         if (onChange) onChange();
     }
     std::string title_;
+    TextLookup titleLookup_;
     std::shared_ptr<View> titleView_;
     std::vector<std::shared_ptr<BarButtonItem>> left_, right_;
     std::shared_ptr<BarButtonItem> back_;

@@ -79,20 +79,29 @@ void ViewController::loadView() {
 
 void ViewController::setTitle(std::string title) {
     title_ = std::move(title);
+    titleLookup_ = nullptr;
     if (navigationItem_) navigationItem_->setTitle(title_);
     if (tabBarItem_) tabBarItem_->setTitle(title_);
+    didSetProperty("title");
+}
+
+void ViewController::setTitleLookup(TextLookup lookup) {
+    titleLookup_ = std::move(lookup);
+    if (navigationItem_) navigationItem_->setTitleLookup(titleLookup_);
+    if (tabBarItem_) tabBarItem_->setTitle(title());
     didSetProperty("title");
 }
 
 std::shared_ptr<NavigationItem> ViewController::navigationItem() {
     if (!navigationItem_) {
         navigationItem_ = std::make_shared<NavigationItem>(title_);
+        if (titleLookup_) navigationItem_->setTitleLookup(titleLookup_);
     }
     return navigationItem_;
 }
 
 std::shared_ptr<TabBarItem> ViewController::tabBarItem() {
-    if (!tabBarItem_) tabBarItem_ = std::make_shared<TabBarItem>(title_, nullptr, nullptr);
+    if (!tabBarItem_) tabBarItem_ = std::make_shared<TabBarItem>(title(), nullptr, nullptr);
     return tabBarItem_;
 }
 

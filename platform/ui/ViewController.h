@@ -17,6 +17,7 @@
 
 #include "platform/ui/Geometry.h"
 #include "platform/ui/Responder.h"
+#include "platform/ui/TextLookup.h"
 
 namespace ui {
 
@@ -67,8 +68,14 @@ public:
     Appearance appearance() const { return appearance_; }
 
     // ---- title and bars
-    const std::string& title() const { return title_; }
+    // The lookup's text when the title is a lookup, else the fixed text.
+    std::string title() const { return titleLookup_ ? titleLookup_() : title_; }
+    // A fixed title (drops a lookup); the navigation and tab bar items take it too.
     virtual void setTitle(std::string title);
+    // A title looked up again each time it is read: the navigation item takes
+    // the same lookup, so its bar shows the text of the moment it is built
+    // (e.g. after a change of language); the tab bar item takes today's text.
+    void setTitleLookup(TextLookup lookup);
     std::shared_ptr<NavigationItem> navigationItem();
     std::shared_ptr<TabBarItem> tabBarItem();
     void setTabBarItem(std::shared_ptr<TabBarItem> item);
@@ -157,6 +164,7 @@ private:
     std::string nibName_;
     std::shared_ptr<View> view_;
     std::string title_;
+    TextLookup titleLookup_;
     std::shared_ptr<NavigationItem> navigationItem_;
     std::shared_ptr<TabBarItem> tabBarItem_;
     bool hidesBottomBar_ = false;

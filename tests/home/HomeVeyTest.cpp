@@ -290,6 +290,34 @@ TEST_F(HomeVeyTest, EmptyStateInvitationOpensTheListOnceAndTheTimerPauses) {
     EXPECT_EQ(second->fireDate(), std::chrono::steady_clock::time_point::max()) << "paused";
 }
 
+// A language changed on the settings opened from here reopens them once; a
+// change made elsewhere (the flag found at the first appearance) is consumed
+// without a jump, so no later return from the settings jumps either.
+TEST_F(HomeVeyTest, ALanguageChangedOnItsSettingsReopensThemOnceAndAFlagFromElsewhereIsDropped) {
+    store().setIsChangeLanguage(true);
+    show();
+    EXPECT_EQ(topClass(), "QZHomeVeyViewController");
+    EXPECT_FALSE(store().isChangeLanguage());
+
+    const auto backFromSettings = [&](bool languageChanged) {
+        uit::tap(home_->settingArea());
+        uit::settle();
+        EXPECT_EQ(topClass(), "QZMainSettingVeyViewController");
+        store().setIsChangeLanguage(languageChanged);
+        navigation_->popToViewController(home_, false);
+        uit::settle();
+    };
+    backFromSettings(false);
+    EXPECT_EQ(topClass(), "QZHomeVeyViewController");
+    backFromSettings(true);
+    EXPECT_EQ(topClass(), "QZMainSettingVeyViewController") << "back on the settings the language changed on";
+    EXPECT_EQ(navigation_->viewControllers().size(), 2u);
+    EXPECT_FALSE(store().isChangeLanguage());
+    navigation_->popViewControllerAnimated(false);
+    uit::settle();
+    EXPECT_EQ(topClass(), "QZHomeVeyViewController") << "once";
+}
+
 // ---- the ticks
 
 TEST_F(HomeVeyTest, BelowSystem11AFinishedInstallKeepsItsPlaceAndDropsThePie) {

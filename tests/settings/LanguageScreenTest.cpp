@@ -1,16 +1,21 @@
 // The language screen: the tick of the choice in force, picks that move it
 // and switch the save button, and what a save does: later texts, the
 // notification, the display name in the framework, and half a second later
-// the message, the flags and the way back to the root.
+// the message, the flags and the way back to the first screen of the screen
+// set below (else the root); and the bars of the screens left on the stack,
+// which speak the new language.
 
 #include <gtest/gtest.h>
 
+#include "controllers/base/QZScreenSetRoot.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
+#include "controllers/setting/settingMainVC/QZLanguageSave.h"
 #include "controllers/setting/settingMainVC/QZSetLanguageSwitchViewController.h"
 #include "platform/foundation/Locale.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "tests/settings/SettingsFixture.h"
 #include "utility/language/QZLanguageUtil.h"
@@ -177,6 +182,72 @@ TEST_F(LanguageScreenTest, UnusableStoredChoicesTickNothingOrAutomatic) {
         EXPECT_EQ(ticked(), std::vector<long>{3}) << c.stored;
         EXPECT_TRUE(saveEnabled()) << c.stored;
     }
+}
+
+// The first screen of a screen set, as the login and home screens are.
+class SetRoot : public ui::ViewController, public QZScreenSetRoot {};
+
+TEST_F(LanguageScreenTest, SavingReturnsToTheFirstScreenOfTheScreenSetBelow) {
+    const struct {
+        std::vector<bool> setRoots;  // the stack below the language screen, root first
+        std::size_t landing;
+    } cases[] = {
+        {{false, false}, 0},               // none: the navigation's root
+        {{true, false}, 0},                // the root itself
+        {{false, true, false}, 1},         // the alternative home pushed over the live one
+        {{true, false, true, false}, 2},   // the nearest of two
+    };
+    for (const auto& c : cases) {
+        std::vector<std::shared_ptr<ui::ViewController>> stack;
+        for (bool setRoot : c.setRoots)
+            stack.push_back(setRoot ? std::make_shared<SetRoot>() : std::make_shared<ui::ViewController>());
+        navigation_ = std::make_shared<ui::NavigationController>(stack.front());
+        window_ = test::uitest::showInWindow(navigation_);
+        for (std::size_t i = 1; i < stack.size(); ++i) navigation_->pushViewController(stack[i], false);
+        screen_ = std::dynamic_pointer_cast<Screen>(
+            ui::ClassRegistry::shared().create("QZSetLanguageSwitchViewController"));
+        ASSERT_TRUE(screen_);
+        navigation_->pushViewController(screen_, false);
+        test::uitest::settle();
+        pick(qzlanguage::storedChoice() == 1 ? 3 : 1);
+        save();
+        advance(std::chrono::milliseconds(500));
+        test::uitest::settle();
+        EXPECT_EQ(navigation_->topViewController().get(), stack[c.landing].get()) << "stack of " << stack.size();
+        EXPECT_EQ(navigation_->viewControllers().size(), c.landing + 1);
+    }
+}
+
+// After a change of language the screens below on the stack show their titles
+// in the new language when they come back, and a screen pushed over one of them
+// shows its back item in the new language too.
+TEST_F(LanguageScreenTest, ScreensOnTheStackAndTheirBackItemsFollowAChangeOfLanguage) {
+    store().setUserLanguageSwitch(std::string("3"));
+    auto gesture = push<ui::ViewController>("QZGestureCodeViewController");
+    auto lockTime = std::dynamic_pointer_cast<ui::ViewController>(
+        ui::ClassRegistry::shared().create("QZAppLockViewController"));
+    ASSERT_TRUE(gesture && lockTime);
+    navigation_->pushViewController(lockTime, false);
+    test::uitest::settle();
+    auto bar = navigation_->navigationBar();
+    EXPECT_EQ(bar->titleLabel()->text(), "App lock time");
+    EXPECT_EQ(bar->backButton()->currentTitle(), "Back");
+
+    store().setUserLanguageSwitch(std::string("1"));  // what a save stores
+    navigation_->popViewControllerAnimated(false);
+    test::uitest::settle();
+    EXPECT_EQ(gesture->title(), "手势密码");
+    EXPECT_EQ(bar->titleLabel()->text(), "手势密码");
+    auto about = std::dynamic_pointer_cast<ui::ViewController>(
+        ui::ClassRegistry::shared().create("QZAboutViewController"));
+    ASSERT_TRUE(about);
+    navigation_->pushViewController(about, false);
+    test::uitest::settle();
+    EXPECT_EQ(bar->titleLabel()->text(), "关于我们");
+    EXPECT_EQ(bar->backButton()->currentTitle(), "返回") << "the back item made before the change";
+    navigation_->pushViewController(lockTime, false);
+    test::uitest::settle();
+    EXPECT_EQ(bar->titleLabel()->text(), "应用锁定时间") << "a screen made before the change, shown again";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The language, about and share pages as a new user meets them on the program
 // against the demo server (tools/demo-server/journeys/language.txt, as
-// scripts/run runs it).
+// scripts/run runs it), and a language changed from the alternative screens.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -121,7 +121,7 @@ std::vector<std::string> codesIn(const fs::path& png) {
     return texts;
 }
 
-TEST_F(LanguageJourneyTest, ChineseOnTheLoginScreenAboutShareAndBackToEnglish) {
+TEST_F(LanguageJourneyTest, ChineseOnTheLoginAboutAndShareThenEnglishThenChineseFromTheAlternativeSettings) {
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/language.txt");
     ASSERT_EQ(status, 0) << output;
@@ -131,8 +131,11 @@ TEST_F(LanguageJourneyTest, ChineseOnTheLoginScreenAboutShareAndBackToEnglish) {
     at = test::outputAfter(output, "> wait 1", at);
     at = test::outputAfter(output, "title=\"语言\" id=languageButton", at);
     at = test::outputAfter(output, "text=\"语言设置成功\"", at);
-    // The about page and its licence.
+    // The about page and its licence; its back item, the login screen's, speaks Chinese too.
     at = test::outputAfter(output, "> tap #versionLabel x5", at);
+    EXPECT_NE(test::commandOutput(output, "tap #versionLabel x5", at).find("title=\"返回\" image=nav_back id=Back"),
+              std::string::npos)
+        << test::commandOutput(output, "tap #versionLabel x5", at);
     at = test::outputAfter(output, "text=\"Lumenhall 企业移动管理\" id=companyInfoLabel", at);
     at = test::outputAfter(output, "text=\"VRN SDK upn 1.0 gateway 2.0\" id=vrnSDKLabel", at);
     at = test::outputAfter(output, "text=\"BuildTime 20", at);
@@ -153,7 +156,27 @@ TEST_F(LanguageJourneyTest, ChineseOnTheLoginScreenAboutShareAndBackToEnglish) {
     at = test::outputAfter(output, "text=\"Workspace\"", at);
     at = test::outputAfter(output, "text=\"Language changed\"", at);
     at = test::outputAfter(output, "> status", at);
-    test::outputAfter(output, "application status 4", at);
+    at = test::outputAfter(output, "application status 4", at);
+    // The alternative home opened after that change stays where it is (its
+    // store title shows, no settings row); so it does when opened once more.
+    const auto staysHome = [&text = output, &at](const char* storeTitle) {
+        at = test::outputAfter(text, "> screen QZHomeVeyViewController", at);
+        const auto shown = test::commandOutput(text, "wait 1", at);
+        EXPECT_NE(shown.find("text=\"" + std::string(storeTitle) + "\" id=noteLabel"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("id=languageRow"), std::string::npos) << shown;
+    };
+    staysHome("App Store");
+    // 简体中文 from its settings: back on those settings, in Chinese with their back item.
+    at = test::outputAfter(output, "> tap #languageRow", at);
+    at = test::outputAfter(output, "> tap #saveButton", at);
+    const auto saved = test::commandOutput(output, "wait 1", at);
+    for (const char* shown : {"id=languageRow", "title=\"设置\"", "title=\"返回\" image=nav_back id=Back",
+                              "text=\"语言设置成功\""})
+        EXPECT_NE(saved.find(shown), std::string::npos) << shown << "\n" << saved;
+    // Back on the alternative home, in Chinese.
+    at = test::outputAfter(output, "> tap #Back", at);
+    at = test::outputAfter(output, "text=\"应用商店\" id=noteLabel", at);
+    staysHome("应用商店");
 
     // The code carries the portal's download page, in the caches folder and in the album.
     std::smatch licence;

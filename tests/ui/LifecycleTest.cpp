@@ -317,6 +317,47 @@ TEST_F(LifecycleTest, NavigationBarShowsTitlesBackButtonAndCustomItems) {
     EXPECT_EQ(a->view()->frame(), (ui::Rect{0, 64, 375, 603}));
 }
 
+// A title or back item given as a lookup shows the text of the moment its bar
+// is built (a push or a pop), for the screens below too; a fixed title given
+// later replaces the lookup.
+TEST_F(LifecycleTest, BarTextsGivenAsLookupsShowTheTextOfTheMomentTheBarIsBuilt) {
+    std::string word = "Home";
+    auto a = screen("A"), b = screen("B"), c = screen("C");
+    a->setTitleLookup([&] { return word; });
+    b->setTitleLookup([&] { return word + " detail"; });
+    auto back = std::make_shared<ui::BarButtonItem>(std::string(), ui::BarButtonItemStyle::Plain, nullptr);
+    back->setTitleLookup([&] { return "To " + word; });
+    b->navigationItem()->setBackBarButtonItem(back);
+    auto nav = std::make_shared<ui::NavigationController>(a);
+    auto window = showInWindow(nav);
+    nav->pushViewController(b, false);
+    settle();
+    auto bar = nav->navigationBar();
+    EXPECT_EQ(bar->backButton()->currentTitle(), "Home");
+    EXPECT_EQ(bar->titleLabel()->text(), "Home detail");
+
+    word = "Accueil";
+    EXPECT_EQ(a->title(), "Accueil");
+    nav->pushViewController(c, false);
+    settle();
+    EXPECT_EQ(bar->backButton()->currentTitle(), "To Accueil");
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(bar->backButton()->currentTitle(), "Accueil");
+    EXPECT_EQ(bar->titleLabel()->text(), "Accueil detail");
+
+    b->setTitle("Fixed");
+    back->setTitle("Back");
+    word = "Start";
+    nav->pushViewController(c, false);
+    settle();
+    EXPECT_EQ(bar->backButton()->currentTitle(), "Back");
+    nav->popViewControllerAnimated(false);
+    settle();
+    EXPECT_EQ(bar->titleLabel()->text(), "Fixed");
+    EXPECT_EQ(b->navigationItem()->title(), "Fixed");
+}
+
 // The bar's line of a dump (its first line).
 std::string barLine(ui::NavigationBar& bar) {
     auto text = ui::dump(bar);

@@ -2,12 +2,15 @@
 
 #include <any>
 
+#include "platform/ui/BarButtonItem.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
 
 namespace qzscreen {
@@ -40,6 +43,12 @@ void pinToSafeArea(const std::shared_ptr<ui::View>& view, const std::shared_ptr<
     } else {
         view->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
     }
+}
+
+void setBackTitle(ui::ViewController& screen, std::string key) {
+    auto item = std::make_shared<ui::BarButtonItem>(std::string(), ui::BarButtonItemStyle::Plain, nullptr);
+    item->setTitleLookup(QZLocalizedLookup(std::move(key)));
+    screen.navigationItem()->setBackBarButtonItem(std::move(item));
 }
 
 }  // namespace qzscreen

@@ -26,6 +26,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/applist/QZInstallStateTimer.h"
+#include "controllers/base/QZScreenSetRoot.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/QZHomeServerChecks.h"
 #include "controllers/home/YbButton.h"
@@ -56,6 +57,7 @@ class QZCheckTokenModel;
 class QZLogInModel;
 
 class QZHomeViewController : public QZViewController,
+                             public QZScreenSetRoot,
                              public QZHomeSpringBoardDelegate,
                              public QZRequestDelegate,
                              public QZTeachAppCenterViewDelegate,

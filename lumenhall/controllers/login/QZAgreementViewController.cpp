@@ -20,7 +20,7 @@ std::string QZAgreementViewController::licenceAddress() {
 void QZAgreementViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
-    navigationItem()->setTitle(QZLocalizedString("QZAboutViewController_agreement_barItem_title"));
+    navigationItem()->setTitleLookup(QZLocalizedLookup("QZAboutViewController_agreement_barItem_title"));
     makeWebView();
 }
 

@@ -118,8 +118,7 @@ void QZLoginFormViewController::viewWillAppear(bool animated) {
         store.setUnLockFailedTipString(std::nullopt);
     }
     store.setIsChangeLanguage(false);
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    qzscreen::setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
     view()->setBackgroundColor(ui::Color::white(1));
     view()->endEditing(true);
     setupUI();
@@ -343,8 +342,7 @@ void QZLoginFormViewController::pushScreenNamed(const std::string& className) {
 void QZLoginFormViewController::forgetPwd(ui::Control&) { pushScreenNamed(variant_.forgetPwdScreen); }
 
 void QZLoginFormViewController::setLanguageMethond(ui::Control&) {
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZSetLanguageSwitchViewController_back"), ui::BarButtonItemStyle::Plain, nullptr));
+    qzscreen::setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
     pushScreenNamed(variant_.languageScreen);
 }
 

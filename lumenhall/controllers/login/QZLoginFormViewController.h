@@ -31,6 +31,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "controllers/base/QZScreenSetRoot.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/TextField.h"
@@ -82,6 +83,7 @@ struct QZLoginFormVariant {
 };
 
 class QZLoginFormViewController : public ui::ViewController,
+                                  public QZScreenSetRoot,
                                   public ui::TextFieldDelegate,
                                   public QZRequestDelegate {
 public:

@@ -4,8 +4,8 @@
 #include <cctype>
 
 #include "common/DataManager/QZDataManager.h"
-#include "controllers/login/QZLoginButton.h"
 #include "controllers/base/QZScreenSteps.h"
+#include "controllers/login/QZLoginButton.h"
 #include "controllers/login/QZLoginTableViewCell.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -349,8 +349,7 @@ void QZLoginViewController2010::qz_addConstraints() {
 
 void QZLoginViewController2010::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZSetLanguageSwitchViewController_back"), ui::BarButtonItemStyle::Plain, nullptr));
+    qzscreen::setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
 
     isRightCompanyCode_ = false;

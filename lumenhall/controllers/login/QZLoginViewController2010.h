@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "QZLoginDelegate.h"
+#include "controllers/base/QZScreenSetRoot.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -62,6 +63,7 @@ class QZModelAppCommonInfo;
 class Rowbase;
 
 class QZLoginViewController2010 : public ui::ViewController,
+                                  public QZScreenSetRoot,
                                   public ui::TextFieldDelegate,
                                   public ui::TableViewDataSource,
                                   public ui::TableViewDelegate,

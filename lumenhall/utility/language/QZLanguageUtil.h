@@ -11,6 +11,7 @@
 // Safe from any thread.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,12 @@ public:
 
 // The application's texts, table "languageSwitch".
 inline std::string QZLocalizedString(std::string_view key) { return QZLanguageUtil::localizedString(key); }
+
+// The lookup of `key` made anew at each call: for a text that is shown again
+// after a change of language, such as a screen's title or back item.
+inline std::function<std::string()> QZLocalizedLookup(std::string key) {
+    return [key = std::move(key)] { return QZLocalizedString(key); };
+}
 
 // The text of `key` for a count: the key's "<key>_one" form when `count` is 1
 // ("1 attempt left"), the key itself for every other count.

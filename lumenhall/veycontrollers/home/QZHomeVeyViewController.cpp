@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/home/YbTileDrag.h"
@@ -55,13 +57,6 @@ constexpr const char* kIconSkinKey = "setIcon";
 
 ui::Size screenSize() { return ui::Screen::main().bounds().size; }
 
-// The back item that screens pushed from here show.
-void setBackTitle(ui::ViewController& screen, const char* key) {
-    screen.navigationItem()->setBackBarButtonItem(
-        std::make_shared<ui::BarButtonItem>(QZLocalizedString(key), ui::BarButtonItemStyle::Plain,
-                                            ui::BarButtonItem::Action{}));
-}
-
 }  // namespace
 
 QZHomeVeyViewController::QZHomeVeyViewController() = default;
@@ -85,7 +80,7 @@ const std::shared_ptr<YbButton>& QZHomeVeyViewController::blankBtn() {
 void QZHomeVeyViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
-    setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
+    qzscreen::setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(true);
     countModelHome_ = std::make_shared<QZModelAppCommonInfo>();
 
@@ -201,12 +196,16 @@ void QZHomeVeyViewController::viewWillAppear(bool animated) {
 void QZHomeVeyViewController::viewDidAppear(bool animated) {
     QZViewController::viewDidAppear(animated);
     presentUpdateAppsInformation(true);
+    // A language just changed on the settings opened from here: back to them,
+    // once. The flag is consumed also when the change was made elsewhere (the
+    // live settings, the login), so no later return from the settings jumps.
+    const bool fromSettings = std::exchange(settingsOpened_, false);
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    if (store.isChangeLanguage() && !avoidTheClicks_) {
+    if (!store.isChangeLanguage()) return;
+    store.setIsChangeLanguage(false);
+    if (fromSettings && !avoidTheClicks_) {
         avoidTheClicks_ = true;
-        setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
-        pushScreen("QZMainSettingVeyViewController", false);
-        store.setIsChangeLanguage(false);
+        openSettings(false);
     }
 }
 
@@ -510,8 +509,13 @@ void QZHomeVeyViewController::tapAvatarView() {
     if (avoidTheClicks_) return;
     avoidTheClicks_ = true;
     pauseRefreshTimer();
-    setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
-    pushScreen("QZMainSettingVeyViewController", true);
+    openSettings(true);
+}
+
+void QZHomeVeyViewController::openSettings(bool animated) {
+    qzscreen::setBackTitle(*this, "QZSetLanguageSwitchViewController_back");
+    settingsOpened_ = true;
+    pushScreen("QZMainSettingVeyViewController", animated);
 }
 
 void QZHomeVeyViewController::pushScreen(const std::string& className, bool animated) {

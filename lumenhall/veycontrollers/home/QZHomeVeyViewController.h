@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "controllers/applist/QZInstallStateTimer.h"
+#include "controllers/base/QZScreenSetRoot.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/QZHomeServerChecks.h"
 #include "controllers/home/YbButton.h"
@@ -69,6 +70,7 @@ class QZMainVeySliderView;
 class QZModelAppCommonInfo;
 
 class QZHomeVeyViewController : public QZViewController,
+                                public QZScreenSetRoot,
                                 public YbButtonDelegate,
                                 public ui::AlertViewDelegate,
                                 public ui::GestureRecognizerDelegate {
@@ -239,6 +241,8 @@ private:
     // A tick or a deletion may not rebuild the grid under a drag or an open confirmation.
     bool gridBusy() const;
     void pushScreen(const std::string& className, bool animated);
+    // The settings screen, with the back item it shows.
+    void openSettings(bool animated);
     void pauseRefreshTimer();
     bool isNotchedScreen() const;
     void addSliderSwipes();
@@ -256,6 +260,8 @@ private:
     Records installingArray_;
     Records appListArray_;
     bool avoidTheClicks_ = false;
+    // The settings screen was opened from here and this appearance is the way back from it.
+    bool settingsOpened_ = false;
     std::shared_ptr<QZModelAppCommonInfo> countModelHome_;
     std::int64_t appCountHome_ = 0;
     std::shared_ptr<YbButton> blankBtn_;

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "controllers/applist/controllers/QZDetailPageLabel.h"
+#include "controllers/base/QZScreenSteps.h"
 #include "platform/net/UrlEncoding.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -85,8 +86,7 @@ void QZAPPDetailViewController::viewDidLoad() {
     view()->setBackgroundColor(ui::Color::white());
     showOperationView_ = false;
     setTitle(textOf(dataDictionary_["app_name"]));
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZAPPCenterViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    qzscreen::setBackTitle(*this, "QZAPPCenterViewController_back_button_title");
     if (auto navigation = navigationController()) {
         ui::TextAttributes title;
         title.foregroundColor = kDarkGrey;

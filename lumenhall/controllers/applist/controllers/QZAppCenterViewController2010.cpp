@@ -72,7 +72,7 @@ void QZAppCenterViewController2010::registerClass() {
 void QZAppCenterViewController2010::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(qzcolor::colorWithHexString(kBackground));
-    setTitle(QZLocalizedString("QZAPPCenterViewController_view_title"));
+    setTitleLookup(QZLocalizedLookup("QZAPPCenterViewController_view_title"));
     navigationItem()->setBackBarButtonItem(
         std::make_shared<ui::BarButtonItem>(std::string(), ui::BarButtonItemStyle::Plain, nullptr));
 

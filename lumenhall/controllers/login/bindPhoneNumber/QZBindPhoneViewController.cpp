@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 #include "platform/ui/BarButtonItem.h"
@@ -89,10 +90,12 @@ void QZBindPhoneViewController::registerClass() {
 
 void QZBindPhoneViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    setTitle(QZLocalizedString("QZBindPhoneViewController_bind_phoneNumber"));
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        variant_.backTitleKey ? QZLocalizedString(variant_.backTitleKey) : std::string(), ui::BarButtonItemStyle::Plain,
-        nullptr));
+    setTitleLookup(QZLocalizedLookup("QZBindPhoneViewController_bind_phoneNumber"));
+    if (variant_.backTitleKey)
+        qzscreen::setBackTitle(*this, variant_.backTitleKey);
+    else
+        navigationItem()->setBackBarButtonItem(
+            std::make_shared<ui::BarButtonItem>(std::string(), ui::BarButtonItemStyle::Plain, nullptr));
     view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
     viewSetUp();
     if (onlyBack_) return;

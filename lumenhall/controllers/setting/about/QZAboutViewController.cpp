@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/login/QZAgreementViewController.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
@@ -114,10 +115,12 @@ std::string QZAboutViewController::ipaBuildTime() const {
 void QZAboutViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
-    navigationItem()->setTitle(QZLocalizedString("QZMainSettingsViewController_about_us"));
-    navigationItem()->setBackBarButtonItem(
-        std::make_shared<ui::BarButtonItem>(backTitleKey_.empty() ? std::string() : QZLocalizedString(backTitleKey_),
-                                            ui::BarButtonItemStyle::Plain, nullptr));
+    navigationItem()->setTitleLookup(QZLocalizedLookup("QZMainSettingsViewController_about_us"));
+    if (backTitleKey_.empty())
+        navigationItem()->setBackBarButtonItem(
+            std::make_shared<ui::BarButtonItem>(std::string(), ui::BarButtonItemStyle::Plain, nullptr));
+    else
+        qzscreen::setBackTitle(*this, backTitleKey_);
     makeContentView();
     refreshData();
 }

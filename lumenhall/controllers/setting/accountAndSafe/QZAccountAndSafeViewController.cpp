@@ -73,9 +73,8 @@ void QZAccountAndSafeViewController::viewDidLoad() {
     tableViewAS_->setScrollEnabled(false);
     tableViewAS_->setBackgroundColor(kBackground);
     view()->addSubview(tableViewAS_);
-    setTitle(QZLocalizedString("QZAccountAndSafeViewController_view_title"));
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    setTitleLookup(QZLocalizedLookup("QZAccountAndSafeViewController_view_title"));
+    qzscreen::setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
     cellHeightAS_ = 44;
     requestGetAdLdapStatus();
 }

@@ -25,11 +25,10 @@ void QZTouchIDViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     auto root = view();
     root->setBackgroundColor(ui::Color::rgb(245, 245, 245));
-    const std::string title = QZLocalizedString("QZMainSettingsViewController_touchID_code");
-    setTitle(title);
+    setTitleLookup(QZLocalizedLookup("QZMainSettingsViewController_touchID_code"));
     const double width = root->bounds().size.width;
     mainView_ = QZGestureCodeView::create({0, 20, width, 45});
-    mainView_->labelGes()->setText(title);
+    mainView_->labelGes()->setText(title());
     mainView_->switchBtn()->setOn(store().isSetFingerVerification());
     mainView_->switchBtn()->addTarget(sharedAs<QZTouchIDViewController>(),
                                       &QZTouchIDViewController::fingerprintUnlockBtnClicked,

@@ -65,7 +65,7 @@ void QZFeedbackViewController::registerClass() {
 void QZFeedbackViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
-    navigationItem()->setTitle(QZLocalizedString("QZFeedbackController_feedback_problem"));
+    navigationItem()->setTitleLookup(QZLocalizedLookup("QZFeedbackController_feedback_problem"));
     mainViews();
     mainViewsWithTag();
     mainViewsWithTextView();

@@ -100,7 +100,7 @@ std::optional<long> QZAppLockViewController::rowOfSeconds(const std::optional<st
 void QZAppLockViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(kBackground);
-    setTitle(QZLocalizedString("QZMainSettingsViewController_applock_time"));
+    setTitleLookup(QZLocalizedLookup("QZMainSettingsViewController_applock_time"));
     view()->addSubview(mainTableView());
     qz_addConstraints();
 

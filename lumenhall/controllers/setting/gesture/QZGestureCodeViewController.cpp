@@ -2,9 +2,9 @@
 
 #include <chrono>
 
-#include "controllers/base/QZScreenSteps.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/AlertAction.h"
@@ -45,9 +45,8 @@ void QZGestureCodeViewController::registerClass() {
 void QZGestureCodeViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(kBackground);
-    setTitle(QZLocalizedString("QZGestureCodeViewController_view_title"));
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZGestureCodeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    setTitleLookup(QZLocalizedLookup("QZGestureCodeViewController_view_title"));
+    qzscreen::setBackTitle(*this, "QZGestureCodeViewController_back_button_title");
     view()->addSubview(tableView());
     qz_addConstraints();
 }

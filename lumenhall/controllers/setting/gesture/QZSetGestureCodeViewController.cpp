@@ -5,6 +5,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/setting/gesture/QZGesUnLockWindow.h"
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 #include "controllers/setting/gesture/QZSetGestureCodeView.h"
@@ -55,9 +56,8 @@ void QZSetGestureCodeViewController::viewDidLoad() {
         if (auto self = weak.lock()) self->checkPassword(entered);
     };
     view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
-    setTitle(QZLocalizedString("QZSetGestureCodeViewController_view_title"));
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZSetGestureCodeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    setTitleLookup(QZLocalizedLookup("QZSetGestureCodeViewController_view_title"));
+    qzscreen::setBackTitle(*this, "QZSetGestureCodeViewController_back_button_title");
 }
 
 void QZSetGestureCodeViewController::viewWillAppear(bool) {

@@ -19,7 +19,7 @@ bool QZGetQACodeViewController::allowsLoad(const std::optional<std::string>& url
 void QZGetQACodeViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
-    setTitle(QZLocalizedString("QZSettingMainViewController_getQACode_navgation_title"));
+    setTitleLookup(QZLocalizedLookup("QZSettingMainViewController_getQACode_navgation_title"));
     createTheInterfaceOfGetWACodeView();
 }
 

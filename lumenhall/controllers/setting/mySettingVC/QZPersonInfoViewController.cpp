@@ -75,7 +75,7 @@ std::shared_ptr<ui::TableView> QZPersonInfoViewController::mainTableView() {
 
 void QZPersonInfoViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
-    setTitle(QZLocalizedString("QZPersonInfoViewController_personal_info"));
+    setTitleLookup(QZLocalizedLookup("QZPersonInfoViewController_personal_info"));
     view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
     infoArray_.clear();
     for (const char* key : kTitleKeys) infoArray_.push_back(QZLocalizedString(key));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "controllers/base/QZScreenSetRoot.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
@@ -24,6 +25,23 @@ long storedChoice() {
 }
 
 void postSkinWriteFinish() { foundation::NotificationCenter::defaultCenter().post("skin_write_finish"); }
+
+namespace {
+
+// Back from `screen` to the first screen of the screen set the user came
+// from: the nearest screen-set root below it, else the navigation's root.
+void returnToScreenSetRoot(ui::NavigationController& navigation, const ui::ViewController& screen) {
+    const auto stack = navigation.viewControllers();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        if (it->get() != &screen && dynamic_cast<const QZScreenSetRoot*>(it->get())) {
+            (void)navigation.popToViewController(*it, false);
+            return;
+        }
+    }
+    (void)navigation.popToRootViewControllerAnimated(false);
+}
+
+}  // namespace
 
 void saveChoice(const std::shared_ptr<ui::ViewController>& screen, long choice, const std::function<void()>& announce) {
     auto root = screen->view();
@@ -52,7 +70,7 @@ void saveChoice(const std::shared_ptr<ui::ViewController>& screen, long choice, 
         settings.setIsChangeLanguage(true);
         settings.setIsSetLanguageSwitch(true);
         auto self = weak.lock();
-        if (auto navigation = self ? self->navigationController() : nullptr) navigation->popToRootViewControllerAnimated(false);
+        if (auto navigation = self ? self->navigationController() : nullptr) returnToScreenSetRoot(*navigation, *self);
     });
 }
 

@@ -4,7 +4,7 @@
 // overlay over the screen, the choice stored (which switches every later text
 // lookup), the display name in the new language handed to the framework, and
 // half a second later the change message, the two language flags and the way
-// back to the root of the navigation stack. Main thread only.
+// back to the first screen of the screen set. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -32,9 +32,11 @@ long storedChoice();
 // row the language-set flag cleared; the display name handed to the
 // framework (nothing when the table has none). 0.5 s later, on the main
 // loop: the overlay removed, "QZSetLanguageSwitchViewController_change_success"
-// shown, the language-changed and language-set flags set, and the screen's
-// navigation popped to its root without animation when the screen is still
-// on one. The delayed block holds the screen weakly.
+// shown, the language-changed and language-set flags set, and, when the
+// screen is still on a navigation stack, that stack popped without animation
+// back to the first screen of the screen set the user came from (the nearest
+// QZScreenSetRoot below the screen), or to its root when none is. The delayed
+// block holds the screen weakly.
 void saveChoice(const std::shared_ptr<ui::ViewController>& screen, long choice, const std::function<void()>& announce);
 
 // Posts "skin_write_finish" with no object.

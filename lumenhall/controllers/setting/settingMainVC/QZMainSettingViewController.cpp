@@ -93,13 +93,13 @@ void QZMainSettingViewController::viewWillAppear(bool animated) {
     table->setScrollEnabled(false);
     table->setBackgroundColor(kBackground);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::SingleLine);
-    setTitle(QZLocalizedString("QZSettingMainViewController_view_title"));
+    setTitleLookup(QZLocalizedLookup("QZSettingMainViewController_view_title"));
     std::weak_ptr<QZMainSettingViewController> weak = sharedAs<QZMainSettingViewController>();
-    temporaryBarButtonItem_ = std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZSetLanguageSwitchViewController_back"), ui::BarButtonItemStyle::Plain,
-        [weak](ui::BarButtonItem&) {
+    temporaryBarButtonItem_ =
+        std::make_shared<ui::BarButtonItem>(std::string(), ui::BarButtonItemStyle::Plain, [weak](ui::BarButtonItem&) {
             if (auto self = weak.lock()) self->backToLastViewcontroller();
         });
+    temporaryBarButtonItem_->setTitleLookup(QZLocalizedLookup("QZSetLanguageSwitchViewController_back"));
     navigationItem()->setBackBarButtonItem(temporaryBarButtonItem_);
     table->reloadData();
 }

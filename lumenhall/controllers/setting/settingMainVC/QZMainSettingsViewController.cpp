@@ -18,7 +18,9 @@ void QZMainSettingsViewController::registerClass() {
                                                                            "QZViewController");
 }
 
-void QZMainSettingsViewController::installTitle() { setTitle(QZLocalizedString("QZMainSettingsViewController_title")); }
+void QZMainSettingsViewController::installTitle() {
+    setTitleLookup(QZLocalizedLookup("QZMainSettingsViewController_title"));
+}
 
 std::shared_ptr<ui::TableViewCell> QZMainSettingsViewController::headerCell(ui::TableView& table) {
     auto header = QZSettingHeaderViewCell::cellWithTableView(table);

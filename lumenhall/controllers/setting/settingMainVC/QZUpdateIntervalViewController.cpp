@@ -41,7 +41,7 @@ std::shared_ptr<ui::TableView> QZUpdateIntervalViewController::tableView() {
 
 void QZUpdateIntervalViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
-    setTitle(QZLocalizedString("QZMainSettingsViewController_update_remind_interval"));
+    setTitleLookup(QZLocalizedLookup("QZMainSettingsViewController_update_remind_interval"));
     datas_.clear();
     for (const char* key : kRowKeys) datas_.push_back(QZLocalizedString(key));
     auto table = tableView();

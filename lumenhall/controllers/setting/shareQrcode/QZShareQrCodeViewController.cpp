@@ -60,7 +60,7 @@ std::string QZShareQrCodeViewController::downloadAddress() {
 void QZShareQrCodeViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
-    navigationItem()->setTitle(QZLocalizedString("QZShareQrCodeViewController_shareDownload_qrcode"));
+    navigationItem()->setTitleLookup(QZLocalizedLookup("QZShareQrCodeViewController_shareDownload_qrcode"));
     makeViews();
     makeCode();
     qrcodeImgView_->setImage(qrcodeImage_);

@@ -103,7 +103,7 @@ void QZSupportViewController::connect(const Outlets& outlets) {
 void QZSupportViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::rgb(245, 245, 245));
-    navigationItem()->setTitle(QZLocalizedString("QZSupportViewController_support"));
+    navigationItem()->setTitleLookup(QZLocalizedLookup("QZSupportViewController_support"));
     const struct {
         std::shared_ptr<ui::Label> label;
         const char* key;

@@ -32,7 +32,7 @@ void QZWallpaperViewController::registerClass() {
 void QZWallpaperViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
     view()->setBackgroundColor(kBackground);
-    setTitle(QZLocalizedString("QZWallpaperViewController_wallpaper_selection"));
+    setTitleLookup(QZLocalizedLookup("QZWallpaperViewController_wallpaper_selection"));
 
     // Three columns of thumbnails in the proportions of a 750 x 1334 screen.
     ui::CollectionViewFlowLayout layout;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/home/QZHomeTables.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -16,10 +17,10 @@
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/Screen.h"
-#include "utility/network/QZRequest.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
+#include "utility/network/QZRequest.h"
 #include "view/QZImageTool.h"
 #include "view/QZRefreshViews.h"
 #include "view/hud/ProgressHUD.h"
@@ -53,9 +54,8 @@ void QZAPPCenterVeyViewController::viewDidLoad() {
     setEdgesForExtendedLayout(ui::RectEdgeAll);
     setExtendedLayoutIncludesOpaqueBars(true);
     setAutomaticallyAdjustsScrollViewInsets(false);
-    setTitle(QZLocalizedString("QZAPPCenterViewController_view_title"));
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    setTitleLookup(QZLocalizedLookup("QZAPPCenterViewController_view_title"));
+    qzscreen::setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
     createTableView();
     paging_.reload();
     countModel_ = std::make_shared<QZModelAppCommonInfo>();

@@ -83,7 +83,7 @@ void QZAppDetailVeyViewController::viewDidLoad() {
     // The page's frames count from the top of the screen, under the navigation bar.
     setEdgesForExtendedLayout(ui::RectEdgeAll);
     setExtendedLayoutIncludesOpaqueBars(true);
-    setTitle(QZLocalizedString("QZNewAppDetailViewController_Title_Name"));
+    setTitleLookup(QZLocalizedLookup("QZNewAppDetailViewController_Title_Name"));
     refreshTimer_ = QZInstallStateTimer::forScreen(
         sharedAs<QZAppDetailVeyViewController>(), &QZAppDetailVeyViewController::refreshTimerMethond,
         dispatch::mainloop::kDefaultMode, QZInstallStateTimer::ObserveWhile::Shown,

@@ -55,7 +55,7 @@ QZForgetPwdViewController::~QZForgetPwdViewController() = default;
 
 void QZForgetPwdViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    setTitle(QZLocalizedString("QZForgetPwd_Authentication"));
+    setTitleLookup(QZLocalizedLookup("QZForgetPwd_Authentication"));
     navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>("", ui::BarButtonItemStyle::Plain, nullptr));
     setEdgesForExtendedLayout(0);  // the table starts below the navigation bar
     auto root = view();

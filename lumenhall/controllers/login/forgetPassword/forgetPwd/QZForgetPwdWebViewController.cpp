@@ -14,7 +14,7 @@ QZForgetPwdWebViewController::~QZForgetPwdWebViewController() = default;
 void QZForgetPwdWebViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
     view()->setBackgroundColor(ui::Color::white());
-    navigationItem()->setTitle(QZLocalizedString("QZLoginViewController_forget_password"));
+    navigationItem()->setTitleLookup(QZLocalizedLookup("QZLoginViewController_forget_password"));
     makeWebView();
 }
 

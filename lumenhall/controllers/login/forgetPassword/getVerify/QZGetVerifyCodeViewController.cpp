@@ -1,5 +1,6 @@
 #include "controllers/login/forgetPassword/getVerify/QZGetVerifyCodeViewController.h"
 
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/BarButtonItem.h"
@@ -76,9 +77,8 @@ std::shared_ptr<QZGetVerifyCodeView> QZGetVerifyCodeViewController::makeVerifyVi
 
 void QZGetVerifyCodeViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
-    setTitle(QZLocalizedString("QZForgetPwd_Authentication"));
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    setTitleLookup(QZLocalizedLookup("QZForgetPwd_Authentication"));
+    qzscreen::setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
     auto root = view();
     auto code = verifyView();
     root->addSubview(code);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "controllers/base/QZScreenSteps.h"
 #include "controllers/login/bindPhoneNumber/QZBindPhoneViewController.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -86,9 +87,8 @@ void QZResetPwdViewController::registerProperties(const std::string& className) 
 
 void QZResetPwdViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    setTitle(QZLocalizedString("QZForgetPwd_ResetPwd"));
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    setTitleLookup(QZLocalizedLookup("QZForgetPwd_ResetPwd"));
+    qzscreen::setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
     setEdgesForExtendedLayout(0);  // the table starts below the navigation bar
     auto root = view();
     root->setBackgroundColor(ui::Color::white());

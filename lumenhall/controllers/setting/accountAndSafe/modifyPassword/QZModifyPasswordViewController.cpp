@@ -36,7 +36,7 @@ void QZModifyPasswordViewController::registerClass() {
 
 void QZModifyPasswordViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    setTitle(QZLocalizedString("QZMofigyPasswordViewController_title"));
+    setTitleLookup(QZLocalizedLookup("QZMofigyPasswordViewController_title"));
     navigationItem()->setBackBarButtonItem(
         std::make_shared<ui::BarButtonItem>("", ui::BarButtonItemStyle::Plain, nullptr));
     makeTable({});

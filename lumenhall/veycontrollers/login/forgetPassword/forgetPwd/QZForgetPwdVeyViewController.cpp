@@ -1,5 +1,6 @@
 #include "veycontrollers/login/forgetPassword/forgetPwd/QZForgetPwdVeyViewController.h"
 
+#include "controllers/base/QZScreenSteps.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationItem.h"
@@ -12,8 +13,7 @@
 
 void QZForgetPwdVeyViewController::viewDidLoad() {
     QZForgetPwdViewController::viewDidLoad();
-    navigationItem()->setBackBarButtonItem(std::make_shared<ui::BarButtonItem>(
-        QZLocalizedString("QZAccountAndSafeViewController_back_button_title"), ui::BarButtonItemStyle::Plain, nullptr));
+    qzscreen::setBackTitle(*this, "QZAccountAndSafeViewController_back_button_title");
     setCompanyCode(QZLocalPersistenceUtil::sharedInstance().loginCompanyCode());
 }
 

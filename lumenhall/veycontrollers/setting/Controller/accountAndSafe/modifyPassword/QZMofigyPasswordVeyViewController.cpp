@@ -52,7 +52,7 @@ void QZMofigyPasswordVeyViewController::registerClass() {
 
 void QZMofigyPasswordVeyViewController::viewDidLoad() {
     ui::ViewController::viewDidLoad();
-    setTitle(QZLocalizedString("QZMofigyPasswordViewController_title"));
+    setTitleLookup(QZLocalizedLookup("QZMofigyPasswordViewController_title"));
     makeTable(ui::Screen::main().bounds());
     tableViewMP_->setScrollEnabled(false);
     view()->addSubview(tableViewMP_);
