@@ -1,6 +1,7 @@
 // The gesture reset by login password: the form's field and button, the
 // right password on to the set screen, the wrong one's alert and the fifth
-// wrong one's end of the session.
+// wrong one's end of the session; long entries on this screen and on its
+// alternative twin.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include "tests/gesture/GestureFixture.h"
 #include "tests/support/LogCapture.h"
 #include "veskit/QZAppUtil.h"
+#include "view/QZTextRestrict.h"
 
 namespace {
 
@@ -36,9 +38,8 @@ protected:
         while (QZSetGestureCodeViewController::wrongEntries() != 0 && screen_) screen_->checkPassword("secret");
         GestureTest::TearDown();
     }
-    void open() {
-        screen_ = std::dynamic_pointer_cast<QZSetGestureCodeViewController>(
-            ui::ClassRegistry::shared().create("QZSetGestureCodeViewController"));
+    void open(const std::string& name = "QZSetGestureCodeViewController") {
+        screen_ = std::dynamic_pointer_cast<QZSetGestureCodeViewController>(ui::ClassRegistry::shared().create(name));
         ASSERT_TRUE(screen_);
         nav_ = std::make_shared<ui::NavigationController>(screen_);
         window_ = test::uitest::showInWindow(nav_);
@@ -143,6 +144,52 @@ TEST_F(ResetByPasswordTest, ARightPasswordStartsTheCountAgain) {
     EXPECT_EQ(QZSetGestureCodeViewController::wrongEntries(), 1);
     enter("secret");
     EXPECT_EQ(QZSetGestureCodeViewController::wrongEntries(), 0);
+}
+
+// The live form stops typing at 32 characters; its alternative twin takes
+// the entry as typed, and either checks exactly what its field holds.
+TEST_F(ResetByPasswordTest, EachFormTypesAndChecksALongPasswordByItsOwnRule) {
+    enum Outcome { Nothing, SetScreen, WrongAlert };
+    const struct {
+        const char* screen;
+        std::size_t typed, stored, kept;
+        Outcome outcome;
+    } cases[] = {
+        {"QZSetGestureCodeViewController", 0, 0, 0, Nothing},
+        {"QZSetGestureCodeViewController", 1, 1, 1, SetScreen},
+        {"QZSetGestureCodeViewController", 32, 32, 32, SetScreen},
+        {"QZSetGestureCodeViewController", 33, 33, 32, WrongAlert},
+        {"QZSetGestureCodeViewController", 33, 32, 32, SetScreen},
+        {"QZSetGestureCodeViewController", 200, 200, 32, WrongAlert},
+        {"QZSetGestureCodeViewController", 200, 32, 32, SetScreen},
+        {"QZSetGestureCodeVeyViewController", 0, 0, 0, Nothing},
+        {"QZSetGestureCodeVeyViewController", 1, 1, 1, SetScreen},
+        {"QZSetGestureCodeVeyViewController", 32, 32, 32, SetScreen},
+        {"QZSetGestureCodeVeyViewController", 33, 33, 33, SetScreen},
+        {"QZSetGestureCodeVeyViewController", 33, 32, 33, WrongAlert},
+        {"QZSetGestureCodeVeyViewController", 200, 200, 200, SetScreen},
+        {"QZSetGestureCodeVeyViewController", 200, 32, 200, WrongAlert},
+    };
+    std::string password;
+    for (std::size_t i = 0; i < 200; ++i) password += "aZ7$"[i % 4] + static_cast<char>(i % 7);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + " typed " + std::to_string(c.typed) + " stored " +
+                     std::to_string(c.stored));
+        store().setClientPassword(password.substr(0, c.stored));
+        store().setUnlockMarkStatus(1);
+        open(c.screen);
+        enter(password.substr(0, c.typed));
+        EXPECT_EQ(field()->text(), password.substr(0, c.kept));
+        EXPECT_EQ(QZTextFieldRestrict::maxTextLength(*field()), 32u);
+        const bool onSetScreen = nav_->topViewController() != screen_;
+        EXPECT_EQ(onSetScreen, c.outcome == SetScreen);
+        EXPECT_EQ(store().unlockMarkStatus(), c.outcome == SetScreen ? 4 : 1);
+        EXPECT_EQ(test::uitest::findByText("Wrong password") != nullptr, c.outcome == WrongAlert);
+        if (c.outcome == WrongAlert) {
+            ASSERT_TRUE(test::uitest::tapText("OK"));
+        }
+        test::uitest::settle();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Utf16.h"
 #include "utility/language/QZLanguageUtil.h"
+#include "view/QZTextRestrict.h"
 
 namespace {
 
@@ -13,8 +14,9 @@ const ui::Color kDisabled = ui::Color::rgb(221, 221, 221);
 
 }  // namespace
 
-std::shared_ptr<QZSetGestureCodeView> QZSetGestureCodeView::create(const ui::Rect& frame) {
+std::shared_ptr<QZSetGestureCodeView> QZSetGestureCodeView::create(const ui::Rect& frame, Typing typing) {
     auto view = std::make_shared<QZSetGestureCodeView>(frame);
+    view->typing_ = typing;
     view->addSubview(view->textFieldPassword());
     view->addSubview(view->btnNext());
     view->drawUI();
@@ -52,6 +54,7 @@ void QZSetGestureCodeView::drawUI() {
     field->addTarget(self, &QZSetGestureCodeView::textFieldPasswordInput, ui::ControlEventEditingChanged);
     field->setKeyboardType(ui::KeyboardType::ASCIICapable);
     field->setSecureTextEntry(true);
+    QZTextFieldRestrict::setMaxTextLength(*field, kMaxPasswordLength);
 
     auto button = btnNext();
     button->setFrame({20, 150, width - 40, 50});
@@ -80,6 +83,7 @@ ui::Rect QZSetGestureCodeView::placeholderRectForBounds(const ui::Rect& bounds) 
 
 bool QZSetGestureCodeView::textFieldShouldChangeCharacters(ui::TextField& field, ui::TextRange range,
                                                            const std::string& replacement) {
+    if (typing_ == Typing::AsTyped) return true;
     const std::size_t current = ui::utf16::length(field.text());
     const std::size_t removed = std::min(range.length, current);
     return current - removed + ui::utf16::length(replacement) <= kMaxPasswordLength;

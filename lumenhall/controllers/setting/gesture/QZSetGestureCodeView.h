@@ -1,8 +1,10 @@
 #pragma once
 
 // The login-password form of the gesture reset: one secure field (ASCII
-// keyboard, at most 32 characters, text inset 20 on the left) and a button
-// that hands the entered text to `block` on its first touch. The button looks
+// keyboard, a maximum length of 32 kept on the field, text inset 20 on the
+// left) and a button that hands the entered text to `block` on its first
+// touch. Whether typing stops at that length is the owner's choice; without
+// the stop the whole entry, however long, goes to `block`. The button looks
 // enabled (blue) only while the field holds text; before the first edit it
 // looks grey but still reacts, and with an empty field it does nothing.
 // Main thread only.
@@ -23,7 +25,10 @@ class QZSetGestureCodeView : public ui::View, public ui::TextFieldDelegate {
 public:
     static constexpr std::size_t kMaxPasswordLength = 32;
 
-    static std::shared_ptr<QZSetGestureCodeView> create(const ui::Rect& frame);
+    // Whether typing stops at kMaxPasswordLength characters (UTF-16 units).
+    enum class Typing { Capped, AsTyped };
+
+    static std::shared_ptr<QZSetGestureCodeView> create(const ui::Rect& frame, Typing typing = Typing::Capped);
     using ui::View::View;
 
     std::shared_ptr<ui::TextField> textFieldPassword();
@@ -41,6 +46,7 @@ public:
     bool textFieldShouldReturn(ui::TextField& field) override;
 
 private:
+    Typing typing_ = Typing::Capped;
     std::shared_ptr<ui::TextField> textFieldPassword_;
     std::shared_ptr<ui::Button> btnNext_;
 };

@@ -49,7 +49,7 @@ int QZSetGestureCodeViewController::wrongEntries() { return wrongInARow; }
 
 void QZSetGestureCodeViewController::viewDidLoad() {
     QZViewController::viewDidLoad();
-    gesCodeView_ = QZSetGestureCodeView::create(view()->frame());
+    gesCodeView_ = QZSetGestureCodeView::create(view()->frame(), passwordTyping());
     view()->addSubview(gesCodeView_);
     std::weak_ptr<QZSetGestureCodeViewController> weak = sharedAs<QZSetGestureCodeViewController>();
     gesCodeView_->block = [weak](const std::string& entered) {

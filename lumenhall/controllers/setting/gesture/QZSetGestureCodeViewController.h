@@ -8,7 +8,8 @@
 // copies cleared, the login screen). The entered and the stored password are
 // compared in constant time and never logged.
 //
-// A variant gives its own gesture screen, wrong-password alert and unlock window.
+// A variant gives its own gesture screen, wrong-password alert and unlock
+// window, and says whether typing stops at the form's 32 characters.
 //
 // Registered as "QZSetGestureCodeViewController"; pushed with a plain init.
 // Main thread only.
@@ -17,9 +18,9 @@
 #include <string>
 
 #include "controllers/base/QZViewController.h"
+#include "controllers/setting/gesture/QZSetGestureCodeView.h"
 
 class QZGesUnLockWindow;
-class QZSetGestureCodeView;
 
 class QZSetGestureCodeViewController : public QZViewController {
 public:
@@ -45,6 +46,8 @@ protected:
     virtual std::shared_ptr<ui::ViewController> makeGestureScreen() const;
     // The unlock window taken away when the session ends here.
     virtual std::shared_ptr<QZGesUnLockWindow> unlockWindow() const;
+    // Whether the password field stops taking characters at 32.
+    virtual QZSetGestureCodeView::Typing passwordTyping() const { return QZSetGestureCodeView::Typing::Capped; }
 
 private:
     void endSession();

@@ -4,7 +4,8 @@
 // the landed check (constant-time compare, the fifth wrong entry in a row
 // ends the session locally) over the landed form, leading with mark 4 to
 // "QZGraphUnlockVeyViewController"; a wrong password shows an alert whose
-// one button only closes it. Created only by class name
+// one button only closes it. The field takes a password of any length as
+// typed, and the whole entry is checked. Created only by class name
 // ("QZSetGestureCodeVeyViewController"). Main thread only.
 
 #include <memory>
@@ -23,4 +24,5 @@ public:
 protected:
     std::shared_ptr<ui::ViewController> makeGestureScreen() const override;
     std::shared_ptr<QZGesUnLockWindow> unlockWindow() const override;
+    QZSetGestureCodeView::Typing passwordTyping() const override { return QZSetGestureCodeView::Typing::AsTyped; }
 };
