@@ -5,6 +5,7 @@
 
 #include "RecoveryFixture.h"
 #include "platform/ui/Animation.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/ShapeLayer.h"
@@ -357,6 +358,42 @@ TEST_F(VeyCodeScreenTest, AValidCodeOpensTheResetScreenOrEndsTheBinding) {
         EXPECT_EQ(store().userPhoneNumber(), "13900139000");
         EXPECT_EQ(navigation_->topViewController(), screen_);
     }
+}
+
+TEST_F(VeyCodeScreenTest, TheSendButtonResendsEvenWhileCountingAndStoresNoTime) {
+    server_->on("POST", kSendSmsPath, json(R"({"code":10})"));
+    open(true, 60);
+    test::uitest::advance(3);
+    auto view = screen_->veyView();
+    ASSERT_EQ(view->secondsLeft(), 56);
+    const auto recordTime = store().countRecordTime();
+    advance(std::chrono::seconds(7));
+
+    // Made once, never placed.
+    EXPECT_EQ(view->sendButton(), view->sendButton());
+    EXPECT_EQ(view->fieldText(), view->fieldText());
+    EXPECT_FALSE(view->sendButton()->superview());
+    EXPECT_FALSE(view->fieldText()->superview());
+
+    view->sendButtonClicked(*view->sendButton());
+    waitForRequests(kSendSmsPath, 1);
+    auto body = Value::fromJson(server_->requests(kSendSmsPath).front().body).value_or(Value());
+    EXPECT_EQ(body["phoneNum"], Value("13900139000"));
+    EXPECT_EQ(body["isRegisted"], Value(true));
+    test::uitest::settle();
+    EXPECT_EQ(view->secondsLeft(), 59);  // back at 60, the first tick at once
+    EXPECT_EQ(sendLabel()->text(), QZGetVerifyCodeView::countDownText(59));
+    EXPECT_EQ(sendLabel()->textColor(), ui::Color::rgb(102, 102, 102));
+    EXPECT_FALSE(sendLabel()->isUserInteractionEnabled());
+    EXPECT_EQ(store().countRecordTime(), recordTime);
+
+    // Configuring the content with a number changes nothing shown.
+    const auto sentTo = view->labelPhoneNumber()->text();
+    view->configViewContentPhoneNumber("13700137000");
+    view->setNeedsLayout();
+    view->layoutIfNeeded();
+    EXPECT_EQ(view->phoneNumber(), "13900139000");
+    EXPECT_EQ(view->labelPhoneNumber()->text(), sentTo);
 }
 
 TEST_F(VeyCodeScreenTest, TheCodeNeverReachesTheLog) {

@@ -196,12 +196,17 @@ void QZGetVerifyCodeView::getVerifyCodeClicked(ui::GestureRecognizer&) {
     if (!label->isUserInteractionEnabled()) return;
     auto keepAlive = sharedAs<QZGetVerifyCodeView>();
     if (auto delegate = delegate_.lock()) delegate->passGetSMGCodeGestureEventToVC(true);
+    restartCountDownText();
+    startCountDown();
+    QZLocalPersistenceUtil::sharedInstance().setCountRecordTime(QZTimeCalculate::sharedInstance().getCurrentTime());
+}
+
+void QZGetVerifyCodeView::restartCountDownText() {
     counter() = kCountDownSeconds;
+    auto label = sendLabel();
     label->setText(countDownText(counter()));
     label->setTextColor(kGreyText);
     label->setUserInteractionEnabled(false);
-    startCountDown();
-    QZLocalPersistenceUtil::sharedInstance().setCountRecordTime(QZTimeCalculate::sharedInstance().getCurrentTime());
 }
 
 void QZGetVerifyCodeView::clearTimer() {

@@ -91,6 +91,8 @@ protected:
     std::shared_ptr<dispatch::Timer> countDownTimer();
     // Starts (or restarts) the timer with its first tick on the next pass.
     void startCountDown();
+    // The counter back at 60, shown on the send label as passive grey text.
+    void restartCountDownText();
     void offerResend();
     void attachBlock();
 

@@ -1,9 +1,11 @@
 #include "veycontrollers/login/forgetPassword/forgetPasswordView/getVerifySmgCodeView/QZGetVerifyCodeVeyView.h"
 
 #include "platform/dispatch/RunLoop.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextField.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "veycontrollers/login/forgetPassword/forgetPasswordView/getVerifySmgCodeView/QZVerifyCodeVeyView.h"
 
@@ -42,6 +44,25 @@ std::shared_ptr<QZVerifyCodeView> QZGetVerifyCodeVeyView::makeCodeEntry() {
     entry->pj_verCodeViewWithMaxLenght();
     return entry;
 }
+
+std::shared_ptr<ui::Button> QZGetVerifyCodeVeyView::sendButton() {
+    if (!sendButton_) sendButton_ = std::make_shared<ui::Button>();
+    return sendButton_;
+}
+
+std::shared_ptr<ui::TextField> QZGetVerifyCodeVeyView::fieldText() {
+    if (!fieldText_) fieldText_ = std::make_shared<ui::TextField>();
+    return fieldText_;
+}
+
+void QZGetVerifyCodeVeyView::sendButtonClicked(ui::Control&) {
+    auto keepAlive = sharedAs<QZGetVerifyCodeVeyView>();
+    if (auto d = delegate()) d->passGetSMGCodeGestureEventToVC(true);
+    startCountDown();
+    restartCountDownText();
+}
+
+void QZGetVerifyCodeVeyView::configViewContentPhoneNumber(const std::string&) {}
 
 void QZGetVerifyCodeVeyView::clearTimer() {
     if (countDownTimer_) countDownTimer_->invalidate();

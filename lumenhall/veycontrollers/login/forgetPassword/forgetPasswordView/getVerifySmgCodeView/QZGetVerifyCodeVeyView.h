@@ -8,13 +8,24 @@
 // starts one, its first tick at once; leaving the screen (clearTimer) stops
 // the timer and keeps the counter, so coming back goes on from there.
 //
+// It also keeps a send button and a text field, made on first use but never
+// placed; sendButtonClicked (which no control sends) asks for a new code as
+// a tap on the send label does, without storing the request time.
+//
 // Create it with create(), then set delegate, phoneNumber and countNum, and
 // call setSecondsCountDown. Main thread only.
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "view/logIn/forgetPasswordView/getVerifySmgCodeView/QZGetVerifyCodeView.h"
+
+namespace ui {
+class Button;
+class Control;
+class TextField;
+}  // namespace ui
 
 class QZGetVerifyCodeVeyView : public QZGetVerifyCodeView {
 public:
@@ -31,6 +42,15 @@ public:
     // New, empty code boxes; the counter and the timer are left alone.
     void setSecondsCountDownAndClearVerCode() { clearTheVerityCode(); }
 
+    // Made on first use; never placed in the view.
+    std::shared_ptr<ui::Button> sendButton();
+    std::shared_ptr<ui::TextField> fieldText();
+    // Tells the delegate a new code is wanted and restarts the countdown at 60,
+    // even while one runs; the time of the request is not stored.
+    void sendButtonClicked(ui::Control& sender);
+    // Does nothing.
+    void configViewContentPhoneNumber(const std::string& phoneNumber);
+
     void clearTimer() override;
     void qz_VerViewConstraints() override {}
     void layoutSubviews() override;
@@ -44,4 +64,6 @@ protected:
 
 private:
     std::int32_t countNum_ = 0;
+    std::shared_ptr<ui::Button> sendButton_;
+    std::shared_ptr<ui::TextField> fieldText_;
 };
