@@ -4,8 +4,10 @@
 //
 // BM_LaunchToFirstScreen launches on a device folder that has launched before
 // (the usual launch); BM_FirstLaunchToFirstScreen on a newly provisioned one
-// each time. After the dump the program's input is closed and it ends; that
-// part is not timed, but the program must end with status 0.
+// each time. The program's input ends at once (the console reads its first
+// command before the launch, so an open, silent input would hold the launch
+// back): it launches, shows its first screen and ends; the end is not timed,
+// but the program must end with status 0.
 
 #include <benchmark/benchmark.h>
 
@@ -216,10 +218,10 @@ std::optional<double> launchOnce(const fs::path& home, std::string& error, doubl
         error = "the program cannot be started";
         return std::nullopt;
     }
+    close(child->in);  // no commands: the program launches, shows its first screen and ends
     std::string output;
     const bool shown = readUntil(child->out, output, hasFirstScreen, std::chrono::seconds(30));
     const auto shownAt = Clock::now();
-    close(child->in);  // the end of the input: the program ends
     readUntil(child->out, output, [](const std::string&) { return false; }, std::chrono::seconds(30));
     close(child->out);
     const int code = waitFor(child->pid, std::chrono::seconds(30), cpuSeconds);
