@@ -3,8 +3,9 @@
 // when set, else the build's), the directory service's address
 // (LUMENHALL_DIRECTORY_URL when set, else the build's), the password-retrieval
 // page (LUMENHALL_RETRIEVE_URL when set, else the build's), the app-download page
-// (LUMENHALL_DOWNLOAD_URL when set, else the build's), the application's classes, and the
-// application with AppDelegate as its delegate, driven by the console.
+// (LUMENHALL_DOWNLOAD_URL when set, else the build's), the device's cache of text sizes, the
+// application's classes, and the application with AppDelegate as its delegate, driven by the
+// console.
 //
 //   lumenhall [--system <version>]     the device's system version (default 12.0)
 
@@ -19,6 +20,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/TextMeasure.h"
 #include "shell/QZPlaceholderScreens.h"
 #include "utility/projectInfo/QZProjectInfo.h"
 
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
         QZProjectInfo::sharedInstance().setRetrieveURL(std::string(retrieve));
     if (const char* download = std::getenv("LUMENHALL_DOWNLOAD_URL"); download && *download)
         QZProjectInfo::sharedInstance().setDownloadURL(std::string(download));
+    // Text sizes measured on this device before: a launch that shows the same texts loads no fonts.
+    ui::TextMeasure::keepCacheIn(ui::TextMeasure::deviceCacheFile());
     ioc::registerClasses();
     shell::registerPlaceholderScreens();
     ui::ClassRegistry::shared().registerClass<AppDelegate>("AppDelegate", "Responder");
@@ -54,5 +58,6 @@ int main(int argc, char** argv) {
     // write) reads the program's static tables: let it end before they are
     // destroyed on the way out, but never wait without bound.
     if (!dispatch::waitForBackgroundWork()) std::cerr << "background work still running at the end\n";
+    ui::TextMeasure::saveCache();
     return status;
 }

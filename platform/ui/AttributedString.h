@@ -17,6 +17,15 @@ namespace ui {
 
 enum class TextAlignment { Left, Center, Right, Justified, Natural };
 
+// Where lines break and how a text that does not fit ends: wrapped at words or
+// characters (the lines past the last one shown are left out), cut off, or
+// truncated with "…" at the head, tail or middle of the last line shown.
+enum class LineBreakMode { WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
+inline bool truncates(LineBreakMode mode) {
+    return mode == LineBreakMode::TruncatingHead || mode == LineBreakMode::TruncatingTail ||
+           mode == LineBreakMode::TruncatingMiddle;
+}
+
 struct TextAttributes {
     std::optional<Font> font;
     std::optional<Color> foregroundColor;

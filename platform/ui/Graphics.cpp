@@ -219,32 +219,6 @@ cairo_surface_t* makeSurface(Size size, double scale) {
     return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
 }
 
-PangoLayout* textLayout(cairo_t* cr, const std::string& text, const Font& font, double width, int maxLines) {
-    auto* layout = pango_cairo_create_layout(cr);
-    auto* ctx = pango_layout_get_context(layout);
-    pango_cairo_context_set_resolution(ctx, 72);
-    // Unhinted metrics, as text is measured, so that measured text fits where it is drawn.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(ctx, options);
-    cairo_font_options_destroy(options);
-    pango_layout_context_changed(layout);
-    auto* desc = pango_font_description_from_string(pangoFontDescription(font).c_str());
-    pango_layout_set_font_description(layout, desc);
-    pango_font_description_free(desc);
-    pango_layout_set_text(layout, text.c_str(), int(text.size()));
-    if (width > 0) {
-        pango_layout_set_width(layout, int(width * PANGO_SCALE));
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-        if (maxLines > 0) {
-            pango_layout_set_height(layout, -maxLines);
-            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        }
-    }
-    return layout;
-}
-
 PangoAlignment pangoAlignment(TextAlignment a) {
     switch (a) {
         case TextAlignment::Center: return PANGO_ALIGN_CENTER;
@@ -253,42 +227,9 @@ PangoAlignment pangoAlignment(TextAlignment a) {
     }
 }
 
-guint16 channel(double v) { return guint16(std::lround(std::clamp(v, 0.0, 1.0) * 65535)); }
-
-// Pango attributes for the runs of an attributed text: fonts, colours, underline, kerning.
-PangoAttrList* attributesOf(const AttributedString& text) {
-    auto* list = pango_attr_list_new();
-    const auto& s = text.string();
-    for (const auto& run : text.runs()) {
-        const auto start = guint(utf16::byteOffset(s, run.range.location));
-        const auto end = guint(utf16::byteOffset(s, run.range.end()));
-        auto add = [&](PangoAttribute* a) {
-            a->start_index = start;
-            a->end_index = end;
-            pango_attr_list_insert(list, a);
-        };
-        const auto& at = run.attributes;
-        if (at.font) {
-            auto* desc = pango_font_description_from_string(pangoFontDescription(*at.font).c_str());
-            add(pango_attr_font_desc_new(desc));
-            pango_font_description_free(desc);
-        }
-        if (const auto& c = at.foregroundColor) {
-            add(pango_attr_foreground_new(channel(c->r), channel(c->g), channel(c->b)));
-            add(pango_attr_foreground_alpha_new(channel(c->a)));
-        }
-        if (const auto& c = at.backgroundColor) {
-            add(pango_attr_background_new(channel(c->r), channel(c->g), channel(c->b)));
-            add(pango_attr_background_alpha_new(channel(c->a)));
-        }
-        if (at.underline.value_or(false)) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (at.kern) add(pango_attr_letter_spacing_new(int(*at.kern * PANGO_SCALE)));
-    }
-    return list;
-}
-
 // How a run of text is set: its font and colour (runs of `attributes` over them), alignment,
-// lines (0: any) and whether it sits in the middle of its rectangle or at the top.
+// lines (0: any), how a text that does not fit ends, whether it sits in the middle of its
+// rectangle or at the top, and how far it may shrink to fit (1: not at all).
 struct TextStyle {
     Font font;
     Color color;
@@ -297,58 +238,71 @@ struct TextStyle {
     bool centerVertically = false;
     const AttributedString* attributes = nullptr;
     double lineSpacing = 0;  // points between lines
+    LineBreakMode lineBreak = LineBreakMode::TruncatingTail;
+    double minimumScale = 1;
 };
 
-// Text placed in the rectangle; answers where its lines went (logical extents). Views are
-// laid out with the toolkit's text measure, which may run narrower than the real fonts: text
-// that would not fit its rectangle is drawn smaller, down to 60 %, before it is cut.
+struct LayoutOwner {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutOwner>;
+
+// The text laid out in the rectangle as the toolkit measures it (TextMeasure): wrapped at its
+// width, with no more lines than the style allows and, when it truncates, than fit its height.
+// A style that may shrink takes the largest font scale down to its minimum at which the text
+// fits; text that does not fit even then is cut as its line breaks say.
+LayoutPtr fittedLayout(const std::string& text, const Rect& rect, const TextStyle& style, TextSetting& setting) {
+    setting = TextSetting{style.font, style.attributes, rect.width(), style.maxLines, 0, style.lineBreak,
+                          style.lineSpacing, 1};
+    if (truncates(style.lineBreak) || style.minimumScale < 1) setting.maxHeight = std::max(rect.height(), 0.0);
+    bool cut = false;
+    LayoutPtr layout(newPangoLayout(text, setting, &cut));
+    if (!cut || style.minimumScale >= 1) return layout;
+    setting.fontScale = std::max(style.minimumScale, 0.01);
+    layout.reset(newPangoLayout(text, setting, &cut));
+    if (cut) return layout;
+    // The largest scale that fits, to within a hundredth, in a few layouts whatever the text's length.
+    double fits = setting.fontScale, high = 1;
+    while (high - fits > 0.01) {
+        setting.fontScale = (fits + high) / 2;
+        layout.reset(newPangoLayout(text, setting, &cut));
+        (cut ? high : fits) = setting.fontScale;
+    }
+    setting.fontScale = fits;
+    layout.reset(newPangoLayout(text, setting));
+    return layout;
+}
+
+// Text placed in the rectangle; answers where its lines went (logical extents).
 Rect drawTextIn(cairo_t* cr, const std::string& text, const Rect& rect, const TextStyle& style) {
     if (text.empty() || rect.width() <= 0) return {rect.x(), rect.y(), 0, 0};
-    PangoLayout* layout = nullptr;
-    PangoRectangle logical;
-    constexpr int kSmallestStep = 8;  // 60 %
-    // Text far too long for its rectangle (a name of thousands of characters) would be laid out
-    // at every size: when the full size does not fit, the smallest is tried next, and when even
-    // that does not fit the text is cut there, as it would be after trying every size.
-    bool probingSmallest = false;
-    for (int step = 0;;) {
-        if (layout) g_object_unref(layout);
-        layout = textLayout(cr, text, style.font, rect.width(), style.maxLines);
-        pango_layout_set_alignment(layout, pangoAlignment(style.alignment));
-        if (style.lineSpacing > 0) pango_layout_set_spacing(layout, int(style.lineSpacing * PANGO_SCALE));
-        auto* list = style.attributes ? attributesOf(*style.attributes) : pango_attr_list_new();
-        const double factor = 1 - 0.05 * step;
-        if (step > 0) pango_attr_list_insert_before(list, pango_attr_scale_new(factor));
-        pango_layout_set_attributes(layout, list);
-        pango_attr_list_unref(list);
-        pango_layout_get_extents(layout, nullptr, &logical);
-        const bool fits = !pango_layout_is_ellipsized(layout) &&
-                          double(logical.height) / PANGO_SCALE <= std::max(rect.height(), 0.0) + 0.5;
-        if (step == 0 && !fits) {
-            probingSmallest = true;
-            step = kSmallestStep;
-            continue;
-        }
-        if (probingSmallest) {
-            probingSmallest = false;
-            if (!fits) break;
-            step = 1;  // some smaller size fits: the largest that does, from the top
-            continue;
-        }
-        if (fits || step >= kSmallestStep) break;
-        ++step;
+    TextSetting setting;
+    auto layout = fittedLayout(text, rect, style, setting);
+    pango_layout_set_alignment(layout.get(), pangoAlignment(style.alignment));
+    Rect shown = shownTextExtents(layout.get(), setting);
+    double x = rect.x();
+    if (pango_layout_get_width(layout.get()) < 0 && shown.width() < rect.width()) {
+        // An unwrapped line (cut off at the edge) is placed by the alignment here.
+        if (style.alignment == TextAlignment::Center) x += (rect.width() - shown.width()) / 2;
+        if (style.alignment == TextAlignment::Right) x += rect.width() - shown.width();
     }
-    const double h = double(logical.height) / PANGO_SCALE;
+    const double h = shown.height();
     const double y = style.centerVertically ? rect.y() + (rect.height() - h) / 2 : rect.y();
     cairo_save(cr);
     cairo_rectangle(cr, rect.x(), rect.y(), rect.width(), rect.height());
     cairo_clip(cr);
+    PangoRectangle all;
+    pango_layout_get_extents(layout.get(), nullptr, &all);
+    if (double(all.height) / PANGO_SCALE > h + 0.01) {
+        // Lines past those shown are left out.
+        cairo_rectangle(cr, rect.x(), y, rect.width(), h);
+        cairo_clip(cr);
+    }
     setColor(cr, style.color);
-    cairo_move_to(cr, rect.x(), y);
-    pango_cairo_show_layout(cr, layout);
+    cairo_move_to(cr, x, y - shown.y());
+    pango_cairo_show_layout(cr, layout.get());
     cairo_restore(cr);
-    g_object_unref(layout);
-    return {rect.x() + double(logical.x) / PANGO_SCALE, y, double(logical.width) / PANGO_SCALE, h};
+    return {x + shown.x(), y, shown.width(), h};
 }
 
 void drawTextIn(cairo_t* cr, const std::string& text, const Rect& rect, const Font& font, const Color& color,
@@ -636,7 +590,7 @@ void drawTextField(cairo_t* cr, const TextField& field, const Rect& b) {
     const Rect drawn = drawTextIn(cr, shown, text, style);
     if (editing) {
         // The caret after the text (before the placeholder).
-        const double h = std::min(text.height(), PangoTextMeasure::lineHeight(field.font()));
+        const double h = std::min(text.height(), TextMeasure::lineHeight(field.font()));
         double x = empty ? text.minX() : drawn.maxX();
         if (empty && style.alignment == TextAlignment::Center) x = text.midX();
         if (empty && style.alignment == TextAlignment::Right) x = text.maxX() - 2;
@@ -863,6 +817,7 @@ void drawBuiltInContent(cairo_t* cr, View& view) {
         const AttributedString attributed = tv->attributedText();
         TextStyle style{tv->font(), tv->textColor(), TextAlignment::Left, 0, false, &attributed};
         if (!attributed.runs().empty()) style.lineSpacing = attributed.runs().front().attributes.lineSpacing.value_or(0);
+        style.lineBreak = LineBreakMode::WordWrapping;  // lines below the view are scrolled away, not truncated
         drawTextIn(cr, tv->text(), b.insetBy({inset.top, inset.left + 5, inset.bottom, inset.right + 5}), style);
     } else if (auto* button = dynamic_cast<Button*>(&view)) {
         if (auto bg = button->currentBackgroundImage()) {
@@ -1086,12 +1041,19 @@ void GraphicsContext::drawLabelText(const Label& label, const Rect& rect) {
         color = color.withAlpha(color.a * 0.3);
     std::optional<AttributedString> attributed;
     if (label.hasAttributedText()) attributed = label.attributedText();
-    const TextStyle style{label.font(), color, label.textAlignment(), label.numberOfLines(), true,
-                          attributed ? &*attributed : nullptr};
+    TextStyle style{label.font(), color, label.textAlignment(), label.numberOfLines(), true,
+                    attributed ? &*attributed : nullptr};
+    style.lineBreak = label.lineBreakMode();
+    // A label shrinks its text only when it asks to; a minimum scale of 0 keeps the font's size.
+    if (label.adjustsFontSizeToFitWidth() && label.minimumScaleFactor() > 0)
+        style.minimumScale = std::min(label.minimumScaleFactor(), 1.0);
     if (auto shadow = label.shadowColor(); shadow && shadow->a > 0) {
+        TextStyle shadowStyle = style;
+        shadowStyle.color = *shadow;
+        shadowStyle.attributes = nullptr;
         const auto offset = label.shadowOffset();
         drawTextIn(cr, label.text(), {rect.x() + offset.width, rect.y() + offset.height, rect.width(), rect.height()},
-                   TextStyle{label.font(), *shadow, label.textAlignment(), label.numberOfLines(), true});
+                   shadowStyle);
     }
     drawTextIn(cr, label.text(), rect, style);
 }

@@ -55,6 +55,22 @@ void Label::setNumberOfLines(int n) {
     textChanged();
 }
 
+void Label::setLineBreakMode(LineBreakMode m) {
+    lineBreak_ = m;
+    setNeedsDisplay();
+    invalidateIntrinsicContentSize();
+}
+
+void Label::setAdjustsFontSizeToFitWidth(bool a) {
+    adjustsFont_ = a;
+    setNeedsDisplay();
+}
+
+void Label::setMinimumScaleFactor(double s) {
+    minimumScale_ = s;
+    setNeedsDisplay();
+}
+
 void Label::setPreferredMaxLayoutWidth(double w) {
     preferredMaxWidth_ = w;
     invalidateIntrinsicContentSize();
@@ -66,21 +82,21 @@ void Label::textChanged() {
     didSetProperty("text");
 }
 
+TextSetting Label::textSetting(double width, int lines) const {
+    auto setting = TextSetting::plain(font_, lines == 1 ? 0 : width, lines);
+    if (attributed_) setting.attributes = &*attributed_;
+    setting.lineBreak = lineBreak_;
+    return setting;
+}
+
 Size Label::measure(double maxWidth) const {
     if (text_.empty()) return {0, 0};
-    // An attributed text is measured in the font of its first run.
-    Font font = font_;
-    if (attributed_ && !attributed_->runs().empty() && attributed_->runs().front().attributes.font)
-        font = *attributed_->runs().front().attributes.font;
-    return TextMeasure::measure(text_, font, lines_ == 1 ? 0 : maxWidth, lines_);
+    return TextMeasure::measure(text_, textSetting(maxWidth, lines_));
 }
 
 Rect Label::textRectForBounds(const Rect& bounds, int numberOfLines) const {
     if (text_.empty() || bounds.width() <= 0) return {bounds.x(), bounds.midY(), 0, 0};
-    Font font = font_;
-    if (attributed_ && !attributed_->runs().empty() && attributed_->runs().front().attributes.font)
-        font = *attributed_->runs().front().attributes.font;
-    Size size = TextMeasure::measure(text_, font, numberOfLines == 1 ? 0 : bounds.width(), numberOfLines);
+    Size size = TextMeasure::measure(text_, textSetting(bounds.width(), numberOfLines));
     size.width = std::min(size.width, bounds.width());
     size.height = std::min(size.height, std::max(bounds.height(), 0.0));
     double x = bounds.x();

@@ -11,13 +11,12 @@
 #include <string>
 
 #include "platform/ui/AttributedString.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/View.h"
 
 namespace ui {
 
 class LongPressGestureRecognizer;
-
-enum class LineBreakMode { WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
 
 class Label : public View {
 public:
@@ -39,11 +38,15 @@ public:
     int numberOfLines() const { return lines_; }
     void setNumberOfLines(int n);
     LineBreakMode lineBreakMode() const { return lineBreak_; }
-    void setLineBreakMode(LineBreakMode m) { lineBreak_ = m; }
+    // How a text that does not fit ends (TruncatingTail: "…" at the end of the last line shown).
+    void setLineBreakMode(LineBreakMode m);
+    // A text that does not fit is drawn smaller, down to minimumScaleFactor of the
+    // font's size (0: not at all), only when the label asks for it; its measure stays
+    // that of the font's size.
     bool adjustsFontSizeToFitWidth() const { return adjustsFont_; }
-    void setAdjustsFontSizeToFitWidth(bool a) { adjustsFont_ = a; }
+    void setAdjustsFontSizeToFitWidth(bool a);
     double minimumScaleFactor() const { return minimumScale_; }
-    void setMinimumScaleFactor(double s) { minimumScale_ = s; }
+    void setMinimumScaleFactor(double s);
     double preferredMaxLayoutWidth() const { return preferredMaxWidth_; }
     void setPreferredMaxLayoutWidth(double w);
     std::optional<Color> highlightedTextColor() const { return highlightedColor_; }
@@ -79,6 +82,8 @@ public:
     void describe(std::vector<std::string>& out) const override;
 
 private:
+    // How the text is set at `width` in at most `lines` lines (0: any); one line is not wrapped.
+    TextSetting textSetting(double width, int lines) const;
     Size measure(double maxWidth) const;
     void textChanged();
     void handleCopyPress();

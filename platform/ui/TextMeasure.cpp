@@ -1,68 +1,256 @@
 #include "platform/ui/TextMeasure.h"
 
 #include <algorithm>
-#include <cmath>
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedInstances.h"
+#include "platform/ui/PangoText.h"
 
 namespace ui {
 
 namespace {
-TextMeasure::Measurer& installed() {
-    static TextMeasure::Measurer m;
-    return m;
+
+constexpr std::string_view kFileHeader = "lumenhall text metrics 1\n";
+constexpr std::size_t kMaxEntries = 2000;             // the most recently used are kept
+constexpr std::uintmax_t kMaxFileBytes = 4u << 20;  // a larger file is not read
+constexpr auto kSaveDelay = std::chrono::seconds(2);
+
+struct Entry {
+    Size size;
+    std::uint64_t lastUse = 0;  // 0: read from the file, not used since
+    std::size_t rank = 0;       // place in the file (most recently used first)
+};
+
+// Sizes measured with the fonts, by what was measured; optionally kept in a file. A shared
+// instance, so that each test starts with none.
+struct Cache {
+    std::mutex mutex;
+    std::unordered_map<std::string, Entry> entries;
+    std::uint64_t uses = 0;
+    std::filesystem::path file;
+    std::string stamp;  // of the fonts, read once a file is named
+    bool dirty = false;
+    bool savePosted = false;
+};
+
+Cache& cache() { return foundation::SharedInstances::get<Cache>(); }
+
+// A measurer installed in place of the fonts (tests).
+struct Installed {
+    std::mutex mutex;
+    TextMeasure::Measurer measurer;
+};
+Installed& installed() {
+    static Installed i;
+    return i;
 }
 
-// Decodes one UTF-8 code point at p (an invalid byte reads as itself).
-char32_t decode(const std::string& s, std::size_t& p) {
-    auto c = static_cast<unsigned char>(s[p]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
-    if (p + n > s.size()) n = 1;
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[p + i]) & 0x3F);
-    p += n;
-    return cp;
+void appendNumber(std::string& key, double v) {
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    key.append(buffer, result.ptr);
+    key += ',';
 }
 
-bool isWide(char32_t c) {
-    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
-           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x1F300 && c <= 0x1FAFF) || (c >= 0x20000 && c <= 0x3FFFD);
+void appendFont(std::string& key, const Font& font) {
+    key += font.name;
+    key += '\x1f';
+    appendNumber(key, font.size);
+    key += font.bold ? 'B' : 'R';
 }
+
+// What a measure depends on, and the text last (after a NUL).
+std::string measureKey(const std::string& text, const TextSetting& s) {
+    std::string key = "M";
+    appendFont(key, s.font);
+    for (double v : {s.width, double(s.maxLines), s.maxHeight, double(int(s.lineBreak)), s.lineSpacing, s.fontScale})
+        appendNumber(key, v);
+    if (s.attributes) {
+        for (const auto& run : s.attributes->runs()) {
+            const auto& a = run.attributes;
+            if (!a.font && !a.kern) continue;
+            appendNumber(key, double(run.range.location));
+            appendNumber(key, double(run.range.length));
+            if (a.font) {
+                key += 'F';
+                appendFont(key, *a.font);
+            }
+            if (a.kern) {
+                key += 'K';
+                appendNumber(key, *a.kern);
+            }
+        }
+    }
+    key += '\0';
+    key += text;
+    return key;
+}
+
+// Sizes added are written a moment later, once for all that come in the meantime (a list
+// that scrolls in new texts does not write the file for each).
+void postSave(Cache& c) {
+    if (c.file.empty() || c.savePosted) return;
+    c.savePosted = true;
+    dispatch::mainloop::after(kSaveDelay, [] { TextMeasure::saveCache(); });
+}
+
+// The cached size for `key`, measured by `measure` when missing. Under the lock.
+template <typename Measure>
+Size cached(Cache& c, std::string key, Measure measure) {
+    auto it = c.entries.find(key);
+    if (it == c.entries.end()) {
+        it = c.entries.emplace(std::move(key), Entry{measure()}).first;
+        c.dirty = true;
+        postSave(c);
+    }
+    it->second.lastUse = ++c.uses;
+    return it->second.size;
+}
+
+bool readNumber(std::string_view& in, double& out, char end) {
+    auto result = std::from_chars(in.data(), in.data() + in.size(), out);
+    if (result.ec != std::errc() || result.ptr == in.data() + in.size() || *result.ptr != end) return false;
+    in.remove_prefix(std::size_t(result.ptr - in.data()) + 1);
+    return true;
+}
+
+// The entries of a cache file: the header, the stamp line, then for each entry
+// "<key bytes> <width> <height>\n<key>\n". False when the file does not read so.
+bool parseFile(std::string_view in, const std::string& stamp, std::vector<std::pair<std::string, Size>>& out) {
+    if (in.substr(0, kFileHeader.size()) != kFileHeader) return false;
+    in.remove_prefix(kFileHeader.size());
+    const auto stampEnd = in.find('\n');
+    if (stampEnd == std::string_view::npos || in.substr(0, stampEnd) != stamp) return false;
+    in.remove_prefix(stampEnd + 1);
+    while (!in.empty()) {
+        double length = 0, width = 0, height = 0;
+        if (!readNumber(in, length, ' ') || !readNumber(in, width, ' ') || !readNumber(in, height, '\n')) return false;
+        if (length < 1 || length > double(in.size()) - 1 || in[std::size_t(length)] != '\n') return false;
+        out.emplace_back(std::string(in.substr(0, std::size_t(length))), Size{width, height});
+        in.remove_prefix(std::size_t(length) + 1);
+    }
+    return true;
+}
+
+TextMeasure::Measurer installedMeasurer() {
+    auto& i = installed();
+    std::lock_guard lock(i.mutex);
+    return i.measurer;
+}
+
 }  // namespace
 
 Size TextMeasure::measure(const std::string& text, const Font& font, double maxWidth, int maxLines) {
-    if (installed()) return installed()(text, font, maxWidth, maxLines);
-    return estimate(text, font, maxWidth, maxLines);
+    return measure(text, TextSetting::plain(font, maxWidth, maxLines));
 }
 
-double TextMeasure::lineHeight(const Font& font) { return std::ceil(font.size * 1.2); }
-
-void TextMeasure::setMeasurer(Measurer measurer) { installed() = std::move(measurer); }
-
-Size TextMeasure::estimate(const std::string& text, const Font& font, double maxWidth, int maxLines) {
+Size TextMeasure::measure(const std::string& text, const TextSetting& setting) {
     if (text.empty()) return {0, 0};
-    double factor = font.bold ? 1.05 : 1.0;
-    double widest = 0, line = 0;
-    int lines = 1;
-    for (std::size_t p = 0; p < text.size();) {
-        char32_t c = decode(text, p);
-        if (c == '\n') {
-            widest = std::max(widest, line);
-            line = 0;
-            ++lines;
-            continue;
-        }
-        double w = (isWide(c) ? font.size : font.size * 0.5) * factor;
-        if (maxWidth > 0 && line > 0 && line + w > maxWidth) {
-            widest = std::max(widest, line);
-            line = 0;
-            ++lines;
-        }
-        line += w;
+    if (auto measurer = installedMeasurer()) {
+        Font font = setting.font;
+        if (setting.attributes && !setting.attributes->runs().empty() && setting.attributes->runs().front().attributes.font)
+            font = *setting.attributes->runs().front().attributes.font;
+        font.size *= setting.fontScale;
+        return measurer(text, font, setting.width, setting.maxLines);
     }
-    widest = std::max(widest, line);
-    if (maxLines > 0) lines = std::min(lines, maxLines);
-    if (maxWidth > 0) widest = std::min(widest, maxWidth);
-    return {std::ceil(widest), lines * lineHeight(font)};
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    return cached(c, measureKey(text, setting), [&] { return PangoTextMeasure::measure(text, setting); });
+}
+
+double TextMeasure::lineHeight(const Font& font) {
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    std::string key = "L";
+    appendFont(key, font);
+    return cached(c, std::move(key), [&] { return Size{0, PangoTextMeasure::lineHeight(font)}; }).height;
+}
+
+void TextMeasure::setMeasurer(Measurer measurer) {
+    auto& i = installed();
+    std::lock_guard lock(i.mutex);
+    i.measurer = std::move(measurer);
+}
+
+void TextMeasure::keepCacheIn(const std::filesystem::path& file) {
+    auto& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.file = file;
+    c.savePosted = false;
+    if (c.stamp.empty()) c.stamp = PangoTextMeasure::fontsStamp();
+    std::string why;
+    auto bytes = foundation::files::readRegularFile(file, kMaxFileBytes, why);
+    if (!bytes) {
+        if (foundation::files::exists(file)) PLATFORM_LOG(foundation::LogLevel::Warning, "text metrics not read: " + why);
+        c.dirty = !c.entries.empty();
+        if (c.dirty) postSave(c);
+        return;
+    }
+    std::vector<std::pair<std::string, Size>> read;
+    if (!parseFile(*bytes, c.stamp, read)) {
+        PLATFORM_LOG(foundation::LogLevel::Info, "text metrics of other fonts or damaged, measured again: " +
+                                                     file.filename().string());
+        c.dirty = true;
+        postSave(c);
+        return;
+    }
+    std::size_t rank = 0;
+    for (auto& [key, size] : read) c.entries.try_emplace(std::move(key), Entry{size, 0, ++rank});
+    if (c.entries.size() > read.size()) {  // measured before the file was named
+        c.dirty = true;
+        postSave(c);
+    }
+}
+
+void TextMeasure::saveCache() {
+    std::string bytes;
+    std::filesystem::path file;
+    {
+        auto& c = cache();
+        std::lock_guard lock(c.mutex);
+        c.savePosted = false;
+        if (c.file.empty() || !c.dirty) return;
+        std::vector<const std::pair<const std::string, Entry>*> order;
+        order.reserve(c.entries.size());
+        for (const auto& entry : c.entries) order.push_back(&entry);
+        std::sort(order.begin(), order.end(), [](auto* a, auto* b) {
+            if (a->second.lastUse != b->second.lastUse) return a->second.lastUse > b->second.lastUse;
+            return a->second.rank < b->second.rank;
+        });
+        if (order.size() > kMaxEntries) order.resize(kMaxEntries);
+        bytes.append(kFileHeader);
+        bytes += c.stamp;
+        bytes += '\n';
+        for (const auto* entry : order) {
+            bytes += std::to_string(entry->first.size());
+            bytes += ' ';
+            std::string numbers;
+            appendNumber(numbers, entry->second.size.width);
+            numbers.back() = ' ';
+            appendNumber(numbers, entry->second.size.height);
+            numbers.back() = '\n';
+            bytes += numbers;
+            bytes += entry->first;
+            bytes += '\n';
+        }
+        file = c.file;
+        c.dirty = false;
+    }
+    if (!foundation::files::writeFileAtomic(file, bytes))
+        PLATFORM_LOG(foundation::LogLevel::Warning, "text metrics not written: " + file.string());
+}
+
+std::filesystem::path TextMeasure::deviceCacheFile() {
+    return foundation::sandbox::device() / "System" / "Library" / "Caches" / "TextMetrics";
 }
 
 }  // namespace ui

@@ -119,20 +119,17 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event) {
 
 Size TextView::sizeThatFits(Size size) const {
     double width = size.width > 0 ? size.width : frame().width();
-    // An attributed text is measured in the font of its first run, its lines
-    // apart by that run's line spacing.
-    Font font = font_;
-    double lineSpacing = 0;
-    if (const auto& stored = model_.storedAttributedText(); stored && !stored->runs().empty()) {
-        const auto& first = stored->runs().front().attributes;
-        if (first.font) font = *first.font;
-        lineSpacing = std::max(first.lineSpacing.value_or(0), 0.0);
-    }
-    auto s = TextMeasure::measure(model_.text(), font, width - inset_.left - inset_.right - 10, 0);
-    const double line = TextMeasure::lineHeight(font);
-    double height = std::max(s.height, line);
-    if (lineSpacing > 0 && line > 0) height += (std::round(height / line) - 1) * lineSpacing;
-    return {width, height + inset_.top + inset_.bottom};
+    // Set as it is drawn: in its attributes, its lines apart by the first run's line spacing.
+    const AttributedString attributed = attributedText();
+    TextSetting setting;
+    setting.font = font_;
+    setting.attributes = &attributed;
+    setting.width = width - inset_.left - inset_.right - 10;
+    setting.lineBreak = LineBreakMode::WordWrapping;
+    if (!attributed.runs().empty())
+        setting.lineSpacing = std::max(attributed.runs().front().attributes.lineSpacing.value_or(0), 0.0);
+    auto s = TextMeasure::measure(model_.text(), setting);
+    return {width, std::max(s.height, TextMeasure::lineHeight(font_)) + inset_.top + inset_.bottom};
 }
 
 void TextView::describe(std::vector<std::string>& out) const {

@@ -1,7 +1,8 @@
 // The drawing libraries are loaded when the program first draws, not at its
-// launch: a launch that only shows its first screen maps neither cairo nor
-// Pango, and a picture then loads them and is written. Read from the
-// loader's own report (LD_DEBUG=files) of the real program.
+// launch: a launch that only shows the first screen of an earlier launch (its
+// text sizes kept by the device) maps neither cairo nor Pango, and a picture
+// then loads them and is written. Read from the loader's own report
+// (LD_DEBUG=files) of the real program.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,8 @@ bool mentions(const std::string& report, const char* what) { return report.find(
 
 TEST(LazyLibraries, DrawingLibrariesLoadWithTheFirstPicture) {
     test::TempDir home("lazy-libraries");
+    auto [firstStatus, first] = runProgram(home.path(), "quit\\n");  // measures its texts
+    ASSERT_EQ(firstStatus, 0) << first;
     auto [status, launch] = runProgram(home.path(), "quit\\n");
     ASSERT_EQ(status, 0) << launch;
     ASSERT_TRUE(mentions(launch, "---- screen")) << launch;

@@ -131,7 +131,7 @@ TEST_F(LayoutTest, LabelsTakeTheirTextSizeAndWrapAtTheirWidth) {
 
     auto wrapped = std::make_shared<ui::Label>();
     wrapped->setNumberOfLines(0);
-    wrapped->setText(std::string(60, 'x'));  // 60 × 7 points = 420 at 14 points
+    wrapped->setText(std::string(60, 'x'));  // some 500 points at 14 points: two lines of 280
     wrapped->setFont(ui::Font::systemFont(14));
     root->addSubview(wrapped);
     wrapped->makeConstraints([&](ui::ConstraintMaker& make) {
@@ -140,13 +140,15 @@ TEST_F(LayoutTest, LabelsTakeTheirTextSizeAndWrapAtTheirWidth) {
     });
     root->layoutIfNeeded();
     EXPECT_EQ(wrapped->frame().width(), 280);
-    EXPECT_EQ(wrapped->frame().height(), 2 * ui::TextMeasure::lineHeight(ui::Font::systemFont(14)));
+    EXPECT_EQ(wrapped->frame().height(), ui::TextMeasure::measure(std::string(60, 'x'), ui::Font::systemFont(14), 280).height);
+    EXPECT_GT(wrapped->frame().height(), ui::TextMeasure::lineHeight(ui::Font::systemFont(14)));
 }
 
 TEST_F(LayoutTest, HuggingAndCompressionShareALineBetweenTwoLabels) {
     auto title = std::make_shared<ui::Label>(), count = std::make_shared<ui::Label>();
-    title->setText("Installed");   // 9 × 8.5 = 77 at 17 points
-    count->setText("12");          // 17
+    title->setText("Installed");
+    count->setText("12");
+    const double countWidth = ui::TextMeasure::measure("12", ui::Font::systemFont(17)).width;
     root->addSubview(title);
     root->addSubview(count);
     count->setContentHuggingPriority(ui::LayoutPriority::DefaultHigh, ui::LayoutAxis::Horizontal);
@@ -160,15 +162,15 @@ TEST_F(LayoutTest, HuggingAndCompressionShareALineBetweenTwoLabels) {
         make.centerY().equalTo(title);
     });
     root->layoutIfNeeded();
-    EXPECT_EQ(count->frame().width(), 17) << "the count keeps the width of its text";
-    EXPECT_EQ(title->frame().width(), 320 - 15 - 40 - 17) << "the title takes the rest";
+    EXPECT_EQ(count->frame().width(), countWidth) << "the count keeps the width of its text";
+    EXPECT_EQ(title->frame().width(), 320 - 15 - 40 - countWidth) << "the title takes the rest";
 
     // Too little room: the label with the lower compression resistance is cut.
     title->setText(std::string(40, 'T'));
     count->setText(std::string(40, 'C'));
     count->setContentCompressionResistancePriority(ui::LayoutPriority::DefaultLow, ui::LayoutAxis::Horizontal);
     root->layoutIfNeeded();
-    EXPECT_EQ(title->frame().width(), 340);
+    EXPECT_EQ(title->frame().width(), ui::TextMeasure::measure(std::string(40, 'T'), ui::Font::systemFont(17)).width);
     EXPECT_EQ(count->frame().width(), 0);
 }
 

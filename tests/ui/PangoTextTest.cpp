@@ -68,13 +68,15 @@ TEST(PangoText, WrappedLineCountsForChineseAndLatin) {
     EXPECT_NEAR(cut.height, 2 * line, 2);
 }
 
-TEST(PangoText, InstalledAsTheToolkitsMeasurer) {
+TEST(PangoText, IsTheToolkitsMeasureUnlessOneIsInstalled) {
     auto font = Font::systemFont(15);
-    ui::installPangoTextMeasure();
-    auto measured = ui::TextMeasure::measure("iiii", font);
+    EXPECT_EQ(ui::TextMeasure::measure("iiii", font), PangoTextMeasure::measure("iiii", font));
+    EXPECT_EQ(ui::TextMeasure::lineHeight(font), PangoTextMeasure::lineHeight(font));
+    ui::TextMeasure::setMeasurer([](const std::string&, const Font&, double, int) { return ui::Size{7, 9}; });
+    const auto installed = ui::TextMeasure::measure("iiii", font);
     ui::TextMeasure::setMeasurer(nullptr);
-    EXPECT_EQ(measured, PangoTextMeasure::measure("iiii", font));
-    EXPECT_NE(measured.width, ui::TextMeasure::measure("iiii", font).width);  // the estimate says 30
+    EXPECT_EQ(installed, (ui::Size{7, 9}));
+    EXPECT_EQ(ui::TextMeasure::measure("iiii", font), PangoTextMeasure::measure("iiii", font));
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST_F(ScreenTest, DumpPrintsASmallScreen) {
     nav->view()->setNeedsLayout();
     EXPECT_EQ(ui::dump(*screen),
               "View {{0, 64}, {375, 603}}\n"
-              "  Label {{150.5, 20}, {74, 24}} text=\"Welcome\"\n"
+              "  Label {{136, 20}, {103, 24}} text=\"Welcome\"\n"
               "  TextField {{20, 70}, {335, 40}} placeholder=\"User name\" id=user\n"
               "  TextField {{20, 120}, {335, 40}} text=\"******\" secure\n"
               "  Switch {{20, 170}, {51, 31}} on\n"

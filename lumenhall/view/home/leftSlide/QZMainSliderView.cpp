@@ -5,7 +5,7 @@
 
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/PangoText.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SnapshotView.h"
@@ -184,7 +184,7 @@ void QZMainSliderView::refreshTheDataOfViewAfterRequestWithUpdateMessage(const R
 
 double QZMainSliderView::measuredTextHeight(const std::string& text) {
     const double width = ui::Screen::main().bounds().width() - 86;
-    return std::floor(ui::PangoTextMeasure::measure(text, ui::Font::systemFont(14), width).height);
+    return std::floor(ui::TextMeasure::measure(text, ui::Font::systemFont(14), width).height);
 }
 
 void QZMainSliderView::updateMessageViewAlsoContentSize(bool alsoContentSize) {

@@ -7,7 +7,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
-#include "platform/ui/PangoText.h"
+#include "platform/ui/TextMeasure.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "view/QZImageTool.h"
 #include "view/home/leftSlide/QZSlideStyle.h"
@@ -83,7 +83,7 @@ void QZMessageView::layoutSubviews() {
     if (auto m = messageLabel()) {
         const double x = hasTime_ ? 44 : 25;
         const double width = std::max(0.0, w - 42 - x);
-        const double textHeight = std::min(h, ui::PangoTextMeasure::measure(m->text(), m->font(), width).height);
+        const double textHeight = std::min(h, ui::TextMeasure::measure(m->text(), m->font(), width).height);
         m->setFrame({x, h - textHeight, width, textHeight});
     }
     if (auto a = arrow()) a->setFrame({w - 25 - 7, (h - 11) / 2, 7, 11});

@@ -1,7 +1,7 @@
 #include "controllers/login/forgetPassword/forgetPwd/QZForgetPwdTableViewCell.h"
 
 #include "platform/ui/Label.h"
-#include "platform/ui/PangoText.h"
+#include "platform/ui/TextMeasure.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
@@ -53,7 +53,7 @@ std::shared_ptr<ui::View> QZForgetPwdTableViewCell::dividedLine() {
 double QZForgetPwdTableViewCell::titleWidth() {
     // Measured with the font the title is drawn in: the toolkit's estimate runs
     // narrower than the real glyphs, and a title that does not fit is drawn smaller.
-    return ui::PangoTextMeasure::measure(QZLocalizedString("QZLoginViewController_company_code"), rowFont(), 0, 1).width + 1;
+    return ui::TextMeasure::measure(QZLocalizedString("QZLoginViewController_company_code"), rowFont(), 0, 1).width + 1;
 }
 
 void QZForgetPwdTableViewCell::cellConfigWithIndex(const ui::IndexPath& indexPath) {
