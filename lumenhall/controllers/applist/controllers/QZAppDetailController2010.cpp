@@ -41,13 +41,11 @@ constexpr long kHeaderContent = 0, kIntroductionContent = 1, kNewsContent = 2, k
 }  // namespace
 
 const QZAppDetailVariant QZAppDetailVariant::kLive{
-    /*sendsIncompleteBody=*/true,
     /*showsPageWithoutPolicy=*/false,
     /*states=*/QZAppDetailStateVariant::kLive,
 };
 
 const QZAppDetailVariant QZAppDetailVariant::kOlder{
-    /*sendsIncompleteBody=*/false,
     /*showsPageWithoutPolicy=*/true,
     /*states=*/QZAppDetailStateVariant::kOlder,
 };
@@ -346,28 +344,12 @@ void QZAppDetailController2010::greateTheViewWhenTheAppIsDelete() {
 
 void QZAppDetailController2010::requestOfgetAppNewDetailMessage() {
     (void)qzoverlay::showOverlay(*this);
-    const auto& record = appInfoModel_;
-    const bool complete = record && record->pkgName && !record->pkgName->empty() && record->versionName && record->appId;
-    if (!complete && !variant_.sendsIncompleteBody) {
-        QZLOG("logInfo:exception--the detail request lacks the package, version name or id");
-        qzoverlay::hideOverlays(*this);
-        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net") + "(" +
-                                     std::to_string(QZAppInstallFlow::kCodeRequestNotBuilt) + ")");
-        return;
-    }
-    auto request = QZRequest::requestWithName("getTheAppDetailMessage");
+    auto request = QZAppInstallFlow::detailRequest(appInfoModel_.get());
     if (!request) {
-        QZLOG("logInfo:exception--the detail request is unknown");
+        // Nothing to ask about: the record of the creator stays, only the log tells.
+        qzoverlay::hideOverlays(*this);
         return;
     }
-    Value::Dictionary body{
-        {"pkgName", Value(pkgName())},
-        {"versionName", Value(record ? record->versionName.value_or("") : std::string())},
-        // The version name travels as "versionCode" as well, as in every detail request.
-        {"versionCode", Value(record ? record->versionName.value_or("") : std::string())},
-        {"appID", record && record->appId ? Value(*record->appId) : Value(std::string())},
-    };
-    request->setHttpBody(std::move(body));
     request->setDelegate(sharedAs<QZAppDetailController2010>(), &QZAppDetailController2010::requestSucceedMethond,
                          &QZAppDetailController2010::requestFail);
     request->start();

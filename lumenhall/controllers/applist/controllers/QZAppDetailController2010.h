@@ -12,7 +12,9 @@
 // server for the current record ("getTheAppDetailMessage"): the reply
 // replaces the record, stores the user fields and, for an installed
 // application whose version is unchanged, hands its policy to the framework
-// again; an application the server no longer has gets the removed page.
+// again; an application the server no longer has gets the removed page. A
+// record without its package, version name or id asks nothing: the creator's
+// record stays and only the log tells.
 // While shown, a 5-second timer (in the run loop's default mode, so it waits
 // while the table is dragged) follows the install state.
 //
@@ -51,10 +53,6 @@ class QZRequest;
 // How the detail screens differ beyond their pages (the install flow is the
 // same detail flow for all of them).
 struct QZAppDetailVariant {
-    // A detail request whose record lacks its package, version name or id is
-    // still sent, with empty values; otherwise nothing is sent, the overlay
-    // goes and the failure HUD shows the code 10001.
-    bool sendsIncompleteBody;
     // For an installed application whose version is unchanged, a reply
     // without a policy text still shows the page (only the hand-over is
     // skipped); otherwise the reply ends there.
