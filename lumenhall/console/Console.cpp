@@ -1358,14 +1358,19 @@ void Console::readCommands() {
             } else {
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(*seconds);
                 while (true) {
-                    auto answer = onMainLoop([until] {
+                    auto answer = onMainLoop([this, until, whileShown, bound = *seconds] {
                         settle();
-                        return anyViewShows(until);
+                        if (anyViewShows(until) == whileShown) return false;
+                        // Printed in the turn of the loop that saw it, before a timer (a notice's
+                        // end, say) can take away what was waited for.
+                        finishWaitUntil(until, whileShown, true, bound);
+                        return true;
                     });
                     if (!answer) return;
-                    if ((done = *answer != whileShown) || std::chrono::steady_clock::now() >= deadline) break;
+                    if ((done = *answer) || std::chrono::steady_clock::now() >= deadline) break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
+                if (done) continue;
             }
             const bool shown = onMainLoop([this, seconds, until, whileShown, done] {
                 if (until.empty()) finishWait(*seconds);

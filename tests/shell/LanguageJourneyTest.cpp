@@ -128,7 +128,7 @@ TEST_F(LanguageJourneyTest, ChineseOnTheLoginAboutAndShareThenEnglishThenChinese
     // 简体中文 saved: half a second later the login screen speaks Chinese.
     auto at = test::outputAfter(output, "> tap 简体中文", 0);
     at = test::outputAfter(output, "image=ic_selected id=checkImgView", at);
-    at = test::outputAfter(output, "> wait 1", at);
+    at = test::outputAfter(output, "> wait until 语言设置成功", at);
     at = test::outputAfter(output, "title=\"语言\" id=languageButton", at);
     at = test::outputAfter(output, "text=\"语言设置成功\"", at);
     // The about page and its licence; its back item, the login screen's, speaks Chinese too.
