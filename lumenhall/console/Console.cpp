@@ -302,16 +302,16 @@ std::optional<Parsed> parse(const std::string& raw) {
     return parsed;
 }
 
-// The class of the screen on top of the window: the presented one, a
-// navigation controller's visible one, a tab controller's selected one, else
-// the topmost child screen that shows.
-std::string screenClassName(const ui::Window& window) {
-    auto screen = window.rootViewController();
-    if (!screen) return window.className();
-    for (int depth = 0; depth < 32; ++depth) {
+// The screens of the window from its root to the one on top, each the one the
+// screen before shows: the presented one, a navigation controller's top
+// one, a tab controller's selected one, else the topmost child screen that shows.
+std::vector<std::shared_ptr<ui::ViewController>> screenPath(const ui::Window& window) {
+    std::vector<std::shared_ptr<ui::ViewController>> path;
+    for (auto screen = window.rootViewController(); screen && path.size() < 32;) {
+        path.push_back(screen);
         std::shared_ptr<ui::ViewController> next = screen->presentedViewController();
         if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen); !next && nav)
-            next = nav->visibleViewController();
+            next = nav->topViewController();
         if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(screen); !next && tabs)
             next = tabs->selectedViewController();
         const auto& children = screen->childViewControllers();
@@ -322,7 +322,13 @@ std::string screenClassName(const ui::Window& window) {
         if (!next || next == screen) break;
         screen = next;
     }
-    return screen->className();
+    return path;
+}
+
+// The class of the screen on top of the window.
+std::string screenClassName(const ui::Window& window) {
+    const auto path = screenPath(window);
+    return path.empty() ? window.className() : path.back()->className();
 }
 
 // The next free picture in the device's pictures folder: NNN-<screen class>.png, numbered on
@@ -343,25 +349,10 @@ std::filesystem::path nextPicturePath(const std::filesystem::path& folder, const
 
 // The navigation controller whose screen shows on top of the key window, if any.
 std::shared_ptr<ui::NavigationController> visibleNavigationController(const ui::Window& window) {
-    std::shared_ptr<ui::NavigationController> found;
-    auto screen = window.rootViewController();
-    for (int depth = 0; screen && depth < 32; ++depth) {
-        std::shared_ptr<ui::ViewController> next = screen->presentedViewController();
-        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen)) {
-            found = nav;
-            if (!next) next = nav->visibleViewController();
-        }
-        if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(screen); !next && tabs)
-            next = tabs->selectedViewController();
-        const auto& children = screen->childViewControllers();
-        for (auto it = children.rbegin(); !next && it != children.rend(); ++it) {
-            auto view = (*it)->viewIfLoaded();
-            if (view && view->window() && view->isVisibleInHierarchy()) next = *it;
-        }
-        if (!next || next == screen) break;
-        screen = next;
-    }
-    return found;
+    const auto path = screenPath(window);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(*it)) return nav;
+    return nullptr;
 }
 
 const Console::Command* commandNamed(std::string_view name) {
