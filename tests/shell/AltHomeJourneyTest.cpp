@@ -211,8 +211,11 @@ TEST_F(AltHomeJourneyTest, ANewerClientIsOfferedAndNextTimeOnlyClosesIt) {
     at = test::outputAfter(output, "text=\"Faster home screen.\"", at);
     at = test::outputAfter(output, "title=\"Next time\"", at);
     at = test::outputAfter(output, "title=\"Update\"", at);
-    // The notice fades: the screen shows again without it.
-    const auto later = test::commandOutput(output, "wait 1", test::outputAfter(output, "> tap Next time", at));
+    // The notice closes: the screen shows again without it.
+    const auto later = test::commandOutput(output, "tap Next time", at);
+    EXPECT_NE(later.find("the alert \"New version found: 1.0.1, update now?\" closed with \"Next time\"\n"),
+              std::string::npos)
+        << later;
     EXPECT_NE(later.find("id=QZHomeVeyViewController"), std::string::npos) << later;
     EXPECT_EQ(later.find("Faster home screen."), std::string::npos) << later;
 }
