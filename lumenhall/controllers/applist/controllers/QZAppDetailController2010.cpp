@@ -90,9 +90,8 @@ void QZAppDetailController2010::viewDidLoad() {
     const bool h5 = appInfoModel_ && appInfoModel_->isH5App();
     if (h5) {
         const Value info = QZH5Applications::applicationInformation(pkgName());
-        const auto downloading = QZDownloadH5FileHandle::sharedInstance()->appModel();
         if (info.isDictionary() && info.count() > 0) appState_ = kStateInstalled;
-        else if (downloading && downloading->pkgName && *downloading->pkgName == pkgName()) appState_ = kStateInstalling;
+        else if (QZDownloadH5FileHandle::sharedInstance()->isDownloading(pkgName())) appState_ = kStateInstalling;
         else appState_ = kStateNotInstalled;
         isH5App_ = true;
         if (appState_ == kStateInstalling) isInstallingH5App_ = true;
@@ -289,8 +288,10 @@ void QZAppDetailController2010::installFlowDidStart(const Record&) {
 void QZAppDetailController2010::installFlowDidFinish(const Record& record) {
     isOffTimer_ = false;
     isInstallingH5App_ = true;
-    // The device took it: installing until a look at the device, at once while shown, says otherwise.
-    if (acceptedInstalls_.follow(record) && refreshTimer_ && refreshTimer_->timer()) refreshTimerMethond();
+    // The device took it, or the package is downloading: installing until a
+    // look, at once while shown, says otherwise.
+    const bool follows = acceptedInstalls_.follow(record) || isH5App_;
+    if (follows && refreshTimer_ && refreshTimer_->timer()) refreshTimerMethond();
 }
 
 void QZAppDetailController2010::installFlowDidFail(const Record&) { isOffTimer_ = false; }

@@ -121,7 +121,9 @@ public:
     std::shared_ptr<ui::ViewController> installFlowScreen() override;
     // The install starts: state 0, the button titled loading and disabled, the ticks off.
     void installFlowDidStart(const Record& record) override;
-    // 5 s after the policy reply: the ticks on again, an H5 package counts as being installed.
+    // 5 s after the policy reply: the ticks on again, an H5 package counts as
+    // being installed while it downloads; an H5 application or an install the
+    // device took is looked at once.
     void installFlowDidFinish(const Record& record) override;
     // The policy failed: the ticks on again (the next one sets state and button).
     void installFlowDidFail(const Record& record) override;
@@ -159,7 +161,8 @@ public:
     // system band (one lookup of the H5 host for an H5 application), shows an
     // update of an off-shelf application as not installed, and shows the state.
     // An install followed since the loading button ended shows as installing
-    // while the device installs it.
+    // while the device installs it, an H5 application while its package
+    // downloads.
     void refreshTimerMethond();
     void refreshTimerMethondForiOS11();
     void timeRefreshFunctionForiOS12();
