@@ -226,6 +226,9 @@ BoundedHtml boundHtml(std::string_view page, const HtmlBounds& bounds) {
                         " bytes");
     }
     result.html = flattened(kept, bounds.maxNesting, result.droppedTags);
+    // A NUL would end the text for the engine, which reads it as a C string: it reads as U+FFFD instead.
+    for (auto at = result.html.find('\0'); at != std::string::npos; at = result.html.find('\0', at + 3))
+        result.html.replace(at, 1, "\xEF\xBF\xBD");
     if (result.droppedTags > 0)
         notes.push_back(withThousands(result.droppedTags) + " tags nested deeper than " +
                         std::to_string(bounds.maxNesting) + " left out");

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
+#include <litehtml/el_td.h>
 #include <litehtml/url.h>
 
 #include "platform/foundation/Files.h"
@@ -91,6 +94,33 @@ bool sameBorder(const litehtml::border& a, const litehtml::border& b) {
     return a.width == b.width && a.style == b.style && a.color.red == b.color.red && a.color.green == b.color.green &&
            a.color.blue == b.color.blue && a.color.alpha == b.color.alpha;
 }
+
+// The root element, always a block: the engine can neither wrap a root that a
+// page makes part of a table (it has no parent to put the table in) nor lay
+// out one it hides.
+class RootElement : public litehtml::html_tag {
+public:
+    using litehtml::html_tag::html_tag;
+    void parse_styles(bool is_reparse) override {
+        litehtml::html_tag::parse_styles(is_reparse);
+        m_display = litehtml::display_block;
+    }
+};
+
+// A table cell whose spans stay within the limits browsers keep (1 to 1,000
+// columns, 1 to 65,534 rows): the engine gives every row of a table as many
+// cells as its widest span, so a span of millions would take gigabytes.
+class TableCell : public litehtml::el_td {
+public:
+    using litehtml::el_td::el_td;
+    void set_attr(const char* name, const char* value) override {
+        const std::string_view attribute = name ? name : "";
+        const long largest = attribute == "colspan" ? 1000 : attribute == "rowspan" ? 65534 : 0;
+        if (largest == 0 || !value) return litehtml::el_td::set_attr(name, value);
+        const auto span = std::to_string(std::clamp(std::strtol(value, nullptr, 10), 1L, largest));
+        litehtml::el_td::set_attr(name, span.c_str());
+    }
+};
 
 }  // namespace
 
@@ -367,6 +397,14 @@ void HtmlContainer::set_clip(const litehtml::position& pos, const litehtml::bord
 
 void HtmlContainer::del_clip() {
     if (!clips_.empty()) clips_.pop_back();
+}
+
+std::shared_ptr<litehtml::element> HtmlContainer::create_element(const char* tag, const litehtml::string_map&,
+                                                                const std::shared_ptr<litehtml::document>& document) {
+    const std::string_view name = tag ? tag : "";
+    if (name == "html") return std::make_shared<RootElement>(document);
+    if (name == "td" || name == "th") return std::make_shared<TableCell>(document);
+    return nullptr;
 }
 
 void HtmlContainer::get_client_rect(litehtml::position& client) const {

@@ -205,6 +205,8 @@ TEST_F(WebPageTest, BadPagesAreDrawnOrRefusedWithOneLogLineAndNothingHangs) {
     while (large.size() < (5u << 20)) large += "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit.</p>\n";
     std::string tricky;
     for (int i = 0; i < 600; ++i) tricky += "<div><object></div>";
+    std::string spans = "<table>";  // every row as wide as the widest span
+    for (int i = 0; i < 20; ++i) spans += "<tr><td colspan=1000000 rowspan=99999999>span</td></tr>";
 
     const struct {
         const char* name;
@@ -214,6 +216,9 @@ TEST_F(WebPageTest, BadPagesAreDrawnOrRefusedWithOneLogLineAndNothingHangs) {
         const char* shows;
     } cases[] = {
         {"malformed.html", "<p>un<b>closed <table><td>cell</div></span><img src=><<>>&bogus;", true, nullptr, "cell"},
+        {"cells.html", "<style>*{display:table-cell}</style><p>the root as a cell<p>b", true, nullptr, "the root as a cell"},
+        {"nul.html", std::string("<p>before\0after</p>", 19), true, nullptr, "before\xEF\xBF\xBD""after"},
+        {"spans.html", spans, true, nullptr, "span"},
         {"missing.html", "<p>pictures</p>" + missing, true, "1000 images not shown", "pictures"},
         {"huge.html", "<p>a huge picture</p><img src=\"huge.png\">", true, "1 image not shown", "a huge picture"},
         {"deep.html", deep, true, "9,872 tags nested deeper than 128 left out", "deep inside"},
