@@ -27,7 +27,7 @@ namespace ui {
 
 class Image;
 
-class HtmlContainer : public litehtml::document_container {
+class HtmlContainer final : public litehtml::document_container {
 public:
     enum class Metrics { Pango, Estimated };
 

@@ -155,6 +155,18 @@ std::string tidyLines(const std::string& raw) {
     return out;
 }
 
+// An address as the log shows it: without query and fragment (they may carry
+// what the log must not), at most 200 bytes.
+std::string loggedAddress(const std::string& address) {
+    auto shown = address.substr(0, address.find_first_of("?#"));
+    if (shown.size() > 200) {
+        std::size_t cut = 200;
+        while (cut > 0 && (static_cast<unsigned char>(shown[cut]) & 0xC0) == 0x80) --cut;
+        shown = shown.substr(0, cut) + "…";
+    }
+    return shown;
+}
+
 }  // namespace
 
 struct HtmlPage::Engine {
@@ -175,7 +187,7 @@ bool HtmlPage::prepare() {
     auto bounded = boundHtml(html_);
     if (!bounded.note.empty())
         PLATFORM_LOG(bounded.refused ? foundation::LogLevel::Warning : foundation::LogLevel::Info,
-                     "web page " + address_ + ": " + bounded.note);
+                     "web page " + loggedAddress(address_) + ": " + bounded.note);
     refused_ = bounded.refused;
     html_ = std::move(bounded.html);
     return !refused_;
@@ -194,7 +206,7 @@ const std::string& HtmlPage::text() {
             if (document && document->root()) text_ = tidyLines(displayedText(document->root()));
         }
     } catch (const std::exception& e) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "web page " + address_ + ": its text could not be read: " + e.what());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "web page " + loggedAddress(address_) + ": its text could not be read: " + e.what());
         text_.clear();
     }
     return text_;
@@ -219,7 +231,7 @@ HtmlPage::Engine* HtmlPage::laidOut(double width, double height) {
         engine_->width = w;
         engine_->height = h;
     } catch (const std::exception& e) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "web page " + address_ + ": not drawn: " + e.what());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "web page " + loggedAddress(address_) + ": not drawn: " + e.what());
         engine_.reset();
         refused_ = true;
         return nullptr;
@@ -227,10 +239,10 @@ HtmlPage::Engine* HtmlPage::laidOut(double width, double height) {
     if (const auto& missing = engine_->container->imagesNotShown(); !missing.empty() && !engine_->imagesLogged) {
         engine_->imagesLogged = true;
         PLATFORM_LOG(foundation::LogLevel::Info,
-                     "web page " + address_ + ": " + std::to_string(missing.size()) +
+                     "web page " + loggedAddress(address_) + ": " + std::to_string(missing.size()) +
                          (missing.size() == 1 ? " image" : " images") +
                          " not shown (only readable image files of the device are, of at most 4096 x 4096 pixels), "
-                         "the first " + *missing.begin());
+                         "the first " + loggedAddress(*missing.begin()));
     }
     return engine_.get();
 }
@@ -250,7 +262,7 @@ bool HtmlPage::draw(GraphicsContext& context, const Rect& rect) {
     try {
         engine->document->draw(0, 0, 0, &clip);
     } catch (const std::exception& e) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "web page " + address_ + ": not drawn: " + e.what());
+        PLATFORM_LOG(foundation::LogLevel::Warning, "web page " + loggedAddress(address_) + ": not drawn: " + e.what());
         drawn = false;
     }
     engine->container->setCairo(nullptr);
