@@ -66,6 +66,12 @@ tr { display: table-row; vertical-align: inherit; }
 td, th { display: table-cell; vertical-align: inherit; padding: 1px; }
 th { text-align: center; }
 td[nowrap], th[nowrap] { white-space: nowrap; }
+input, textarea, select { border: 1px solid #767676; background-color: white; padding: 1px 2px; }
+input, select { width: 150px; height: 18px; vertical-align: middle; }
+input[type="checkbox"], input[type="radio"] { width: 13px; height: 13px; padding: 0; }
+textarea { width: 180px; height: 36px; }
+button, input[type="button"], input[type="submit"], input[type="reset"] { border: 1px solid #767676;
+  border-radius: 3px; background-color: #efefef; padding: 1px 6px; }
 img[align="left"] { float: left; }
 img[align="right"] { float: right; }
 )CSS";
