@@ -110,7 +110,7 @@ public:
     bool drawPage(GraphicsContext& context, const Rect& rect);
 
     // After the view's own: "url=" (the last load that started), "title=" and
-    // "text=" (what the page shows, its lines joined; the first 4,000 bytes of a longer text).
+    // "text=" (what the page shows, line by line; the first 4,000 bytes of a longer text).
     void describe(std::vector<std::string>& out) const override;
 
 private:
