@@ -31,6 +31,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/GradientLayer.h"
+#include "platform/ui/GraphicsImpl.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
@@ -45,10 +46,6 @@
 #include "platform/ui/Window.h"
 
 namespace ui {
-
-struct GraphicsContext::Impl {
-    cairo_t* cr = nullptr;
-};
 
 namespace {
 GraphicsContext*& current() {
@@ -880,8 +877,11 @@ void drawBuiltInContent(cairo_t* cr, View& view) {
     } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
         drawSpinner(cr, *spinner, b);
     } else if (auto* web = dynamic_cast<WebView*>(&view)) {
-        drawOutline(cr, b, view.className() + (web->url().empty() ? "" : " " + web->url()) +
-                              (web->title().empty() ? "" : " " + web->title()));
+        // Its page; a page it refused to draw is outlined.
+        GraphicsContext::Impl impl{cr};
+        GraphicsContext context(&impl);
+        if (!web->drawPage(context, b))
+            drawOutline(cr, b, view.className() + " " + web->url() + (web->title().empty() ? "" : " " + web->title()));
     }
 }
 

@@ -122,6 +122,7 @@ std::shared_ptr<View> NavigationBar::viewFor(const std::shared_ptr<BarButtonItem
     if (item->tintColor()) button->setTintColor(item->tintColor());
     button->setEnabled(item->isEnabled());
     button->setTag(item->tag());
+    button->setAccessibilityLabel(item->accessibilityLabel());
     std::weak_ptr<BarButtonItem> weakItem = item;
     button->addTarget(nullptr, [weakItem](Control&) {
         if (auto i = weakItem.lock()) i->trigger();
