@@ -270,11 +270,13 @@ PangoAttrList* attributesOf(const AttributedString& text) {
             add(pango_attr_font_desc_new(desc));
             pango_font_description_free(desc);
         }
+        // Pango reads an alpha of 0 as "no alpha" (opaque): clear text gets the smallest alpha,
+        // which no 8-bit pixel shows, and a clear background is left out.
         if (const auto& c = at.foregroundColor) {
             add(pango_attr_foreground_new(channel(c->r), channel(c->g), channel(c->b)));
-            add(pango_attr_foreground_alpha_new(channel(c->a)));
+            add(pango_attr_foreground_alpha_new(std::max<guint16>(channel(c->a), 1)));
         }
-        if (const auto& c = at.backgroundColor) {
+        if (const auto& c = at.backgroundColor; c && channel(c->a) > 0) {
             add(pango_attr_background_new(channel(c->r), channel(c->g), channel(c->b)));
             add(pango_attr_background_alpha_new(channel(c->a)));
         }
@@ -906,7 +908,8 @@ void drawShadow(cairo_t* cr, const Layer& layer, const Rect& b, double radius) {
 }
 
 void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
-    if (view.isHidden() || view.alpha() <= 0.01) return;
+    const double alpha = view.shownAlpha();
+    if (view.isHidden() || alpha <= 0.01) return;
     auto frame = view.frame();
     Rect b{0, 0, frame.width(), frame.height()};
     cairo_save(cr);
@@ -918,7 +921,7 @@ void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
         cairo_transform(cr, &m);
         cairo_translate(cr, -b.width() / 2, -b.height() / 2);
     }
-    bool group = view.alpha() < 1;
+    bool group = alpha < 1;
     if (group) cairo_push_group(cr);
     const auto& layer = view.layer();
     double radius = layer ? layer->cornerRadius() : 0;
@@ -968,7 +971,7 @@ void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
     cairo_restore(cr);
     if (group) {
         cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, view.alpha());
+        cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
 }
@@ -989,7 +992,7 @@ void drawStatusBar(cairo_t* cr) {
     const auto bar = Application::shared().statusBarFrame();
     if (bar.height() <= 0 || bar.width() <= 0) return;
     const Color ink =
-        Application::shared().statusBarStyle() == StatusBarStyle::LightContent ? Color::white() : Color::black();
+        Application::shared().shownStatusBarStyle() == StatusBarStyle::LightContent ? Color::white() : Color::black();
     const auto now = std::chrono::system_clock::to_time_t(dispatch::Clock::current().wallNow());
     std::tm local{};
     localtime_r(&now, &local);

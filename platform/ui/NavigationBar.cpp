@@ -74,6 +74,11 @@ void NavigationBar::applyAppearance() {
 
 std::optional<Color> NavigationBar::barTintColor() const { return barTint_ ? barTint_ : appearance().barTintColor; }
 
+Color NavigationBar::shownBarColor() const {
+    if (auto own = backgroundColor(); own && own->a > 0) return *own;
+    return barTintColor().value_or(Color::rgb(247, 247, 247));
+}
+
 void NavigationBar::setBarTintColor(std::optional<Color> c) {
     barTint_ = c;
     setNeedsDisplay();
