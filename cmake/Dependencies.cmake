@@ -20,6 +20,18 @@ pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
+# The web page engine, litehtml, and the HTML parser under it, gumbo: their
+# static libraries, linked into libplatform.so. They cannot load on first use
+# as the C libraries do (the engine's classes are subclassed, and both reach
+# data of the other), and linked in they cost the loader no library of its own.
+find_library(LITEHTML_LIBRARY NAMES liblitehtml.a REQUIRED)
+find_library(GUMBO_LIBRARY NAMES libgumbo.a REQUIRED)
+find_path(LITEHTML_INCLUDE_DIR litehtml/litehtml.h REQUIRED)
+find_path(GUMBO_INCLUDE_DIR gumbo.h REQUIRED)
+add_library(litehtml_static INTERFACE)
+target_link_libraries(litehtml_static INTERFACE ${LITEHTML_LIBRARY} ${GUMBO_LIBRARY})
+target_include_directories(litehtml_static SYSTEM INTERFACE ${LITEHTML_INCLUDE_DIR} ${GUMBO_INCLUDE_DIR})
+
 find_library(MBEDCRYPTO_LIBRARY mbedcrypto REQUIRED)
 find_path(MBEDTLS_INCLUDE_DIR mbedtls/aes.h REQUIRED)
 add_library(mbedcrypto INTERFACE)

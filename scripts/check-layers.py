@@ -47,7 +47,7 @@ FRAMEWORK_INTERFACE = {
 
 OUTSIDE_LIBRARY = re.compile(
     r"^(sqlite3\.h|curl/|openssl/|plist/|zip\.h|zipconf\.h|zlib\.h|nlohmann/|mosquitto\.h|qrencode\.h"
-    r"|zbar\.h|zbar/|png\.h|cairo|pango/|unicode/|spdlog/|fmt/|jpeglib\.h|httplib\.h|mbedtls/)")
+    r"|zbar\.h|zbar/|png\.h|cairo|pango/|unicode/|spdlog/|fmt/|jpeglib\.h|httplib\.h|mbedtls/|litehtml/|gumbo\.h)")
 POSIX_FILES = {"fcntl.h", "unistd.h", "sys/stat.h", "sys/file.h"}
 
 # The folders of lumenhall/ that may include the screens (besides the top-level

@@ -35,6 +35,8 @@
 #include "platform/system/PushRegistry.h"
 #include "platform/system/Workspace.h"
 #include "platform/system/UserNotificationCenter.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -60,6 +62,7 @@
 #include "platform/ui/Window.h"
 #include "common/DataManager/QZH5Applications.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
+#include "view/alert/QZAlertView.h"
 #include "view/home/QZScreenIconView.h"
 
 namespace console {
@@ -302,16 +305,18 @@ std::optional<Parsed> parse(const std::string& raw) {
     return parsed;
 }
 
-// The class of the screen on top of the window: the presented one, a
-// navigation controller's visible one, a tab controller's selected one, else
-// the topmost child screen that shows.
-std::string screenClassName(const ui::Window& window) {
-    auto screen = window.rootViewController();
-    if (!screen) return window.className();
-    for (int depth = 0; depth < 32; ++depth) {
+// The screens of the window from its root to the one on top, each the one the
+// screen before shows: the presented one, a navigation controller's top
+// one, a tab controller's selected one, else the topmost child screen that
+// shows. `underAlerts`: the path that a presented alert covers, without it.
+std::vector<std::shared_ptr<ui::ViewController>> screenPath(const ui::Window& window, bool underAlerts = false) {
+    std::vector<std::shared_ptr<ui::ViewController>> path;
+    for (auto screen = window.rootViewController(); screen && path.size() < 32;) {
+        path.push_back(screen);
         std::shared_ptr<ui::ViewController> next = screen->presentedViewController();
+        if (underAlerts && std::dynamic_pointer_cast<ui::AlertController>(next)) next = nullptr;
         if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen); !next && nav)
-            next = nav->visibleViewController();
+            next = nav->topViewController();
         if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(screen); !next && tabs)
             next = tabs->selectedViewController();
         const auto& children = screen->childViewControllers();
@@ -322,7 +327,13 @@ std::string screenClassName(const ui::Window& window) {
         if (!next || next == screen) break;
         screen = next;
     }
-    return screen->className();
+    return path;
+}
+
+// The class of the screen on top of the window.
+std::string screenClassName(const ui::Window& window) {
+    const auto path = screenPath(window);
+    return path.empty() ? window.className() : path.back()->className();
 }
 
 // The next free picture in the device's pictures folder: NNN-<screen class>.png, numbered on
@@ -343,25 +354,101 @@ std::filesystem::path nextPicturePath(const std::filesystem::path& folder, const
 
 // The navigation controller whose screen shows on top of the key window, if any.
 std::shared_ptr<ui::NavigationController> visibleNavigationController(const ui::Window& window) {
-    std::shared_ptr<ui::NavigationController> found;
-    auto screen = window.rootViewController();
-    for (int depth = 0; screen && depth < 32; ++depth) {
-        std::shared_ptr<ui::ViewController> next = screen->presentedViewController();
-        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen)) {
-            found = nav;
-            if (!next) next = nav->visibleViewController();
+    const auto path = screenPath(window);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(*it)) return nav;
+    return nullptr;
+}
+
+// A text for a one-line answer: its first line, cut after 40 characters.
+std::string oneLine(const std::string& text) {
+    const auto shown = characters(text.substr(0, text.find('\n')));
+    constexpr std::size_t kMost = 40;
+    std::string out;
+    for (std::size_t i = 0; i < shown.size() && i < kMost; ++i) out += shown[i];
+    return shown.size() > kMost ? out + "..." : out;
+}
+
+// An alert on a shown window (the toolkit's two kinds and the application's
+// own): its view (in the window while it shows) and how an answer names it,
+// e.g. the alert "Log out of this account?".
+struct ShownAlert {
+    std::shared_ptr<ui::View> view;
+    std::string name;
+};
+
+std::vector<ShownAlert> shownAlerts() {
+    auto named = [](const std::string& kind, const std::string& title, const std::string& message) {
+        const std::string& text = title.empty() ? message : title;
+        return text.empty() ? kind : kind + " \"" + oneLine(text) + "\"";
+    };
+    std::vector<ShownAlert> found;
+    for (const auto& window : ui::Window::visibleWindows())
+        for (const auto& view : window->subviews()) {
+            auto alert = std::dynamic_pointer_cast<ui::AlertController>(view->owningViewController());
+            if (!alert) continue;
+            const auto& title = alert->attributedTitle();
+            const auto& message = alert->attributedMessage();
+            found.push_back({view, named(alert->preferredStyle() == ui::AlertControllerStyle::ActionSheet
+                                             ? "the action sheet" : "the alert",
+                                         title && !title->empty() ? title->string() : alert->alertTitle().value_or(""),
+                                         message && !message->empty() ? message->string()
+                                                                      : alert->message().value_or(""))});
         }
-        if (auto tabs = std::dynamic_pointer_cast<ui::TabBarController>(screen); !next && tabs)
-            next = tabs->selectedViewController();
-        const auto& children = screen->childViewControllers();
-        for (auto it = children.rbegin(); !next && it != children.rend(); ++it) {
-            auto view = (*it)->viewIfLoaded();
-            if (view && view->window() && view->isVisibleInHierarchy()) next = *it;
-        }
-        if (!next || next == screen) break;
-        screen = next;
-    }
+    for (const auto& alert : ui::AlertView::visibleAlertViews())
+        found.push_back({alert, named("the alert", alert->title(), alert->message())});
+    if (auto alert = QZAlertViewQueue::defaultQueue().presentedAlertView(); alert && alert->window())
+        found.push_back({alert, named("the alert", alert->title(), alert->message())});
     return found;
+}
+
+// What a tap may change that its answer says besides the screen's views: the
+// alerts shown, the screens one could go back to and the one on top (under
+// any alert).
+struct TapSight {
+    std::vector<ShownAlert> alerts;
+    std::vector<std::shared_ptr<ui::ViewController>> screens;  // the key window's path and its navigation stacks
+    std::shared_ptr<ui::ViewController> top;                   // the one on top of them
+
+    static TapSight now() {
+        TapSight sight;
+        sight.alerts = shownAlerts();
+        auto window = ui::Window::keyWindow();
+        if (!window) return sight;
+        for (const auto& screen : screenPath(*window, true)) {
+            sight.screens.push_back(screen);
+            sight.top = screen;
+            if (auto nav = std::dynamic_pointer_cast<ui::NavigationController>(screen))
+                sight.screens.insert(sight.screens.end(), nav->viewControllers().begin(), nav->viewControllers().end());
+        }
+        return sight;
+    }
+    bool holds(const std::shared_ptr<ui::ViewController>& screen) const {
+        return std::find(screens.begin(), screens.end(), screen) != screens.end();
+    }
+};
+
+// What changed since `before` that a tap's answer says, "; " between them:
+// each alert that closed (with the title of the button the tap touched in it),
+// the screen it went back to, the end of the application; empty for none.
+std::string tapChanges(const TapSight& before, const std::shared_ptr<ui::View>& touched, bool ended) {
+    std::vector<std::string> changes;
+    for (const auto& alert : before.alerts) {
+        if (alert.view->window()) continue;
+        std::string said = alert.name + " closed";
+        const ui::Button* button = nullptr;
+        if (touched && touched->isDescendantOfView(alert.view.get()))
+            for (auto v = touched; v && !button; v = v->superview()) button = dynamic_cast<const ui::Button*>(v.get());
+        if (button && !button->currentTitle().empty()) said += " with \"" + button->currentTitle() + "\"";
+        changes.push_back(said);
+    }
+    const auto after = TapSight::now();
+    if (after.top && after.top != before.top && before.holds(after.top) && !after.holds(before.top))
+        changes.push_back("the screen went back to " + after.top->className());
+    if (ended) changes.emplace_back("the application ended");
+    std::string line;
+    for (const auto& change : changes) line += (line.empty() ? "" : "; ") + change;
+    return line;
 }
 
 const Console::Command* commandNamed(std::string_view name) {
@@ -566,6 +653,7 @@ bool Console::execute(const std::string& rawLine) {
         pendingWhile_ = outcome.whileShown;
         return true;
     case Outcome::Kind::Refused:
+    case Outcome::Kind::Changed:
         say(outcome.line);
         print(false);
         return true;
@@ -689,27 +777,43 @@ Console::Outcome Console::tap(const std::string& arguments) {
         if (times < 1 || times > 20) return {Outcome::Kind::Refused, "tap takes x1 to x20"};
     }
     if (text.empty() || text == "#") return {Outcome::Kind::Refused, "tap needs the text of a view"};
+    const auto before = TapSight::now();
+    const bool endedBefore = ui::Application::shared().exitCode().has_value();
+    std::shared_ptr<ui::View> touched;
+    std::string what;
     if (auto point = pointIn(text)) {
         auto window = ui::Window::keyWindow();
         if (!window) return {Outcome::Kind::Refused, "no window shows"};
         window->layoutIfNeeded();
+        touched = window->hitTest(*point, nullptr);
         for (int count = 1; count <= times; ++count) {
             auto began = window->touchBegan(*point, count);
             if (!began) return {Outcome::Kind::Refused, "nothing takes a touch at " + text.substr(3)};
             window->touchEnded(began);
         }
-        return {Outcome::Kind::Done, "the point " + text.substr(3) + " took the tap and nothing changed"};
+        what = "the point " + text.substr(3);
+    } else {
+        const bool byId = text.front() == '#';
+        const std::string wanted = byId ? text.substr(1) : text;
+        bool covered = false;
+        touched = firstReachable(
+            [&](const ui::View& v) { return byId ? v.accessibilityIdentifier() == wanted : shows(v, wanted); }, covered);
+        what = byId ? "the view #" + wanted : "\"" + text + "\"";
+        if (!touched && !covered)
+            return {Outcome::Kind::Refused, byId ? "no view shows as #" + wanted : "nothing shows \"" + text + "\""};
+        if (!touched || !touch(touched, times)) return {Outcome::Kind::Refused, what + " shows but takes no touch"};
     }
-    const bool byId = text.front() == '#';
-    const std::string wanted = byId ? text.substr(1) : text;
-    bool covered = false;
-    auto view = firstReachable(
-        [&](const ui::View& v) { return byId ? v.accessibilityIdentifier() == wanted : shows(v, wanted); }, covered);
-    const std::string what = byId ? "the view #" + wanted : "\"" + text + "\"";
-    if (!view && !covered)
-        return {Outcome::Kind::Refused, byId ? "no view shows as #" + wanted : "nothing shows \"" + text + "\""};
-    if (!view || !touch(view, times)) return {Outcome::Kind::Refused, what + " shows but takes no touch"};
+    finishTransitions();
+    const bool ended = !endedBefore && ui::Application::shared().exitCode().has_value();
+    if (auto changes = tapChanges(before, touched, ended); !changes.empty()) return {Outcome::Kind::Changed, changes};
     return {Outcome::Kind::Done, what + " took the tap and nothing changed"};
+}
+
+void Console::finishTransitions() {
+    for (int round = 0; round < 8 && ui::ViewController::hasPendingTransitions() &&
+                        !ui::Application::shared().exitCode();
+         ++round)
+        pass(ui::ViewController::kTransitionSeconds);
 }
 
 Console::Outcome Console::swipe(const std::string& direction) {
@@ -1358,14 +1462,19 @@ void Console::readCommands() {
             } else {
                 const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(*seconds);
                 while (true) {
-                    auto answer = onMainLoop([until] {
+                    auto answer = onMainLoop([this, until, whileShown, bound = *seconds] {
                         settle();
-                        return anyViewShows(until);
+                        if (anyViewShows(until) == whileShown) return false;
+                        // Printed in the turn of the loop that saw it, before a timer (a notice's
+                        // end, say) can take away what was waited for.
+                        finishWaitUntil(until, whileShown, true, bound);
+                        return true;
                     });
                     if (!answer) return;
-                    if ((done = *answer != whileShown) || std::chrono::steady_clock::now() >= deadline) break;
+                    if ((done = *answer) || std::chrono::steady_clock::now() >= deadline) break;
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 }
+                if (done) continue;
             }
             const bool shown = onMainLoop([this, seconds, until, whileShown, done] {
                 if (until.empty()) finishWait(*seconds);

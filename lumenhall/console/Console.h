@@ -8,9 +8,12 @@
 // line from the input, typed or from a script; at the end of the input the
 // application terminates. The commands are the table Console::commands(),
 // which the parser, "help" and the list in docs/CONSOLE.md all come from. A command that
-// changes nothing on the device says why in one line. "picture" writes what
-// the screen shows as a PNG; while pictures are on, each new screen is
-// written to pictures/NNN-<screen class>.png in the device folder.
+// changes nothing on the device says why in one line. A tap lets the screen
+// transitions it starts end before the screen is printed, and one that closes
+// an alert, goes back a screen or ends the application says so in a line
+// before it. "picture" writes what the screen shows as a PNG; while pictures
+// are on, each new screen is written to pictures/NNN-<screen class>.png in the
+// device folder.
 //
 // A line that is empty or starts with "#" is skipped.
 
@@ -53,6 +56,7 @@ public:
         enum class Kind {
             Done,      // done; `line` is said when nothing on the device changed
             Refused,   // nothing done; `line` says why and is always said
+            Changed,   // done; `line` says what changed besides the screen and is said before it
             Shown,     // the command printed what it was asked for
             Quit,      // the end of the input
             Waits,     // the main run loop runs on for `seconds` (or until `line` shows, or while it
@@ -101,6 +105,9 @@ private:
     void say(const std::string& text);
     // Moves the device's clock on and runs what came due (touch timing, animations).
     void pass(double seconds);
+    // Lets the screen transitions under way run to their end on the device's
+    // clock: a push, a pop, an alert's dismissal and what its action starts then.
+    void finishTransitions();
     void readCommands();
     // The next line: the one read ahead of the launch first, then the input's.
     bool nextLine(std::string& line);

@@ -21,6 +21,10 @@ std::string percentEncodeQuery(std::string_view text);
 // digits and "-._~/?", so "&", "=", "+" and "#" inside a value survive.
 std::string percentEncodeQueryComponent(std::string_view text);
 
+// Decodes every "%XX" escape (hex digits of either case); a "%" without two
+// hex digits after it stays as it is.
+std::string percentDecode(std::string_view text);
+
 // "name=value&name=value", each part encoded with percentEncodeQueryComponent.
 std::string queryString(const QueryFields& fields);
 

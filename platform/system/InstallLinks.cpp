@@ -16,6 +16,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/foundation/ZipArchive.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/UrlEncoding.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/Application.h"
 
@@ -35,28 +36,6 @@ std::string lower(std::string text) {
 
 bool startsWithNoCase(const std::string& text, std::string_view prefix) {
     return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// "%XX" sequences decoded; a "%" not followed by two hexadecimal digits stays.
-std::string percentDecoded(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out.push_back(static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2])));
-            i += 2;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
 }
 
 // Where one link's files are kept until it is done: the device's installer
@@ -191,8 +170,8 @@ std::optional<std::string> InstallLinks::manifestURL(const std::string& link) {
         const auto eq = piece.find('=');
         if (eq != std::string_view::npos) {
             const std::string name(piece.substr(0, eq));
-            if (name == "action") action = percentDecoded(piece.substr(eq + 1));
-            else if (name == "url") address = percentDecoded(piece.substr(eq + 1));
+            if (name == "action") action = net::percentDecode(piece.substr(eq + 1));
+            else if (name == "url") address = net::percentDecode(piece.substr(eq + 1));
         }
         if (amp == std::string_view::npos) break;
         query.remove_prefix(amp + 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -10,6 +11,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -182,6 +185,40 @@ void Application::setStatusBarHidden(bool hidden, bool) {
 }
 
 Rect Application::statusBarFrame() const { return Screen::main().statusBarFrame(); }
+
+namespace {
+StatusBarStyle styleOver(const Color& colour) {
+    return colour.luminance() >= 0.5 ? StatusBarStyle::Default : StatusBarStyle::LightContent;
+}
+
+// The style for what the topmost view under the status bar's strip shows there: a navigation
+// bar just below the strip (its background reaches up under it) or a background colour that
+// covers the strip gives the ink that stands out from it; a picture (a wallpaper) the
+// application's style; nullopt: look further down.
+std::optional<StatusBarStyle> styleUnder(const View& view, const Rect& strip, StatusBarStyle application) {
+    if (view.isHidden() || view.alpha() <= 0.01) return std::nullopt;
+    if (const auto* bar = dynamic_cast<const NavigationBar*>(&view)) {
+        if (std::abs(view.convertPointTo({0, 0}, nullptr).y - strip.maxY()) < 0.5) return styleOver(bar->shownBarColor());
+    }
+    const auto& children = view.subviews();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto found = styleUnder(**it, strip, application)) return found;
+    const Rect shown = view.convertRectTo(view.bounds(), nullptr);
+    if (shown.minX() > strip.minX() || shown.minY() > strip.minY() || shown.maxX() < strip.maxX() ||
+        shown.maxY() < strip.maxY())
+        return std::nullopt;
+    if (const auto* image = dynamic_cast<const ImageView*>(&view); image && image->image()) return application;
+    if (auto background = view.backgroundColor(); background && background->a >= 0.5) return styleOver(*background);
+    return std::nullopt;
+}
+}  // namespace
+
+StatusBarStyle Application::shownStatusBarStyle() const {
+    const Rect strip = statusBarFrame();
+    auto window = keyWindow();
+    if (!window || strip.height() <= 0) return statusBarStyle_;
+    return styleUnder(*window, strip, statusBarStyle_).value_or(statusBarStyle_);
+}
 
 void Application::updateStatusBarAppearance() {
     auto window = keyWindow();

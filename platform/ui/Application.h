@@ -90,6 +90,10 @@ public:
     // ---- status bar
     StatusBarStyle statusBarStyle() const { return statusBarStyle_; }
     void setStatusBarStyle(StatusBarStyle s, bool animated = false) { statusBarStyle_ = s; }
+    // The style the status bar shows, so that its text stands out from what the top screen
+    // shows under it in the key window: dark text on a light navigation bar or background,
+    // light text on a dark or coloured one; over a picture (a wallpaper), the application's.
+    StatusBarStyle shownStatusBarStyle() const;
     bool isStatusBarHidden() const;
     void setStatusBarHidden(bool hidden, bool animated = false);
     Rect statusBarFrame() const;

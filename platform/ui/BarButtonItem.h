@@ -48,6 +48,9 @@ public:
     void setEnabled(bool e);
     std::optional<Color> tintColor() const { return tint_; }
     void setTintColor(std::optional<Color> c) { tint_ = c; }
+    // What assistive technology reads for the item (an image-only item has no title); given to its button.
+    const std::string& accessibilityLabel() const { return accessibilityLabel_; }
+    void setAccessibilityLabel(std::string label) { accessibilityLabel_ = std::move(label); }
     long tag() const { return tag_; }
     void setTag(long t) { tag_ = t; }
     double width() const { return width_; }
@@ -72,6 +75,7 @@ private:
     std::shared_ptr<View> customView_;
     bool enabled_ = true;
     std::optional<Color> tint_;
+    std::string accessibilityLabel_;
     long tag_ = 0;
     double width_ = 0;
     Action action_;

@@ -125,6 +125,10 @@ void Button::setImageEdgeInsets(EdgeInsets i) {
 
 void Button::stateDidChange() { refresh(); }
 
+void Button::tintColorDidChange() {
+    if (titleLabel_) titleLabel_->setTextColor(currentTitleColor());
+}
+
 void Button::refresh() {
     if (auto a = lookup(attributedTitles_, state())) titleLabel_->setAttributedText(*a);
     else titleLabel_->setText(lookup(titles_, state()).value_or(""));

@@ -73,6 +73,8 @@ public:
 
 protected:
     void stateDidChange() override;
+    // A title without a colour of its own follows the tint.
+    void tintColorDidChange() override;
 
 private:
     template <class T>

@@ -1,5 +1,6 @@
 #include "platform/ui/Color.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,15 @@ std::string Color::hexString() const {
     if ((v & 0xFF) == 0xFF) std::snprintf(buf, sizeof buf, "#%06X", v >> 8);
     else std::snprintf(buf, sizeof buf, "#%08X", v);
     return buf;
+}
+
+double Color::luminance() const {
+    const double alpha = std::clamp(a, 0.0, 1.0);
+    auto linear = [alpha](double c) {
+        c = std::clamp(c, 0.0, 1.0) * alpha + (1 - alpha);  // over white
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
 }
 
 }  // namespace ui

@@ -40,6 +40,8 @@ struct Color {
     std::uint32_t rgba32() const;
     // "#RRGGBB", or "#RRGGBBAA" when not opaque.
     std::string hexString() const;
+    // Relative luminance, 0 (black) to 1 (white), of the colour laid over white.
+    double luminance() const;
     // Equal when every component rounds to the same byte.
     friend bool operator==(const Color& a, const Color& b) { return a.rgba32() == b.rgba32(); }
 };

@@ -31,6 +31,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/GradientLayer.h"
+#include "platform/ui/GraphicsImpl.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TabBar.h"
@@ -45,10 +46,6 @@
 #include "platform/ui/Window.h"
 
 namespace ui {
-
-struct GraphicsContext::Impl {
-    cairo_t* cr = nullptr;
-};
 
 namespace {
 GraphicsContext*& current() {
@@ -835,8 +832,11 @@ void drawBuiltInContent(cairo_t* cr, View& view) {
     } else if (auto* spinner = dynamic_cast<ActivityIndicatorView*>(&view)) {
         drawSpinner(cr, *spinner, b);
     } else if (auto* web = dynamic_cast<WebView*>(&view)) {
-        drawOutline(cr, b, view.className() + (web->url().empty() ? "" : " " + web->url()) +
-                              (web->title().empty() ? "" : " " + web->title()));
+        // Its page; a page it refused to draw is outlined.
+        GraphicsContext::Impl impl{cr};
+        GraphicsContext context(&impl);
+        if (!web->drawPage(context, b))
+            drawOutline(cr, b, view.className() + " " + web->url() + (web->title().empty() ? "" : " " + web->title()));
     }
 }
 
@@ -861,7 +861,8 @@ void drawShadow(cairo_t* cr, const Layer& layer, const Rect& b, double radius) {
 }
 
 void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
-    if (view.isHidden() || view.alpha() <= 0.01) return;
+    const double alpha = view.shownAlpha();
+    if (view.isHidden() || alpha <= 0.01) return;
     auto frame = view.frame();
     Rect b{0, 0, frame.width(), frame.height()};
     cairo_save(cr);
@@ -873,7 +874,7 @@ void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
         cairo_transform(cr, &m);
         cairo_translate(cr, -b.width() / 2, -b.height() / 2);
     }
-    bool group = view.alpha() < 1;
+    bool group = alpha < 1;
     if (group) cairo_push_group(cr);
     const auto& layer = view.layer();
     double radius = layer ? layer->cornerRadius() : 0;
@@ -923,7 +924,7 @@ void drawView(cairo_t* cr, GraphicsContext& context, View& view) {
     cairo_restore(cr);
     if (group) {
         cairo_pop_group_to_source(cr);
-        cairo_paint_with_alpha(cr, view.alpha());
+        cairo_paint_with_alpha(cr, alpha);
     }
     cairo_restore(cr);
 }
@@ -944,7 +945,7 @@ void drawStatusBar(cairo_t* cr) {
     const auto bar = Application::shared().statusBarFrame();
     if (bar.height() <= 0 || bar.width() <= 0) return;
     const Color ink =
-        Application::shared().statusBarStyle() == StatusBarStyle::LightContent ? Color::white() : Color::black();
+        Application::shared().shownStatusBarStyle() == StatusBarStyle::LightContent ? Color::white() : Color::black();
     const auto now = std::chrono::system_clock::to_time_t(dispatch::Clock::current().wallNow());
     std::tm local{};
     localtime_r(&now, &local);

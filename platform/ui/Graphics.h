@@ -10,9 +10,10 @@
 // (fonts, colours, attributed runs), buttons in each state (background image,
 // image, title), text fields (borders, placeholder, secure entry as dots, the
 // caret while editing), images, table rows (selection, accessories,
-// separators), bars, switches, segments, page dots and spinners. What cannot
-// be drawn (a web page, an image that is no PNG or JPEG, the keyboard's keys)
-// shows as a crossed outline labelled with its class name.
+// separators), bars, switches, segments, page dots and spinners, and web
+// pages. What cannot be drawn (a web page refused as too deeply nested, an
+// image that is no PNG or JPEG, the keyboard's keys) shows as a crossed
+// outline labelled with its class name.
 
 #include <filesystem>
 #include <functional>

@@ -74,6 +74,11 @@ void NavigationBar::applyAppearance() {
 
 std::optional<Color> NavigationBar::barTintColor() const { return barTint_ ? barTint_ : appearance().barTintColor; }
 
+Color NavigationBar::shownBarColor() const {
+    if (auto own = backgroundColor(); own && own->a > 0) return *own;
+    return barTintColor().value_or(Color::rgb(247, 247, 247));
+}
+
 void NavigationBar::setBarTintColor(std::optional<Color> c) {
     barTint_ = c;
     setNeedsDisplay();
@@ -122,6 +127,7 @@ std::shared_ptr<View> NavigationBar::viewFor(const std::shared_ptr<BarButtonItem
     if (item->tintColor()) button->setTintColor(item->tintColor());
     button->setEnabled(item->isEnabled());
     button->setTag(item->tag());
+    button->setAccessibilityLabel(item->accessibilityLabel());
     std::weak_ptr<BarButtonItem> weakItem = item;
     button->addTarget(nullptr, [weakItem](Control&) {
         if (auto i = weakItem.lock()) i->trigger();

@@ -49,6 +49,8 @@ public:
 
     // The getters answer what the bar shows: its own value, else the appearance's.
     std::optional<Color> barTintColor() const;
+    // The colour the bar shows: its background colour, else its bar tint, else the platform's light grey.
+    Color shownBarColor() const;
     void setBarTintColor(std::optional<Color> c);
     bool isTranslucent() const { return translucent_; }
     void setTranslucent(bool t) { translucent_ = t; }

@@ -93,11 +93,13 @@ PangoAttrList* attributesOf(const AttributedString& text, std::size_t kept) {
             add(pango_attr_font_desc_new(desc));
             pango_font_description_free(desc);
         }
+        // Pango reads an alpha of 0 as "no alpha" (opaque): clear text gets the smallest alpha,
+        // which no 8-bit pixel shows, and a clear background is left out.
         if (const auto& c = at.foregroundColor) {
             add(pango_attr_foreground_new(channel(c->r), channel(c->g), channel(c->b)));
-            add(pango_attr_foreground_alpha_new(channel(c->a)));
+            add(pango_attr_foreground_alpha_new(std::max<guint16>(channel(c->a), 1)));
         }
-        if (const auto& c = at.backgroundColor) {
+        if (const auto& c = at.backgroundColor; c && channel(c->a) > 0) {
             add(pango_attr_background_new(channel(c->r), channel(c->g), channel(c->b)));
             add(pango_attr_background_alpha_new(channel(c->a)));
         }

@@ -176,6 +176,7 @@ void View::attachChild(const std::shared_ptr<View>& child, std::size_t index) {
     child->needsLayout_ = true;
     setNeedsLayout();
     child->didMoveToSuperview();
+    if (!child->tintColor_) child->notifyTintChange();
     if (oldWindow != newWindow) child->notifyWindowChange(newWindow, true);
     didAddSubview(child.get());
 }
@@ -206,6 +207,7 @@ void View::removeFromSuperview() {
     parent->detachChild(this);
     parent->setNeedsLayout();
     didMoveToSuperview();
+    if (!tintColor_) notifyTintChange();
     if (oldWindow) notifyWindowChange(nullptr, true);
 }
 
@@ -257,7 +259,14 @@ void View::setHidden(bool h) {
 }
 
 void View::setAlpha(double a) {
-    alpha_ = std::clamp(a, 0.0, 1.0);
+    const double next = std::clamp(a, 0.0, 1.0);
+    if (const double end = runningAnimationEnd(); end <= 0) {
+        fadeEnds_ = 0;
+    } else if (next != alpha_) {
+        fadeFrom_ = shownAlpha();
+        fadeEnds_ = end;
+    }
+    alpha_ = next;
     didSetProperty("alpha");
 }
 
@@ -275,6 +284,14 @@ Color View::tintColor() const {
 void View::setTintColor(std::optional<Color> c) {
     tintColor_ = c;
     setNeedsDisplay();
+    notifyTintChange();
+}
+
+void View::notifyTintChange() {
+    tintColorDidChange();
+    auto children = subviews_;  // a view that hears it may change its subviews
+    for (auto& child : children)
+        if (!child->tintColor_) child->notifyTintChange();
 }
 
 bool View::clipsToBounds() const { return layer_->masksToBounds(); }

@@ -97,6 +97,9 @@ public:
     virtual void setHidden(bool h);
     double alpha() const { return alpha_; }
     void setAlpha(double a);
+    // The alpha a picture shows: while an animation changes the alpha, the more visible end of
+    // the fade (what appears shows at once, what fades out stays until the fade is over).
+    double shownAlpha() const;
     std::optional<Color> backgroundColor() const { return backgroundColor_; }
     virtual void setBackgroundColor(std::optional<Color> c);
     // The tint set here, else the superview's, else the system blue.
@@ -255,11 +258,15 @@ protected:
     virtual void didMoveToSuperview() {}
     virtual void willMoveToWindow(Window* newWindow) {}
     virtual void didMoveToWindow() {}
+    // The tint the view shows has changed: its own was set, an ancestor's was, or it moved.
+    virtual void tintColorDidChange() {}
     virtual void didAddSubview(View* subview) {}
     virtual void willRemoveSubview(View* subview) {}
     bool mayBecomeFirstResponderNow() const override;
 
 private:
+    // Tells the view and the descendants that take their tint from it.
+    void notifyTintChange();
     // Moves and sizes the subviews that have an autoresizing mask after a resize from `before`.
     void autoresizeSubviews(Size before);
     friend class ViewController;
@@ -269,6 +276,8 @@ private:
     void notifyWindowChange(Window* newWindow, bool after);
     Window* windowRaw() const;
     void layoutSubtree();
+    // When the innermost animation block running ends (run-loop clock seconds); 0 outside an animated one.
+    static double runningAnimationEnd();
 
     Rect frame_;
     Point boundsOrigin_;
@@ -278,6 +287,7 @@ private:
     long tag_ = 0;
     bool hidden_ = false;
     double alpha_ = 1;
+    double fadeFrom_ = 1, fadeEnds_ = 0;  // the alpha before the running fade, and when it ends
     std::optional<Color> backgroundColor_;
     std::optional<Color> tintColor_;
     bool userInteractionEnabled_ = true;

@@ -2,6 +2,7 @@
 // completion comes after delay + duration on the run-loop clock.
 
 #include "platform/foundation/SharedInstances.h"
+#include <algorithm>
 #include <chrono>
 
 #include "platform/dispatch/Clock.h"
@@ -15,6 +16,7 @@ struct AnimationState {
     bool enabled = true;
     int depth = 0;
     std::vector<ViewAnimationRecord> history;
+    std::vector<double> running;  // when each block running ends, innermost last (0: not animated)
 };
 AnimationState& state() {
     static AnimationState s;
@@ -34,9 +36,12 @@ void run(double duration, double delay, unsigned options, const View::AnimationB
     auto& s = state();
     if (!s.enabled) duration = 0;
     auto index = s.history.size();
-    s.history.push_back({duration, delay, options, clockSeconds(), false, false});
+    const double now = clockSeconds();
+    s.history.push_back({duration, delay, options, now, false, false});
     ++s.depth;
+    s.running.push_back(duration > 0 ? now + delay + duration : 0);
     if (animations) animations();
+    s.running.pop_back();
     --s.depth;
     auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(delay + duration));
     dispatch::mainloop::after(wait, [index, completion = std::move(completion)] {
@@ -69,8 +74,19 @@ void View::performWithoutAnimation(const AnimationBlock& block) {
     auto& s = state();
     bool was = s.enabled;
     s.enabled = false;
+    s.running.push_back(0);
     if (block) block();
+    s.running.pop_back();
     s.enabled = was;
+}
+
+double View::runningAnimationEnd() {
+    const auto& running = state().running;
+    return running.empty() ? 0 : running.back();
+}
+
+double View::shownAlpha() const {
+    return fadeEnds_ > 0 && clockSeconds() <= fadeEnds_ ? std::max(fadeFrom_, alpha_) : alpha_;
 }
 
 void View::setAnimationsEnabled(bool enabled) { state().enabled = enabled; }

@@ -246,6 +246,8 @@ void ViewController::runTransition(bool animated, std::function<void()> finish) 
     });
 }
 
+bool ViewController::hasPendingTransitions() { return !pending().running.empty(); }
+
 void ViewController::finishPendingTransitions() {
     auto& running = pending().running;
     while (!running.empty()) {

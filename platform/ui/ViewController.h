@@ -142,6 +142,8 @@ public:
 
     // Finishes every running animated transition now (tests, and before a new one starts).
     static void finishPendingTransitions();
+    // Whether an animated transition runs (it ends kTransitionSeconds after it began).
+    static bool hasPendingTransitions();
 
 protected:
     // The children whose appearance follows this screen's (all children whose

@@ -9,6 +9,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/FileUrl.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/HtmlPage.h"
 #include "platform/ui/Label.h"
 
 namespace ui {
@@ -33,45 +36,6 @@ std::string trimmed(const std::string& text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) return {};
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The file path of a "file://" address, its percent escapes decoded.
-std::string filePathOf(const std::string& url) {
-    const std::string raw = url.substr(7, url.find_first_of("?#", 7) == std::string::npos ? std::string::npos
-                                                                                          : url.find_first_of("?#", 7) - 7);
-    std::string path;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size() && hexValue(raw[i + 1]) >= 0 && hexValue(raw[i + 2]) >= 0) {
-            path += static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
-            i += 2;
-        } else {
-            path += raw[i];
-        }
-    }
-    return path;
-}
-
-// A "file://" address of the path: characters that cannot stand in an address are escaped.
-std::string fileUrlOf(const std::filesystem::path& path) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : path.string()) {
-        if (c <= 0x20 || c == 0x7F || std::string_view("%\"<>\\^`{|}[]?#").find(static_cast<char>(c)) != std::string_view::npos) {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 0xF];
-        } else {
-            url += static_cast<char>(c);
-        }
-    }
-    return url;
 }
 
 // Position of `tag` in `text`, ignoring the case of ASCII letters.
@@ -132,6 +96,8 @@ void WebView::finish(std::uint64_t generation, const std::string& content) {
         view->loading_ = false;
         view->task_.reset();
         view->content_ = content;
+        view->contentUrl_ = view->url_;
+        view->page_.reset();
         view->commit(view->url_, view->type_);
         if (auto d = view->delegate()) d->didFinishLoad(*view);
     });
@@ -184,10 +150,31 @@ std::string WebView::title() const {
     return trimmed(content_.substr(start + 1, (end == std::string::npos ? content_.size() : end) - start - 1));
 }
 
+std::string WebView::shownText() const {
+    if (content_.empty()) return {};
+    if (!page_) page_ = std::make_unique<HtmlPage>(content_, contentUrl_);
+    return page_->text();
+}
+
+bool WebView::drawPage(GraphicsContext& context, const Rect& rect) {
+    if (content_.empty()) return true;
+    if (!page_) page_ = std::make_unique<HtmlPage>(content_, contentUrl_);
+    if (!backgroundColor()) context.fillRect(rect, Color::white());  // the page's canvas
+    return page_->draw(context, rect);
+}
+
 void WebView::describe(std::vector<std::string>& out) const {
     View::describe(out);
     out.push_back("url=" + quoteForDump(url_));
     out.push_back("title=" + quoteForDump(title()));
+    constexpr std::size_t kLongestDumpedText = 4000;
+    auto text = shownText();
+    if (text.size() > kLongestDumpedText) {
+        std::size_t cut = kLongestDumpedText;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+        text = text.substr(0, cut) + "…";
+    }
+    if (!text.empty()) out.push_back("text=" + quoteForDump(text));
 }
 
 void WebView::loadRequest(const std::string& url, WebViewNavigationType type) { startLoad(url, type, std::nullopt); }
@@ -200,7 +187,7 @@ void WebView::startLoad(const std::string& url, WebViewNavigationType type, std:
         return;
     }
     if (startsWith(url, "file://")) {
-        auto text = foundation::files::readFile(filePathOf(url));
+        auto text = foundation::files::readFile(filePathOfUrl(url));
         if (text) finish(generation, *text);
         else fail(generation, kFileDoesNotExist, "The requested file does not exist.");
         return;
@@ -228,7 +215,7 @@ void WebView::loadHTMLString(const std::string& html, const std::string& baseUrl
     finish(generation_, html);
 }
 
-void WebView::loadFile(const std::filesystem::path& path) { loadRequest(fileUrlOf(path)); }
+void WebView::loadFile(const std::filesystem::path& path) { loadRequest(fileUrlOfPath(path)); }
 
 void WebView::stopLoading() {
     if (!loading_) return;

@@ -3,8 +3,9 @@
 // ui::WebView: loads an address (http, https or file), an HTML text or a file
 // and tells its delegate about each navigation in the order a browser does:
 // should-start (asked at once, may refuse), then did-start and did-finish or
-// did-fail on later run-loop turns. Nothing is rendered: the loaded text is
-// kept, and scripts given to evaluate are recorded. Main thread only.
+// did-fail on later run-loop turns. The loaded page is kept and shown as a
+// static page (HtmlPage: HTML and CSS, local images and stylesheets); scripts
+// do not run: those given to evaluate are recorded. Main thread only.
 //
 // History: every finished load other than a reload or a move through the
 // history becomes the current item (address and page title); the items
@@ -28,6 +29,8 @@
 
 namespace ui {
 
+class GraphicsContext;
+class HtmlPage;
 class WebView;
 
 enum class WebViewNavigationType { LinkClicked, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
@@ -98,7 +101,16 @@ public:
     // The text of the first <title> element of the last finished load ("" when none).
     std::string title() const;
 
-    // After the view's own: "url=" (the last load that started) and "title=".
+    // The text the page of the last finished load shows, as lines ("" when
+    // nothing was loaded or the page was refused).
+    std::string shownText() const;
+    // Draws the page of the last finished load into `rect` (the view's bounds), over
+    // white unless the view has a background; nothing when nothing was loaded.
+    // False when the page was refused.
+    bool drawPage(GraphicsContext& context, const Rect& rect);
+
+    // After the view's own: "url=" (the last load that started), "title=" and
+    // "text=" (what the page shows, line by line; the first 4,000 bytes of a longer text).
     void describe(std::vector<std::string>& out) const override;
 
 private:
@@ -115,6 +127,8 @@ private:
     bool loading_ = false;
     std::string url_;
     std::string content_;
+    std::string contentUrl_;  // the address of the last finished load
+    mutable std::unique_ptr<HtmlPage> page_;  // made from content_ when first shown
     std::vector<std::string> scripts_;
     std::uint64_t generation_ = 0;
     std::shared_ptr<void> task_;

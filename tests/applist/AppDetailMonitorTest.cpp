@@ -1,5 +1,6 @@
 // The detail's install-state ticks: the state each device finding gives on
-// system 12 and later, the H5 lookups, an update of an off-shelf application,
+// system 12 and later, the H5 lookups (installing while the package
+// downloads), an update of an off-shelf application,
 // the skip flag, the installed row and report written once for an install
 // seen through, the band below 11, and the timer waiting while the table is
 // dragged.
@@ -7,6 +8,7 @@
 #include "common/DataManager/QZH5Applications.h"
 #include "platform/ui/Button.h"
 #include "tests/applist/AppDetailFixture.h"
+#include "utility/downloadH5App/QZDownloadH5FileHandle.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 
 namespace {
@@ -103,6 +105,17 @@ TEST_F(AppDetailMonitorTest, H5StatesFollowTheH5Host) {
     open(h5);
     EXPECT_EQ(detail_->appState(), 1u);
     EXPECT_FALSE(detail_->navigationItem()->rightBarButtonItem());
+    // Installing only while its package downloads.
+    detail_->setIsInstallingH5App(true);
+    detail_->refreshTimerMethond();
+    EXPECT_EQ(detail_->appState(), 1u);
+    EXPECT_FALSE(detail_->isInstallingH5App());
+    // The file server answers only when it stops.
+    store().setFileServerAddr(server_->baseUrl() + "/file/download");
+    test::ScriptedReply late;
+    late.delay = std::chrono::seconds(60);
+    server_->on("GET", "/file/download", late);
+    QZDownloadH5FileHandle::sharedInstance()->downloadResourceFile(model(h5), nullptr);
     detail_->setIsInstallingH5App(true);
     firstTicks();
     EXPECT_EQ(detail_->appState(), 4u);
@@ -115,6 +128,8 @@ TEST_F(AppDetailMonitorTest, H5StatesFollowTheH5Host) {
     uit::advance(5);
     EXPECT_EQ(detail_->appState(), 2u);
     EXPECT_TRUE(detail_->navigationItem()->rightBarButtonItem());
+    server_->stop();
+    EXPECT_TRUE(runUntil([] { return !QZDownloadH5FileHandle::sharedInstance()->isDownLoad(); }, std::chrono::seconds(20)));
 }
 
 TEST_F(AppDetailMonitorTest, BelowSystem11AWrappedRecordWithAPlainCopyIsNotInstalled) {

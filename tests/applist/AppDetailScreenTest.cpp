@@ -1,6 +1,7 @@
 // The application detail against the loopback company server: its header,
 // folding rows and notices, what a detail reply stores and hands to the
-// framework, the removed page, failures, deleting an H5 application, and
+// framework, the removed page, failures, a record that gives no request (on
+// the older and alternative details too), deleting an H5 application, and
 // replies it cannot read.
 
 #include <algorithm>
@@ -11,7 +12,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationItem.h"
 #include "platform/ui/URLImageView.h"
+#include "controllers/applist/controllers/QZNewAppDetailViewController.h"
 #include "tests/applist/AppDetailFixture.h"
+#include "tests/support/LogCapture.h"
+#include "veycontrollers/applist/controllers/QZAppDetailVeyViewController.h"
 #include "view/alert/QZAlertView.h"
 
 namespace {
@@ -296,6 +300,73 @@ TEST_F(AppDetailScreenTest, FailuresShowTheirHud) {
     ASSERT_TRUE(runUntil([&] { return hudShows("The network is not available(-1009)"); }));
     EXPECT_FALSE(overlayShows());
     EXPECT_EQ(detail_->appInfoModel()->pkgName, "com.a.mail");
+}
+
+// A record without its package, version name or id asks the server nothing,
+// on every detail screen: no overlay stays, no HUD shows, only the log tells.
+TEST_F(AppDetailScreenTest, ARecordWithoutPackageVersionOrIdAsksNothingAndOnlyLogs) {
+    test::LogCapture log(root() / "log");
+    const auto without = [](const char* key, Value value = Value()) {
+        Value r = mailRecord();
+        r.set(key, std::move(value));
+        return r;
+    };
+    const struct {
+        const char* name;
+        Value record;
+    } records[] = {
+        {"no package", without("pkgName")},
+        {"an empty package", without("pkgName", Value(""))},
+        {"no version name", without("versionName")},
+        {"no id", without("appId")},
+    };
+    // Each detail screen, made with its record.
+    const auto made = [](auto screen, const Record& record) {
+        screen->setAppInfoModel(record);
+        return std::static_pointer_cast<ui::ViewController>(screen);
+    };
+    const struct {
+        const char* name;
+        std::function<std::shared_ptr<ui::ViewController>(const Record&)> make;
+    } screens[] = {
+        {"live", [&](const Record& r) { return made(std::make_shared<QZAppDetailController2010>(), r); }},
+        {"older", [&](const Record& r) { return made(std::make_shared<QZNewAppDetailViewController>(), r); }},
+        {"alternative", [&](const Record& r) { return made(std::make_shared<QZAppDetailVeyViewController>(), r); }},
+    };
+    const auto anyHud = [] {
+        auto window = ui::Window::keyWindow();
+        return window && std::any_of(window->subviews().begin(), window->subviews().end(), [](const auto& child) {
+                   return std::dynamic_pointer_cast<ProgressHUD>(child) != nullptr;
+               });
+    };
+    answerDetail(reply(mailRecord()));
+    const auto asked = server_->requests(kDetailPath).size();
+    int pushed = 0;
+    for (const auto& screen : screens) {
+        for (const auto& c : records) {
+            SCOPED_TRACE(std::string(screen.name) + ", " + c.name);
+            auto root = std::make_shared<ui::ViewController>();
+            navigation_ = std::make_shared<ui::NavigationController>(root);
+            window_ = uit::showInWindow(navigation_);
+            auto shown = screen.make(model(c.record));
+            navigation_->pushViewController(shown, false);
+            ++pushed;
+            uit::advance(1);
+            EXPECT_FALSE(overlayOn(*shown));
+            EXPECT_FALSE(anyHud());
+            if (auto detail = std::dynamic_pointer_cast<QZAppDetailController2010>(shown)) {
+                EXPECT_EQ(detail->appInfoModel()->appName, "Mail") << "the creator's record stays";
+            }
+        }
+    }
+    // A whole record is asked about; none of the others was.
+    open(mailRecord());
+    EXPECT_EQ(server_->requests(kDetailPath).size(), asked + 1);
+    const auto text = log.text();
+    int logged = 0;
+    for (auto at = text.find("nothing is sent"); at != std::string::npos; at = text.find("nothing is sent", at + 1))
+        ++logged;
+    EXPECT_EQ(logged, pushed);
 }
 
 TEST_F(AppDetailScreenTest, RepliesItCannotReadCrashNothing) {

@@ -446,6 +446,11 @@ TEST_F(AppInstallFlowTest, ListRowsWaitInTheirOwnPendingEntriesUntilTheirReplyIs
         if (pkg == "com.t.slow") reply.delay = 1500ms;
         return reply;
     });
+    // The H5 package downloads until the file server stops.
+    store().setFileServerAddr(server_->baseUrl() + "/file/download");
+    test::ScriptedReply late;
+    late.delay = 60s;
+    server_->on("GET", "/file/download", late);
     open();
     for (long section : {0, 1}) {
         auto row = std::dynamic_pointer_cast<QZAppCenterTableViewCell>(
@@ -470,6 +475,7 @@ TEST_F(AppInstallFlowTest, ListRowsWaitInTheirOwnPendingEntriesUntilTheirReplyIs
     EXPECT_EQ(names(screen_->appListInstallingArray()), (std::vector<std::string>{"com.t.web"}));
     // The clicked list of the data manager was read again after each install.
     EXPECT_EQ(QZDataManager::shareInstance().appClickedStoreArray().size(), 2u);
+    server_->stop();
 }
 
 // ---- overlapping installs and failures

@@ -272,20 +272,6 @@ TEST_F(OlderDetailTest, RepliesBuildThePageUnlikeTheLiveDetailWithoutAPolicyAndR
     EXPECT_FALSE(older()->view()->viewWithTag(QZNewAppDetailViewController::kBottomBarTag));
     uit::advance(12);
     EXPECT_FALSE(detail_->refreshTimer()->timer());
-
-    // A record without its id: nothing is sent, the overlay goes and the failure shows.
-    Value noId = mailRecord();
-    noId.set("appId", Value());
-    auto root = std::make_shared<ui::ViewController>();
-    navigation_ = std::make_shared<ui::NavigationController>(root);
-    window_ = uit::showInWindow(navigation_);
-    detail_ = std::make_shared<QZNewAppDetailViewController>();
-    detail_->setAppInfoModel(model(noId));
-    const auto asked = server_->requests(kDetailPath).size();
-    navigation_->pushViewController(detail_, false);
-    ASSERT_TRUE(runUntil([&] { return hudShows("The network is not available(10001)"); }));
-    EXPECT_FALSE(overlayShows());
-    EXPECT_EQ(server_->requests(kDetailPath).size(), asked);
 }
 
 // On system 11.x an "appSort" that reads as 1 in another text than "1" is not taken for a wrapped

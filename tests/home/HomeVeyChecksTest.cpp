@@ -211,6 +211,45 @@ TEST_F(HomeVeyChecksTest, TokenAndReLoginChain) {
     foundation::NotificationCenter::defaultCenter().removeObserver(owner.get());
 }
 
+// The token check goes with whatever token is stored, the empty one and none
+// at all included; only a missing company code keeps it back.
+TEST_F(HomeVeyChecksTest, TheTokenCheckSendsWhateverTokenIsStored) {
+    test::LogCapture log(root() / "log");
+    server_->on("POST", kToken,
+                reply(R"({"code":10,"status":{"code":"10","userId":"u7","deviceId":"d1","userName":"alice"}})"));
+    const struct {
+        const char* name;
+        std::optional<std::string> stored;  // nothing: no token stored at all
+        const char* sent;
+    } cases[] = {{"a token", "token-2", "token-2"}, {"the empty token", "", ""}, {"no token", std::nullopt, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            store().setSessionToken(*c.stored);
+        else
+            store().deleteSessionToken();
+        const auto before = served(kToken);
+        home_->requestOfcheckTheTokenValid();
+        waitServed(kToken, before + 1);
+        const auto body = Value::fromJson(server_->requests(kToken).at(before).body);
+        ASSERT_TRUE(body);
+        EXPECT_TRUE((*body)["token"].isString());
+        EXPECT_EQ((*body)["token"].stringValue(), c.sent);
+        EXPECT_EQ((*body)["companyCode"].stringValue(), "ACME");
+        EXPECT_TRUE(runUntil([&] { return home_->isRightToken(); }, 5s)) << "the reply is handled as any other";
+    }
+    EXPECT_EQ(served(kLogin), 0u);
+
+    // No company code: nothing is sent, the log says why.
+    store().setLoginCompanyCode(std::nullopt);
+    const auto before = served(kToken);
+    home_->requestOfcheckTheTokenValid();
+    uit::settle();
+    EXPECT_FALSE(home_->isRightToken());
+    EXPECT_EQ(served(kToken), before);
+    EXPECT_NE(log.text().find("checkTokenException: no company code"), std::string::npos);
+}
+
 TEST_F(HomeVeyChecksTest, TheUpdateActionAndTheCompatibilityNotice) {
     waitServed(kUpgrade, 1);
     dismiss();

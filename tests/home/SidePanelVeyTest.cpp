@@ -257,12 +257,12 @@ std::shared_ptr<QZPolicyDisplayAllView> policyRow(std::vector<std::string> fids)
 
 // Puts the row in `host` by its top edge and width, so that its height follows its content.
 std::shared_ptr<QZPolicyDisplayAllView> place(std::shared_ptr<QZPolicyDisplayAllView> row,
-                                              const std::shared_ptr<ui::View>& host, double top) {
+                                              const std::shared_ptr<ui::View>& host, double top, double width = 375) {
     host->addSubview(row);
     row->makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading().equalTo(host);
         make.top().equalTo(host).offset(top);
-        make.width().equalTo(375);
+        make.width().equalTo(width);
     });
     uit::settle();
     return row;
@@ -307,7 +307,8 @@ TEST_F(SidePanelVeyTest, PolicyRowOpensAndCloses) {
 }
 
 TEST_F(SidePanelVeyTest, PolicyIconPanelEdges) {
-    EXPECT_DOUBLE_EQ(QZBezierPathView::columnPitch(375), 68.75);
+    EXPECT_DOUBLE_EQ(QZBezierPathView::columnPitch(375 - 36), 68.75);
+    EXPECT_DOUBLE_EQ(QZBezierPathView::columnPitch(20), 0) << "too narrow for five: the columns pile up, never run back";
 
     // An empty list builds no icon and opens to nothing.
     auto empty = place(policyRow({}), window_, 0);
@@ -324,6 +325,44 @@ TEST_F(SidePanelVeyTest, PolicyIconPanelEdges) {
 
     auto huge = place(policyRow({std::string(10 * 1024, 'z')}), window_, 100);
     EXPECT_EQ(huge->backView()->subviews().size(), 1u);
+}
+
+bool within(const ui::Rect& inner, const ui::Rect& outer) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+// The side panel takes 85 % of the screen: the icons follow the row's own
+// width, so every icon of an open row lies inside it, whatever the count.
+TEST_F(SidePanelVeyTest, PolicyIconsStayInsideTheirRow) {
+    for (const double screenWidth : {320.0, 375.0, 414.0}) {
+        ui::Screen::main().setSize({screenWidth, 667});
+        for (const std::size_t count : {0u, 1u, 5u, 6u, 50u}) {
+            SCOPED_TRACE("screen " + ui::formatNumber(screenWidth) + ", " + std::to_string(count) + " applications");
+            const double width = screenWidth * 0.85;
+            auto row = place(policyRow(std::vector<std::string>(count, "fid")), window_, 0, width);
+            const double closedHeight = row->frame().height();
+            row->openButton()->sendActionsForControlEvents(ui::ControlEventTouchUpInside);
+            uit::advance(0.4);
+
+            auto panel = row->backView();
+            const auto inRow = panel->frame();
+            EXPECT_DOUBLE_EQ(inRow.width(), width - 36);
+            EXPECT_TRUE(within(inRow, row->bounds())) << ui::toString(inRow);
+            const std::size_t rows = (count + 4) / 5;
+            EXPECT_DOUBLE_EQ(inRow.height(), rows ? 18 + 49.5 * static_cast<double>(rows - 1) + 40 + 18 : 0);
+            EXPECT_DOUBLE_EQ(row->frame().height(), closedHeight + inRow.height()) << "the row grows with its icons";
+            ASSERT_EQ(panel->subviews().size(), count);
+            for (const auto& icon : panel->subviews())
+                EXPECT_TRUE(within(icon->frame(), panel->bounds()))
+                    << ui::toString(icon->frame()) << " in " << ui::toString(panel->bounds());
+            // A full row of five runs from 14 points in to 10 points before the panel's end.
+            if (count >= 5) {
+                EXPECT_DOUBLE_EQ(panel->subviews()[4]->frame().maxX(), inRow.width() - 10);
+            }
+            row->removeFromSuperview();
+        }
+    }
 }
 
 TEST_F(SidePanelVeyTest, PolicyIconsRequestedWithoutBlanks) {

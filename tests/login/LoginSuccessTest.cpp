@@ -224,8 +224,7 @@ TEST_F(LoginSuccessTest, StoresTheSessionTablesLaunchRecordProfileAndLockStateAn
     EXPECT_TRUE(veskit::QZAppUtil::touchIDEnable());
     EXPECT_TRUE(veskit::QZAppUtil::appLockPasscode());
     // The device sign-in went to the server.
-    EXPECT_TRUE(server_->waitForRequests(2));
-    EXPECT_FALSE(server_->requests(logintest::kSignInPath).empty());
+    EXPECT_TRUE(server_->waitForRequests(logintest::kSignInPath));
 
     // An empty department list empties the stored one; a missing one keeps it.
     signIn(R"({"code":"10","token":"tok-2","userID":"1001","deptInfo":[]})");

@@ -12,6 +12,7 @@
 #include "controllers/login/QZLoginViewController.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Reachability.h"
+#include "view/hud/ProgressHUD.h"
 
 namespace logintest {
 
@@ -35,8 +36,17 @@ protected:
         plain_ = std::dynamic_pointer_cast<QZLoginViewController>(
             ui::ClassRegistry::shared().create("QZLoginViewController"));
         ASSERT_TRUE(plain_);
-        window_ = test::uitest::showInWindow(std::make_shared<ui::NavigationController>(plain_));
+        recording_ = test::uitest::showInRecordingWindow(std::make_shared<ui::NavigationController>(plain_));
+        window_ = recording_;
         test::uitest::settle();
+    }
+    // An error HUD on the key window showed the text (also one that a later message replaced).
+    bool wasShown(const std::string& text) const {
+        for (const auto& view : recording_->added())
+            if (std::dynamic_pointer_cast<ProgressHUD>(view))
+                for (const auto& label : test::uitest::findAll<ui::Label>(view))
+                    if (label->text() == text) return true;
+        return false;
     }
     const QZLoginViewController::Outlets& o() const { return plain_->outlets(); }
     void toSmsMode() {
@@ -56,6 +66,7 @@ protected:
     }
 
     std::shared_ptr<QZLoginViewController> plain_;
+    std::shared_ptr<test::uitest::RecordingWindow> recording_;
     std::shared_ptr<int> observer_;
     std::string posted_;
 };

@@ -269,8 +269,9 @@ TEST_F(PlainLoginRequestTest, ACheckAndAnSmsLoginInFlightTogetherAreEachAnswered
     plain_->requestLogin();  // the SMS login goes without the check
     waitForAnswers();
     EXPECT_EQ(server_->requests(kPhoneLoginPath).size(), 1u);
-    EXPECT_TRUE(shows(QZLocalizedString("QZLoginViewController_input_wrong_username")));
-    EXPECT_TRUE(shows(QZLocalizedString("QZLoginViewController_companyCode_no_exit")));
+    // Each answer told its own message (on the screen the later one took the place of the first).
+    EXPECT_TRUE(wasShown(QZLocalizedString("QZLoginViewController_input_wrong_username")));
+    EXPECT_TRUE(wasShown(QZLocalizedString("QZLoginViewController_companyCode_no_exit")));
     EXPECT_FALSE(plain_->isRightCompanyCode());
 }
 

@@ -855,6 +855,8 @@ TEST(UrlEncoding, EncodesQueriesAndComponents) {
     EXPECT_EQ(net::percentEncodeQuery(R"(https://h:9070/a/b?attrValArr={"k":"v w","n":1}&x=%)"),
               "https://h:9070/a/b?attrValArr=%7B%22k%22:%22v%20w%22,%22n%22:1%7D&x=%25");
     EXPECT_EQ(net::percentEncodeQueryComponent("a b&c=d+e/?#汉"), "a%20b%26c%3Dd%2Be/?%23%E6%B1%89");
+    EXPECT_EQ(net::percentDecode("a%20b%2fc%E6%B1%89%zz%4%"), "a b/c汉%zz%4%");
+    EXPECT_EQ(net::percentDecode(net::percentEncodeQueryComponent("a b&c=d+e/?#汉")), "a b&c=d+e/?#汉");
     const struct {
         std::string url;
         net::QueryFields fields;

@@ -170,7 +170,13 @@ TEST_F(H5RunnerTest, BackAndForwardFollowTheHistoryAndClosingHidesTheBar) {
     EXPECT_EQ(runner->webView()->title(), "打卡");
 
     EXPECT_TRUE(ui::renderToPng(*window_, root() / "h5-runner.png", 2));
-    runner->close();
+    // The image-only close button is found, and tapped, by its label.
+    std::shared_ptr<ui::Button> close;
+    for (const auto& button : uitest::findAll<ui::Button>(navigation_->navigationBar()))
+        if (button->accessibilityLabel() == QZLocalizedString("QZH5AppViewController_close_item")) close = button;
+    ASSERT_TRUE(close);
+    EXPECT_FALSE(close->accessibilityLabel().empty());
+    EXPECT_TRUE(uitest::tap(close));
     uitest::settle();
     EXPECT_TRUE(navigation_->isNavigationBarHidden());
     ASSERT_TRUE(navigation_->navigationBar()->shadowImage());

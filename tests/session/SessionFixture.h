@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         RequestFixture::SetUp();
         QZSandboxSDK::setAppGroupIdentifier(kGroup);
-        window_ = std::make_shared<ui::Window>();
+        window_ = std::make_shared<test::uitest::RecordingWindow>();
         window_->setRootViewController(std::make_shared<ui::ViewController>());
         window_->makeKeyAndVisible();
         observer_ = std::make_shared<int>(0);
@@ -56,17 +56,20 @@ protected:
         RequestFixture::TearDown();
     }
 
-    // Texts of the error HUDs on the key window.
+    // Texts of the error HUDs shown on the key window since the last clearHuds, in order (on
+    // the screen a later message takes the place of an earlier one).
     std::vector<std::string> hudTexts() const {
         std::vector<std::string> texts;
-        for (const auto& hud : test::uitest::findAll<ProgressHUD>(window_))
-            for (const auto& label : test::uitest::findAll<ui::Label>(hud))
-                if (auto t = test::uitest::textOf(*label); !t.empty()) texts.push_back(t);
+        for (const auto& view : window_->added())
+            if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(view))
+                for (const auto& label : test::uitest::findAll<ui::Label>(hud))
+                    if (auto t = test::uitest::textOf(*label); !t.empty()) texts.push_back(t);
         return texts;
     }
-    // Takes every error HUD off the key window.
+    // Takes every error HUD off the key window and forgets those shown.
     void clearHuds() {
         for (const auto& hud : test::uitest::findAll<ProgressHUD>(window_)) hud->removeFromSuperview();
+        window_->forgetAdded();
     }
 
     // A scripted JSON reply.
@@ -190,7 +193,7 @@ protected:
         return n;
     }
 
-    std::shared_ptr<ui::Window> window_;
+    std::shared_ptr<test::uitest::RecordingWindow> window_;
     std::shared_ptr<int> observer_;
     std::vector<foundation::Notification> posted_;
 };

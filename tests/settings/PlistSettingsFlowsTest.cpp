@@ -122,9 +122,10 @@ TEST_F(PlistSettingsFlowsTest, RepliesGiveTheirDialogs) {
         {"forced, not newer", upgrade("2.9.1", R"(,"forceUpgrade":1)"), upToDate, "", {"Got it"}},
         {"no desc", upgrade("3.0"), "New version found: 3.0", "  ", {"Next time", "Update"}},
         {"no code", R"({"app":{"clientVersionCode":"3.0","updateTime":1,"forceUpgrade":0}})", kFailed, "", {"Got it"}},
-        {"no app", R"({"code":10})", kFailed, "", {"Got it"}},
-        {"app without forceUpgrade", R"({"code":10,"app":{"clientVersionCode":"3.0","updateTime":1}})", kFailed, "",
-         {"Got it"}},
+        // Code 10 without a readable "app": nothing newer, up to date.
+        {"no app", R"({"code":10})", std::nullopt, "You are using the latest version", {"Got it"}},
+        {"app without forceUpgrade", R"({"code":10,"app":{"clientVersionCode":"3.0","updateTime":1}})", std::nullopt,
+         "You are using the latest version", {"Got it"}},
         {"not JSON", "<html>busy</html>", kFailed, "", {"Got it"}},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 // The version row's check of both settings lists against a loopback server:
-// the reply's dialogs (up to date, a newer client optional or forced, refused
-// with the code, a failure, and the replies that say nothing taken as
-// failures), the overlay over the list, and the update action by network and
+// the reply's dialogs (up to date, also for code 10 without a readable "app",
+// a newer client optional or forced, refused with the code, a failure, and
+// the replies without a code taken as failures), the overlay over the list, and the update action by network and
 // system version, where an install link that cannot be opened keeps the
 // portal running with the failure dialog.
 
@@ -98,7 +98,7 @@ protected:
             a->dismissViewControllerAnimated(false);
             uit::settle();
         }
-        if (auto own = ownAlert()) own->removeFromSuperview();
+        if (auto own = ownAlert()) own->dismiss();  // the next queued alert may show
     }
     void setNetwork(net::ReachabilityStatus status) {
         net::Reachability::shared().setNetworkStatus(status);
@@ -136,9 +136,14 @@ TEST_P(SettingsVersionCheckTest, RepliesGiveTheirDialogs) {
         {"empty desc", upgrade("3.0.0", R"(,"desc":"")"), "New version found: 3.0.0", "  ", {"Next time", "Update"}},
         {"no code", R"({"msg":"ok","app":{"clientVersionCode":"3.0.0","updateTime":1,"forceUpgrade":0}})",
          failure.c_str(), "", {"Got it"}},
-        {"app without forceUpgrade", R"({"code":10,"app":{"clientVersionCode":"3.0.0","updateTime":1}})",
-         failure.c_str(), "", {"Got it"}},
-        {"app not a dictionary", R"({"code":10,"app":"3.0.0"})", failure.c_str(), "", {"Got it"}},
+        // Code 10 without a readable "app": nothing newer, up to date.
+        {"no app", R"({"code":10,"msg":"ok"})", nullptr, "", {}},
+        {"app null", R"({"code":10,"app":null})", nullptr, "", {}},
+        {"app without forceUpgrade", R"({"code":10,"app":{"clientVersionCode":"3.0.0","updateTime":1}})", nullptr,
+         "", {}},
+        {"app without updateTime", R"({"code":10,"app":{"clientVersionCode":"3.0.0","forceUpgrade":1}})", nullptr,
+         "", {}},
+        {"app not a dictionary", R"({"code":10,"app":"3.0.0"})", nullptr, "", {}},
         {"not JSON", "<html>busy</html>", failure.c_str(), "", {"Got it"}},
     };
     for (const auto& c : cases) {
@@ -274,9 +279,10 @@ INSTANTIATE_TEST_SUITE_P(BothLists, SettingsVersionCheckTest,
 
 class VersionCheckReplyTest : public test::LumenhallTest {};
 
-// A code or forceUpgrade without a 64-bit integer value makes the reply
-// unreadable: the check failed, and nothing is offered.
-TEST_F(VersionCheckReplyTest, NumbersOutOfRangeFailTheCheck) {
+// A code without a 64-bit integer value makes the reply unreadable: the
+// check failed. A forceUpgrade without one makes "app" unreadable: up to
+// date. Nothing is offered either way.
+TEST_F(VersionCheckReplyTest, NumbersOutOfRangeFailTheCheckOrReadAsUpToDate) {
     QZGlobalValue::sharedInstance().setAppVersion("2.3.9");
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     const struct {
@@ -291,16 +297,21 @@ TEST_F(VersionCheckReplyTest, NumbersOutOfRangeFailTheCheck) {
         const auto app = [](const Value& force) {
             return Value::dict({{"clientVersionCode", Value("3.0.0")}, {"updateTime", Value(1)}, {"forceUpgrade", force}});
         };
-        for (const auto& reply : {Value::dict({{"code", c.number}, {"app", app(Value(0))}}),
-                                  Value::dict({{"code", Value(10)}, {"app", app(c.number)}})}) {
-            int failed = 0;
+        const struct {
+            Value reply;
+            bool unreadableFails;  // else: up to date
+        } replies[] = {{Value::dict({{"code", c.number}, {"app", app(Value(0))}}), true},
+                       {Value::dict({{"code", Value(10)}, {"app", app(c.number)}}), false}};
+        for (const auto& [reply, unreadableFails] : replies) {
+            int failed = 0, upToDate = 0;
             std::vector<Value::Dictionary> offers;
             QZClientUpdateCheckHooks hooks;
             hooks.failed = [&] { ++failed; };
-            hooks.upToDate = [] { ADD_FAILURE() << "up to date"; };
+            hooks.upToDate = [&] { ++upToDate; };
             hooks.offer = [&](const Value::Dictionary& notice) { offers.push_back(notice); };
             QZClientUpdateCheck::processDataResponseOfCheckUpdate(reply, hooks);
-            EXPECT_EQ(failed, c.readable ? 0 : 1) << foundation::describe(reply);
+            EXPECT_EQ(failed, !c.readable && unreadableFails ? 1 : 0) << foundation::describe(reply);
+            EXPECT_EQ(upToDate, !c.readable && !unreadableFails ? 1 : 0) << foundation::describe(reply);
             ASSERT_EQ(offers.size(), c.readable ? 1u : 0u) << foundation::describe(reply);
             if (c.readable) {
                 EXPECT_EQ(offers[0].at("content"), Value("New version found: 3.0.0"));

@@ -10,19 +10,41 @@
 // home the mail tile shows, two drags in edit mode reorder the tiles, the
 // order stays after a visit to the settings, and the done button ends edit
 // mode. With the mail application installed and the screen reached again, a
-// right swipe slides in the side panel with the installed application's
-// policies and a left swipe closes it, a tap on the mail tile opens mail,
-// and the settings icon leads on. With a newer client on the server the
-// screen offers it.
+// right swipe slides in the side panel with the installed applications'
+// policies, whose copy-and-paste row opens onto its six icons, all inside the
+// card, and a left swipe closes it, a tap on the mail tile opens mail, and
+// the settings icon leads on. With a newer client on the server the screen
+// offers it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 
 #include "tests/shell/RunDemo.h"
 #include "tests/support/LumenhallTest.h"
 
 namespace {
+
+// The line of the dump that holds position `at`.
+std::string lineAt(const std::string& dump, std::size_t at) {
+    const auto begin = dump.rfind('\n', at);
+    const auto from = begin == std::string::npos ? 0 : begin + 1;
+    return dump.substr(from, dump.find('\n', from) - from);
+}
+
+// A view's frame as the dump prints it on the line that holds `at`.
+struct Frame {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+Frame frameOnLine(const std::string& dump, std::size_t at) {
+    static const std::regex kFrame(R"(\{\{(-?[0-9.]+), (-?[0-9.]+)\}, \{([0-9.]+), ([0-9.]+)\}\})");
+    const std::string line = lineAt(dump, at);
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(line, m, kFrame)) << line;
+    if (m.empty()) return {};
+    return {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+}
 
 class AltHomeJourneyTest : public test::LumenhallTest {
 protected:
@@ -127,7 +149,7 @@ TEST_F(AltHomeJourneyTest, TheSidePanelTheMailTileAndSettings) {
     EXPECT_EQ(status, 0) << output;
     (void)test::outputAfter(output, "installed application: com.dorlo.mail", 0);
 
-    // Reached again, after its synchronisation kept the installed application's policies, the
+    // Reached again, after its synchronisation kept the installed applications' policies, the
     // side panel: profile, messages, this device and the two of the history, the level, the policies.
     auto at = test::outputAfter(output, "> post push_to_main_vc", 0);
     at = test::outputAfter(output, "> screen QZHomeVeyViewController", at);
@@ -142,6 +164,34 @@ TEST_F(AltHomeJourneyTest, TheSidePanelTheMailTileAndSettings) {
     const std::string folded = test::commandOutput(output, "tap Show less", at);
     EXPECT_NE(folded.find("text=\"iPad Air\""), std::string::npos) << folded;
     EXPECT_EQ(folded.find("text=\"iPhone 8\""), std::string::npos) << folded;
+    // Six of the device's applications restrict copy and paste: its row opens onto a full row of
+    // five icons and one more, every one inside the card of the policies.
+    const auto opened = test::outputAfter(output, "> wait until #backView", at);
+    const std::string policies = test::commandOutput(output, "dump all", opened);
+    const auto card = policies.find("QZPolicyContentView");
+    ASSERT_NE(card, std::string::npos) << policies;
+    const Frame ground = frameOnLine(policies, policies.find("View", card + 1));  // the card's own background
+    const auto title = policies.find("text=\"Copy and paste\"", card);
+    ASSERT_NE(title, std::string::npos) << policies;
+    const Frame row = frameOnLine(policies, policies.rfind("QZPolicyDisplayAllView", title));
+    EXPECT_NE(policies.find("text=\"6 apps\"", title), std::string::npos) << policies;
+    const auto panelAt = policies.find("QZBezierPathView", title);
+    ASSERT_NE(panelAt, std::string::npos) << policies;
+    EXPECT_EQ(lineAt(policies, panelAt).find(" hidden"), std::string::npos) << lineAt(policies, panelAt);
+    const Frame iconPanel = frameOnLine(policies, panelAt);
+    // The icons: the lines after the panel's, until another kind of view.
+    std::size_t icons = 0;
+    for (auto line = policies.find('\n', panelAt) + 1; lineAt(policies, line).find("URLImageView") != std::string::npos;
+         line = policies.find('\n', line) + 1, ++icons) {
+        const Frame icon = frameOnLine(policies, line);
+        const double left = row.x + iconPanel.x + icon.x;
+        EXPECT_GE(left, ground.x) << lineAt(policies, line);
+        EXPECT_LE(left + icon.width, ground.x + ground.width) << lineAt(policies, line);
+        EXPECT_LE(icon.x + icon.width, iconPanel.width) << lineAt(policies, line);
+        EXPECT_LE(icon.y + icon.height, iconPanel.height) << lineAt(policies, line);
+    }
+    EXPECT_EQ(icons, 6u) << policies.substr(panelAt, 800);
+
     const std::string closed = test::commandOutput(output, "swipe left", at);
     EXPECT_EQ(closed.find("id=sliderView"), std::string::npos) << closed;
     at = test::outputAfter(output, "> swipe left", at);
@@ -161,8 +211,11 @@ TEST_F(AltHomeJourneyTest, ANewerClientIsOfferedAndNextTimeOnlyClosesIt) {
     at = test::outputAfter(output, "text=\"Faster home screen.\"", at);
     at = test::outputAfter(output, "title=\"Next time\"", at);
     at = test::outputAfter(output, "title=\"Update\"", at);
-    // The notice fades: the screen shows again without it.
-    const auto later = test::commandOutput(output, "wait 1", test::outputAfter(output, "> tap Next time", at));
+    // The notice closes: the screen shows again without it.
+    const auto later = test::commandOutput(output, "tap Next time", at);
+    EXPECT_NE(later.find("the alert \"New version found: 1.0.1, update now?\" closed with \"Next time\"\n"),
+              std::string::npos)
+        << later;
     EXPECT_NE(later.find("id=QZHomeVeyViewController"), std::string::npos) << later;
     EXPECT_EQ(later.find("Faster home screen."), std::string::npos) << later;
 }

@@ -12,8 +12,13 @@
 #include "platform/foundation/Files.h"
 #include "platform/system/CaptureSession.h"
 #include "platform/system/QrImage.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TableView.h"
@@ -257,6 +262,133 @@ TEST_F(ConsoleList, ATapReachesTheRowThatShowsTheTextAfterAPendingReload) {
     console::Console console(in, out);
     EXPECT_TRUE(console.execute("tap Docs"));
     EXPECT_EQ(rows->selected, std::vector<long>{2}) << out.str();
+}
+
+class ConsoleTap : public test::LumenhallTest {};
+
+struct FirstScreen : ui::ViewController {};
+struct SecondScreen : ui::ViewController {};
+
+// Puts the texts on the screen, a label each.
+void addTexts(ui::ViewController& screen, const std::vector<std::string>& texts) {
+    double y = 100;
+    for (const auto& text : texts) {
+        auto label = std::make_shared<ui::Label>(ui::Rect{20, y, 200, 30});
+        label->setText(text);
+        screen.view()->addSubview(label);
+        y += 40;
+    }
+}
+
+// A tap lets the screen transitions it starts end, and its answer says what
+// changed besides the screen: an alert closed (with the button tapped, also
+// at a point), the screen it went back to, the end of the application; a tap
+// that changes nothing still says so. The screen printed after the answer is
+// the one the tap led to.
+TEST_F(ConsoleTap, TheAnswerSaysWhatTheTapChanged) {
+    struct OldAlertDelegate : ui::AlertViewDelegate {
+        bool* acted = nullptr;
+        void alertViewClickedButtonAtIndex(ui::AlertView&, long index) override { *acted = index == 1; }
+    };
+    auto oldDelegate = std::make_shared<OldAlertDelegate>();
+    const struct {
+        const char* name;
+        // Sets the stage on the shown navigation (first screen shown) and answers the command.
+        std::function<std::string(ui::NavigationController&, bool& acted)> stage;
+        std::string says;
+        std::string gone;  // what the screen after the tap no longer shows
+        bool acts;         // the tap ran the action
+    } cases[] = {
+        {"an alert's button runs its action",
+         [](ui::NavigationController& nav, bool& acted) {
+             auto alert = ui::AlertController::create("Delete the draft?", "It cannot be undone.",
+                                                      ui::AlertControllerStyle::Alert);
+             alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::Cancel));
+             alert->addAction(ui::AlertAction::create("Delete", ui::AlertActionStyle::Destructive,
+                                                      [&acted](ui::AlertAction&) { acted = true; }));
+             nav.topViewController()->presentViewController(alert, true);
+             return "tap Delete";
+         },
+         "the alert \"Delete the draft?\" closed with \"Delete\"", "It cannot be undone.", true},
+        {"the back item pops",
+         [](ui::NavigationController& nav, bool&) {
+             auto second = std::make_shared<SecondScreen>();
+             addTexts(*second, {"Second"});
+             nav.pushViewController(second, true);
+             return "tap #Back";
+         },
+         "the screen went back to FirstScreen", "Second", false},
+        {"an alert's action pops",
+         [](ui::NavigationController& nav, bool& acted) {
+             auto second = std::make_shared<SecondScreen>();
+             addTexts(*second, {"Second"});
+             nav.pushViewController(second, false);
+             auto alert = ui::AlertController::create("Saved", std::nullopt, ui::AlertControllerStyle::Alert);
+             alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::Default,
+                                                      [&acted, &nav](ui::AlertAction&) {
+                                                          acted = true;
+                                                          nav.popViewControllerAnimated(true);
+                                                      }));
+             second->presentViewController(alert, true);
+             return "tap OK";
+         },
+         "the alert \"Saved\" closed with \"OK\"; the screen went back to FirstScreen", "Second", true},
+        {"an older alert's button, tapped at its point; the alert named by its long message",
+         [oldDelegate](ui::NavigationController&, bool& acted) {
+             oldDelegate->acted = &acted;
+             auto alert = std::make_shared<ui::AlertView>(
+                 "", "没有网络：请在设置中打开无线局域网或蜂窝数据，然后再试一次；如果仍然不行，请联系你的管理员。\n错误 7",
+                 oldDelegate, "Later", std::vector<std::string>{"Retry"});
+             alert->show();
+             test::uitest::settle();
+             auto retry = test::uitest::findByText("Retry");
+             const auto b = retry->bounds();
+             const auto at = retry->convertPointTo({b.midX(), b.midY()}, retry->window().get());
+             return "tap at " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y));
+         },
+         "the alert \"没有网络：请在设置中打开无线局域网或蜂窝数据，然后再试一次；如果仍然不行，请联系...\" closed with \"Retry\"",
+         "没有网络", true},
+        {"a label that takes no touch", [](ui::NavigationController&, bool&) { return "tap Plain"; },
+         "\"Plain\" took the tap and nothing changed", "", false},
+        // Last: the application stays ended.
+        {"a button that ends the application",
+         [](ui::NavigationController& nav, bool& acted) {
+             auto quit = std::make_shared<ui::Button>(ui::ButtonType::System);
+             quit->setTitle("Quit", ui::ControlStateNormal);
+             quit->setFrame({20, 300, 200, 44});
+             quit->addTarget(nullptr, [&acted](ui::Control&) {
+                 acted = true;
+                 ui::Application::shared().exit(0);
+             }, ui::ControlEventTouchUpInside);
+             nav.topViewController()->view()->addSubview(quit);
+             return "tap Quit";
+         },
+         "the application ended", "", true},
+    };
+    for (const auto& c : cases) {
+        auto first = std::make_shared<FirstScreen>();
+        addTexts(*first, {"First", "Plain"});
+        auto nav = std::make_shared<ui::NavigationController>(first);
+        auto window = test::uitest::showInWindow(nav);
+        bool acted = false;
+        const auto command = c.stage(*nav, acted);
+        test::uitest::advance(1);  // what the stage started has ended
+        std::istringstream in;
+        std::ostringstream out;
+        console::Console console(in, out);
+        EXPECT_TRUE(console.execute("dump"));
+        out.str("");
+        EXPECT_TRUE(console.execute(command));
+        const auto said = out.str();
+        EXPECT_EQ(said.substr(0, said.find('\n', said.find('\n') + 1) + 1), "> " + command + "\n" + c.says + "\n")
+            << c.name << "\n" << said;
+        EXPECT_EQ(acted, c.acts) << c.name;
+        EXPECT_EQ(said.find("---- screen") != std::string::npos, !c.gone.empty()) << c.name << "\n" << said;
+        if (!c.gone.empty()) {
+            EXPECT_EQ(said.find(c.gone, said.find("---- screen")), std::string::npos) << c.name << "\n" << said;
+        }
+        window->setHidden(true);
+    }
 }
 
 class ConsolePicture : public test::LumenhallTest {};

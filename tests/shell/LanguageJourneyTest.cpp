@@ -128,7 +128,7 @@ TEST_F(LanguageJourneyTest, ChineseOnTheLoginAboutAndShareThenEnglishThenChinese
     // 简体中文 saved: half a second later the login screen speaks Chinese.
     auto at = test::outputAfter(output, "> tap 简体中文", 0);
     at = test::outputAfter(output, "image=ic_selected id=checkImgView", at);
-    at = test::outputAfter(output, "> wait 1", at);
+    at = test::outputAfter(output, "> wait until 语言设置成功", at);
     at = test::outputAfter(output, "title=\"语言\" id=languageButton", at);
     at = test::outputAfter(output, "text=\"语言设置成功\"", at);
     // The about page and its licence; its back item, the login screen's, speaks Chinese too.
@@ -169,7 +169,7 @@ TEST_F(LanguageJourneyTest, ChineseOnTheLoginAboutAndShareThenEnglishThenChinese
     // 简体中文 from its settings: back on those settings, in Chinese with their back item.
     at = test::outputAfter(output, "> tap #languageRow", at);
     at = test::outputAfter(output, "> tap #saveButton", at);
-    const auto saved = test::commandOutput(output, "wait 1", at);
+    const auto saved = test::commandOutput(output, "wait until 语言设置成功", at);
     for (const char* shown : {"id=languageRow", "title=\"设置\"", "title=\"返回\" image=nav_back id=Back",
                               "text=\"语言设置成功\""})
         EXPECT_NE(saved.find(shown), std::string::npos) << shown << "\n" << saved;

@@ -24,12 +24,13 @@ TEST_F(SettingsJourneyTest, ReminderTouchIDNoFingerVersionWallpaperProfileAndLog
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/settings.txt");
     ASSERT_EQ(status, 0) << output;
     // The dock's settings icon opens the list, its switch off.
+    const auto list = test::commandOutput(output, "tap 设置中心");
+    EXPECT_NE(list.find("title=\"Settings\""), std::string::npos) << list;
+    EXPECT_NE(list.find("Switch {{0, 0}, {51, 31}} off id=touchIDSwitch"), std::string::npos) << list;
     auto at = after(output, "> tap 设置中心", 0);
-    at = after(output, "title=\"Settings\"", at);
-    at = after(output, "Switch {{0, 0}, {51, 31}} off id=touchIDSwitch", at);
     // The reminder becomes every week, and the list says so.
     at = after(output, "> tap Every week", at);
-    at = after(output, "> tap #Back", at);
+    at = after(output, "> tap #Back\nthe screen went back to QZMainSettingsViewController\n", at);
     at = after(output, "text=\"Every week\" id=detailLabel", at);
     // Touch ID on after the check.
     at = after(output, "> tap #touchIDSwitch", at);
@@ -52,9 +53,10 @@ TEST_F(SettingsJourneyTest, ReminderTouchIDNoFingerVersionWallpaperProfileAndLog
     at = after(output, "ImageView {{0, 0}, {375, 667}} image=bizhi7", at);
     // The profile from the side panel, with the directory's profile, and the binding from its mobile row.
     at = after(output, "> tap Demo User", at);
-    at = after(output, "title=\"Personal information\"", at);
-    at = after(output, "text=\"demo.user@dorlo.example\" id=secLabel", at);
-    at = after(output, "text=\"13800138000\" id=infoTextField", at);
+    const auto profile = test::outputBetween(output, "> tap Demo User", "> tap #phoneRow", at);
+    for (const char* shown : {"title=\"Personal information\"", "text=\"demo.user@dorlo.example\" id=secLabel",
+                              "text=\"13800138000\" id=infoTextField"})
+        EXPECT_NE(profile.find(shown), std::string::npos) << shown << "\n" << profile;
     at = after(output, "> tap #phoneRow", at);
     at = after(output, "title=\"Bind mobile number\"", at);
     const auto logOutTap = after(output, "> tap #logOutRow", at);
@@ -62,7 +64,7 @@ TEST_F(SettingsJourneyTest, ReminderTouchIDNoFingerVersionWallpaperProfileAndLog
               std::string::npos);
     // Log out, confirmed: the login screen, status 1.
     at = after(output, "text=\"Log out of this account?\"", logOutTap);
-    at = after(output, "> tap Log out", at);
+    at = after(output, "> tap Log out\nthe alert \"Log out of this account?\" closed with \"Log out\"\n", at);
     at = after(output, "QZLoginViewController2010", at);
     after(output, "application status 1", at);
     EXPECT_TRUE(std::filesystem::exists(home / "pictures")) << output;

@@ -245,6 +245,15 @@ bool HttpsTestServer::waitForRequests(std::size_t count, std::chrono::millisecon
     return changed_.wait_for(lock, timeout, [&] { return recorded_.size() >= count; });
 }
 
+bool HttpsTestServer::waitForRequests(const std::string& path, std::size_t count,
+                                      std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] {
+        return static_cast<std::size_t>(std::count_if(recorded_.begin(), recorded_.end(),
+                                                      [&](const RecordedRequest& r) { return r.path == path; })) >= count;
+    });
+}
+
 void HttpsTestServer::handle(const httplib::Request& request, void* out, const RecordedRequest* streamed) {
     auto& response = *static_cast<httplib::Response*>(out);
     RecordedRequest record;

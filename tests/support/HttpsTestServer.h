@@ -107,6 +107,9 @@ public:
     std::vector<RecordedRequest> requests(const std::string& path) const;
     // Waits until at least `count` requests have arrived (replies may still be pending).
     bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // Waits until at least `count` requests to `path` (no query) have arrived.
+    bool waitForRequests(const std::string& path, std::size_t count = 1,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
 
     // Stops listening and wakes delayed replies; the destructor calls it.
     void stop();

@@ -65,12 +65,23 @@ std::shared_ptr<ui::Window> locate(const std::shared_ptr<ui::View>& view, ui::Po
 }
 }  // namespace
 
-std::shared_ptr<ui::Window> showInWindow(const std::shared_ptr<ui::ViewController>& root) {
-    auto window = std::make_shared<ui::Window>();
+namespace {
+template <class W>
+std::shared_ptr<W> show(const std::shared_ptr<ui::ViewController>& root) {
+    auto window = std::make_shared<W>();
     window->setRootViewController(root);
     window->makeKeyAndVisible();
     settle();
     return window;
+}
+}  // namespace
+
+std::shared_ptr<ui::Window> showInWindow(const std::shared_ptr<ui::ViewController>& root) {
+    return show<ui::Window>(root);
+}
+
+std::shared_ptr<RecordingWindow> showInRecordingWindow(const std::shared_ptr<ui::ViewController>& root) {
+    return show<RecordingWindow>(root);
 }
 
 void settle() {

@@ -27,6 +27,9 @@ namespace test::uitest {
 
 // A new key, visible window showing the screen.
 std::shared_ptr<ui::Window> showInWindow(const std::shared_ptr<ui::ViewController>& root);
+// The same with a window that keeps what is added to it (below).
+class RecordingWindow;
+std::shared_ptr<RecordingWindow> showInRecordingWindow(const std::shared_ptr<ui::ViewController>& root);
 
 // Runs posted main-loop work and the layout pass.
 void settle();
@@ -112,8 +115,23 @@ bool type(const std::shared_ptr<ui::TextView>& view, const std::string& text);
 // ---- template -----------------------------------------------------------------
 
 #include "platform/ui/View.h"
+#include "platform/ui/Window.h"
 
 namespace test::uitest {
+// A window that keeps every view added to it directly, in order: a test reads each message box
+// shown there, also one that a later message took the place of.
+class RecordingWindow : public ui::Window {
+public:
+    const std::vector<std::shared_ptr<ui::View>>& added() const { return added_; }
+    void forgetAdded() { added_.clear(); }
+
+protected:
+    void didAddSubview(ui::View* subview) override { added_.push_back(subview->sharedAs<ui::View>()); }
+
+private:
+    std::vector<std::shared_ptr<ui::View>> added_;
+};
+
 template <class T>
 std::vector<std::shared_ptr<T>> findAll(const std::shared_ptr<ui::View>& root) {
     std::vector<std::shared_ptr<T>> out;

@@ -18,6 +18,7 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMeasure.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/support/UiTestHelpers.h"
@@ -100,21 +101,134 @@ TEST_F(ProgressHUDTest, DisplayHudErrorHidesAfterTwoAndAHalfSecondsAndFadesOut) 
     EXPECT_EQ(hud->superview(), nullptr);
 }
 
-TEST_F(ProgressHUDTest, TwoNoticesStandTogetherAndEachHidesOnItsOwnClock) {
-    auto window = keyWindow(736);
-    ProgressHUD::displayHudError("first");
-    uit::advance(1);
-    ProgressHUD::displayHudError("second");
-    auto huds = childrenOf<ProgressHUD>(window);
-    ASSERT_EQ(huds.size(), 2u);
-    EXPECT_EQ(childrenOf<ui::Label>(huds[1]).at(0)->text(), "second");  // the later one on top
+// Boxes of both families on the window, in order.
+std::vector<std::shared_ptr<ui::View>> boxesOn(const std::shared_ptr<ui::View>& window) {
+    std::vector<std::shared_ptr<ui::View>> out;
+    for (const auto& c : window->subviews())
+        if (std::dynamic_pointer_cast<ProgressHUD>(c) || std::dynamic_pointer_cast<ui::ProgressOverlay>(c)) out.push_back(c);
+    return out;
+}
 
-    uit::advance(1.8);  // 2.8 s after the first
-    huds = childrenOf<ProgressHUD>(window);
-    ASSERT_EQ(huds.size(), 1u);
-    EXPECT_EQ(childrenOf<ui::Label>(huds[0]).at(0)->text(), "second");
-    uit::advance(1);
-    EXPECT_TRUE(childrenOf<ProgressHUD>(window).empty());
+// The extent of the dark pixels (a box) in the screen's picture at scale 1, as a rectangle in points.
+ui::Rect darkExtent() {
+    std::string why;
+    auto shot = ui::decodePng(ui::renderScreenPngData(1, why));
+    if (!shot) return {};
+    int x0 = shot->width, y0 = shot->height, x1 = -1, y1 = -1;
+    for (int y = 20; y < shot->height; ++y)  // below the status bar
+        for (int x = 0; x < shot->width; ++x)
+            if (((shot->at(x, y) >> 8) & 0xFF) < 100) {
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+    return x1 < 0 ? ui::Rect{} : ui::Rect{double(x0), double(y0), double(x1 - x0 + 1), double(y1 - y0 + 1)};
+}
+
+TEST_F(ProgressHUDTest, ANewerMessageTakesThePlaceOfTheOneShown) {
+    using Show = void (*)(const std::string&);
+    const Show hud = [](const std::string& m) { ProgressHUD::displayHudError(m); };
+    const Show hudWithText = [](const std::string& m) { ProgressHUD::displayHudError(m, 0); };
+    const Show busyGoing = [](const std::string& m) {
+        ProgressHUD::showHUDText(m, 0, true);
+        ProgressHUD::hideHUDanimated(true);  // its request ended: fading out
+    };
+    const Show overlay = [](const std::string& m) { qzoverlay::displayHudError(m); };
+    const Show busyScreen = [](const std::string&) {
+        auto screen = std::make_shared<ui::ViewController>();
+        ui::Window::keyWindow()->setRootViewController(screen);
+        qzoverlay::showOverlay(*screen);  // over the screen's whole view, its box in the middle
+        qzoverlay::hideOverlays(*screen);
+    };
+    const struct {
+        const char* name;
+        Show first, second;
+        double hidesAfter;  // the second's own delay, then its fade
+    } cases[] = {
+        {"notice, notice", hud, hud, 2.5},
+        {"notice, notice with its text as title", hud, hudWithText, 2},
+        {"notice, overlay notice", hud, overlay, 1},
+        {"overlay notice, notice", overlay, hud, 2.5},
+        {"busy box fading out, notice", busyGoing, hud, 2.5},
+        {"busy overlay over a screen fading out, notice", busyScreen, hud, 2.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = keyWindow(667);
+        window->setBackgroundColor(ui::Color::white());
+        c.first("The network is not available");
+        uit::advance(0.1);
+        c.second("Cannot connect to the server");
+        auto boxes = boxesOn(window);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0]->alpha(), 1);
+        uit::settle();
+        EXPECT_EQ(uit::findByText("The network is not available"), nullptr);
+        EXPECT_NE(uit::findByText("Cannot connect to the server"), nullptr);
+        // The picture: one box, the one the later message shows alone.
+        const auto both = darkExtent();
+        EXPECT_GT(both.width(), 0);
+        // It goes on its own clock.
+        uit::advance(c.hidesAfter + 0.31);
+        EXPECT_TRUE(boxesOn(window).empty());
+        window->setHidden(true);
+
+        auto alone = keyWindow(667);
+        alone->setBackgroundColor(ui::Color::white());
+        c.second("Cannot connect to the server");
+        uit::settle();
+        EXPECT_EQ(darkExtent(), both);
+        ProgressHUD::hideHUDanimated(false);
+        qzoverlay::hideHUDanimated(false);
+        alone->setHidden(true);
+    }
+
+    // Shown at once in the place of a box in sight (no fade in), with a fade where none was.
+    auto window = keyWindow(667);
+    ProgressHUD::displayHudError("first");
+    ProgressHUD::displayHudError("second");
+    EXPECT_FALSE(childrenOf<ProgressHUD>(window).at(0)->useAnimation());
+
+    // A message elsewhere leaves the one shown alone.
+    ProgressHUD::displayHudError("lower", 200);
+    EXPECT_EQ(childrenOf<ProgressHUD>(window).size(), 2u);
+    EXPECT_TRUE(childrenOf<ProgressHUD>(window).at(1)->useAnimation());
+
+    // A busy box whose request is still under way stays under the message.
+    auto busy = ProgressHUD::showHUDText("busy", 0, false);
+    ProgressHUD::displayHudError("now");
+    EXPECT_EQ(busy->superview(), window);
+    EXPECT_EQ(busy->alpha(), 1);
+}
+
+TEST_F(ProgressHUDTest, AToastIsADarkBoxWithLightTextUntilItGoes) {
+    auto window = keyWindow(667);
+    window->setBackgroundColor(ui::Color::white());
+    qzoverlay::displayHudError("Wallpaper set");
+    auto overlay = childrenOf<ui::ProgressOverlay>(window).at(0);
+    uit::settle();
+    const auto box = overlay->convertRectTo(overlay->boxFrame(), nullptr);
+    const auto text = overlay->detailsLabel()->convertRectTo(overlay->detailsLabel()->bounds(), nullptr);
+    // Measured at each moment until it has gone: the shown box, and as its fade out begins.
+    for (double wait : {0.0, 0.5, 0.5}) {
+        SCOPED_TRACE(wait);
+        uit::advance(wait);
+        std::string why;
+        auto shot = ui::decodePng(ui::renderScreenPngData(1, why));
+        ASSERT_TRUE(shot);
+        auto luma = [&](double x, double y) { return (shot->at(int(x), int(y)) >> 8) & 0xFF; };
+        EXPECT_LT(luma(box.minX() + 12, box.midY()), 80u);  // the box, beside the text
+        int light = 0;
+        for (int y = int(text.minY()); y < int(text.maxY()); ++y)
+            for (int x = int(text.minX()); x < int(text.maxX()); ++x) light += luma(x, y) > 200 ? 1 : 0;
+        EXPECT_GT(light, 20);
+        const auto dark = darkExtent();
+        EXPECT_NEAR(dark.minX(), box.minX(), 1);
+        EXPECT_NEAR(dark.maxX(), box.maxX(), 1);
+        EXPECT_NEAR(dark.minY(), box.minY(), 1);
+        EXPECT_NEAR(dark.maxY(), box.maxY(), 1);
+    }
+    uit::advance(0.3);
+    EXPECT_EQ(overlay->superview(), nullptr);
+    EXPECT_EQ(darkExtent(), ui::Rect{});
 }
 
 TEST_F(ProgressHUDTest, NoticesWithOffsetOrInAViewUseLabelTextAndTheirOwnDelays) {
@@ -122,10 +236,10 @@ TEST_F(ProgressHUDTest, NoticesWithOffsetOrInAViewUseLabelTextAndTheirOwnDelays)
     auto panel = std::make_shared<ui::View>(ui::Rect{0, 100, 375, 400});
     window->addSubview(panel);
 
-    ProgressHUD::displayHudError("offset", 40);
+    ProgressHUD::displayHudError("offset", -150);  // above the other, so both stand
     auto onWindow = childrenOf<ProgressHUD>(window).at(0);
     EXPECT_EQ(onWindow->frame().size, (ui::Size{165, 105}));
-    EXPECT_EQ(onWindow->center(), (ui::Point{187.5, 333.5 + 40}));
+    EXPECT_EQ(onWindow->center(), (ui::Point{187.5, 333.5 - 150}));
     EXPECT_EQ(onWindow->labelText(), "offset");
     EXPECT_EQ(onWindow->labelFont(), ui::Font::systemFont(14));
     EXPECT_EQ(onWindow->indicator(), nullptr);

@@ -179,6 +179,7 @@ TEST_F(ScreenPicture, WhatCannotBeDrawnIsOutlinedWithItsClassName) {
     window_ = test::uitest::showInWindow(screen_);
     auto root = screen_->view();
     root->setBackgroundColor(ui::Color::white());
+    // A web view that loaded nothing shows nothing either.
     auto web = std::make_shared<ui::WebView>(ui::Rect{20, 40, 300, 100});
     root->addSubview(web);
     // A PNG header that promises a picture, and no picture after it.
@@ -192,13 +193,12 @@ TEST_F(ScreenPicture, WhatCannotBeDrawnIsOutlinedWithItsClassName) {
     root->addSubview(plain);
 
     auto shot = picture();
-    for (const auto& view : {std::static_pointer_cast<ui::View>(web), std::static_pointer_cast<ui::View>(image)}) {
-        const auto f = view->frame();
-        EXPECT_NE(shot.at(int(f.minX() * 2) + 1, int(f.midY() * 2)), kWhite) << view->className();  // the outline
-        EXPECT_GT(inkIn(shot, {f.minX() + 4, f.minY() + 3, 76, 13}, shot.at(int(f.midX() * 2) + 40, int(f.minY() * 2) + 12)), 30)
-            << view->className();  // the name in its corner
-    }
-    EXPECT_EQ(inkIn(shot, plain->frame()), 0);  // a view with nothing to show stays empty
+    const auto f = image->frame();
+    EXPECT_NE(shot.at(int(f.minX() * 2) + 1, int(f.midY() * 2)), kWhite);  // the outline
+    EXPECT_GT(inkIn(shot, {f.minX() + 4, f.minY() + 3, 76, 13}, shot.at(int(f.midX() * 2) + 40, int(f.minY() * 2) + 12)),
+              30);  // the name in its corner
+    for (const auto& empty : {std::static_pointer_cast<ui::View>(web), plain})
+        EXPECT_EQ(inkIn(shot, empty->frame()), 0) << empty->className();  // nothing to show: empty
 }
 
 // A view that strokes the lines of a pattern through the current context.

@@ -199,9 +199,10 @@ TEST_F(WebViewTest, ScriptedFailuresCarryTheirDomainAndTheDumpShowsAddressAndTit
     settle();
     std::vector<std::string> described;
     view->describe(described);
-    ASSERT_GE(described.size(), 2u);
-    EXPECT_EQ(described[described.size() - 2], "url=\"https://h5.example/index.html\"");
-    EXPECT_EQ(described.back(), "title=\"考勤\"");
+    ASSERT_GE(described.size(), 3u);
+    EXPECT_EQ(described[described.size() - 3], "url=\"https://h5.example/index.html\"");
+    EXPECT_EQ(described[described.size() - 2], "title=\"考勤\"");
+    EXPECT_EQ(described.back(), "text=\"ok\"");
 }
 
 }  // namespace

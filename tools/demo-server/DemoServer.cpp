@@ -556,11 +556,12 @@ int main(int argc, char** argv) {
               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->modifyPassword(request); });
     // The login and the device sign-in are answered by the directory; their
     // replies also name the file server.
-    demo::registerFileServer(server, ownAddress, *foundation::Value::fromJson(withServer(readFile(cataloguePath), ownAddress)), cataloguePath.parent_path() / "h5",
-                             {{"/tavrix/ryn/base/rest/login",
-                               [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); }},
-                              {"/tavrix/ryn/base/rest/client/sign",
-                               [demoDirectory](const test::RecordedRequest&) { return demoDirectory->signIn(); }}});
+    if (!demo::registerFileServer(server, ownAddress, *foundation::Value::fromJson(withServer(readFile(cataloguePath), ownAddress)), cataloguePath.parent_path() / "h5",
+                                  {{"/tavrix/ryn/base/rest/login",
+                                    [demoDirectory](const test::RecordedRequest& request) { return demoDirectory->login(request); }},
+                                   {"/tavrix/ryn/base/rest/client/sign",
+                                    [demoDirectory](const test::RecordedRequest&) { return demoDirectory->signIn(); }}}))
+        return 2;
     for (const auto& [route, body] : *table->asDict()) {
         auto space = route.find(' ');
         auto json = body.toJson();

@@ -4,9 +4,11 @@
 //       The file of that "fId": an application icon ("iconFid" of the
 //       catalogue, a PNG drawn at start) or an H5 package ("appFid" of a
 //       catalogue H5 application, zipped at start from h5/<package name>/
-//       beside the catalogue). The "Authorization" header must be the Base64
-//       HMAC-SHA1 under the company code of "<userId>\n<companyCode>\n<fId>":
-//       otherwise 403. An unknown "fId" gives 404.
+//       beside the catalogue, whose manifest.json names the application at
+//       the catalogue's version; every H5 application has one). The
+//       "Authorization" header must be the Base64 HMAC-SHA1 under the company
+//       code of "<userId>\n<companyCode>\n<fId>": otherwise 403. An unknown
+//       "fId" gives 404.
 //   GET /icons/<fId>.png
 //       The same icon without signature, by the address the oldest detail
 //       reply names.
@@ -22,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -106,15 +109,24 @@ test::ScriptedReply json(const Value& body) {
 
 }  // namespace
 
-void registerFileServer(test::HttpsTestServer& server, const std::string& ownAddress, const Value& catalogue,
+bool registerFileServer(test::HttpsTestServer& server, const std::string& ownAddress, const Value& catalogue,
                         const fs::path& h5Folder,
                         const std::vector<std::pair<std::string, Handler>>& answering) {
     auto files = std::make_shared<std::map<std::string, File>>();
     if (const auto* apps = catalogue.asArray()) {
         for (const auto& app : *apps) {
             if (app["iconFid"].isString()) (*files)[app["iconFid"].stringValue()] = {iconOf(app), "image/png"};
-            const fs::path folder = h5Folder / app["pkgName"].stringValue();
-            if (app["platform"].stringValue() != "3" || !app["appFid"].isString() || !fs::is_directory(folder)) continue;
+            if (app["platform"].stringValue() != "3" || !app["appFid"].isString()) continue;
+            // Every H5 application of the catalogue has its package, or the server does not start.
+            const std::string pkg = app["pkgName"].stringValue();
+            const fs::path folder = h5Folder / pkg;
+            const auto manifest = Value::fromJson(readWhole(folder / "manifest.json"));
+            if (pkg.empty() || !manifest || (*manifest)["id"].stringValue() != pkg ||
+                (*manifest)["versionName"].stringValue() != app["versionName"].stringValue()) {
+                std::cerr << "the H5 application \"" << pkg << "\" has no package in " << folder
+                          << " whose manifest names it at version " << app["versionName"].stringValue() << "\n";
+                return false;
+            }
             (*files)[app["appFid"].stringValue()] = {test::makeZip(entriesOf(folder)), "application/zip"};
         }
     }
@@ -178,6 +190,7 @@ void registerFileServer(test::HttpsTestServer& server, const std::string& ownAdd
             return reply;
         });
     }
+    return true;
 }
 
 }  // namespace demo

@@ -20,8 +20,10 @@ using Handler = std::function<test::ScriptedReply(const test::RecordedRequest&)>
 // records (addresses filled in), `h5Folder` holds the H5 applications' files
 // by package name. `answering` holds the POST routes whose successful replies
 // name the file server (the login and the device sign-in), with the handlers
-// that answer them; such a reply gains "fileServer".
-void registerFileServer(test::HttpsTestServer& server, const std::string& ownAddress, const foundation::Value& catalogue,
+// that answer them; such a reply gains "fileServer". False (with a message on
+// standard error) when an H5 application of the catalogue has no package
+// folder whose manifest names it at the catalogue's version.
+bool registerFileServer(test::HttpsTestServer& server, const std::string& ownAddress, const foundation::Value& catalogue,
                         const std::filesystem::path& h5Folder,
                         const std::vector<std::pair<std::string, Handler>>& answering);
 

@@ -296,8 +296,30 @@ void QZAppInstallFlow::writeVersionToAppGroup(const QZModelAppCommonInfo& record
     if (!group.writeDataToAppGroup(versions)) QZLOG("the version record was not written");
 }
 
+std::optional<Value::Dictionary> QZAppInstallFlow::detailRequestBody(const QZModelAppCommonInfo* record) {
+    if (!record || !present(record->pkgName) || !record->versionName || !record->appId) return std::nullopt;
+    return Value::Dictionary{{"pkgName", Value(*record->pkgName)},
+                             {"versionName", Value(*record->versionName)},
+                             // The version name travels as "versionCode" as well.
+                             {"versionCode", Value(*record->versionName)},
+                             {"appID", Value(*record->appId)}};
+}
+
+std::shared_ptr<QZRequest> QZAppInstallFlow::detailRequest(const QZModelAppCommonInfo* record) {
+    auto body = detailRequestBody(record);
+    auto request = body ? QZRequest::requestWithName("getTheAppDetailMessage") : nullptr;
+    if (!request) {
+        QZLOGF("logInfo:exception--%s", body ? "no request getTheAppDetailMessage"
+                                             : "the record lacks its package, version name or id; nothing is sent");
+        return nullptr;
+    }
+    request->setHttpBody(std::move(*body));
+    return request;
+}
+
 bool QZAppInstallFlow::requestOfgetAppPolicy(const Record& record) {
-    if (!present(record->pkgName) || !record->versionName || !record->appId) {
+    auto body = detailRequestBody(record.get());
+    if (!body) {
         QZLOGF("policy request not built: %s lacks its package, version name or id", pkgOf(record).c_str());
         return false;
     }
@@ -306,10 +328,7 @@ bool QZAppInstallFlow::requestOfgetAppPolicy(const Record& record) {
         QZLOG("no request getTheAppDetailMessage");
         return false;
     }
-    request->setHttpBody({{"pkgName", Value(*record->pkgName)},
-                          {"versionName", Value(*record->versionName)},
-                          {"versionCode", Value(*record->versionName)},
-                          {"appID", Value(*record->appId)}});
+    request->setHttpBody(std::move(*body));
     std::weak_ptr<QZAppInstallFlow> weak = weak_from_this();
     request->setDelegate(weak);
     request->setDidFinishSelector([weak, record](QZRequest& r) {

@@ -34,7 +34,9 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "platform/foundation/Value.h"
 #include "platform/net/Reachability.h"
 
 class QZModelAppCommonInfo;
@@ -141,6 +143,14 @@ public:
     static void writeVersionToAppGroup(const QZModelAppCommonInfo& record);
     // Stores the time of an update press under "<pkgName>update" in the user defaults.
     static void markUpdate(const std::string& pkgName);
+    // The body of "getTheAppDetailMessage" for `record` (package, version name
+    // also as "versionCode", id); nothing when the record lacks its package
+    // (or has an empty one), its version name or its id.
+    static std::optional<foundation::Value::Dictionary> detailRequestBody(const QZModelAppCommonInfo* record);
+    // The detail screens' "getTheAppDetailMessage" for `record`, with that
+    // body, not started; nothing when there is no body (or no such request):
+    // only a log line says so.
+    static std::shared_ptr<QZRequest> detailRequest(const QZModelAppCommonInfo* record);
 
     // The screen is about to show: a reachable status starts nothing until the next press.
     void screenWillAppear() { avoidInstalls_ = true; }

@@ -3,6 +3,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/UrlEncoding.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ConstraintMaker.h"
@@ -26,26 +27,6 @@ bool isSchemeCharacter(char c, bool first) {
     return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecoded(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // The decoded path of an address ("scheme:[//authority]path[?query][#fragment]");
 // nothing when the text has no scheme.
 std::optional<std::string> pathOf(const std::string& text) {
@@ -59,7 +40,7 @@ std::optional<std::string> pathOf(const std::string& text) {
         if (start == std::string::npos) return std::string();
     }
     const auto end = text.find_first_of("?#", start);
-    return percentDecoded(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    return net::percentDecode(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
 }
 
 std::string encodedPath(const std::string& path) {
@@ -165,6 +146,7 @@ void QZH5AppViewController::setNavigationBarButtomItems() {
         };
     };
     auto closeItem = barButtonItemWithImageName("Close_H", call(&QZH5AppViewController::close));
+    closeItem->setAccessibilityLabel(QZLocalizedString("QZH5AppViewController_close_item"));
     backwardBarItem_ = barButtonItemWithImageName("LeftArrow_H", call(&QZH5AppViewController::backward));
     backwardBarItem_->setEnabled(false);
     auto refreshItem = barButtonItemWithImageName("Refresh_H", call(&QZH5AppViewController::refresh));

@@ -70,14 +70,15 @@ void QZHomeServerChecks::hideOverlays() {
 void QZHomeServerChecks::requestOfcheckTheTokenValid() {
     isRightToken_ = false;
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    const auto token = present(store.sessionToken());
+    // Whatever token is stored goes, the empty one included: the server answers for it.
+    const std::string token = store.sessionToken();
     const auto company = present(store.loginCompanyCode());
     auto request = QZRequest::requestWithName("checkTheTokenValid");
-    if (!token || !company || !request) {
-        QZLOGF("logInfo:checkTokenException: %s", !request ? "no request checkTheTokenValid" : "a body value is missing");
+    if (!company || !request) {
+        QZLOGF("logInfo:checkTokenException: %s", !request ? "no request checkTheTokenValid" : "no company code");
         return;
     }
-    request->setHttpBody({{"token", Value(*token)},
+    request->setHttpBody({{"token", Value(token)},
                           {"clientVersion", Value(QZGlobalValue::appVersion())},
                           {"companyCode", Value(*company)}});
     startStyled(request, kStyleCheckToken);

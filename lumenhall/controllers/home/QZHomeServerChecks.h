@@ -20,7 +20,9 @@
 // description of QZClientUpdateNotice; anything else but an unreadable reply
 // asks for the skin. A body that cannot be built (nothing stored for one of
 // its values) sends nothing and logs "checkTokenException: <reason>"; the
-// re-login then hides its overlay again. Bodies reach the log only redacted.
+// re-login then hides its overlay again. The token check sends whatever
+// session token is stored, the empty one included. Bodies reach the log only
+// redacted.
 //
 // Owned by its screen; main thread only.
 

@@ -32,7 +32,10 @@ void presentGotIt(ui::ViewController& host, std::optional<std::string> title, st
 void QZClientUpdateCheck::processDataResponseOfCheckUpdate(const foundation::Value& reply,
                                                            const QZClientUpdateCheckHooks& hooks) {
     const auto& code = reply["code"];
-    if ((code.isNumber() || code.isString()) && code.checkedIntValue() == 72) {
+    const auto codeIs = [&code](std::int64_t n) {
+        return (code.isNumber() || code.isString()) && code.checkedIntValue() == n;
+    };
+    if (codeIs(72)) {
         run(hooks.upToDate);
         return;
     }
@@ -40,6 +43,12 @@ void QZClientUpdateCheck::processDataResponseOfCheckUpdate(const foundation::Val
     auto model = QZModel::modelWithDictionary<QZModelCheckUpdate>(reply, &error);
     std::optional<std::int64_t> value;
     if (model && model->code) value = foundation::integerFromReal(*model->code);
+    if (!value && codeIs(10)) {
+        // Code 10 whose "app" (or another member) cannot be read: nothing newer to offer.
+        QZLOGF("logInfo:version check reply without a readable description, up to date: %s", error.c_str());
+        run(hooks.upToDate);
+        return;
+    }
     if (!value) {
         if (model) error = "the code is no 64-bit integer";
         QZLOGF("logInfo:unreadable version check reply: %s", error.c_str());
@@ -65,8 +74,8 @@ void QZClientUpdateCheck::processDataResponseFromCheckUpdate(const QZModelCheckU
                              : std::nullopt;
     if (!notice) {
         if (info) error = "forceUpgrade is no 64-bit integer";
-        QZLOGF("logInfo:unreadable client description: %s", error.c_str());
-        run(hooks.failed);
+        QZLOGF("logInfo:no readable client description, up to date: %s", error.c_str());
+        run(hooks.upToDate);
         return;
     }
     if (hooks.offer) hooks.offer(*notice);

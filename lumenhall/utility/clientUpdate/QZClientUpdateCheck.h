@@ -8,12 +8,15 @@
 // Reading a reply:
 //   - "code" 72 (a number or a decimal text): up to date;
 //   - a reply that is no check reply (no "code", or one that is no 64-bit
-//     integer), or whose "app" cannot be read (missing, without "updateTime"
-//     or "forceUpgrade", or a forceUpgrade that is no 64-bit integer): the
-//     check failed; a reply that says nothing is never "up to date";
-//   - code 10: the update description of QZClientUpdateNotice, shown by
-//     popAlertViewController; an install link that cannot be handed to the
-//     system gives the failure dialog;
+//     integer): the check failed; a reply without a code is never "up to
+//     date";
+//   - code 10 whose "app" cannot be read (missing, no dictionary, without
+//     "updateTime" or "forceUpgrade", or a forceUpgrade that is no 64-bit
+//     integer): up to date, since the server leaves "app" out when it has
+//     nothing newer;
+//   - code 10 otherwise: the update description of QZClientUpdateNotice,
+//     shown by popAlertViewController; an install link that cannot be handed
+//     to the system gives the failure dialog;
 //   - any other code: the refusal dialog "<paras fail text>(<code>)".
 //
 // Main thread only. Hooks are run at once, on the caller's stack; dialog
@@ -59,7 +62,8 @@ public:
 
     // The reply dictionary (`result` of the request).
     static void processDataResponseOfCheckUpdate(const foundation::Value& reply, const QZClientUpdateCheckHooks& hooks);
-    // A reply read as code 10: its `app` becomes the update description.
+    // A reply read as code 10: its `app` becomes the update description;
+    // without a readable `app`, up to date.
     static void processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model, const QZClientUpdateCheckHooks& hooks);
 
     // The update dialog on `host`; when the accepted link cannot be opened,

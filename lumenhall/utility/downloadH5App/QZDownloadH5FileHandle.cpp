@@ -50,6 +50,10 @@ std::shared_ptr<QZDownloadH5FileHandle> QZDownloadH5FileHandle::sharedInstance()
     return foundation::SharedInstances::get<Holder>().instance;
 }
 
+bool QZDownloadH5FileHandle::isDownloading(const std::string& pkgName) const {
+    return appModel_ && !pkgName.empty() && appModel_->pkgName == pkgName;
+}
+
 fs::path QZDownloadH5FileHandle::packagePath() { return foundation::sandbox::caches() / kPackageFile; }
 
 void QZDownloadH5FileHandle::downloadResourceFile(const std::shared_ptr<QZModelAppCommonInfo>& app,

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/foundation/Value.h"
@@ -44,6 +45,8 @@ public:
     std::shared_ptr<QZModelAppCommonInfo> appModel() const { return appModel_; }
     // YES while a download is under way.
     bool isDownLoad() const { return isDownLoad_; }
+    // YES while the package of the application `pkgName` is being downloaded.
+    bool isDownloading(const std::string& pkgName) const;
     // The "Content-Length" of the current (or last) reply.
     std::int64_t totalLength() const { return totalLength_; }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
+#include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/Window.h"
@@ -56,10 +57,11 @@ std::shared_ptr<ProgressHUD> hudInView(ui::Size size, const std::shared_ptr<ui::
     return hud;
 }
 
-// Shows the notice animated and hides it, animated and for good, after `delay` seconds.
+// Shows the notice in the place of the boxes it covers (animated unless one was in sight) and
+// hides it, animated and for good, after `delay` seconds.
 void showSelfHiding(const std::shared_ptr<ProgressHUD>& hud, double delay) {
     hud->setRemoveFromSuperViewOnHide(true);
-    hud->show(true);
+    hud->show(!ProgressHUD::takePlaceOfBoxes(*hud));
     dispatch::mainloop::after(seconds(delay), [hud] { hud->hide(true); });
 }
 
@@ -472,6 +474,64 @@ bool ProgressHUD::hideHUDanimated(bool animated, const std::shared_ptr<ui::View>
         found = true;
     }
     return found;
+}
+
+namespace {
+// Where a box shows, in its window's coordinates: a platform overlay's box (it may cover a whole
+// screen and draw its box in the middle), a HUD's frame.
+ui::Rect shownBoxOf(ui::View& view) {
+    if (auto* overlay = dynamic_cast<ui::ProgressOverlay*>(&view)) {
+        overlay->layoutIfNeeded();
+        return overlay->convertRectTo(overlay->boxFrame(), nullptr);
+    }
+    return view.convertRectTo(view.bounds(), nullptr);
+}
+
+// A box of either family that shows a text only (a message), or whose fade out has begun: a
+// message takes its place. A busy box still at work stays, as its request does.
+bool givesWayToAMessage(const ui::View& view) {
+    if (view.alpha() > 0 && view.alpha() < 1) return true;
+    if (const auto* hud = dynamic_cast<const ProgressHUD*>(&view)) return hud->mode() == ProgressHUD::ModeCustomView;
+    if (const auto* overlay = dynamic_cast<const ui::ProgressOverlay*>(&view))
+        return overlay->mode() == ui::ProgressOverlayMode::CustomView;
+    return false;
+}
+
+// Every box (ProgressHUD or platform overlay) in the tree, the message excepted.
+void collectBoxes(const std::shared_ptr<ui::View>& view, const ui::View& message,
+                  std::vector<std::shared_ptr<ui::View>>& out) {
+    if (view.get() == &message) return;
+    if (std::dynamic_pointer_cast<ProgressHUD>(view) || std::dynamic_pointer_cast<ui::ProgressOverlay>(view)) {
+        out.push_back(view);
+        return;
+    }
+    for (const auto& child : view->subviews()) collectBoxes(child, message, out);
+}
+}  // namespace
+
+bool ProgressHUD::takePlaceOfBoxes(ui::View& message) {
+    std::shared_ptr<ui::View> top = message.superview();
+    if (!top) return false;
+    while (auto up = top->superview()) top = up;
+    std::vector<std::shared_ptr<ui::View>> boxes;
+    collectBoxes(top, message, boxes);
+    const ui::Rect place = shownBoxOf(message);
+    bool inSight = false;
+    for (const auto& view : boxes) {
+        if (!givesWayToAMessage(*view) || !shownBoxOf(*view).intersects(place)) continue;
+        inSight = inSight || view->isVisibleInHierarchy();
+        if (auto hud = std::dynamic_pointer_cast<ProgressHUD>(view)) {
+            // No timer may bring it back or hold it up.
+            setInvalidated(hud->graceTimer_);
+            setInvalidated(hud->minShowTimer_);
+            hud->setRemoveFromSuperViewOnHide(true);
+            hud->hideUsingAnimation(false);
+        } else if (auto overlay = std::dynamic_pointer_cast<ui::ProgressOverlay>(view)) {
+            overlay->setRemoveFromSuperViewOnHide(true);
+            overlay->hide(false);
+        }
+    }
+    return inSight;
 }
 
 void ProgressHUD::bringHUDToFrontForView(const std::shared_ptr<ui::View>& view) {

@@ -11,6 +11,8 @@
 // self-hiding error notices (displayHudError) and the busy boxes that stay
 // until hideHUDanimated. They look only at ProgressHUDs: the overlays of the
 // platform (see ProgressOverlay+QZ.h) are neither found nor hidden here.
+// One message shows in one place: a notice takes the place of the messages it
+// would cover, of either family (takePlaceOfBoxes).
 //
 // Main thread only, except setMode, setLabelText, setDetailsLabelText and
 // setProgress, which hand their update to the main thread when called elsewhere.
@@ -106,6 +108,11 @@ public:
     // the key window / of the view. false when there was none.
     static bool hideHUDanimated(bool animated);
     static bool hideHUDanimated(bool animated, const std::shared_ptr<ui::View>& view);
+    // One message in one place: every other message box (ProgressHUD or platform overlay that
+    // shows a text only), and every box already fading out, that shows in the message's window
+    // where the message shows ends at once; a busy box still at work stays. True when one was
+    // in sight: the message then takes its place without fading in, as a changed text would.
+    static bool takePlaceOfBoxes(ui::View& message);
     // Brings the last ProgressHUD among the view's children to the front, on the main thread.
     static void bringHUDToFrontForView(const std::shared_ptr<ui::View>& view);
     // Redraws the image inset by 1 point into an image of the view's size and

@@ -48,7 +48,7 @@ void displayHudError(const std::string& message) {
     overlay->setDetailsLabelText(message);
     overlay->setMode(ui::ProgressOverlayMode::CustomView);  // no custom view: text only
     overlay->setRemoveFromSuperViewOnHide(true);
-    overlay->show(true);
+    overlay->show(!ProgressHUD::takePlaceOfBoxes(*overlay));
     overlay->hide(true, 1);
 }
 

@@ -30,7 +30,8 @@ void hideOverlays(ui::ViewController& screen);
 // until hidden. Returned to the caller.
 std::shared_ptr<ui::ProgressOverlay> showHUDText(const std::string& text, bool animated);
 // A 165 x 105 text-only notice at the key window's centre with the message as
-// detail text; shown animated, hides itself animated after 1 s and leaves the window.
+// detail text, in the place of the boxes it covers (ProgressHUD::takePlaceOfBoxes);
+// shown animated, hides itself animated after 1 s and leaves the window.
 void displayHudError(const std::string& message);
 // Hides, and removes once hidden, every overlay that is a direct child of the
 // key window. false when there was none.

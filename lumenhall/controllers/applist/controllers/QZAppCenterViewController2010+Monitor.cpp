@@ -134,7 +134,14 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& l
     });
 }
 
+void QZAppCenterViewController2010::dropEndedH5Downloads() {
+    const auto handle = QZDownloadH5FileHandle::sharedInstance();
+    std::erase_if(appListInstallingArray_,
+                  [&](const Record& r) { return r && r->isH5App() && !handle->isDownloading(pkgOf(r)); });
+}
+
 void QZAppCenterViewController2010::addDownloadAndH5(const Records& h5) {
+    dropEndedH5Downloads();
     if (auto downloading = QZDownloadH5FileHandle::sharedInstance()->appModel())
         QZDataManager::addObjectFromArray({downloading}, appListInstallingArray_);
     acceptedInstalls_.showIn(appListInstallingArray_);

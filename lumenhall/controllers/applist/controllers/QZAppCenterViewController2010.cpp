@@ -23,6 +23,7 @@
 #include "platform/ui/RefreshControl.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/Transition.h"
+#include "utility/downloadH5App/QZDownloadH5FileHandle.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -475,7 +476,12 @@ bool QZAppCenterViewController2010::dropPendingEntry(const Record& record) {
 
 void QZAppCenterViewController2010::installFlowDidFinish(const Record& record) {
     if (dropPendingEntry(record) && record) {
-        if (record->isH5App()) appListInstallingArray_.push_back(record);
+        if (record->isH5App()) {
+            // Installing while its package downloads; a failed download leaves it to be installed again.
+            dropEndedH5Downloads();
+            if (QZDownloadH5FileHandle::sharedInstance()->isDownloading(pkgOf(record)))
+                QZDataManager::addObjectFromArray({record}, appListInstallingArray_);
+        }
         // The device took it: installing until a look at the device, at once while shown, says otherwise.
         else if (acceptedInstalls_.follow(record)) {
             acceptedInstalls_.showIn(appListInstallingArray_);

@@ -175,7 +175,8 @@ public:
     std::shared_ptr<ui::ViewController> installFlowScreen() override;
     // The record waits for its policy at the front of tempInstallingArray and its row shows pending.
     void installFlowDidStart(const Record& record) override;
-    // The record's own pending entry goes (an H5 one joins the installing list).
+    // The record's own pending entry goes (an H5 one joins the installing
+    // list while its package downloads).
     void installFlowDidFinish(const Record& record) override;
     // The record's own pending entry goes.
     void installFlowDidFail(const Record& record) override;
@@ -271,6 +272,10 @@ protected:
     void pressRowButton(QZAppCenterTableViewCell& cell);
 
 private:
+    // H5 applications whose package no longer downloads leave the installing list.
+    void dropEndedH5Downloads();
+    // The H5 package being downloaded joins the installing list (after
+    // dropEndedH5Downloads); `h5` joins the installed list.
     void addDownloadAndH5(const Records& h5);
     void countInstalled();
     void refreshRowsSoon();

@@ -9,6 +9,7 @@
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "utility/downloadH5App/QZDownloadH5FileHandle.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
 using foundation::Value;
@@ -54,6 +55,9 @@ void QZAppDetailController2010::refreshTimerMethond() {
                 appState_ = kStateUpdate;
             isInstallingH5App_ = false;
         } else {
+            // Installing only while its package downloads: after a failed
+            // download it can be installed again.
+            if (!QZDownloadH5FileHandle::sharedInstance()->isDownloading(pkgName())) isInstallingH5App_ = false;
             appState_ = isInstallingH5App_ ? kStateInstalling : kStateNotInstalled;
         }
     } else {

@@ -41,13 +41,11 @@ constexpr long kHeaderContent = 0, kIntroductionContent = 1, kNewsContent = 2, k
 }  // namespace
 
 const QZAppDetailVariant QZAppDetailVariant::kLive{
-    /*sendsIncompleteBody=*/true,
     /*showsPageWithoutPolicy=*/false,
     /*states=*/QZAppDetailStateVariant::kLive,
 };
 
 const QZAppDetailVariant QZAppDetailVariant::kOlder{
-    /*sendsIncompleteBody=*/false,
     /*showsPageWithoutPolicy=*/true,
     /*states=*/QZAppDetailStateVariant::kOlder,
 };
@@ -92,9 +90,8 @@ void QZAppDetailController2010::viewDidLoad() {
     const bool h5 = appInfoModel_ && appInfoModel_->isH5App();
     if (h5) {
         const Value info = QZH5Applications::applicationInformation(pkgName());
-        const auto downloading = QZDownloadH5FileHandle::sharedInstance()->appModel();
         if (info.isDictionary() && info.count() > 0) appState_ = kStateInstalled;
-        else if (downloading && downloading->pkgName && *downloading->pkgName == pkgName()) appState_ = kStateInstalling;
+        else if (QZDownloadH5FileHandle::sharedInstance()->isDownloading(pkgName())) appState_ = kStateInstalling;
         else appState_ = kStateNotInstalled;
         isH5App_ = true;
         if (appState_ == kStateInstalling) isInstallingH5App_ = true;
@@ -291,8 +288,10 @@ void QZAppDetailController2010::installFlowDidStart(const Record&) {
 void QZAppDetailController2010::installFlowDidFinish(const Record& record) {
     isOffTimer_ = false;
     isInstallingH5App_ = true;
-    // The device took it: installing until a look at the device, at once while shown, says otherwise.
-    if (acceptedInstalls_.follow(record) && refreshTimer_ && refreshTimer_->timer()) refreshTimerMethond();
+    // The device took it, or the package is downloading: installing until a
+    // look, at once while shown, says otherwise.
+    const bool follows = acceptedInstalls_.follow(record) || isH5App_;
+    if (follows && refreshTimer_ && refreshTimer_->timer()) refreshTimerMethond();
 }
 
 void QZAppDetailController2010::installFlowDidFail(const Record&) { isOffTimer_ = false; }
@@ -346,28 +345,12 @@ void QZAppDetailController2010::greateTheViewWhenTheAppIsDelete() {
 
 void QZAppDetailController2010::requestOfgetAppNewDetailMessage() {
     (void)qzoverlay::showOverlay(*this);
-    const auto& record = appInfoModel_;
-    const bool complete = record && record->pkgName && !record->pkgName->empty() && record->versionName && record->appId;
-    if (!complete && !variant_.sendsIncompleteBody) {
-        QZLOG("logInfo:exception--the detail request lacks the package, version name or id");
-        qzoverlay::hideOverlays(*this);
-        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net") + "(" +
-                                     std::to_string(QZAppInstallFlow::kCodeRequestNotBuilt) + ")");
-        return;
-    }
-    auto request = QZRequest::requestWithName("getTheAppDetailMessage");
+    auto request = QZAppInstallFlow::detailRequest(appInfoModel_.get());
     if (!request) {
-        QZLOG("logInfo:exception--the detail request is unknown");
+        // Nothing to ask about: the record of the creator stays, only the log tells.
+        qzoverlay::hideOverlays(*this);
         return;
     }
-    Value::Dictionary body{
-        {"pkgName", Value(pkgName())},
-        {"versionName", Value(record ? record->versionName.value_or("") : std::string())},
-        // The version name travels as "versionCode" as well, as in every detail request.
-        {"versionCode", Value(record ? record->versionName.value_or("") : std::string())},
-        {"appID", record && record->appId ? Value(*record->appId) : Value(std::string())},
-    };
-    request->setHttpBody(std::move(body));
     request->setDelegate(sharedAs<QZAppDetailController2010>(), &QZAppDetailController2010::requestSucceedMethond,
                          &QZAppDetailController2010::requestFail);
     request->start();

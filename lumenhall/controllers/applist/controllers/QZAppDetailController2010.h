@@ -12,7 +12,9 @@
 // server for the current record ("getTheAppDetailMessage"): the reply
 // replaces the record, stores the user fields and, for an installed
 // application whose version is unchanged, hands its policy to the framework
-// again; an application the server no longer has gets the removed page.
+// again; an application the server no longer has gets the removed page. A
+// record without its package, version name or id asks nothing: the creator's
+// record stays and only the log tells.
 // While shown, a 5-second timer (in the run loop's default mode, so it waits
 // while the table is dragged) follows the install state.
 //
@@ -51,10 +53,6 @@ class QZRequest;
 // How the detail screens differ beyond their pages (the install flow is the
 // same detail flow for all of them).
 struct QZAppDetailVariant {
-    // A detail request whose record lacks its package, version name or id is
-    // still sent, with empty values; otherwise nothing is sent, the overlay
-    // goes and the failure HUD shows the code 10001.
-    bool sendsIncompleteBody;
     // For an installed application whose version is unchanged, a reply
     // without a policy text still shows the page (only the hand-over is
     // skipped); otherwise the reply ends there.
@@ -123,7 +121,9 @@ public:
     std::shared_ptr<ui::ViewController> installFlowScreen() override;
     // The install starts: state 0, the button titled loading and disabled, the ticks off.
     void installFlowDidStart(const Record& record) override;
-    // 5 s after the policy reply: the ticks on again, an H5 package counts as being installed.
+    // 5 s after the policy reply: the ticks on again, an H5 package counts as
+    // being installed while it downloads; an H5 application or an install the
+    // device took is looked at once.
     void installFlowDidFinish(const Record& record) override;
     // The policy failed: the ticks on again (the next one sets state and button).
     void installFlowDidFail(const Record& record) override;
@@ -161,7 +161,8 @@ public:
     // system band (one lookup of the H5 host for an H5 application), shows an
     // update of an off-shelf application as not installed, and shows the state.
     // An install followed since the loading button ended shows as installing
-    // while the device installs it.
+    // while the device installs it, an H5 application while its package
+    // downloads.
     void refreshTimerMethond();
     void refreshTimerMethondForiOS11();
     void timeRefreshFunctionForiOS12();

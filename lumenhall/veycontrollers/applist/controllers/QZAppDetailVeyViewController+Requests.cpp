@@ -22,21 +22,12 @@ using foundation::Value;
 
 void QZAppDetailVeyViewController::requestOfgetAppNewDetailMessage() {
     (void)qzoverlay::showOverlay(*this);
-    const auto& record = appInfoModel_;
-    auto request = QZRequest::requestWithName("getTheAppDetailMessage");
-    // A record without its package, version name or id gives no body to send.
-    if (!request || !record || !record->pkgName || !record->versionName || !record->appId) {
-        QZLOGF("logInfo:exception--%s", request ? "the record lacks its package, version name or id"
-                                                : "no request getTheAppDetailMessage");
+    auto request = QZAppInstallFlow::detailRequest(appInfoModel_.get());
+    if (!request) {
+        // Nothing to ask about: the page stays unbuilt, only the log tells.
         qzoverlay::hideOverlays(*this);
-        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net"));
         return;
     }
-    request->setHttpBody({{"pkgName", Value(*record->pkgName)},
-                          {"versionName", Value(*record->versionName)},
-                          // The version name travels as "versionCode" as well.
-                          {"versionCode", Value(*record->versionName)},
-                          {"appID", Value(*record->appId)}});
     request->setDelegate(sharedAs<QZAppDetailVeyViewController>(), &QZAppDetailVeyViewController::requestSucceedMethond,
                          &QZAppDetailVeyViewController::requestFail);
     request->start();

@@ -11,9 +11,11 @@
 // then pushes it. On loading it asks the server for the application's
 // details ("getTheAppDetailMessage") and builds the page from the reply; an
 // application the server no longer has (code 80) gets a notice instead, and
-// no tick follows. While shown, a 5-second timer (in the run loop's default
-// mode, so it waits while the page is dragged) decides the install state
-// afresh and writes an install it saw through into the installed table.
+// no tick follows. A record without its package, version name or id asks
+// nothing: the page stays unbuilt and only the log tells. While shown, a
+// 5-second timer (in the run loop's default mode, so it waits while the page
+// is dragged) decides the install state afresh and writes an install it saw
+// through into the installed table.
 // The button runs the install flow in its alternative detail form.
 //
 // Split by concern:

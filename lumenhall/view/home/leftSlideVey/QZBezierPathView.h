@@ -2,8 +2,9 @@
 
 // The icon panel of a policy row: a translucent area rounded by 15 points
 // holding one 40-point application icon per file identifier, five to a row,
-// each downloaded from the file server. Its height rule ends 18 points below
-// the last icon. Main thread only.
+// each downloaded from the file server. The columns follow the panel's own
+// width, so a row of five fits whatever width the panel is given. Its height
+// rule ends 18 points below the last icon. Main thread only.
 
 #include <memory>
 #include <string>
@@ -21,10 +22,13 @@ public:
     // Every row of icons (YES) or at most two rows, ten icons (NO).
     void setIsShowAll(bool showAll) { isShowAll_ = showAll; }
 
-    // One icon view per identifier; none for an empty list.
+    // One icon view per identifier; none for an empty list. The icons are
+    // placed at each layout of the panel.
     void createTheInterfaceOfPolicyDisplayNameView();
-    // The horizontal distance between icon columns on a screen `screenWidth` wide.
-    static double columnPitch(double screenWidth) { return (screenWidth - 260) / 4 + 40; }
+    // The horizontal distance between icon columns in a panel `panelWidth`
+    // wide: five columns run from 14 points after its leading edge to 10
+    // points before its trailing edge (never negative).
+    static double columnPitch(double panelWidth);
 
     void layoutSubviews() override;
 

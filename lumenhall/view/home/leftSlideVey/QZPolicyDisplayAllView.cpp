@@ -65,6 +65,7 @@ void QZPolicyDisplayAllView::commonInit() {
     openButton_->setImageEdgeInsets({0, 0, 0, 16});
     openButton_->addTarget(sharedAs<QZPolicyDisplayAllView>(), &QZPolicyDisplayAllView::handleOpenAction,
                            ui::ControlEventTouchUpInside);
+    openButton_->setAccessibilityIdentifier("openButton");
     addSubview(openButton_);
     openButton_->makeConstraints([&](ui::ConstraintMaker& make) {
         make.trailing().equalTo(self);
@@ -75,6 +76,7 @@ void QZPolicyDisplayAllView::commonInit() {
 
     backView_->setIsShowAll(true);
     backView_->setBackgroundColor(ui::Color::white(1, 0.1));
+    backView_->setAccessibilityIdentifier("backView");
     addSubview(backView_);
     backView_->makeConstraints([&](ui::ConstraintMaker& make) {
         make.leading().equalTo(self).offset(18);

@@ -1,0 +1,117 @@
+#pragma once
+
+// The page engine's window onto the toolkit: fonts and text through Pango,
+// backgrounds, borders, list markers and images through cairo, stylesheets
+// and images from local files only (nothing is ever fetched from the
+// network), and no scripts. Used by HtmlPage; main thread only.
+//
+// With Metrics::Estimated no font is opened: text widths and line heights are
+// estimated from the font size. A document made so can be read (its text,
+// what is displayed) but is never laid out or drawn; it spares a program that
+// only prints its screen the loading of the drawing libraries.
+
+#include <litehtml/litehtml.h>
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoFontDescription PangoFontDescription;
+
+namespace ui {
+
+class Image;
+
+class HtmlContainer final : public litehtml::document_container {
+public:
+    enum class Metrics { Pango, Estimated };
+
+    // `address`: the page's own address, against which its links, images and
+    // stylesheets are resolved. `viewport`: the width and height it is shown in.
+    HtmlContainer(Metrics metrics, std::string address, int viewportWidth, int viewportHeight);
+    ~HtmlContainer();
+    HtmlContainer(const HtmlContainer&) = delete;
+    HtmlContainer& operator=(const HtmlContainer&) = delete;
+
+    void setViewport(int width, int height) {
+        viewportWidth_ = width;
+        viewportHeight_ = height;
+    }
+    // The cairo context that the document's draw() paints into (drawing only).
+    void setCairo(cairo_t* cr) { cr_ = cr; }
+
+    // Images that the page names and that are not shown: not local, missing,
+    // unreadable, of no known format or too large. By address.
+    const std::set<std::string>& imagesNotShown() const { return imagesNotShown_; }
+
+    // The largest image shown, in pixels.
+    static constexpr double kLargestImagePixels = 4096.0 * 4096.0;
+    // The largest stylesheet read.
+    static constexpr std::size_t kLargestStylesheetBytes = 1u << 20;
+
+    // ---- litehtml::document_container
+    litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
+                                   unsigned int decoration, litehtml::font_metrics* fm) override;
+    void delete_font(litehtml::uint_ptr font) override;
+    int text_width(const char* text, litehtml::uint_ptr font) override;
+    void draw_text(litehtml::uint_ptr hdc, const char* text, litehtml::uint_ptr font, litehtml::web_color color,
+                   const litehtml::position& pos) override;
+    int pt_to_px(int pt) const override { return pt * 4 / 3; }
+    int get_default_font_size() const override { return 16; }
+    const char* get_default_font_name() const override { return "sans-serif"; }
+    void draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker) override;
+    void load_image(const char* src, const char* baseurl, bool redraw_on_ready) override;
+    void get_image_size(const char* src, const char* baseurl, litehtml::size& sz) override;
+    void draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) override;
+    void draw_borders(litehtml::uint_ptr hdc, const litehtml::borders& borders, const litehtml::position& draw_pos,
+                      bool root) override;
+    void set_caption(const char*) override {}
+    void set_base_url(const char* base_url) override;
+    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+    void on_anchor_click(const char*, const litehtml::element::ptr&) override {}
+    void set_cursor(const char*) override {}
+    void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override;
+    void import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) override;
+    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses& radius, bool valid_x,
+                  bool valid_y) override;
+    void del_clip() override;
+    void get_client_rect(litehtml::position& client) const override;
+    // The root element as a block whatever the page's styles say, table cells with their
+    // spans within browsers' limits; the engine's own elements otherwise.
+    std::shared_ptr<litehtml::element> create_element(const char* tag, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>& document) override;
+    void get_media_features(litehtml::media_features& media) const override;
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+
+private:
+    struct Face {
+        PangoFontDescription* description = nullptr;
+        int size = 0;
+        unsigned decoration = 0;
+        int descent = 0;
+    };
+    const Face* face(litehtml::uint_ptr font) const;
+    // The address `src` names, resolved against `base` (or the page's address).
+    std::string resolve(const char* src, const char* base) const;
+    // The image at the address; nullptr (and noted) when it is not shown.
+    std::shared_ptr<Image> image(const std::string& address);
+    // Limits what is drawn next to the clips set; undone by cairo_restore.
+    void applyClips() const;
+
+    Metrics metrics_;
+    std::string address_;
+    int viewportWidth_, viewportHeight_;
+    cairo_t* cr_ = nullptr;
+    std::vector<Face> faces_;  // handle = index + 1
+    std::unordered_map<std::string, int> widths_;  // by font handle and text
+    std::map<std::string, std::shared_ptr<Image>> images_;
+    std::set<std::string> imagesNotShown_;
+    std::vector<litehtml::position> clips_;
+};
+
+}  // namespace ui
