@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string_view>
 
 enum class QZAppStatus : std::int32_t {
     NotSet = 0,         // nothing stored yet: the store's empty value
@@ -37,6 +38,11 @@ constexpr bool isSessionAppStatus(QZAppStatus status) {
 
 // Prints the stored integer (for logs and test messages).
 std::ostream& operator<<(std::ostream& out, QZAppStatus status);
+
+// What a status means, in a few words for people reading the console: "login",
+// "signed in", "unlock", "privacy consent", "not set"; "unknown" for an integer
+// that names no status.
+std::string_view appStatusName(QZAppStatus status);
 
 // The status in the settings store. Safe from any thread, as the store is.
 struct QZAppStatusStore {

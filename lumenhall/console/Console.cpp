@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "AppDelegate.h"
+#include "common/QZAppStatus.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/setting/gesture/QZGUCircleView.h"
 #include "controllers/setting/gesture/QZGULoginGestureCodeView.h"
@@ -61,7 +62,6 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "common/DataManager/QZH5Applications.h"
-#include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "view/alert/QZAlertView.h"
 #include "view/home/QZScreenIconView.h"
 
@@ -451,6 +451,12 @@ std::string tapChanges(const TapSight& before, const std::shared_ptr<ui::View>& 
     return line;
 }
 
+// "application status 4 (signed in)": the stored status, by number and by name.
+std::string appStatusText() {
+    const auto status = QZAppStatusStore::current();
+    return "application status " + std::to_string(storedAppStatus(status)) + " (" + std::string(appStatusName(status)) + ")";
+}
+
 const Console::Command* commandNamed(std::string_view name) {
     for (const auto& command : Console::commands())
         if (command.name == name) return &command;
@@ -510,7 +516,7 @@ std::span<const Console::Command> Console::commands() {
          &Console::draw},
         {"biometry", "success|mismatch|cancel|fallback|lockout|state <available|none|notenrolled|nopasscode>",
          "answers the waiting Touch ID prompt, or sets the device's biometry", &Console::biometry},
-        {"status", "", "the application status", &Console::status},
+        {"status", "", "the application status, by number and name", &Console::status},
         {"dump", "[all]", "the screen again (all: every view, also what is out of sight)", &Console::dump},
         {"picture", "[file]|on|off", "writes the screen as a PNG (no file: into pictures/ in the device folder); "
          "on: after every change", &Console::picture},
@@ -604,7 +610,7 @@ bool Console::print(bool always, bool everything) {
         window ? ui::dumpVisible(std::static_pointer_cast<ui::View>(window)) : std::string("(no key window)\n");
     if (!always && screen == lastScreen_) return printed;
     lastScreen_ = screen;
-    out_ << "---- screen (application status " << QZLocalPersistenceUtil::sharedInstance().appStatus() << ") ----\n"
+    out_ << "---- screen (" << appStatusText() << ") ----\n"
          << (window && everything ? ui::dump(std::static_pointer_cast<ui::View>(window)) : screen) << std::flush;
     if (pictures_ && screen != lastPictured_) takePicture({});
     return true;
@@ -1258,7 +1264,7 @@ Console::Outcome Console::untrust(const std::string& id) {
 }
 
 Console::Outcome Console::status(const std::string&) {
-    say("application status " + std::to_string(QZLocalPersistenceUtil::sharedInstance().appStatus()));
+    say(appStatusText());
     print(false);
     return {Outcome::Kind::Shown, {}};
 }

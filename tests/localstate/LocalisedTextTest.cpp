@@ -114,16 +114,31 @@ TEST_F(LocalisedTextTest, LookupAnswersInTheChosenLanguageAndTheKeyWhenMissing) 
     EXPECT_EQ(QZLocalizedString("QZFeedbackController_describe_problem"), "請描述您遇到的問題");
     EXPECT_EQ(QZLanguageUtil::localizedString("QZFeedbackController_describe_problem", "../en.lproj/languageSwitch"), "");
 
-    // Counted texts: one attempt, several attempts.
+    // Counted texts in English: the singular for one, the plural for none and several.
     s.setUserLanguageSwitch("3");
-    for (const char* key : {"QZLoginViewController_password_error_footer", "QZGULoginGestureCodeView_password_wrong_footer"}) {
-        SCOPED_TRACE(key);
-        EXPECT_EQ(QZLocalizedCountString(key, 1), " attempt left");
-        EXPECT_EQ(QZLocalizedCountString(key, 0), " attempts left");
-        EXPECT_EQ(QZLocalizedCountString(key, 4), " attempts left");
+    const struct {
+        const char* key;
+        const char* one;
+        const char* several;
+    } counted[] = {
+        {"QZLoginViewController_password_error_footer", " attempt left", " attempts left"},
+        {"QZGULoginGestureCodeView_password_wrong_footer", " attempt left", " attempts left"},
+        {"QZAPPCenterViewController_view_bar_update_notice_footer",
+         " application with a new version. Update it for the best experience",
+         " applications with a new version. Update them for the best experience"},
+        {"QZMainMessView_appsNeedUpdate_number_208", "%ld application can be updated", "%ld applications can be updated"},
+        {"QZNewAppDetailViewController_app_times", " time", " times"},
+    };
+    for (const auto& c : counted) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(QZLocalizedCountString(c.key, 1), c.one);
+        EXPECT_EQ(QZLocalizedCountString(c.key, 0), c.several);
+        EXPECT_EQ(QZLocalizedCountString(c.key, 4), c.several);
     }
+    // Chinese has one form for every count.
     s.setUserLanguageSwitch("1");
     EXPECT_EQ(QZLocalizedCountString("QZLoginViewController_password_error_footer", 1), "次");
+    EXPECT_EQ(QZLocalizedCountString("QZNewAppDetailViewController_app_times", 1), "次");
 }
 
 TEST_F(LocalisedTextTest, FoldersEmbeddedModeAndMissingLanguages) {

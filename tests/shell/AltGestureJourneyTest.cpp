@@ -40,7 +40,7 @@ TEST_F(AltGestureJourneyTest, SwitchOffAndOnResetPasswordCheckAndTheAlternativeW
     at = after(output, "sections=1 rows=2 ", at);
     // The reset: the old pattern, then the set screen, twice; back on the settings page.
     at = after(output, "> tap Reset gesture password", at);
-    at = after(output, "---- screen (application status 11) ----", at);
+    at = after(output, "---- screen (application status 11 (unlock)) ----", at);
     at = after(output, "> draw 1 2 3 6 9", at);
     at = after(output, "text=\"Set gesture password\"", at);
     at = after(output, "> draw 1 4 7 8 9", at);

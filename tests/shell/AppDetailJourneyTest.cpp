@@ -36,6 +36,11 @@ TEST_F(AppDetailJourneyTest, MailDetailUnfoldsAnH5ApplicationIsDeletedAndARemove
     const auto attendance = commandOutput(output, "tap 考勤", output.find("> tap at 20 42"));
     EXPECT_NE(attendance.find("title=\"Open\" id=operationButton"), std::string::npos) << attendance;
     EXPECT_NE(attendance.find("Delete"), std::string::npos) << attendance;
+    // Its information: the portal's own minimum system for an H5 application, the server's dates and count.
+    for (const char* shown : {"text=\"iOS 9.0\"", "text=\"1431 times\""})
+        EXPECT_NE(attendance.find(shown), std::string::npos) << shown << "\n" << attendance;
+    for (const auto* detail : {&mail, &attendance})
+        EXPECT_EQ(detail->find("text=\"1970-01-01\""), std::string::npos) << *detail;
     EXPECT_NE(commandOutput(output, "tap Delete").find("Delete “考勤”?"), std::string::npos) << output;
     const auto apps = commandOutput(output, "apps");
     EXPECT_EQ(apps.find("com.dorlo.h5.attendance"), std::string::npos) << apps;

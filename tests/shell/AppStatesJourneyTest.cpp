@@ -42,7 +42,7 @@ TEST_F(AppStatesJourneyTest, OpenUpdateBadgeTipMineAndTheLooksWhileShown) {
 
     // The updates tab: documents alone, under a tip that counts one.
     const auto updates = commandOutput(output, "tap Updates");
-    EXPECT_NE(updates.find("text=\"You have 1 applications with a new version."), std::string::npos) << updates;
+    EXPECT_NE(updates.find("text=\"You have 1 application with a new version."), std::string::npos) << updates;
     EXPECT_TRUE(shows(updates, "Update", "com.dorlo.docs")) << updates;
     EXPECT_EQ(updates.find("com.dorlo.mail"), std::string::npos) << updates;
     // The mine tab: both.

@@ -22,7 +22,7 @@ TEST_F(AppSyncJourneyTest, APushAndTheCertificationWindowBringTheMailApplication
     EXPECT_NE(output.find("installed application: com.dorlo.mail\n"), std::string::npos) << output;
     const auto pushed = output.find("> push ");
     ASSERT_NE(pushed, std::string::npos) << output;
-    EXPECT_NE(output.find("application status 4\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("application status 4 (signed in)\n"), std::string::npos) << output;
     // The certification window shows its succeeded state.
     const auto started = output.find("> tap ", output.find("> open tavrixportal://appvalidtime=1", pushed));
     ASSERT_NE(started, std::string::npos) << output;

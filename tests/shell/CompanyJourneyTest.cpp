@@ -24,9 +24,9 @@ TEST_F(CompanyJourneyTest, AnUnknownCompanyIsRefusedTheDemoCompanyConfirmedAndTh
     ASSERT_NE(retyped, std::string::npos) << output;
     EXPECT_EQ(output.find("The company code does not exist", output.find("> wait while In progress", retyped)), std::string::npos)
         << output;
-    const auto signedIn = output.find("---- screen (application status 4) ----", retyped);
+    const auto signedIn = output.find("---- screen (application status 4 (signed in)) ----", retyped);
     ASSERT_NE(signedIn, std::string::npos) << output;
-    EXPECT_NE(output.find("application status 4\n", signedIn), std::string::npos) << output;
+    EXPECT_NE(output.find("application status 4 (signed in)\n", signedIn), std::string::npos) << output;
 
     // The demo server saw both lookups, the login and the device sign-in after it.
     std::ifstream in(home / "demo-server.log");

@@ -81,7 +81,7 @@ TEST_F(DeviceJourneyTest, OpenReturnOfflineTurnAndTheEraseOrder) {
 
     // The erase order: back on the login screen, signed out, with the erased-device notice.
     const auto erased = test::commandsBetween(output, "tap #loginButton", "quit", output.find("> type lost1234"));
-    EXPECT_NE(erased.find("---- screen (application status 1) ----"), std::string::npos) << erased;
+    EXPECT_NE(erased.find("---- screen (application status 1 (login)) ----"), std::string::npos) << erased;
     EXPECT_NE(erased.find("The administrator erased the data of this device"), std::string::npos) << erased;
 }
 

@@ -37,7 +37,7 @@ TEST_F(ForgotJourneyTest, TheRetrievalPageOpensAndTheRecoveryScreensResetThePass
     // The new password signs the demo user in.
     const auto last = output.rfind("> status");
     ASSERT_NE(last, std::string::npos) << output;
-    EXPECT_NE(output.find("application status 4\n", last), std::string::npos) << output;
+    EXPECT_NE(output.find("application status 4 (signed in)\n", last), std::string::npos) << output;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ TEST_F(GestureJourneyTest, SetUnlockLockOutAndTouchIDFallback) {
     // Each step is found after the command before it; what it shows, after the step's own command.
     // Signed in: the set screen at status 4.
     auto at = after(output, "> tap #loginButton", 0);
-    after(output, "---- screen (application status 4) ----", at);
+    after(output, "---- screen (application status 4 (signed in)) ----", at);
     after(output, "text=\"Set gesture password\"", at);
     // Drawn twice: the main screen.
     at = after(output, "> draw 1 2 3 6 9", at);

@@ -15,7 +15,7 @@ TEST_F(HomeJourneyTest, SignedInTheCataloguesApplicationsShowOnPagesWithDockAndS
     const auto home = root() / "device";
     auto [status, output] = test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/home.txt");
     ASSERT_EQ(status, 0) << output;
-    const auto last = output.rfind("---- screen (application status 4) ----");
+    const auto last = output.rfind("---- screen (application status 4 (signed in)) ----");
     ASSERT_NE(last, std::string::npos) << output;
     const auto screen = output.substr(last);
     // The recommendations of the demo company, marked, on the icon pages.

@@ -128,7 +128,7 @@ TEST_F(HomeOpenJourneyTest, PagesSidePanelH5InstallOpenAndADragThatOutlivesThePr
     auto [second, restarted] = test::runDemo(home, again);
     ASSERT_EQ(second, 0) << restarted;
     const auto screen = commandOutput(restarted, "dump all");
-    EXPECT_NE(screen.find("---- screen (application status 4) ----"), std::string::npos) << restarted;
+    EXPECT_NE(screen.find("---- screen (application status 4 (signed in)) ----"), std::string::npos) << restarted;
     EXPECT_NE(screen.find("name=\"邮件\" tag=10001"), std::string::npos) << screen;
     EXPECT_NE(screen.find("name=\"设置中心\" tag=10000"), std::string::npos) << screen;
     EXPECT_NE(screen.find("name=\"应用商店\" tag=3"), std::string::npos) << "where it was dropped\n" << screen;

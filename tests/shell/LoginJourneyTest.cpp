@@ -21,10 +21,10 @@ TEST_F(LoginJourneyTest, AWrongPasswordShowsTheAttemptsLeftAndTheRightOneSignsIn
     const auto wrong = output.find("Incorrect password: 4 attempts left(31)");
     ASSERT_NE(wrong, std::string::npos) << output;
     // The second login lands on the next screen (the gesture set-up) at status 4.
-    const auto signedIn = output.find("---- screen (application status 4) ----", wrong);
+    const auto signedIn = output.find("---- screen (application status 4 (signed in)) ----", wrong);
     ASSERT_NE(signedIn, std::string::npos) << output;
     EXPECT_NE(output.find("Set gesture password", signedIn), std::string::npos) << output;
-    EXPECT_NE(output.find("application status 4\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("application status 4 (signed in)\n"), std::string::npos) << output;
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;
     // The login reply's file server address outlives the device sign-in that follows it.
     const auto bytes = foundation::files::readFile(home / "Library/Preferences/com.tavrix.lumenhall.plist");
@@ -49,7 +49,7 @@ TEST_F(LoginJourneyTest, ANewcomerResetsThePasswordBindsAMobileAndSignsInAgainWi
     // The demo code ends the sequence on the gesture set-up, signed in.
     const auto done = output.find("> status", code);
     ASSERT_NE(done, std::string::npos) << output;
-    EXPECT_EQ(output.find("application status 4\n", done), output.find("application status", done)) << output;
+    EXPECT_EQ(output.find("application status 4 (signed in)\n", done), output.find("application status", done)) << output;
     EXPECT_NE(output.find("QZGraphUnlockViewController", code), std::string::npos) << output;
     // Signed out, the new password signs the newcomer in without the reset screen.
     const auto again = output.find("> post logOut", done);
@@ -58,7 +58,7 @@ TEST_F(LoginJourneyTest, ANewcomerResetsThePasswordBindsAMobileAndSignsInAgainWi
     EXPECT_EQ(output.find("attempts left", again), std::string::npos) << output;
     const auto last = output.rfind("> status");
     ASSERT_NE(last, std::string::npos) << output;
-    EXPECT_NE(output.find("application status 4\n", last), std::string::npos) << output;
+    EXPECT_NE(output.find("application status 4 (signed in)\n", last), std::string::npos) << output;
     // ... on to the gesture set-up, which the script waited for (the status stays 4 while signed out).
     EXPECT_NE(output.find("QZGraphUnlockViewController", output.rfind("> tap #loginButton")), std::string::npos)
         << output;

@@ -42,7 +42,7 @@ TEST_F(PlainAppCenterJourneyTest, MineRemovedUpdatesAndAnUpdateFromTheRow) {
     const auto swiped = output.find("> swipe left", output.find("> tap Removed"));
     ASSERT_NE(swiped, std::string::npos) << output;
     const auto updates = commandOutput(output, "swipe left", swiped + 1);
-    EXPECT_NE(updates.find("text=\"You have 1 applications with a new version."), std::string::npos) << updates;
+    EXPECT_NE(updates.find("text=\"You have 1 application with a new version."), std::string::npos) << updates;
     EXPECT_NE(updates.find("text=\"1\""), std::string::npos) << updates;
     EXPECT_TRUE(shows(updates, "Update", "com.dorlo.mail")) << updates;
 

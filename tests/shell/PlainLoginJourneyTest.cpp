@@ -23,7 +23,7 @@ TEST_F(PlainLoginJourneyTest, TheSmsSwitchCountsDownAndThePasswordSignsInToTheNe
     EXPECT_NE(output.find("S\" id=getVerCodeBtn", code), std::string::npos) << output;
     const auto login = output.find("> tap #loginButton", code);
     ASSERT_NE(login, std::string::npos) << output;
-    const auto signedIn = output.find("---- screen (application status 4) ----", login);
+    const auto signedIn = output.find("---- screen (application status 4 (signed in)) ----", login);
     ASSERT_NE(signedIn, std::string::npos) << output;
     EXPECT_NE(output.find("Set gesture password", signedIn), std::string::npos) << output;
     EXPECT_NE(output.find("---- the application has ended ----"), std::string::npos) << output;

@@ -98,7 +98,7 @@ TEST_F(ProfileJourneyTest, EveryProfileRowAndStoredSettingOutlivesARestart) {
             test::runDemo(home, LUMENHALL_SOURCE_DIR "/tools/demo-server/journeys/profile-again.txt");
         ASSERT_EQ(again, 0) << restarted;
         EXPECT_EQ(restarted.find("timed out"), std::string::npos) << restarted;
-        EXPECT_NE(restarted.find("---- screen (application status 4) ----"), std::string::npos) << restarted;
+        EXPECT_NE(restarted.find("---- screen (application status 4 (signed in)) ----"), std::string::npos) << restarted;
         const std::string served = textOf(home / "demo-server.log");
         EXPECT_NE(served.find("served POST /tavrix/ryn/base/rest/client/sign"), std::string::npos) << served;
         EXPECT_NE(served.find("served GET /tavrix/ryn/base/rest/getAppConfig"), std::string::npos) << served;

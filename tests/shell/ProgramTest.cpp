@@ -29,7 +29,7 @@ TEST_F(ProgramTest, RunsAScriptAgainstTheDemoServerAndEndsCleanly) {
     auto [status, output] = test::runDemo(home, script);
     EXPECT_EQ(status, 0) << output;
     // The first screen of a new device: the consent page, its text above the two buttons.
-    const auto first = output.find("---- screen (application status 12) ----");
+    const auto first = output.find("---- screen (application status 12 (privacy consent)) ----");
     ASSERT_NE(first, std::string::npos) << output;
     const auto page = output.substr(first, output.find("> ", first) - first);
     EXPECT_NE(page.find("WebView {{0, 0}, {375, 617}} id=authorizationWebView"), std::string::npos) << output;
@@ -58,7 +58,7 @@ TEST_F(ProgramTest, RefusingTheTermsEndsTheProgramAndTheNextLaunchAsksAgain) {
     EXPECT_EQ(output.find("> status", refused), std::string::npos) << output;  // nothing ran after the end
     auto [again, second] = test::runDemo(home, script);
     EXPECT_EQ(again, 0) << second;
-    EXPECT_NE(second.find("---- screen (application status 12) ----"), std::string::npos) << second;
+    EXPECT_NE(second.find("---- screen (application status 12 (privacy consent)) ----"), std::string::npos) << second;
 }
 
 // The whole sign-in and lock journey of a new user (tools/demo-server/journey.txt).
@@ -83,15 +83,15 @@ TEST_F(ProgramTest, TheWholeSignInAndLockJourneyOfANewUserEndsOnTheHomeScreenEac
         return at != std::string::npos && at < to;
     };
     // 1. Consent, then the live login.
-    EXPECT_EQ(statusAfter(0), "application status 12");
+    EXPECT_EQ(statusAfter(0), "application status 12 (privacy consent)");
     const auto agreed = after("tap 同意", 0);
-    EXPECT_EQ(statusAfter(agreed), "application status 1");
+    EXPECT_EQ(statusAfter(agreed), "application status 1 (login)");
     // 2. The password login sets the pattern and ends on the home screen.
     const auto login = after("tap #loginButton", agreed);
     EXPECT_TRUE(shows("Set gesture password", login, output.size())) << output;
     const auto home1 = after("tap #dimmingBtn", login);
     const auto lock = after("foreground", home1);
-    EXPECT_EQ(statusAfter(home1), "application status 4");
+    EXPECT_EQ(statusAfter(home1), "application status 4 (signed in)");
     EXPECT_TRUE(shows("QZHomeViewController.png", home1, lock)) << output;
     // 3. Back after the lock interval: the unlock window, then the home screen.
     const auto unlocked = after("draw 1 2 3 6 9", lock);
@@ -108,7 +108,7 @@ TEST_F(ProgramTest, TheWholeSignInAndLockJourneyOfANewUserEndsOnTheHomeScreenEac
     EXPECT_TRUE(shows("S\" id=getVerCodeBtn", code, plainLogin)) << output;
     const auto out2 = after("post logOut", plainLogin);
     EXPECT_TRUE(shows("QZHomeViewController.png", plainLogin, out2)) << output;
-    EXPECT_EQ(statusAfter(plainLogin), "application status 4");
+    EXPECT_EQ(statusAfter(plainLogin), "application status 4 (signed in)");
     // 5. The live login in SMS mode with the mobile filled in; a new code signs in.
     const auto liveCode = after("tap #verCodeButton", out2);
     EXPECT_TRUE(shows("text=\"13800138000\" placeholder=\"Mobile number\" id=userNameTextField", out2, liveCode))
@@ -116,7 +116,7 @@ TEST_F(ProgramTest, TheWholeSignInAndLockJourneyOfANewUserEndsOnTheHomeScreenEac
     const auto liveLogin = after("tap #loginButton", liveCode);
     EXPECT_TRUE(shows("S\" id=qzLabel", liveCode, liveLogin)) << output;
     EXPECT_TRUE(shows("QZHomeViewController.png", liveLogin, output.size())) << output;
-    EXPECT_EQ(statusAfter(liveLogin), "application status 4");
+    EXPECT_EQ(statusAfter(liveLogin), "application status 4 (signed in)");
     EXPECT_NE(output.find("---- the application has ended ----", liveLogin), std::string::npos) << output;
 
     // The demo server saw the password login, two codes and two phone logins,

@@ -29,7 +29,7 @@ TEST_F(QrJourneyTest, ConsentLicenceScanAndServerInformation) {
     EXPECT_EQ(loaded.find("id=loadFailedView"), std::string::npos) << output;
     EXPECT_EQ(loaded.find("ProgressOverlay"), std::string::npos) << output;
     // Agreeing leads to the login screen.
-    EXPECT_NE(commandOutput(output, "tap 同意").find("---- screen (application status 1) ----"), std::string::npos) << output;
+    EXPECT_NE(commandOutput(output, "tap 同意").find("---- screen (application status 1 (login)) ----"), std::string::npos) << output;
     // The scan screen read the demo server's code and went back to the login screen, without the QR alert.
     const auto from = output.find("> scan demo-login-qr.png\n");
     ASSERT_NE(from, std::string::npos) << output;

@@ -181,6 +181,7 @@ TEST_F(RootScreenTest, UnknownStatusShowsNothing) {
     root_->loadViewController();
     EXPECT_EQ(shownScreen(*home_), "");
     EXPECT_TRUE(home_->viewController()->childViewControllers().empty());
+    EXPECT_EQ(appStatusName(QZAppStatusStore::current()), "unknown");  // what the console calls it
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ std::optional<Package> buildPackage(const Value& app, const std::string& ownAddr
                               {"CFBundleVersion", app["versionCode"].stringValue()},
                               {"CFBundleDisplayName", app["appName"].stringValue()},
                               {"TeamIdentifier", "DORLO42"}});
+    if (app["minVersion"].isString()) info.set("MinimumOSVersion", app["minVersion"]);
     if (app["urlScheme"].isString())
         info.set("CFBundleURLTypes",
                  Value::array({Value::dict({{"CFBundleURLSchemes", Value::array({app["urlScheme"]})}})}));

@@ -53,7 +53,7 @@ Value QZModelAppCommonInfo::appInformation(bool withDeviceFacts) const {
         Value(dayOfMilliseconds(timestamp)),
         Value(publisher.value_or(std::string())),
         Value("iOS " + minimum),
-        Value(std::to_string(downloads) + QZLocalizedString("QZNewAppDetailViewController_app_times")),
+        Value(std::to_string(downloads) + QZLocalizedCountString("QZNewAppDetailViewController_app_times", downloads)),
     };
 
     // The gateway version of the package, from the framework's version file.

@@ -200,9 +200,7 @@ void QZAPPCenterViewController::adjustTheTableViewInUnauthorizedView(bool show, 
         if (type == 2) {
             label->setText(QZLocalizedString("QZAPPCenterViewController_view_bar_removed_notice"));
         } else {
-            label->setText(QZLocalizedString("QZAPPCenterViewController_view_bar_update_notice_header") +
-                           std::to_string(updates.size()) +
-                           QZLocalizedString("QZAPPCenterViewController_view_bar_update_notice_footer"));
+            label->setText(updateNoticeText(updates.size()));
             // The update-all button is made but nothing here shows it.
             auto all = ui::Button::withType(ui::ButtonType::System);
             all->setFrame({strip->frame().size.width - 80, 14, 64, 24});

@@ -336,11 +336,14 @@ void QZAppCenterViewController2010::adjustTheTableViewInUnauthorizedView(bool fl
     const bool shows = kind == 2 && flag && !updates.empty();
     if (shows) {
         tipImageView()->setImage(QZImageTool::imageFormBundleImageName("ic_listupdate"));
-        tipLabel()->setText(QZLocalizedString("QZAPPCenterViewController_view_bar_update_notice_header") +
-                            std::to_string(updates.size()) +
-                            QZLocalizedString("QZAPPCenterViewController_view_bar_update_notice_footer"));
+        tipLabel()->setText(updateNoticeText(updates.size()));
     }
     if (tipHeightConstraint_) tipHeightConstraint_->setConstant(shows ? tipHeight() : 0);
+}
+
+std::string QZAppCenterViewController2010::updateNoticeText(std::size_t count) {
+    return QZLocalizedString("QZAPPCenterViewController_view_bar_update_notice_header") + std::to_string(count) +
+           QZLocalizedCountString("QZAPPCenterViewController_view_bar_update_notice_footer", static_cast<long long>(count));
 }
 
 void QZAppCenterViewController2010::reloadTableView() {

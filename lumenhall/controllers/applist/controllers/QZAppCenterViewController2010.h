@@ -109,6 +109,8 @@ public:
     virtual void reloadTableView();
     bool cellFullOfTableView();
     virtual void adjustTheTableViewInUnauthorizedView(bool flag, long kind);
+    // The update tip's text for `count` applications with a new version.
+    static std::string updateNoticeText(std::size_t count);
     void refreshAPPCenterVC();
     // Runs the install operation for each record of the update list.
     void upDateAllAppMethond();

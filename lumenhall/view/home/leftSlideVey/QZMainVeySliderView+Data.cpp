@@ -153,7 +153,7 @@ void QZMainVeySliderView::refreshTheDataOfViewAfterRequestWithUpdateMessage(cons
     std::vector<std::string> messages;
     const auto count = std::count_if(updates.begin(), updates.end(), [](const Record& r) { return r != nullptr; });
     if (count > 0)
-        messages.push_back(qzslide::fillFormat(QZLocalizedString("QZMainMessView_appsNeedUpdate_number_208"),
+        messages.push_back(qzslide::fillFormat(QZLocalizedCountString("QZMainMessView_appsNeedUpdate_number_208", count),
                                                std::to_string(count)));
 
     Records offered;
