@@ -14,6 +14,7 @@
 
 #include "bench/AppCenterBench.h"
 #include "bench/BenchDevice.h"
+#include "bench/BenchMain.h"
 #include "common/DataManager/QZDataManager.h"
 #include "controllers/applist/controllers/QZAPPCenterViewController.h"
 #include "model/app/QZModelAppCommonInfo.h"
@@ -84,10 +85,5 @@ BENCHMARK(BM_PlainAppCenterTickUnchanged200)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    made.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runThenEnd(argc, argv, [] { made.reset(); });
 }
