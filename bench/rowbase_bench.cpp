@@ -279,7 +279,7 @@ void BM_RawSqliteLookup(benchmark::State& state) {
 // The layer and the hand-written code in turn, one lookup a block, the latter
 // on a connection of its own beside the layer's. "ratio" is the layer's over raw's.
 void BM_RowbaseVsRawLookupInterleaved(benchmark::State& state) {
-    constexpr int kBlocks = 10;
+    constexpr int kBlocks = 20;
     auto& f = fixture();
     f.filledTable();
     sqlite3* db = nullptr;
@@ -312,7 +312,7 @@ BENCHMARK(BM_RowbaseInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowbaseLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RowbaseVsRawLookupInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RowbaseVsRawLookupInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
