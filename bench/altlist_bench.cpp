@@ -4,12 +4,17 @@
 // applications installed with their plug-ins, a quarter of those behind the
 // server's version; and on 10.3, where the same half is installed as plain
 // applications and the clicked list holds all 200 (goal: under 20 ms each).
+// At 200, 2,000 and 10,000 records on 12.0: a reply of the whole catalogue
+// taken (goal at 2,000: under 100 ms) and the catalogue paged through in
+// pages of 50 (goal at 10,000: under 2 s), each growing at most 12x from 200
+// to 2,000.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/AppCenterBench.h"
 #include "bench/BenchDevice.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/net/Reachability.h"
@@ -94,6 +99,18 @@ void BM_AltListTickAndReload200On10(benchmark::State& state) {
 }
 BENCHMARK(BM_AltListTickAndReload200On10)->Unit(benchmark::kMillisecond);
 
+using ListBench = bench::ListScreenBench<QZAPPCenterVeyViewController>;
+
+ListBench& listBench(int count) {
+    return bench::kept<ListBench>(std::to_string(count), "altlist-list-bench", count);
+}
+
+void BM_AltListReply(benchmark::State& state) { bench::replyLoop(state, listBench(static_cast<int>(state.range(0)))); }
+BENCHMARK(BM_AltListReply)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_AltListPaging(benchmark::State& state) { bench::pagingLoop(state, listBench(static_cast<int>(state.range(0)))); }
+BENCHMARK(BM_AltListPaging)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runKept(argc, argv); }

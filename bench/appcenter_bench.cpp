@@ -4,6 +4,9 @@
 // tab 10000 and the update list rebuilt (goal: under 10 ms), and one tick of
 // the monitor with warm caches, from the tick to the rebuilt rows and the
 // reloaded table on the main thread (goal: under 20 ms).
+// At 200, 2,000 and 10,000 records: a reply of the whole catalogue taken
+// (goal at 2,000: under 100 ms) and the catalogue paged through in pages of
+// 50 (goal at 10,000: under 2 s), each growing at most 12x from 200 to 2,000.
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +71,22 @@ BENCHMARK(BM_AppCenterRowStatesAndUpdateList200)->Unit(benchmark::kMillisecond);
 void BM_AppCenterTick12WarmCaches(benchmark::State& state) { bench::tickLoop(state, *fixture().screen); }
 BENCHMARK(BM_AppCenterTick12WarmCaches)->Unit(benchmark::kMillisecond);
 
+using ListBench = bench::ListScreenBench<QZAppCenterViewController2010>;
+
+ListBench& listBench(int count) {
+    return bench::kept<ListBench>(std::to_string(count), "appcenter-list-bench", count);
+}
+
+void BM_AppCenterReply(benchmark::State& state) {
+    bench::replyLoop(state, listBench(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_AppCenterReply)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_AppCenterPaging(benchmark::State& state) {
+    bench::pagingLoop(state, listBench(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_AppCenterPaging)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runKept(argc, argv); }

@@ -6,6 +6,9 @@
 //     written, the rows of the all tab rebuilt and laid out (goal: under 100 ms);
 //   - one tick of the monitor that finds nothing changed, from the tick to
 //     the rebuilt rows and the reloaded table on the main thread (goal: under 10 ms).
+// At 200, 2,000 and 10,000 records: a reply of the whole catalogue taken
+// (goal at 2,000: under 100 ms) and the catalogue paged through in pages of
+// 50 (goal at 10,000: under 2 s), each growing at most 12x from 200 to 2,000.
 
 #include <benchmark/benchmark.h>
 
@@ -82,8 +85,28 @@ BENCHMARK(BM_PlainAppCenterReply200)->Unit(benchmark::kMillisecond);
 void BM_PlainAppCenterTickUnchanged200(benchmark::State& state) { bench::tickLoop(state, *fixture().screen); }
 BENCHMARK(BM_PlainAppCenterTickUnchanged200)->Unit(benchmark::kMillisecond);
 
+using ListBench = bench::ListScreenBench<QZAPPCenterViewController>;
+
+ListBench& listBench(int count) {
+    made.reset();  // one device at a time
+    return bench::kept<ListBench>(std::to_string(count), "plain-appcenter-list-bench", count);
+}
+
+void BM_PlainAppCenterReply(benchmark::State& state) {
+    bench::replyLoop(state, listBench(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_PlainAppCenterReply)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainAppCenterPaging(benchmark::State& state) {
+    bench::pagingLoop(state, listBench(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_PlainAppCenterPaging)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::runThenEnd(argc, argv, [] { made.reset(); });
+    return bench::runThenEnd(argc, argv, [] {
+        made.reset();
+        bench::endKept();
+    });
 }

@@ -4,6 +4,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Clock.h"
@@ -71,15 +72,32 @@ void QZDatabaseOperation::refreshPluginInfoInQueue(bool inBackground) {
     pluginRefreshQueue()->async([] { (void)QZDatabaseOperation::sharedInstance().refreshPlugins(); });
 }
 
-void QZDatabaseOperation::refreshPluginArrayInQueue(bool inBackground) {
-    refreshPluginInfoInQueue(inBackground);
-    // A refresh queued just now has not run: its answer serves the next call.
-    auto installed = installedPluginList();
+std::shared_ptr<const QZDatabaseOperation::EngineIndex> QZDatabaseOperation::engineIndexOf(
+    const std::shared_ptr<const Plugins>& installed) {
+    {
+        std::lock_guard lock(mutex_);
+        if (engineIndex_ && engineIndex_->source == installed) return engineIndex_;
+    }
     auto engines = std::make_shared<Plugins>();
     if (installed)
         for (const auto& plugin : *installed)
             if (plugin.bundleIdentifier.find(kEngineExtension) != std::string::npos) engines->push_back(plugin);
-    setLmPluginArray(std::move(engines));
+    auto index = std::make_shared<EngineIndex>();
+    for (std::size_t i = 0; i < engines->size(); ++i)
+        if (const auto& host = (*engines)[i].containingBundle; host && host->bundleIdentifier)
+            index->hostAt.emplace(*host->bundleIdentifier, i);
+    index->source = installed;
+    index->engines = std::move(engines);
+    std::lock_guard lock(mutex_);
+    engineIndex_ = index;
+    return index;
+}
+
+void QZDatabaseOperation::refreshPluginArrayInQueue(bool inBackground) {
+    refreshPluginInfoInQueue(inBackground);
+    // A refresh queued just now has not run: its answer serves the next call.
+    // The same kept list gives the same extensions: filtered once.
+    setLmPluginArray(engineIndexOf(installedPluginList())->engines);
 }
 
 namespace {
@@ -96,6 +114,14 @@ std::shared_ptr<const QZDatabaseOperation::Plugins> engineExtensions(QZDatabaseO
 std::optional<sys::ApplicationProxy> QZDatabaseOperation::pluginLMAppWithBundleID(const std::string& bundleIdentifier) {
     // Held here: a refresh on another thread may replace the stored list meanwhile.
     const auto engines = engineExtensions(*this);
+    if (std::shared_ptr<const EngineIndex> index = [&] {
+            std::lock_guard lock(mutex_);
+            return engineIndex_;
+        }();
+        index && index->engines == engines) {
+        const auto at = index->hostAt.find(bundleIdentifier);
+        return at == index->hostAt.end() ? std::nullopt : (*engines)[at->second].containingBundle;
+    }
     for (const auto& plugin : *engines)
         if (plugin.containingBundle && plugin.containingBundle->bundleIdentifier == bundleIdentifier)
             return plugin.containingBundle;
@@ -118,19 +144,43 @@ QZDatabaseOperation::Array QZDatabaseOperation::iOS12AllInstalledApplicationMeth
     return hosts;
 }
 
+namespace {
+
+// getTheAppModelWith for every host of one list: for each package, its last
+// record whose version (with its engine) carries "#qze" and its last whose
+// version does not, found in one pass.
+class RecordsByPackage {
+public:
+    explicit RecordsByPackage(const QZDatabaseOperation::Records& records) {
+        for (const auto& record : records) {
+            if (!record || !record->pkgName) continue;
+            std::string candidate = record->versionName.value_or("");
+            if (record->engineVersion && !record->engineVersion->empty())
+                candidate = QZVersionTool::standVersionFromVersion(candidate, *record->engineVersion);
+            auto& last = byPackage_[*record->pkgName];
+            (candidate.find("#qze") != std::string::npos ? last.tagged : last.untagged) = record;
+        }
+    }
+
+    std::shared_ptr<QZModelAppCommonInfo> find(const std::string& bundleIdentifier, const std::string& version) const {
+        const auto found = byPackage_.find(bundleIdentifier);
+        if (found == byPackage_.end()) return nullptr;
+        return version.find("#qze") != std::string::npos ? found->second.tagged : found->second.untagged;
+    }
+
+private:
+    struct Last {
+        std::shared_ptr<QZModelAppCommonInfo> tagged, untagged;
+    };
+    std::unordered_map<std::string, Last> byPackage_;
+};
+
+}  // namespace
+
 std::shared_ptr<QZModelAppCommonInfo> QZDatabaseOperation::getTheAppModelWith(const std::string& bundleIdentifier,
                                                                               const std::string& version,
                                                                               const Records& records) {
-    std::shared_ptr<QZModelAppCommonInfo> kept;
-    const bool versionTagged = version.find("#qze") != std::string::npos;
-    for (const auto& record : records) {
-        if (!record || record->pkgName != bundleIdentifier) continue;
-        std::string candidate = record->versionName.value_or("");
-        if (record->engineVersion && !record->engineVersion->empty())
-            candidate = QZVersionTool::standVersionFromVersion(candidate, *record->engineVersion);
-        if ((candidate.find("#qze") != std::string::npos) == versionTagged) kept = record;
-    }
-    return kept;
+    return RecordsByPackage(records).find(bundleIdentifier, version);
 }
 
 std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::getTheAppModelWithLocal(
@@ -160,11 +210,12 @@ void leaveChangeRequestList(const std::optional<std::string>& bundleIdentifier) 
 std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsIn(const Records& records) {
     auto engines = engineExtensions(*this);
     if (engines->empty()) return std::nullopt;
+    const RecordsByPackage byPackage(records);
     Records found;
     for (const auto& plugin : *engines) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
-        if (auto record = getTheAppModelWith(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or(""), records))
+        if (auto record = byPackage.find(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or("")))
             found.push_back(std::move(record));
         leaveChangeRequestList(host.bundleIdentifier);
     }
@@ -174,13 +225,14 @@ std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsIn(co
 std::optional<QZDatabaseOperation::Array> QZDatabaseOperation::pluginAppsInIsLocal(const Records& records) {
     auto engines = engineExtensions(*this);
     if (engines->empty()) return std::nullopt;
+    const RecordsByPackage byPackage(records);
     Array found;
     for (const auto& plugin : *engines) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
-        if (auto local = getTheAppModelWithLocal(host.bundleIdentifier.value_or(""),
-                                                 host.shortVersionString.value_or(""), records))
-            found.emplace_back(std::move(*local));
+        const std::string bundleIdentifier = host.bundleIdentifier.value_or("");
+        const std::string version = host.shortVersionString.value_or("");
+        if (byPackage.find(bundleIdentifier, version)) found.emplace_back(localVersion(bundleIdentifier, version));
         leaveChangeRequestList(host.bundleIdentifier);
     }
     return found;

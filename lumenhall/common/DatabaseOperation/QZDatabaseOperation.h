@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/InstalledApps/QZTmApp.h"
@@ -463,6 +464,16 @@ private:
     Array pluginApps_;
     std::shared_ptr<const Plugins> lmPluginArray_;     // the ".qzex" extensions
     std::shared_ptr<const Plugins> installedPlugins_;  // the workspace's last answer
+    // The ".qzex" extensions filtered from one kept list, with where each
+    // host bundle identifier first stands among them.
+    struct EngineIndex {
+        std::shared_ptr<const Plugins> source;
+        std::shared_ptr<const Plugins> engines;
+        std::unordered_map<std::string, std::size_t> hostAt;
+    };
+    std::shared_ptr<const EngineIndex> engineIndex_;
+    // The extensions of `installed` and their index, kept while it is the kept list.
+    std::shared_ptr<const EngineIndex> engineIndexOf(const std::shared_ptr<const Plugins>& installed);
     QZPlatformHandles handles_;
 
     std::mutex pacingMutex_;  // guards lastPluginRefresh_

@@ -1,11 +1,14 @@
 #include "controllers/applist/QZAppStateRules.h"
 
 #include <algorithm>
+#include <limits>
+#include <unordered_map>
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/system/Workspace.h"
 #include "platform/ui/Application.h"
 #include "controllers/home/QZHomeTables.h"
 #include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
@@ -105,6 +108,44 @@ Value::Dictionary localInformation(const QZModelAppCommonInfo& record, const QZA
     }
     return QZDatabaseOperation::sharedInstance().applicationWithBundleIDForiOS11(pkg, orNone(in.appListInstalledArray));
 }
+
+// applicationWithBundleIDForiOS11 for many packages of one list: the walk
+// ends at the package's first record that is no H5 one, and every H5 record
+// before it makes the answer "N"; both places are found in one pass.
+class ListAnswers {
+public:
+    explicit ListAnswers(const Records& list) : list_(list) {
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const auto& record = list[i];
+            if (!record) continue;
+            if (record->isH5App()) {
+                firstH5_ = std::min(firstH5_, i);
+                continue;
+            }
+            if (record->pkgName) first_.emplace(*record->pkgName, i);
+        }
+    }
+
+    Value::Dictionary answer(const std::string& pkgName) const {
+        Value::Dictionary answer;
+        const auto found = first_.find(pkgName);
+        const std::size_t end = found == first_.end() ? list_.size() : found->second;
+        if (firstH5_ < end) answer["app_sort"] = "N";
+        if (found == first_.end()) return answer;
+        const auto& record = *list_[found->second];
+        if (usable(record.versionCode)) {
+            const std::string scheme = text(record.urlScheme);
+            const bool opens = !scheme.empty() && ui::Application::shared().canOpenURL(scheme + "://");
+            answer["app_sort"] = opens ? "Y" : "N";
+        }
+        return answer;
+    }
+
+private:
+    const Records& list_;
+    std::unordered_map<std::string, std::size_t> first_;
+    std::size_t firstH5_ = std::numeric_limits<std::size_t>::max();
+};
 
 bool wrapped(const QZModelAppCommonInfo& record) { return record.appSort && Value(*record.appSort).intValue() == 1; }
 
@@ -259,11 +300,14 @@ QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const 
     return updates;
 }
 
-QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records& list, const QZAppStateInputs& in) {
+QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records& list, const QZAppStateInputs& in,
+                                                                   std::size_t from) {
     auto& operation = QZDatabaseOperation::sharedInstance();
     const bool below11 = in.systemVersion < 11.0f;
+    std::optional<ListAnswers> answers;  // built once, for 11 and later
     Records entries;
-    for (const auto& record : list) {
+    for (std::size_t i = from; i < list.size(); ++i) {
+        const auto& record = list[i];
         const std::string pkg = record ? text(record->pkgName) : std::string();
         if (pkg.empty() || !operation.isAppIsInstalledBothInIOS11AndLowerWith(pkg)) continue;
         bool wrappedCopy = false;
@@ -272,7 +316,8 @@ QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records
             const auto* version = local["version"].asString();
             wrappedCopy = version && QZVersionTool::isSafeAppFromVersion(*version);
         } else {
-            const Value answer(applicationWithBundleIDForiOS11(pkg, list));
+            if (!answers) answers.emplace(list);
+            const Value answer(answers->answer(pkg));
             const auto* sort = answer["app_sort"].asString();
             wrappedCopy = sort && *sort == "Y";
         }
@@ -287,11 +332,30 @@ QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records
     return entries;
 }
 
-QZAppStateRules::Records QZAppStateRules::writeInstalledToClickedTable(const Records& list, const QZAppStateInputs& in) {
+QZAppStateRules::Records QZAppStateRules::writeInstalledToClickedTable(const Records& list, const QZAppStateInputs& in,
+                                                                       QZClickedTableChecks* checks) {
     const auto table = QZLocalPersistenceUtil::sharedInstance().userClickedAppListName();
     if (!table || table->empty()) return {};
-    for (const auto& record : installedForClickedTable(list, in))
-        QZGetTargetAppDetailMessage::writeClickedAppDataModelToServer(*record);
+    std::size_t from = 0;
+    if (checks) {
+        QZClickedTableChecks now;
+        now.deviceWrites = sys::Workspace::writeCount();
+        now.plugins = QZDatabaseOperation::sharedInstance().installedPluginList().get();
+        now.lmapps = in.lmappArray.get();
+        now.systemVersion = in.systemVersion;
+        now.table = *table;
+        now.checked.reserve(list.size());
+        for (const auto& record : list) now.checked.push_back(record.get());
+        const bool same = now.deviceWrites == checks->deviceWrites && now.plugins == checks->plugins &&
+                          now.lmapps == checks->lmapps && now.systemVersion == checks->systemVersion &&
+                          now.table == checks->table && checks->checked.size() <= list.size() &&
+                          std::equal(checks->checked.begin(), checks->checked.end(), now.checked.begin());
+        if (same) from = checks->checked.size();
+        *checks = std::move(now);
+    }
+    std::vector<const QZModelAppCommonInfo*> entries;
+    for (const auto& record : installedForClickedTable(list, in, from)) entries.push_back(record.get());
+    if (!entries.empty()) QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(entries);
     return qzhome::readTable(*table);
 }
 
@@ -306,20 +370,5 @@ bool QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgNam
 }
 
 Value::Dictionary QZAppStateRules::applicationWithBundleIDForiOS11(const std::string& pkgName, const Records& list) {
-    Value::Dictionary answer;
-    for (const auto& record : list) {
-        if (!record) continue;
-        if (record->isH5App()) {
-            answer["app_sort"] = "N";
-            continue;
-        }
-        if (!record->pkgName || *record->pkgName != pkgName) continue;
-        if (usable(record->versionCode)) {
-            const std::string scheme = text(record->urlScheme);
-            const bool opens = !scheme.empty() && ui::Application::shared().canOpenURL(scheme + "://");
-            answer["app_sort"] = opens ? "Y" : "N";
-        }
-        break;
-    }
-    return answer;
+    return ListAnswers(list).answer(pkgName);
 }

@@ -8,6 +8,7 @@
 #include "controllers/home/QZHomeTables.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/system/Workspace.h"
 #include "platform/ui/TableView.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/sendAppInfo/QZSendAppInfoToServerRequest.h"
@@ -32,6 +33,7 @@ void refreshSandboxedApps() {
 // ---- the tick
 
 void QZAPPCenterVeyViewController::refreshTimerMethond() {
+    const sys::Workspace::LookScope look;  // one look at the device per tick
     const float v = QZDatabaseOperation::systemVersionFloat();
     // A followed install the device finished: this tick asks for the plug-in hosts anew.
     if (acceptedInstalls_.look(&appListInstallingArray_)) QZAcceptedInstalls::refreshDetection();
@@ -118,7 +120,7 @@ std::uint64_t QZAPPCenterVeyViewController::appStateOfRecord(const Record& recor
 }
 
 void QZAPPCenterVeyViewController::checkAppListIsInstalledWriteToDataBase(const Records& list) {
-    auto rows = QZAppStateRules::writeInstalledToClickedTable(list, stateInputs());
+    auto rows = QZAppStateRules::writeInstalledToClickedTable(list, stateInputs(), &clickedChecks_);
     if (!rows.empty()) appClickedStoreArray_ = std::move(rows);
 }
 
