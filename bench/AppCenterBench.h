@@ -7,9 +7,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "bench/BenchDevice.h"
+#include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/Value.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/Device.h"
@@ -54,6 +57,49 @@ void tickLoop(benchmark::State& state, Screen& screen) {
         BenchDevice::settle();
     }
     state.counters["installed"] = static_cast<double>(screen.appListInstalledArray().size());
+}
+
+// The fixture of the benchmark's record count (its first argument): one at
+// a time, since they share the device; made on first use.
+template <class Fixture>
+std::unique_ptr<Fixture>& madeFixture() {
+    static std::unique_ptr<Fixture> made;
+    return made;
+}
+// Ends the fixture when there is one; the next device then starts as a new
+// program's would, with no shared instance of the last one.
+template <class Fixture>
+void dropFixture() {
+    if (!madeFixture<Fixture>()) return;
+    madeFixture<Fixture>().reset();
+    foundation::SharedInstances::resetAll();
+}
+template <class Fixture>
+Fixture& fixtureOf(int records) {
+    static int count = -1;
+    auto& made = madeFixture<Fixture>();
+    if (!made || count != records) {
+        dropFixture<Fixture>();
+        made = std::make_unique<Fixture>(records);
+        count = records;
+    }
+    return *made;
+}
+template <class Fixture>
+Fixture& fixtureOf(benchmark::State& state) {
+    return fixtureOf<Fixture>(static_cast<int>(state.range(0)));
+}
+
+// Runs the benchmarks, then ends the fixtures before the program's exit,
+// while the database and the main loop can still be used.
+template <class... Fixtures>
+int runBenchmarks(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    (madeFixture<Fixtures>().reset(), ...);
+    benchmark::Shutdown();
+    return 0;
 }
 
 }  // namespace bench

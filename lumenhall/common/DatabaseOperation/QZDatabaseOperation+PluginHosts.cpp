@@ -4,8 +4,10 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Queue.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
@@ -118,19 +120,46 @@ QZDatabaseOperation::Array QZDatabaseOperation::iOS12AllInstalledApplicationMeth
     return hosts;
 }
 
+namespace {
+
+// The records of a list by package, for the hosts of one pass: of the records
+// of a package whose version (with its engine) carries the engine mark just
+// when the host's version does, the last one.
+class HostRecords {
+public:
+    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+
+    explicit HostRecords(const QZDatabaseOperation::Records& records) : records_(records) {
+        for (std::size_t at = 0; at < records.size(); ++at) {
+            const auto& r = records[at];
+            if (r && r->pkgName) (tagged(*r) ? tagged_ : plain_).add(*r->pkgName, at, QZPackageIndex::Keep::Last);
+        }
+    }
+
+    Record find(const std::string& bundleIdentifier, const std::string& version) const {
+        const auto& index = version.find("#qze") != std::string::npos ? tagged_ : plain_;
+        const auto at = index.find(bundleIdentifier);
+        return at ? records_[*at] : nullptr;
+    }
+
+private:
+    static bool tagged(const QZModelAppCommonInfo& record) {
+        std::string candidate = record.versionName.value_or("");
+        if (record.engineVersion && !record.engineVersion->empty())
+            candidate = QZVersionTool::standVersionFromVersion(candidate, *record.engineVersion);
+        return candidate.find("#qze") != std::string::npos;
+    }
+
+    const QZDatabaseOperation::Records& records_;
+    QZPackageIndex tagged_, plain_;
+};
+
+}  // namespace
+
 std::shared_ptr<QZModelAppCommonInfo> QZDatabaseOperation::getTheAppModelWith(const std::string& bundleIdentifier,
                                                                               const std::string& version,
                                                                               const Records& records) {
-    std::shared_ptr<QZModelAppCommonInfo> kept;
-    const bool versionTagged = version.find("#qze") != std::string::npos;
-    for (const auto& record : records) {
-        if (!record || record->pkgName != bundleIdentifier) continue;
-        std::string candidate = record->versionName.value_or("");
-        if (record->engineVersion && !record->engineVersion->empty())
-            candidate = QZVersionTool::standVersionFromVersion(candidate, *record->engineVersion);
-        if ((candidate.find("#qze") != std::string::npos) == versionTagged) kept = record;
-    }
-    return kept;
+    return HostRecords(records).find(bundleIdentifier, version);
 }
 
 std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::getTheAppModelWithLocal(
@@ -141,16 +170,16 @@ std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::getTheAppMod
 
 namespace {
 
-// Takes the host out of the change request's installed list (replaced whole).
-void leaveChangeRequestList(const std::optional<std::string>& bundleIdentifier) {
+// Takes the hosts out of the change request's installed list (replaced whole).
+void leaveChangeRequestList(const std::unordered_set<std::string>& hosts) {
     auto request = QZGetAppChangesRequest::sharedInstance();
     auto current = request->iOS11InstalledArray();
-    if (!current || !bundleIdentifier) return;
+    if (!current || hosts.empty()) return;
     auto copy = std::make_shared<Value::Array>(*current);
     const auto before = copy->size();
     std::erase_if(*copy, [&](const Value& entry) {
         const std::string* pkg = entry["pkgName"].asString();
-        return pkg && *pkg == *bundleIdentifier;
+        return pkg && hosts.count(*pkg) > 0;
     });
     if (copy->size() != before) request->setIOS11InstalledArray(std::move(copy));
 }
@@ -160,29 +189,34 @@ void leaveChangeRequestList(const std::optional<std::string>& bundleIdentifier) 
 std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsIn(const Records& records) {
     auto engines = engineExtensions(*this);
     if (engines->empty()) return std::nullopt;
+    const HostRecords byPackage(records);
     Records found;
+    std::unordered_set<std::string> hosts;
     for (const auto& plugin : *engines) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
-        if (auto record = getTheAppModelWith(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or(""), records))
+        if (auto record = byPackage.find(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or("")))
             found.push_back(std::move(record));
-        leaveChangeRequestList(host.bundleIdentifier);
+        if (host.bundleIdentifier) hosts.insert(*host.bundleIdentifier);
     }
+    leaveChangeRequestList(hosts);
     return found;
 }
 
 std::optional<QZDatabaseOperation::Array> QZDatabaseOperation::pluginAppsInIsLocal(const Records& records) {
     auto engines = engineExtensions(*this);
     if (engines->empty()) return std::nullopt;
+    const HostRecords byPackage(records);
     Array found;
+    std::unordered_set<std::string> hosts;
     for (const auto& plugin : *engines) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
-        if (auto local = getTheAppModelWithLocal(host.bundleIdentifier.value_or(""),
-                                                 host.shortVersionString.value_or(""), records))
-            found.emplace_back(std::move(*local));
-        leaveChangeRequestList(host.bundleIdentifier);
+        const std::string id = host.bundleIdentifier.value_or(""), version = host.shortVersionString.value_or("");
+        if (byPackage.find(id, version)) found.emplace_back(localVersion(id, version));
+        if (host.bundleIdentifier) hosts.insert(*host.bundleIdentifier);
     }
+    leaveChangeRequestList(hosts);
     return found;
 }
 
