@@ -143,11 +143,13 @@ public:
     }
 
 private:
+    // The record's version, joined with its engine version when it has one,
+    // carries the mark. Joining keeps a version that holds "#" and gives any
+    // other one the mark, so no joined text need be made.
     static bool tagged(const QZModelAppCommonInfo& record) {
-        std::string candidate = record.versionName.value_or("");
-        if (record.engineVersion && !record.engineVersion->empty())
-            candidate = QZVersionTool::standVersionFromVersion(candidate, *record.engineVersion);
-        return candidate.find("#qze") != std::string::npos;
+        const std::string_view version = record.versionName ? std::string_view(*record.versionName) : std::string_view();
+        const bool joined = record.engineVersion && !record.engineVersion->empty() && version.find('#') == version.npos;
+        return joined || QZVersionTool::isSafeAppFromVersion(version);
     }
 
     const QZDatabaseOperation::Records& records_;
