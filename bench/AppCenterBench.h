@@ -19,6 +19,7 @@
 #include "bench/BenchMain.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/Reachability.h"
 #include "platform/system/Workspace.h"
@@ -158,8 +159,23 @@ Fixture& kept(const std::string& key, Args&&... args) {
     endKept();
     made = std::make_unique<Fixture>(std::forward<Args>(args)...);
     madeKey = key;
-    keptEnder() = [] { made.reset(); };
+    // The next device starts as a new program's would, with no shared
+    // instance of the last one.
+    keptEnder() = [] {
+        made.reset();
+        foundation::SharedInstances::resetAll();
+    };
     return *made;
+}
+
+// The kept fixture of a record count (the benchmark's first argument).
+template <class Fixture>
+Fixture& fixtureOf(int records) {
+    return kept<Fixture>(std::to_string(records), records);
+}
+template <class Fixture>
+Fixture& fixtureOf(benchmark::State& state) {
+    return fixtureOf<Fixture>(static_cast<int>(state.range(0)));
 }
 
 // main() of a benchmark program whose fixtures are kept.

@@ -4,9 +4,10 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Queue.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
@@ -146,33 +147,38 @@ QZDatabaseOperation::Array QZDatabaseOperation::iOS12AllInstalledApplicationMeth
 
 namespace {
 
-// getTheAppModelWith for every host of one list: for each package, its last
-// record whose version (with its engine) carries "#qze" and its last whose
-// version does not, found in one pass.
-class RecordsByPackage {
+// The records of a list by package, for the hosts of one pass: of the records
+// of a package whose version (with its engine) carries the engine mark just
+// when the host's version does, the last one.
+class HostRecords {
 public:
-    explicit RecordsByPackage(const QZDatabaseOperation::Records& records) {
-        for (const auto& record : records) {
-            if (!record || !record->pkgName) continue;
-            std::string candidate = record->versionName.value_or("");
-            if (record->engineVersion && !record->engineVersion->empty())
-                candidate = QZVersionTool::standVersionFromVersion(candidate, *record->engineVersion);
-            auto& last = byPackage_[*record->pkgName];
-            (candidate.find("#qze") != std::string::npos ? last.tagged : last.untagged) = record;
+    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+
+    explicit HostRecords(const QZDatabaseOperation::Records& records) : records_(records) {
+        for (std::size_t at = 0; at < records.size(); ++at) {
+            const auto& r = records[at];
+            if (r && r->pkgName) (tagged(*r) ? tagged_ : plain_).add(*r->pkgName, at, QZPackageIndex::Keep::Last);
         }
     }
 
-    std::shared_ptr<QZModelAppCommonInfo> find(const std::string& bundleIdentifier, const std::string& version) const {
-        const auto found = byPackage_.find(bundleIdentifier);
-        if (found == byPackage_.end()) return nullptr;
-        return version.find("#qze") != std::string::npos ? found->second.tagged : found->second.untagged;
+    Record find(const std::string& bundleIdentifier, const std::string& version) const {
+        const auto& index = version.find("#qze") != std::string::npos ? tagged_ : plain_;
+        const auto at = index.find(bundleIdentifier);
+        return at ? records_[*at] : nullptr;
     }
 
 private:
-    struct Last {
-        std::shared_ptr<QZModelAppCommonInfo> tagged, untagged;
-    };
-    std::unordered_map<std::string, Last> byPackage_;
+    // The record's version, joined with its engine version when it has one,
+    // carries the mark. Joining keeps a version that holds "#" and gives any
+    // other one the mark, so no joined text need be made.
+    static bool tagged(const QZModelAppCommonInfo& record) {
+        const std::string_view version = record.versionName ? std::string_view(*record.versionName) : std::string_view();
+        const bool joined = record.engineVersion && !record.engineVersion->empty() && version.find('#') == version.npos;
+        return joined || QZVersionTool::isSafeAppFromVersion(version);
+    }
+
+    const QZDatabaseOperation::Records& records_;
+    QZPackageIndex tagged_, plain_;
 };
 
 }  // namespace
@@ -180,7 +186,7 @@ private:
 std::shared_ptr<QZModelAppCommonInfo> QZDatabaseOperation::getTheAppModelWith(const std::string& bundleIdentifier,
                                                                               const std::string& version,
                                                                               const Records& records) {
-    return RecordsByPackage(records).find(bundleIdentifier, version);
+    return HostRecords(records).find(bundleIdentifier, version);
 }
 
 std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::getTheAppModelWithLocal(
@@ -191,16 +197,16 @@ std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::getTheAppMod
 
 namespace {
 
-// Takes the host out of the change request's installed list (replaced whole).
-void leaveChangeRequestList(const std::optional<std::string>& bundleIdentifier) {
+// Takes the hosts out of the change request's installed list (replaced whole).
+void leaveChangeRequestList(const std::unordered_set<std::string>& hosts) {
     auto request = QZGetAppChangesRequest::sharedInstance();
     auto current = request->iOS11InstalledArray();
-    if (!current || !bundleIdentifier) return;
+    if (!current || hosts.empty()) return;
     auto copy = std::make_shared<Value::Array>(*current);
     const auto before = copy->size();
     std::erase_if(*copy, [&](const Value& entry) {
         const std::string* pkg = entry["pkgName"].asString();
-        return pkg && *pkg == *bundleIdentifier;
+        return pkg && hosts.count(*pkg) > 0;
     });
     if (copy->size() != before) request->setIOS11InstalledArray(std::move(copy));
 }
@@ -210,31 +216,34 @@ void leaveChangeRequestList(const std::optional<std::string>& bundleIdentifier) 
 std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsIn(const Records& records) {
     auto engines = engineExtensions(*this);
     if (engines->empty()) return std::nullopt;
-    const RecordsByPackage byPackage(records);
+    const HostRecords byPackage(records);
     Records found;
+    std::unordered_set<std::string> hosts;
     for (const auto& plugin : *engines) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
         if (auto record = byPackage.find(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or("")))
             found.push_back(std::move(record));
-        leaveChangeRequestList(host.bundleIdentifier);
+        if (host.bundleIdentifier) hosts.insert(*host.bundleIdentifier);
     }
+    leaveChangeRequestList(hosts);
     return found;
 }
 
 std::optional<QZDatabaseOperation::Array> QZDatabaseOperation::pluginAppsInIsLocal(const Records& records) {
     auto engines = engineExtensions(*this);
     if (engines->empty()) return std::nullopt;
-    const RecordsByPackage byPackage(records);
+    const HostRecords byPackage(records);
     Array found;
+    std::unordered_set<std::string> hosts;
     for (const auto& plugin : *engines) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
-        const std::string bundleIdentifier = host.bundleIdentifier.value_or("");
-        const std::string version = host.shortVersionString.value_or("");
-        if (byPackage.find(bundleIdentifier, version)) found.emplace_back(localVersion(bundleIdentifier, version));
-        leaveChangeRequestList(host.bundleIdentifier);
+        const std::string id = host.bundleIdentifier.value_or(""), version = host.shortVersionString.value_or("");
+        if (byPackage.find(id, version)) found.emplace_back(localVersion(id, version));
+        if (host.bundleIdentifier) hosts.insert(*host.bundleIdentifier);
     }
+    leaveChangeRequestList(hosts);
     return found;
 }
 

@@ -344,6 +344,9 @@ public:
     Dictionary applicationWithBundleIDForiOS11(const std::string& bundleIdentifier);
     Dictionary applicationWithBundleIDForiOS11(const std::string& bundleIdentifier,
                                                const std::optional<Records>& installedArray);
+    // The same from the installed record of the package already found (none: empty).
+    Dictionary applicationWithBundleIDForiOS11(const std::string& bundleIdentifier,
+                                               const std::shared_ptr<QZModelAppCommonInfo>& installed);
     // YES when installed by the rule of the system's band or as an extension host.
     bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
     // The "installedArr" list of the change request: the sandboxed records

@@ -101,6 +101,9 @@ public:
 
     // The state of the row of `record`.
     static std::uint64_t appStateOfRecord(const Record& record, const QZAppStateInputs& in);
+    // The states of the rows of every record of `list`, in list order: the
+    // inputs' lists are indexed once for the whole list.
+    static std::vector<std::uint64_t> appStatesOfRecords(const Records& list, const QZAppStateInputs& in);
     // The update list of `list`: the records whose rows show 3, in list
     // order, less the off-shelf ones.
     static Records upDateTheArrayOfUpdateArrayWith(const Records& list, const QZAppStateInputs& in);

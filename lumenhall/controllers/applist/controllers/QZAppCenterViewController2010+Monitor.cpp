@@ -11,6 +11,7 @@
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "controllers/home/QZHomeTables.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/system/Workspace.h"
@@ -30,12 +31,13 @@ std::string pkgOf(const Record& r) { return r && r->pkgName ? *r->pkgName : std:
 // The records of `list` whose packages the H5 host reports installed, in the host's order.
 Records installedH5Apps(const Records& list) {
     Records found;
+    std::optional<QZPackageIndex> listed;  // made when the host lists anything
     for (const auto& element : QZH5Applications::applicationList()) {
         if (!element.isDictionary() || element.count() == 0) continue;
         const auto* id = element["application"]["id"].asString();
         if (!id || id->empty()) continue;
-        auto it = std::find_if(list.begin(), list.end(), [&](const Record& r) { return pkgOf(r) == *id; });
-        if (it != list.end()) found.push_back(*it);
+        if (!listed) listed = QZPackageIndex::ofRecords(list);
+        if (const auto at = listed->find(*id)) found.push_back(list[*at]);
     }
     return found;
 }

@@ -2,6 +2,7 @@
 // installed count and what its setting writes and reports, the rows' states,
 // the install flow's screen side, and the tables written on leaving.
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
@@ -177,8 +178,11 @@ void QZAPPCenterVeyViewController::installFlowDidFail(const Record& record) {
 
 Records QZAPPCenterVeyViewController::addDataFromAArr(const Records& a, const Records& b) {
     Records joined = b;
+    std::unordered_set<std::string> held;
+    for (const auto& r : joined)
+        if (r && r->pkgName) held.insert(*r->pkgName);
     for (const auto& r : a)
-        if (r && r->pkgName && !QZDataManager::judgeTheModel(*r->pkgName, joined)) joined.push_back(r);
+        if (r && r->pkgName && held.insert(*r->pkgName).second) joined.push_back(r);
     return joined;
 }
 
