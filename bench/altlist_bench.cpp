@@ -1,15 +1,21 @@
-// The alternative app center's 5-second tick with 200 records, from the
+// The alternative app center's 5-second tick with n records (200 and 2,000), from the
 // detection by system band to the reloaded table (its visible rows' states
 // decided and the rows filled): on 12.0, where half of them are wrapped
 // applications installed with their plug-ins, a quarter of those behind the
 // server's version; and on 10.3, where the same half is installed as plain
-// applications and the clicked list holds all 200 (goal: under 20 ms each).
+// applications and the clicked list holds all n (goals: under 20 ms each at
+// 200, under 5 ms at 2,000 and at most 12 times the figure of 200).
+// At 200, 2,000 and 10,000 records on 12.0: a reply of the whole catalogue
+// taken (goal at 2,000: under 100 ms) and the catalogue paged through in
+// pages of 50 (goal at 10,000: under 2 s), each growing at most 12x from 200
+// to 2,000.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench/AppCenterBench.h"
 #include "bench/BenchDevice.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/net/Reachability.h"
@@ -22,13 +28,11 @@ using foundation::Value;
 
 namespace {
 
-constexpr int kRecords = 200;
-
 struct Fixture {
     bench::BenchDevice device;
     std::shared_ptr<QZAPPCenterVeyViewController> screen;
 
-    Fixture(const std::string& name, const std::string& system, bool wrapped) : device(name) {
+    Fixture(const std::string& name, const std::string& system, bool wrapped, int records) : device(name) {
         ui::Device::current().setSystemVersion(system);
         QZModelAppCommonInfo::tableCreate();
         // No network: the list request of the screen's loading fails at once.
@@ -39,7 +43,7 @@ struct Fixture {
         screen->tableView()->setFrame({0, 64, 375, 603});
         auto& list = screen->appListDataArray();
         list.clear();
-        for (int i = 0; i < kRecords; ++i) {
+        for (int i = 0; i < records; ++i) {
             auto r = std::make_shared<QZModelAppCommonInfo>();
             r->pkgName = "com.corp.app" + std::to_string(i);
             r->appName = "Application " + std::to_string(i);
@@ -82,18 +86,36 @@ void tickAndReload(benchmark::State& state, Fixture& f) {
     state.counters["installed"] = static_cast<double>(f.screen->appListInstalledArray().size());
 }
 
-void BM_AltListTickAndReload200On12(benchmark::State& state) {
-    static Fixture f("altlist-bench-12", "12.0", true);
-    tickAndReload(state, f);
-}
-BENCHMARK(BM_AltListTickAndReload200On12)->Unit(benchmark::kMillisecond);
+// The fixtures of either system band, one at a time.
+struct On12 : Fixture {
+    explicit On12(int records) : Fixture("altlist-bench-12", "12.0", true, records) {}
+};
+struct On10 : Fixture {
+    explicit On10(int records) : Fixture("altlist-bench-10", "10.3", false, records) {}
+};
 
-void BM_AltListTickAndReload200On10(benchmark::State& state) {
-    static Fixture f("altlist-bench-10", "10.3", false);
-    tickAndReload(state, f);
+void BM_AltListTickAndReloadOn12(benchmark::State& state) {
+    tickAndReload(state, bench::fixtureOf<On12>(state));
 }
-BENCHMARK(BM_AltListTickAndReload200On10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AltListTickAndReloadOn12)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_AltListTickAndReloadOn10(benchmark::State& state) {
+    tickAndReload(state, bench::fixtureOf<On10>(state));
+}
+BENCHMARK(BM_AltListTickAndReloadOn10)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+using ListBench = bench::ListScreenBench<QZAPPCenterVeyViewController>;
+
+ListBench& listBench(int count) {
+    return bench::kept<ListBench>(std::to_string(count), "altlist-list-bench", count);
+}
+
+void BM_AltListReply(benchmark::State& state) { bench::replyLoop(state, listBench(static_cast<int>(state.range(0)))); }
+BENCHMARK(BM_AltListReply)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_AltListPaging(benchmark::State& state) { bench::pagingLoop(state, listBench(static_cast<int>(state.range(0)))); }
+BENCHMARK(BM_AltListPaging)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runKept(argc, argv); }

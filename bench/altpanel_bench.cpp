@@ -1,8 +1,8 @@
-// The alternative side panel's policy refresh with 200 installed
-// applications, each with a row in the user's policy table (app-permission
+// The alternative side panel's policy refresh with n installed applications
+// (200 and 2,000), each with a row in the user's policy table (app-permission
 // documents and control forms, some texts escaped): the rows are read, every
 // text decoded and classified, and the categories, titles and fold states
-// rebuilt (goal: under 50 ms).
+// rebuilt (goals: under 50 ms at 200, at most 12 times that figure at 2,000).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AppCenterBench.h"
 #include "bench/BenchDevice.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
@@ -22,7 +23,7 @@ struct Fixture {
     std::shared_ptr<QZMainVeySliderView> panel;
     QZMainVeySliderView::Records installed;
 
-    Fixture() {
+    explicit Fixture(int count) {
         auto& store = QZLocalPersistenceUtil::sharedInstance();
         QZModelAppCommonInfo::tableCreate();
         store.setUserInstalledWithPolicyName(std::string("appPolicyListbench"));
@@ -34,7 +35,7 @@ struct Fixture {
             R"({\"content\":{\"app\":{\"pkg\":\"%s\"},\"permission\":{\"file\":{\"ctl\":2}}}})",
         };
         std::vector<std::shared_ptr<QZModelAppCommonInfo>> rows;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < count; ++i) {
             auto r = std::make_shared<QZModelAppCommonInfo>();
             r->pkgName = "com.corp.app" + std::to_string(i);
             r->appName = "Application " + std::to_string(i);
@@ -56,19 +57,14 @@ struct Fixture {
     }
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
-}
-
-void BM_AltPanelPolicyRefresh200Apps(benchmark::State& state) {
-    auto& f = fixture();
+void BM_AltPanelPolicyRefresh(benchmark::State& state) {
+    auto& f = bench::fixtureOf<Fixture>(state);
     for (auto _ : state) f.panel->refreshTheDataOfViewWith(f.installed);
     if (f.panel->policyArray().size() != 5) state.SkipWithError("not every category was found");
     benchmark::DoNotOptimize(f.panel->headerTitleArray().size());
 }
-BENCHMARK(BM_AltPanelPolicyRefresh200Apps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AltPanelPolicyRefresh)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runKept(argc, argv); }

@@ -1,12 +1,17 @@
-// The app-center list's install states on system 12.0 with 200 records, half
-// of them installed as wrapped applications (plug-in hosts on the device), a
-// quarter of those behind the server's version: the states of the 200 rows of
-// tab 10000 and the update list rebuilt (goal: under 10 ms), and one tick of
-// the monitor with warm caches, from the tick to the rebuilt rows and the
-// reloaded table on the main thread (goal: under 20 ms).
+// The app-center list's install states on system 12.0 with n records (200
+// and 2,000), half of them installed as wrapped applications (plug-in hosts
+// on the device), a quarter of those behind the server's version: the states
+// of the n rows of tab 10000 and the update list rebuilt, and one tick of the
+// monitor with warm caches, from the tick to the rebuilt rows and the
+// reloaded table on the main thread. Goals: under 5 ms each at 2,000 records,
+// and at most 12 times the figure of 200 records.
+// At 200, 2,000 and 10,000 records: a reply of the whole catalogue taken
+// (goal at 2,000: under 100 ms) and the catalogue paged through in pages of
+// 50 (goal at 10,000: under 2 s), each growing at most 12x from 200 to 2,000.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -21,16 +26,14 @@ using foundation::Value;
 
 namespace {
 
-constexpr int kRecords = 200;
-
 struct Fixture {
     bench::BenchDevice device{"appcenter-bench"};
     std::shared_ptr<QZAppCenterViewController2010> screen;
 
-    Fixture() {
+    explicit Fixture(int records) {
         QZModelAppCommonInfo::tableCreate();
         QZDataManager::shareInstance().setAppListArray(
-            QZModelAppCommonInfo::recordsOfList(Value(bench::wrappedCatalogue(kRecords))));
+            QZModelAppCommonInfo::recordsOfList(Value(bench::wrappedCatalogue(records))));
         screen = std::make_shared<QZAppCenterViewController2010>();
         // Warm caches: the plug-in hosts found and stored by earlier ticks.
         for (int i = 0; i < 3; ++i) {
@@ -44,30 +47,43 @@ struct Fixture {
     }
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
-}
+Fixture& fixture(benchmark::State& state) { return bench::fixtureOf<Fixture>(state); }
 
-void BM_AppCenterRowStatesAndUpdateList200(benchmark::State& state) {
-    auto& f = fixture();
+void BM_AppCenterRowStatesAndUpdateList(benchmark::State& state) {
+    auto& f = fixture(state);
     const auto& list = QZDataManager::shareInstance().appListArray();
     std::size_t threes = 0;
     for (auto _ : state) {
         const auto in = f.screen->stateInputs();
         const auto updates = QZAppStateRules::upDateTheArrayOfUpdateArrayWith(list, in);
-        threes = 0;
-        for (const auto& r : list) threes += QZAppStateRules::appStateOfRecord(r, in) == 3;
+        const auto states = QZAppStateRules::appStatesOfRecords(list, in);
+        threes = static_cast<std::size_t>(std::count(states.begin(), states.end(), 3u));
         benchmark::DoNotOptimize(updates.size());
     }
     state.counters["updates"] = static_cast<double>(threes);
     state.counters["installed"] = static_cast<double>(f.screen->appListInstalledArray().size());
 }
-BENCHMARK(BM_AppCenterRowStatesAndUpdateList200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppCenterRowStatesAndUpdateList)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-void BM_AppCenterTick12WarmCaches(benchmark::State& state) { bench::tickLoop(state, *fixture().screen); }
-BENCHMARK(BM_AppCenterTick12WarmCaches)->Unit(benchmark::kMillisecond);
+void BM_AppCenterTick12WarmCaches(benchmark::State& state) { bench::tickLoop(state, *fixture(state).screen); }
+BENCHMARK(BM_AppCenterTick12WarmCaches)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+using ListBench = bench::ListScreenBench<QZAppCenterViewController2010>;
+
+ListBench& listBench(int count) {
+    return bench::kept<ListBench>(std::to_string(count), "appcenter-list-bench", count);
+}
+
+void BM_AppCenterReply(benchmark::State& state) {
+    bench::replyLoop(state, listBench(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_AppCenterReply)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_AppCenterPaging(benchmark::State& state) {
+    bench::pagingLoop(state, listBench(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_AppCenterPaging)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::runKept(argc, argv); }

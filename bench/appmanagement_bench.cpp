@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "common/DataManager/QZDataManager.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
@@ -112,9 +113,12 @@ struct World {
     }
 };
 
+// Made on first use and ended before the program's exit, while the server and
+// the database can still be used; its folders go with it.
+std::unique_ptr<World> made;
 World& world() {
-    static World* w = new World;  // lives until the process ends
-    return *w;
+    if (!made) made = std::make_unique<World>();
+    return *made;
 }
 
 void BM_LoadFourTables200Rows(benchmark::State& state) {
@@ -191,4 +195,6 @@ BENCHMARK(BM_ChangesReply200AppsEndToEnd)->Unit(benchmark::kMillisecond)->MinTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runThenEnd(argc, argv, [] { made.reset(); });
+}

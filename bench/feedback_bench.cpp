@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchMain.h"
 #include "bench/PeakMemory.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -125,9 +126,12 @@ struct World {
     }
 };
 
+// Made on first use and ended before the program's exit, while the server and
+// the database can still be used; its folders go with it.
+std::unique_ptr<World> made;
 World& world() {
-    static World* w = new World;  // lives until the process ends
-    return *w;
+    if (!made) made = std::make_unique<World>();
+    return *made;
 }
 
 void BM_FeedbackSave40MB(benchmark::State& state) {
@@ -206,4 +210,6 @@ BENCHMARK(BM_Libzip40MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runThenEnd(argc, argv, [] { made.reset(); });
+}

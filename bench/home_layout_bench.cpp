@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchDevice.h"
+#include "bench/BenchMain.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/Screen.h"
 #include "view/home/QZLinkList.h"
@@ -45,9 +46,12 @@ struct Fixture {
     }
 };
 
+// Made on first use and ended before the program's exit, while the main loop
+// it settles can still be used.
+std::unique_ptr<Fixture> made;
 Fixture& fixture() {
-    static Fixture f;
-    return f;
+    if (!made) made = std::make_unique<Fixture>();
+    return *made;
 }
 
 long countPages(const QZSpringBoardView& b) {
@@ -89,4 +93,6 @@ BENCHMARK(BM_HomeLayout200AppsAgain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runThenEnd(argc, argv, [] { made.reset(); });
+}

@@ -1,12 +1,14 @@
 // JSON text of about 100 KB (a reply listing applications with their policy
 // text) parsed into foundation::Value, against a plain nlohmann parse of the
-// same text. Goal: within 1.5x.
+// same text. Goal: within 1.5x, taken from the interleaved benchmark, where
+// both parse in turn in one process and share its load and heap.
 
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/Interleaved.h"
 #include "platform/foundation/Value.h"
 
 namespace {
@@ -63,9 +65,33 @@ void BM_NlohmannParse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// Both parsers in turn, five parses a block; "ratio" is ours over nlohmann's.
+void BM_ValueFromJsonVsNlohmannInterleaved(benchmark::State& state) {
+    constexpr int kBlocks = 10;
+    constexpr int kBlockSize = 5;
+    const std::string& text = document();
+    bool failed = false;
+    bench::interleave(
+        state, kBlocks, kBlockSize,
+        [&] {
+            for (int i = 0; i < kBlockSize; ++i) {
+                auto value = foundation::Value::fromJson(text);
+                failed = failed || !value;
+                benchmark::DoNotOptimize(value);
+            }
+        },
+        [&] {
+            for (int i = 0; i < kBlockSize; ++i) benchmark::DoNotOptimize(nlohmann::json::parse(text));
+        },
+        "value_per_parse_ms", "nlohmann_per_parse_ms");
+    if (failed) state.SkipWithError("the document did not parse");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * 2 * kBlocks * kBlockSize * text.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_ValueFromJson);
 BENCHMARK(BM_NlohmannParse);
+BENCHMARK(BM_ValueFromJsonVsNlohmannInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -2,12 +2,14 @@
 // the end of the first screen dump on its standard output, headless, against
 // the demo server on loopback (started once for the whole run).
 //
-// BM_LaunchToFirstScreen launches on a device folder that has launched before
-// (the usual launch); BM_FirstLaunchToFirstScreen on a newly provisioned one
-// each time. The program's input ends at once (the console reads its first
-// command before the launch, so an open, silent input would hold the launch
-// back): it launches, shows its first screen and ends; the end is not timed,
-// but the program must end with status 0.
+// BM_LaunchToFirstScreen launches on a device folder on which the demo user
+// accepted the terms, signed in and set the pattern (a user's next launch: the
+// home screen); BM_FirstLaunchToFirstScreen on a newly provisioned one each
+// time (the terms screen). Ten launches each; the figure to read is the
+// counter median_ms. The program's input ends at once (the console reads its
+// first command before the launch, so an open, silent input would hold the
+// launch back): it launches, shows its first screen and ends; the end is not
+// timed, but the program must end with status 0.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +45,29 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const char* const kHeader = "---- screen";
+
+// The console commands that sign the demo user in on a new device, as a user
+// does: the terms accepted, the pattern drawn twice, the home screen's two
+// first-use guides tapped away.
+const char* const kSignIn =
+    "tap 同意\n"
+    "tap #userNameTextField\n"
+    "type demo\n"
+    "tap #passwdTextField\n"
+    "type demo1234\n"
+    "key return\n"
+    "tap #loginButton\n"
+    "wait until #viewGestureArea\n"
+    "draw 1 2 3 6 9\n"
+    "wait 1.5\n"
+    "draw 1 2 3 6 9\n"
+    "wait until #dimmingBtn\n"
+    "tap #dimmingBtn\n"
+    "tap #dimmingBtn\n"
+    "wait until 设置中心\n"
+    "quit\n";
+const char* const kHomeScreen = "---- screen (application status 4)";
+const char* const kTermsScreen = "---- screen (application status 12)";
 
 // A child process with its standard input and output on pipes.
 struct Child {
@@ -205,9 +230,13 @@ DemoServer& demo() {
     return server;
 }
 
-// One launch on `home`: the time to the first screen, or nothing (and `error`
-// set); `cpuSeconds` gets the processor time of the whole run (to the end).
-std::optional<double> launchOnce(const fs::path& home, std::string& error, double* cpuSeconds = nullptr) {
+// One run of the program on `home` with `commands` as its whole input: the
+// time from the spawn to the end of its first screen, or nothing (and `error`
+// set). The first screen must start with `firstScreen`; the program must end
+// with status 0 (the end is not timed). `cpuSeconds` gets the processor time
+// of the whole run.
+std::optional<double> runProgram(const fs::path& home, std::string_view commands, std::string_view firstScreen,
+                                 std::string& error, double* cpuSeconds = nullptr) {
     const auto start = Clock::now();
     auto child = spawn({LUMENHALL_PROGRAM},
                        {"LUMENHALL_HOME=" + home.string(), std::string("LUMENHALL_BUNDLE=") + LUMENHALL_BUNDLE,
@@ -218,18 +247,37 @@ std::optional<double> launchOnce(const fs::path& home, std::string& error, doubl
         error = "the program cannot be started";
         return std::nullopt;
     }
-    close(child->in);  // no commands: the program launches, shows its first screen and ends
+    // The commands fit the pipe; then the input ends, and the program ends after the last.
+    const bool written = commands.empty() || write(child->in, commands.data(), commands.size()) ==
+                                                 static_cast<ssize_t>(commands.size());
+    close(child->in);
     std::string output;
     const bool shown = readUntil(child->out, output, hasFirstScreen, std::chrono::seconds(30));
     const auto shownAt = Clock::now();
-    readUntil(child->out, output, [](const std::string&) { return false; }, std::chrono::seconds(30));
+    readUntil(child->out, output, [](const std::string&) { return false; }, std::chrono::seconds(60));
     close(child->out);
     const int code = waitFor(child->pid, std::chrono::seconds(30), cpuSeconds);
-    if (!shown || code != 0) {
-        error = shown ? "the program did not end with status 0" : "the program printed no screen";
+    const auto header = output.find(kHeader);
+    if (!written || !shown || code != 0 || output.compare(header, firstScreen.size(), firstScreen) != 0) {
+        error = !written ? "the commands could not be given"
+                : !shown ? "the program printed no screen"
+                : code != 0 ? "the program did not end with status 0"
+                            : "the first screen is not the one expected: " + output.substr(header, 200);
         return std::nullopt;
     }
     return std::chrono::duration<double>(shownAt - start).count();
+}
+
+// The device on which the demo user signed in, launched once since; an error
+// when it could not be made.
+const std::string& signedInDevice() {
+    static const std::string error = [] {
+        std::string why;
+        if (!runProgram(demo().device, kSignIn, kHeader, why)) return "signing in: " + why;
+        if (!runProgram(demo().device, "", kHomeScreen, why)) return "the launch after signing in: " + why;
+        return std::string();
+    }();
+    return error;
 }
 
 void runLaunches(benchmark::State& state, bool firstLaunch) {
@@ -238,9 +286,14 @@ void runLaunches(benchmark::State& state, bool firstLaunch) {
         state.SkipWithError(server.error.c_str());
         return;
     }
+    if (!firstLaunch && !signedInDevice().empty()) {
+        state.SkipWithError(signedInDevice().c_str());
+        return;
+    }
     std::string error;
     int n = 0;
     double cpu = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         fs::path home = server.device;
         if (firstLaunch) {
@@ -248,35 +301,29 @@ void runLaunches(benchmark::State& state, bool firstLaunch) {
             fs::copy(server.pristine, home, fs::copy_options::recursive);
         }
         double cpuSeconds = 0;
-        auto seconds = launchOnce(home, error, &cpuSeconds);
+        auto seconds = runProgram(home, "", firstLaunch ? kTermsScreen : kHomeScreen, error, &cpuSeconds);
         if (!seconds) {
             state.SkipWithError(error.c_str());
             break;
         }
         state.SetIterationTime(*seconds);
+        times.push_back(*seconds);
         cpu += cpuSeconds;
         if (firstLaunch) fs::remove_all(home);
     }
+    if (times.empty()) return;
+    // The median launch, less bent than the mean by a launch the busy machine held up.
+    std::sort(times.begin(), times.end());
+    const std::size_t mid = times.size() / 2;
+    state.counters["median_ms"] = 1000.0 * (times.size() % 2 ? times[mid] : (times[mid - 1] + times[mid]) / 2);
     // Processor time of a whole run, launch to end: less bent by a busy machine than the wall time.
-    if (state.iterations() > 0) state.counters["run_cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["run_cpu_ms"] = cpu * 1000.0 / static_cast<double>(times.size());
 }
 
-void BM_LaunchToFirstScreen(benchmark::State& state) {
-    // One launch first, so that the device has launched before.
-    static bool warmed = false;
-    if (!warmed && demo().error.empty()) {
-        std::string error;
-        warmed = true;
-        if (!launchOnce(demo().device, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-    }
-    runLaunches(state, false);
-}
+void BM_LaunchToFirstScreen(benchmark::State& state) { runLaunches(state, false); }
 void BM_FirstLaunchToFirstScreen(benchmark::State& state) { runLaunches(state, true); }
 
-BENCHMARK(BM_LaunchToFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(BM_LaunchToFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_FirstLaunchToFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace

@@ -1,11 +1,15 @@
-// The plain app center on system 12.0 with 200 records, half of them
-// installed as wrapped applications (plug-in hosts on the device), a quarter
-// of those behind the server's version:
+// The plain app center on system 12.0 with 200 records (the tick also with
+// 2,000), half of them installed as wrapped applications (plug-in hosts on
+// the device), a quarter of those behind the server's version:
 //   - a reply of 200 records for page 1 taken whole: the models, the data
 //     manager's lists, the off-shelf and update lists, the clicked table
 //     written, the rows of the all tab rebuilt and laid out (goal: under 100 ms);
 //   - one tick of the monitor that finds nothing changed, from the tick to
-//     the rebuilt rows and the reloaded table on the main thread (goal: under 10 ms).
+//     the rebuilt rows and the reloaded table on the main thread (goals: under
+//     10 ms at 200, under 5 ms at 2,000 and at most 12 times the figure of 200).
+// At 200, 2,000 and 10,000 records: a reply of the whole catalogue taken
+// (goal at 2,000: under 100 ms) and the catalogue paged through in pages of
+// 50 (goal at 10,000: under 2 s), each growing at most 12x from 200 to 2,000.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,7 @@
 
 #include "bench/AppCenterBench.h"
 #include "bench/BenchDevice.h"
+#include "bench/BenchMain.h"
 #include "common/DataManager/QZDataManager.h"
 #include "controllers/applist/controllers/QZAPPCenterViewController.h"
 #include "model/app/QZModelAppCommonInfo.h"
@@ -24,16 +29,14 @@ using foundation::Value;
 
 namespace {
 
-constexpr int kRecords = 200;
-
 struct Fixture {
     bench::BenchDevice device{"plain-appcenter-bench"};
     std::shared_ptr<QZAPPCenterViewController> screen;
     Value reply;
 
-    Fixture() {
+    explicit Fixture(int records) {
         QZModelAppCommonInfo::tableCreate();
-        reply = Value::dict({{"code", 10}, {"apps", Value(bench::wrappedCatalogue(kRecords))}, {"hasMore", 0}});
+        reply = Value::dict({{"code", 10}, {"apps", Value(bench::wrappedCatalogue(records))}, {"hasMore", 0}});
         screen = std::make_shared<QZAPPCenterViewController>();
         screen->loadViewIfNeeded();
         bench::BenchDevice::settle();
@@ -59,16 +62,8 @@ struct Fixture {
     }
 };
 
-// Made on first use and ended before the program's exit, while the database
-// and the main loop can still be used.
-std::unique_ptr<Fixture> made;
-Fixture& fixture() {
-    if (!made) made = std::make_unique<Fixture>();
-    return *made;
-}
-
 void BM_PlainAppCenterReply200(benchmark::State& state) {
-    auto& f = fixture();
+    auto& f = bench::fixtureOf<Fixture>(200);
     for (auto _ : state) {
         f.takeReply();
         benchmark::DoNotOptimize(f.screen->tableViewDateArray().size());
@@ -78,16 +73,27 @@ void BM_PlainAppCenterReply200(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainAppCenterReply200)->Unit(benchmark::kMillisecond);
 
-void BM_PlainAppCenterTickUnchanged200(benchmark::State& state) { bench::tickLoop(state, *fixture().screen); }
-BENCHMARK(BM_PlainAppCenterTickUnchanged200)->Unit(benchmark::kMillisecond);
+void BM_PlainAppCenterTickUnchanged(benchmark::State& state) {
+    bench::tickLoop(state, *bench::fixtureOf<Fixture>(state).screen);
+}
+BENCHMARK(BM_PlainAppCenterTickUnchanged)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+using ListBench = bench::ListScreenBench<QZAPPCenterViewController>;
+
+ListBench& listBench(int count) {
+    return bench::kept<ListBench>(std::to_string(count), "plain-appcenter-list-bench", count);
+}
+
+void BM_PlainAppCenterReply(benchmark::State& state) {
+    bench::replyLoop(state, listBench(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_PlainAppCenterReply)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_PlainAppCenterPaging(benchmark::State& state) {
+    bench::pagingLoop(state, listBench(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_PlainAppCenterPaging)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    made.reset();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runKept(argc, argv); }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/BenchMain.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Sandbox.h"
@@ -53,9 +54,12 @@ struct World {
     }
 };
 
+// Made on first use and ended before the program's exit, while the server and
+// the database can still be used; its folders go with it.
+std::unique_ptr<World> made;
 World& world() {
-    static World* w = new World;  // lives until the process ends
-    return *w;
+    if (!made) made = std::make_unique<World>();
+    return *made;
 }
 
 struct Counter : QZRequestDelegate {
@@ -226,4 +230,6 @@ BENCHMARK(BM_QZRequestVsOneHandleInterleaved)->Unit(benchmark::kMillisecond)->It
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runThenEnd(argc, argv, [] { made.reset(); });
+}

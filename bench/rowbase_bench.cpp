@@ -1,6 +1,8 @@
 // The model-to-table layer against hand-written SQLite code: 10,000
 // application records inserted in one transaction, then read back as model
-// objects, with the same statements on the same kind of file.
+// objects, with the same statements on the same kind of file. The lookup's
+// goal (within 1.2x) is taken from the interleaved benchmark, where both read
+// in turn in one process and share its load and heap.
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/Interleaved.h"
 #include "library/Rowbase/Rowbase.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -226,51 +229,90 @@ void BM_RowbaseLookup(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The table read back by hand: every row a new record, its columns by position.
+std::vector<std::shared_ptr<BenchAppRecord>> rawLookup(sqlite3* db) {
+    std::vector<std::shared_ptr<BenchAppRecord>> rows;
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "select * from appList1001 ", -1, &stmt, nullptr);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        auto r = std::make_shared<BenchAppRecord>();  // column 0 is pkid
+        r->versionName = columnText(stmt, 1);
+        r->abstract = columnText(stmt, 2);
+        r->appCategoryName = columnText(stmt, 3);
+        r->appDesc = columnText(stmt, 4);
+        r->appGuard = sqlite3_column_int(stmt, 5);
+        r->iconFid = columnText(stmt, 6);
+        r->appId = sqlite3_column_int(stmt, 7);
+        r->appName = columnText(stmt, 8);
+        r->appRebUrl = columnText(stmt, 9);
+        r->appSize = sqlite3_column_int64(stmt, 10);
+        r->appSort = columnText(stmt, 11);
+        r->appFid = columnText(stmt, 12);
+        r->minVersion = columnText(stmt, 13);
+        r->modifiedTime = sqlite3_column_int64(stmt, 14);
+        r->pkgName = columnText(stmt, 15);
+        r->publisher = columnText(stmt, 16);
+        r->timestamp = sqlite3_column_int64(stmt, 17);
+        r->urlScheme = columnText(stmt, 18);
+        r->versionCode = columnText(stmt, 19);
+        r->appPolicyConfig = columnText(stmt, 20);
+        r->count = sqlite3_column_int(stmt, 21);
+        r->appStatus = sqlite3_column_int(stmt, 22);
+        rows.push_back(std::move(r));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}
+
 void BM_RawSqliteLookup(benchmark::State& state) {
     auto& f = fixture();
     f.filledTable();
     RawConnection raw(f);
     for (auto _ : state) {
-        std::vector<std::shared_ptr<BenchAppRecord>> rows;
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(raw.db, "select * from appList1001 ", -1, &stmt, nullptr);
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            auto r = std::make_shared<BenchAppRecord>();  // column 0 is pkid
-            r->versionName = columnText(stmt, 1);
-            r->abstract = columnText(stmt, 2);
-            r->appCategoryName = columnText(stmt, 3);
-            r->appDesc = columnText(stmt, 4);
-            r->appGuard = sqlite3_column_int(stmt, 5);
-            r->iconFid = columnText(stmt, 6);
-            r->appId = sqlite3_column_int(stmt, 7);
-            r->appName = columnText(stmt, 8);
-            r->appRebUrl = columnText(stmt, 9);
-            r->appSize = sqlite3_column_int64(stmt, 10);
-            r->appSort = columnText(stmt, 11);
-            r->appFid = columnText(stmt, 12);
-            r->minVersion = columnText(stmt, 13);
-            r->modifiedTime = sqlite3_column_int64(stmt, 14);
-            r->pkgName = columnText(stmt, 15);
-            r->publisher = columnText(stmt, 16);
-            r->timestamp = sqlite3_column_int64(stmt, 17);
-            r->urlScheme = columnText(stmt, 18);
-            r->versionCode = columnText(stmt, 19);
-            r->appPolicyConfig = columnText(stmt, 20);
-            r->count = sqlite3_column_int(stmt, 21);
-            r->appStatus = sqlite3_column_int(stmt, 22);
-            rows.push_back(std::move(r));
-        }
-        sqlite3_finalize(stmt);
+        auto rows = rawLookup(raw.db);
         if (rows.size() != kRecords) state.SkipWithError("lookup failed");
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// The layer and the hand-written code in turn, one lookup a block, the latter
+// on a connection of its own beside the layer's. "ratio" is the layer's over raw's.
+void BM_RowbaseVsRawLookupInterleaved(benchmark::State& state) {
+    constexpr int kBlocks = 20;
+    auto& f = fixture();
+    f.filledTable();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(f.db->dbPath().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        state.SkipWithError("the database cannot be opened");
+        return;
+    }
+    bool failed = false;
+    bench::interleave(
+        state, kBlocks, 1,
+        [&] {
+            auto rows = f.db->vt_lookupTable(kTable, BenchAppRecord::reflection());
+            failed = failed || rows.size() != kRecords;
+            benchmark::DoNotOptimize(rows.data());
+        },
+        [&] {
+            auto rows = rawLookup(db);
+            failed = failed || rows.size() != kRecords;
+            benchmark::DoNotOptimize(rows.data());
+        },
+        "rowbase_per_lookup_ms", "raw_per_lookup_ms");
+    sqlite3_close(db);
+    if (failed) state.SkipWithError("lookup failed");
+    state.SetItemsProcessed(state.iterations() * 2 * kBlocks * kRecords);
+}
+
 BENCHMARK(BM_RowbaseInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteInsert)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RowbaseLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawSqliteLookup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowbaseVsRawLookupInterleaved)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 

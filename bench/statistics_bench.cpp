@@ -22,6 +22,7 @@
 
 #include <sqlite3.h>
 
+#include "bench/BenchMain.h"
 #include "bench/PeakMemory.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
@@ -63,9 +64,12 @@ struct World {
     }
 };
 
+// Made on first use and ended before the program's exit, while the server and
+// the database can still be used; its folders go with it.
+std::unique_ptr<World> made;
 World& world() {
-    static World* w = new World;  // lives until the process ends
-    return *w;
+    if (!made) made = std::make_unique<World>();
+    return *made;
 }
 
 // The sandbox engine's records: kRecords rows in one application's table.
@@ -133,4 +137,6 @@ BENCHMARK(BM_StatisticsUpload10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return bench::runThenEnd(argc, argv, [] { made.reset(); });
+}

@@ -21,6 +21,7 @@
 #include "controllers/setting/gesture/QZGUCircleView.h"
 #include "controllers/setting/gesture/QZGULoginGestureCodeView.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "utility/log/LogHelper.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/system/LocalAuthentication.h"
 #include "platform/system/MachineIdentifier.h"
@@ -29,6 +30,7 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/system/Camera.h"
 #include "platform/system/DeveloperTrust.h"
@@ -1497,11 +1499,23 @@ int Console::run(const std::string& delegateClassName) {
     dispatch::Clock::install(clock_);
     if (readsAhead_) readAheadOfLaunch();
     launched_ = true;
-    if (!ui::ApplicationMain::start(delegateClassName)) {
+    // The first screen is what the launch built from what the application
+    // stored; replies that come meanwhile update it after. The files written
+    // on the way are replaced whole as ever, and synced together after it on a
+    // global queue: the first screen waits neither for the network nor for the disk.
+    auto durable = std::make_unique<foundation::files::SyncScope>();
+    net::HttpClient::holdReplies();
+    const bool started = ui::ApplicationMain::start(delegateClassName) != nullptr;
+    if (started) print(true);
+    dispatch::Queue::global().async([syncs = std::make_shared<foundation::files::PendingSyncs>(durable->handOver())] {
+        if (!syncs->run()) QZLOG("the files written on the way to the first screen may not be on storage");
+    });
+    durable.reset();
+    net::HttpClient::releaseReplies();
+    if (!started) {
         say("the application could not start");
         return 1;
     }
-    print(true);
     std::thread reader([this] { readCommands(); });
     dispatch::mainloop::run();
     ended_ = true;  // the reader stops at its next line (or at once when it waits for the loop)

@@ -239,19 +239,24 @@ std::optional<foundation::Data> Statement::columnBlob(int index) const {
     return foundation::Data(bytes, bytes + size);
 }
 
+// The views read the bytes first and ask for the column's type only when
+// there are none (NULL, or an empty blob): one call less a column on the
+// lookup paths, where most columns hold something.
 std::optional<std::string_view> Statement::columnTextView(int index) const {
-    if (columnIsNull(index)) return std::nullopt;
+    if (!hasColumn(index)) return std::nullopt;
     const auto* text = sqlite3_column_text(core_->stmt, index);
+    if (!text) return columnIsNull(index) ? std::nullopt : std::optional<std::string_view>(std::string_view());
     int size = sqlite3_column_bytes(core_->stmt, index);
-    if (!text || size <= 0) return std::string_view();
+    if (size <= 0) return std::string_view();
     return std::string_view(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
 }
 
 std::optional<std::string_view> Statement::columnBlobView(int index) const {
-    if (columnIsNull(index)) return std::nullopt;
+    if (!hasColumn(index)) return std::nullopt;
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(core_->stmt, index));
+    if (!bytes) return columnIsNull(index) ? std::nullopt : std::optional<std::string_view>(std::string_view());
     int size = sqlite3_column_bytes(core_->stmt, index);
-    if (!bytes || size <= 0) return std::string_view();
+    if (size <= 0) return std::string_view();
     return std::string_view(bytes, static_cast<std::size_t>(size));
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // Dates as text with a Unicode date pattern (for example "yyyy-MM-dd HH:mm:ss"),
-// in the device's locale and time zone, over ICU. A formatter is cheap enough
-// to make per call; one object must not be used by two threads at once.
+// in the device's locale and time zone, over ICU. Each thread keeps one ICU
+// formatter per pattern (made again after the time zone changes), so making a
+// DateFormatter per call costs a lookup; objects may be used from any thread.
 
 #include <memory>
 #include <optional>

@@ -348,6 +348,27 @@ bool SyncScope::commit() {
     return ok;
 }
 
+PendingSyncs SyncScope::handOver() {
+    PendingSyncs pending;
+    if (!open_) return pending;
+    open_ = false;
+    ScopeState& state = scopeState;
+    if (--state.depth > 0) return pending;  // the outer scope syncs
+    Retirement::shared().retire(state.retired);
+    pending.fileSystems_ = std::move(state.fileSystems);
+    pending.failed_ = state.failed;
+    state = ScopeState{};
+    return pending;
+}
+
+bool PendingSyncs::run() {
+    ScopeState state;
+    state.fileSystems = std::exchange(fileSystems_, {});
+    const bool failed = std::exchange(failed_, false);
+    if (failed) PLATFORM_LOG(foundation::LogLevel::Warning, "sync scope: a sync inside it failed");
+    return syncFileSystems(state) && !failed;
+}
+
 bool SyncScope::active() { return scopeState.depth > 0; }
 
 std::optional<std::string> readFile(const fs::path& path) {

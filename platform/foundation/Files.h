@@ -9,6 +9,8 @@
 // LockFile.h; a descriptor's owner: FileDescriptor.h. Every operation that
 // changes the disk goes through the failure injection of FileFaults.h.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -132,6 +134,20 @@ struct OpenedFile {
 // answers true and the outermost scope syncs for both. A scope that is never
 // committed commits when it goes, logging a failure. Memory stays the same
 // whatever the number of files. One thread; not movable.
+// The syncs that a scope ended by SyncScope::handOver() still owes: one sync
+// of each file system it touched, for another thread to run.
+class PendingSyncs {
+public:
+    // Runs the syncs (the first call only); true when every one succeeded.
+    // Any thread.
+    [[nodiscard]] bool run();
+
+private:
+    friend class SyncScope;
+    std::vector<std::pair<dev_t, fs::path>> fileSystems_;
+    bool failed_ = false;  // a sync inside the scope failed already
+};
+
 class SyncScope {
 public:
     SyncScope();
@@ -142,6 +158,12 @@ public:
     // Ends the scope: syncs what it holds (outermost scope only). True when
     // every sync succeeded. A second call answers true and does nothing.
     [[nodiscard]] bool commit();
+    // Ends the scope as commit() does, but leaves its syncs to the caller, who
+    // runs them on another thread so that this one goes on at once. Until
+    // they ran, every file it wrote is old or new whole, as inside the scope,
+    // but not known to be on storage. An inner scope, or a second call, hands
+    // over nothing (the outermost scope owes the syncs).
+    [[nodiscard]] PendingSyncs handOver();
 
     // True when a scope is open on this thread.
     static bool active();

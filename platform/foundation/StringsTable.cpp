@@ -1,8 +1,12 @@
 #include "platform/foundation/StringsTable.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Log.h"
@@ -183,14 +187,30 @@ private:
     std::string message_;
 };
 
+// A parsed table and the version of its file (inode, size, modification time).
+struct FileVersion {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+
+// The version of the file at `path` (a link followed); nothing when there is none.
+std::optional<FileVersion> versionOf(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileVersion{info.st_dev, info.st_ino, info.st_size,
+                       static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 struct Cached {
-    fs::file_time_type modified;
-    std::uintmax_t size = 0;
+    FileVersion version;
     Table table;
 };
 
 std::mutex gMutex;
-std::map<fs::path, Cached>* gCache = nullptr;  // guarded by gMutex
+std::unordered_map<std::string, Cached>* gCache = nullptr;  // guarded by gMutex
 bool gHookAdded = false;                       // guarded by gMutex
 
 }  // namespace
@@ -204,20 +224,18 @@ std::optional<std::string> lookup(const fs::path& folder, std::string_view table
         return std::nullopt;
     }
     fs::path path = folder / file;
-    std::error_code ec;
-    auto modified = fs::last_write_time(path, ec);
-    if (ec) return std::nullopt;
-    auto size = fs::file_size(path, ec);
-    if (ec) return std::nullopt;
+    // One look at the file tells whether the table kept is still its content.
+    const auto version = versionOf(path);
+    if (!version) return std::nullopt;
 
     bool addHook = false;
     {
         std::lock_guard lock(gMutex);
-        if (!gCache) gCache = new std::map<fs::path, Cached>;
+        if (!gCache) gCache = new std::unordered_map<std::string, Cached>;
         addHook = !gHookAdded;
         gHookAdded = true;
-        auto it = gCache->find(path);
-        if (it != gCache->end() && it->second.modified == modified && it->second.size == size) {
+        auto it = gCache->find(path.native());
+        if (it != gCache->end() && it->second.version == *version) {
             auto v = it->second.table.find(key);
             if (v == it->second.table.end()) return std::nullopt;
             return v->second;
@@ -229,7 +247,7 @@ std::optional<std::string> lookup(const fs::path& folder, std::string_view table
             if (gCache) gCache->clear();
         });
 
-    Cached entry{modified, size, {}};
+    Cached entry{*version, {}};
     auto bytes = files::readFile(path);
     if (bytes) {
         std::string error;
@@ -242,7 +260,7 @@ std::optional<std::string> lookup(const fs::path& folder, std::string_view table
     std::optional<std::string> result;
     if (auto v = entry.table.find(key); v != entry.table.end()) result = v->second;
     std::lock_guard lock(gMutex);
-    gCache->insert_or_assign(path, std::move(entry));
+    gCache->insert_or_assign(path.native(), std::move(entry));
     return result;
 }
 

@@ -103,32 +103,72 @@ bool jsonNestsWithin(std::string_view text, std::size_t limit) {
     return true;
 }
 
-Value fromJsonNode(const nlohmann::json& j) {
-    switch (j.type()) {
-        case nlohmann::json::value_t::null: return Value::null();
-        case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-        case nlohmann::json::value_t::number_integer: return Value(j.get<std::int64_t>());
-        case nlohmann::json::value_t::number_unsigned: {
-            auto u = j.get<std::uint64_t>();
-            if (u > static_cast<std::uint64_t>(INT64_MAX)) return Value(static_cast<double>(u));
-            return Value(static_cast<std::int64_t>(u));
-        }
-        case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-        case nlohmann::json::value_t::string: return Value(j.get<std::string>());
-        case nlohmann::json::value_t::array: {
-            Value::Array a;
-            a.reserve(j.size());
-            for (const auto& item : j) a.push_back(fromJsonNode(item));
-            return Value(std::move(a));
-        }
-        case nlohmann::json::value_t::object: {
-            Value::Dictionary d;
-            for (auto it = j.begin(); it != j.end(); ++it) d.emplace(it.key(), fromJsonNode(it.value()));
-            return Value(std::move(d));
-        }
-        default: return Value::null();
+// Builds a Value straight from the parser's events, with no JSON tree in
+// between. Containers under construction are kept as pointers into their
+// parents: a parent does not change while one of its children is open. A
+// repeated key keeps its last value.
+class ValueBuilder {
+public:
+    using Json = nlohmann::json;
+
+    explicit ValueBuilder(Value& root) : root_(root) {}
+
+    bool null() { return place(Value::null()); }
+    bool boolean(bool b) { return place(Value(b)); }
+    bool number_integer(Json::number_integer_t i) { return place(Value(static_cast<std::int64_t>(i))); }
+    bool number_unsigned(Json::number_unsigned_t u) {
+        if (u > static_cast<std::uint64_t>(INT64_MAX)) return place(Value(static_cast<double>(u)));
+        return place(Value(static_cast<std::int64_t>(u)));
     }
-}
+    bool number_float(Json::number_float_t d, const Json::string_t&) { return place(Value(d)); }
+    bool string(Json::string_t& s) { return place(Value(std::string(s))); }
+    bool binary(Json::binary_t&) { return false; }  // JSON text has none
+    bool start_object(std::size_t) {
+        open_.push_back(&slot());
+        *open_.back() = Value(Value::Dictionary{});
+        return true;
+    }
+    bool key(Json::string_t& k) {
+        key_ = &(*open_.back()->asDict())[k];
+        return true;
+    }
+    bool end_object() {
+        open_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        open_.push_back(&slot());
+        *open_.back() = Value(Value::Array{});
+        return true;
+    }
+    bool end_array() {
+        open_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        error_ = e.what();
+        return false;
+    }
+    // Why the text was refused, once the parser answered false.
+    const std::string& error() const { return error_; }
+
+private:
+    // Where the next value goes: the root, the entry of the last key, or a new array element.
+    Value& slot() {
+        if (open_.empty()) return root_;
+        if (auto* array = open_.back()->asArray()) return array->emplace_back();
+        return *key_;
+    }
+    bool place(Value v) {
+        slot() = std::move(v);
+        return true;
+    }
+
+    Value& root_;
+    std::vector<Value*> open_;
+    Value* key_ = nullptr;
+    std::string error_;
+};
 
 bool toJsonNode(const Value& v, nlohmann::json& out, std::size_t depth = 0) {
     if ((v.isArray() || v.isDictionary()) && depth >= kMaxNestingDepth) return false;
@@ -742,12 +782,13 @@ std::optional<Value> Value::fromJson(std::string_view text) {
         PLATFORM_LOG(2, "JSON refused: nested deeper than " + std::to_string(kMaxNestingDepth));
         return std::nullopt;
     }
-    try {
-        return fromJsonNode(nlohmann::json::parse(text.begin(), text.end()));
-    } catch (const nlohmann::json::exception& e) {
-        PLATFORM_LOG(foundation::LogLevel::Info, std::string("JSON parse failed: ") + e.what());
+    Value root;
+    ValueBuilder builder(root);
+    if (!nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &builder)) {
+        PLATFORM_LOG(foundation::LogLevel::Info, "JSON parse failed: " + builder.error());
         return std::nullopt;
     }
+    return root;
 }
 
 std::optional<std::string> Value::toJson() const { return dumpJson(*this, -1); }

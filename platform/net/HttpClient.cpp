@@ -149,6 +149,34 @@ using detail::Transfer;
 
 namespace {
 
+// Replies held while HttpClient::holdReplies() is in force: what would have
+// gone to the main run loop, in order.
+struct ReplyGate {
+    std::mutex mutex;
+    bool held = false;                             // guarded by mutex
+    std::vector<dispatch::mainloop::Task> waiting;  // guarded by mutex
+};
+
+ReplyGate& replyGate() {
+    static ReplyGate* gate = new ReplyGate;  // never destroyed: the worker thread may post at exit
+    return *gate;
+}
+
+// Hands a reply's delivery (its head, data, progress or completion) to the main run loop, or
+// keeps it while replies are held.
+void postToMain(dispatch::mainloop::Task task) {
+    auto& gate = replyGate();
+    {
+        std::lock_guard lock(gate.mutex);
+        if (gate.held) {
+            gate.waiting.push_back(std::move(task));
+            return;
+        }
+    }
+    dispatch::mainloop::post(std::move(task));
+}
+
+
 std::atomic<std::uint64_t> gNextId{1};
 
 // A reply body collected in memory (send() without onData) stops at this size.
@@ -351,7 +379,7 @@ void postHead(const std::shared_ptr<Transfer>& transfer) {
     head.headers = transfer->response.headers;
     char* url = nullptr;
     if (curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url) head.url = url;
-    dispatch::mainloop::post([transfer, head = std::move(head)] {
+    postToMain([transfer, head = std::move(head)] {
         if (!transfer->cancelled && transfer->request.onResponse) transfer->request.onResponse(head);
     });
 }
@@ -365,7 +393,7 @@ void queueProgress(const std::shared_ptr<Transfer>& transfer, std::int64_t recei
         transfer->pendingProgress = {received, expected};
         post = !std::exchange(transfer->progressPostQueued, true);
     }
-    if (post) dispatch::mainloop::post([transfer] { deliverProgress(transfer); });
+    if (post) postToMain([transfer] { deliverProgress(transfer); });
 }
 
 // The curl callbacks get the Transfer as user data; the engine's active_ map keeps it alive.
@@ -407,7 +435,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
             transfer->pendingData.append(data, length);
             post = !std::exchange(transfer->dataPostQueued, true);
         }
-        if (post) dispatch::mainloop::post([transfer] { deliverData(transfer); });
+        if (post) postToMain([transfer] { deliverData(transfer); });
     } else {
         if (transfer->received > kMaxCollectedBody) {
             transfer->tooLarge = true;
@@ -528,7 +556,7 @@ void Engine::submit(const std::shared_ptr<Transfer>& transfer) {
     // platform's does, on the main run loop like every completion.
     if (!Reachability::shared().deviceHasNetwork()) {
         auto response = failure(transfer->request, Error::NotConnected, "The Internet connection appears to be offline.");
-        dispatch::mainloop::post([transfer, response] { deliverCompletion(transfer, response, {}); });
+        postToMain([transfer, response] { deliverCompletion(transfer, response, {}); });
         return;
     }
     bool queued = false;
@@ -548,7 +576,7 @@ void Engine::submit(const std::shared_ptr<Transfer>& transfer) {
         return;
     }
     auto response = failure(transfer->request, Error::Cancelled, "the HTTP client has shut down");
-    dispatch::mainloop::post([transfer, response] { deliverCompletion(transfer, response, {}); });
+    postToMain([transfer, response] { deliverCompletion(transfer, response, {}); });
 }
 
 void Engine::wake() {
@@ -586,7 +614,7 @@ void Engine::run() {
             if (problem) {
                 abandon(*transfer);
                 auto response = failure(transfer->request, Error::Other, *problem);
-                dispatch::mainloop::post([transfer, response] { deliverCompletion(transfer, response, {}); });
+                postToMain([transfer, response] { deliverCompletion(transfer, response, {}); });
                 continue;
             }
             active_.emplace(transfer->easy, transfer);
@@ -600,7 +628,7 @@ void Engine::run() {
             std::lock_guard lock(mutex_);
             for (auto& transfer : incoming_) {
                 auto response = failure(transfer->request, Error::Cancelled, "the HTTP client has shut down");
-                dispatch::mainloop::post([transfer, response] { deliverCompletion(transfer, response, {}); });
+                postToMain([transfer, response] { deliverCompletion(transfer, response, {}); });
             }
             incoming_.clear();
             return;
@@ -846,7 +874,7 @@ void Engine::finish(const std::shared_ptr<Transfer>& transfer, CURLcode code) {
     }
     if (transfer->kind == Kind::Download) response.body.clear();
     auto result = std::move(response);
-    dispatch::mainloop::post([transfer, result = std::move(result), tempPath]() mutable {
+    postToMain([transfer, result = std::move(result), tempPath]() mutable {
         deliverCompletion(transfer, std::move(result), tempPath);
     });
     // The handle is released after the reply is on its way: the main loop
@@ -913,6 +941,26 @@ HttpClient::HttpClient() : engine_(std::make_shared<Engine>()) {}
 HttpClient::~HttpClient() { engine_->shutdown(); }
 
 HttpClient& HttpClient::shared() { return foundation::SharedInstances::get<HttpClient>(); }
+
+void HttpClient::holdReplies() {
+    auto& gate = replyGate();
+    std::lock_guard lock(gate.mutex);
+    gate.held = true;
+}
+
+void HttpClient::releaseReplies() {
+    auto& gate = replyGate();
+    std::lock_guard lock(gate.mutex);  // held while posting, so no later reply overtakes these
+    gate.held = false;
+    for (auto& task : gate.waiting) dispatch::mainloop::post(std::move(task));
+    gate.waiting.clear();
+}
+
+std::size_t HttpClient::heldReplies() {
+    auto& gate = replyGate();
+    std::lock_guard lock(gate.mutex);
+    return gate.waiting.size();
+}
 
 Task HttpClient::send(Request request, Completion completion) {
     auto transfer = std::make_shared<Transfer>();

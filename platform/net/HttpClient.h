@@ -87,6 +87,17 @@ public:
     // folder must exist. Progress goes to the request's onProgress.
     Task download(Request request, std::filesystem::path destination, Completion completion);
 
+    // Replies held: from holdReplies() to releaseReplies() what arrives for
+    // any transfer (heads, data, progress, completions) waits, and then
+    // reaches the main run loop in the order it arrived, after what was
+    // posted there meanwhile. The device holds them over the launch, so that
+    // the first screen shows what the application had stored and the replies
+    // update it after. Any thread; process-wide.
+    static void holdReplies();
+    static void releaseReplies();
+    // How many deliveries wait now.
+    static std::size_t heldReplies();
+
     // The CA file trusted when a request pins nothing. Default (nullopt): the
     // system trust store. Tests point it at the CA they generate.
     void setSystemCaFile(std::optional<std::filesystem::path> path);

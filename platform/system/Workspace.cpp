@@ -1,10 +1,14 @@
 #include "platform/system/Workspace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
+#include <mutex>
 #include <set>
 #include <system_error>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
@@ -87,6 +91,15 @@ std::int64_t diskUsage(const fs::path& folder) {
     return total;
 }
 
+// The URL schemes an Info.plist declares.
+std::vector<std::string> declaredSchemes(const Value& info) {
+    std::vector<std::string> schemes;
+    if (const auto* types = info["CFBundleURLTypes"].asArray())
+        for (const auto& type : *types)
+            for (auto& scheme : texts(type["CFBundleURLSchemes"])) schemes.push_back(std::move(scheme));
+    return schemes;
+}
+
 ApplicationProxy proxyFrom(const Value& info, const fs::path& folder) {
     ApplicationProxy proxy;
     proxy.infoDictionary = info;
@@ -105,9 +118,7 @@ ApplicationProxy proxyFrom(const Value& info, const fs::path& folder) {
     proxy.teamID = text(info["TeamIdentifier"]);
     proxy.vendorName = text(info["VendorName"]);
     proxy.requiredDeviceCapabilities = texts(info["UIRequiredDeviceCapabilities"]);
-    if (const auto* types = info["CFBundleURLTypes"].asArray())
-        for (const auto& type : *types)
-            for (auto& scheme : texts(type["CFBundleURLSchemes"])) proxy.urlSchemes.push_back(std::move(scheme));
+    proxy.urlSchemes = declaredSchemes(info);
     proxy.appTags = textsIfPresent(info["SBAppTags"]);
     proxy.groupIdentifiers = textsIfPresent(info["GroupIdentifiers"]);
     proxy.staticDiskUsage = diskUsage(folder);
@@ -174,23 +185,158 @@ bool writeBundle(const fs::path& folder, const BundleFiles& bundle, const std::o
     return written && foundation::files::writeFileAtomic(folder / kInfoPlist, bundle.infoPlist);
 }
 
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// Raised by every write through a workspace: a look taken before it is stale.
+std::atomic<std::uint64_t> writeGeneration{0};
+
+// One look at the applications folder, taken for the thread's scope. What it
+// holds is read when first asked for and kept: the folder's listing (for the
+// lists), each application's folder state, Info.plist and proxy.
+struct Look {
+    struct Folder {
+        bool exists = false;
+        bool installing = false;
+    };
+
+    std::uint64_t generation = 0;
+    fs::path root;
+    bool listed = false;
+    std::vector<std::string> names;  // entries that are folders, sorted (once listed)
+    std::unordered_map<std::string, Folder> folders;
+    std::unordered_map<std::string, std::optional<Value>> infos;  // installed Info.plists read so far
+    std::unordered_map<std::string, std::optional<ApplicationProxy>> proxies;
+    std::optional<std::vector<ApplicationProxy>> applications, placeholders;
+    std::optional<std::vector<PlugInKitProxy>> plugIns;
+    std::optional<std::unordered_set<std::string>> schemes;  // lower case
+
+    static Folder folderState(const fs::path& folder) {
+        const bool exists = foundation::files::isDirectory(folder);
+        return {exists, exists && isInstalling(folder)};
+    }
+
+    const std::vector<std::string>& list() {
+        if (listed) return names;
+        for (auto& name : sortedEntries(root)) {
+            const Folder state = folderState(root / name);
+            if (!state.exists) continue;
+            folders[name] = state;
+            names.push_back(std::move(name));
+        }
+        listed = true;
+        return names;
+    }
+
+    // `name` must be one path component.
+    const Folder& folder(const std::string& name) {
+        auto it = folders.find(name);
+        if (it == folders.end()) it = folders.emplace(name, listed ? Folder{} : folderState(root / name)).first;
+        return it->second;
+    }
+
+    bool isInstalled(const std::string& name) {
+        const Folder& state = folder(name);
+        return state.exists && !state.installing;
+    }
+
+    const std::optional<Value>& info(const std::string& name) {
+        auto it = infos.find(name);
+        if (it == infos.end()) it = infos.emplace(name, readInfo(root / name, name)).first;
+        return it->second;
+    }
+
+    // The installed application's proxy, as applicationProxyForIdentifier answers it.
+    const std::optional<ApplicationProxy>& proxy(const std::string& name) {
+        auto it = proxies.find(name);
+        if (it != proxies.end()) return it->second;
+        std::optional<ApplicationProxy> made;
+        if (isInstalled(name))
+            if (const auto& read = info(name)) made = proxyFrom(*read, root / name);
+        return proxies.emplace(name, std::move(made)).first->second;
+    }
+};
+
+// Ends every look taken before it, at once and again when it goes (after the
+// files of a write are in place, on every path out).
+struct LookStale {
+    LookStale() { ++writeGeneration; }
+    ~LookStale() { ++writeGeneration; }
+    LookStale(const LookStale&) = delete;
+    LookStale& operator=(const LookStale&) = delete;
+};
+
+thread_local int lookDepth = 0;
+thread_local std::unique_ptr<Look> threadLook;
+
+// The thread's look while a scope is open (taken anew when stale), else nullptr.
+Look* currentLook() {
+    if (lookDepth == 0) return nullptr;
+    const auto generation = writeGeneration.load();
+    fs::path root = foundation::sandbox::applications();
+    if (threadLook && threadLook->generation == generation && threadLook->root == root) return threadLook.get();
+    threadLook = std::make_unique<Look>();
+    threadLook->generation = generation;
+    threadLook->root = std::move(root);
+    return threadLook.get();
+}
+
 // canOpenURL of the application also answers for the schemes that installed
 // applications declare (compared in lower case, as the URL test reads them).
 // Only the installed applications' Info.plist files are read (the same ones
 // allApplications() takes), not their disk usage: the question is asked often.
+// Which application a scheme was last found declared by (lower case scheme
+// -> application): a later look first reads that one application's bundle,
+// and reads every bundle only when it no longer declares the scheme. A hint
+// is only where to look first; the answer always comes from the look.
+std::mutex hintMutex;
+std::unordered_map<std::string, std::string> declaredByHint;  // guarded by hintMutex
+
+bool declaredByHinted(Look& look, const std::string& scheme) {
+    std::string hinted;
+    {
+        std::lock_guard lock(hintMutex);
+        const auto found = declaredByHint.find(scheme);
+        if (found == declaredByHint.end()) return false;
+        hinted = found->second;
+    }
+    if (!look.isInstalled(hinted)) return false;
+    const auto& info = look.info(hinted);
+    if (!info) return false;
+    for (auto& declared : declaredSchemes(*info))
+        if (lowerCase(std::move(declared)) == scheme) return true;
+    return false;
+}
+
 bool schemeDeclaredByInstalledApplication(const std::string& scheme) {
+    if (Look* look = currentLook()) {
+        if (!look->schemes && declaredByHinted(*look, scheme)) return true;
+        if (!look->schemes) {
+            look->schemes.emplace();
+            std::unordered_map<std::string, std::string> declaredBy;
+            for (const auto& name : look->list()) {
+                if (!look->isInstalled(name)) continue;
+                if (const auto& info = look->info(name))
+                    for (auto& declared : declaredSchemes(*info)) {
+                        auto lower = lowerCase(std::move(declared));
+                        declaredBy.emplace(lower, name);
+                        look->schemes->insert(std::move(lower));
+                    }
+            }
+            std::lock_guard lock(hintMutex);
+            for (auto& [declared, name] : declaredBy) declaredByHint.insert_or_assign(declared, std::move(name));
+        }
+        return look->schemes->count(scheme) > 0;
+    }
     const fs::path root = foundation::sandbox::applications();
     for (const auto& name : sortedEntries(root)) {
         if (!foundation::files::isDirectory(root / name) || isInstalling(root / name)) continue;
         const auto info = readInfo(root / name, name);
         if (!info) continue;
-        if (const auto* types = (*info)["CFBundleURLTypes"].asArray())
-            for (const auto& type : *types)
-                for (std::string declared : texts(type["CFBundleURLSchemes"])) {
-                    std::transform(declared.begin(), declared.end(), declared.begin(),
-                                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-                    if (declared == scheme) return true;
-                }
+        for (auto& declared : declaredSchemes(*info))
+            if (lowerCase(std::move(declared)) == scheme) return true;
     }
     return false;
 }
@@ -205,7 +351,23 @@ std::shared_ptr<Workspace> Workspace::defaultWorkspaceShared() {
     return foundation::SharedInstances::getShared<Workspace>();
 }
 
+std::uint64_t Workspace::writeCount() { return writeGeneration.load(); }
+
+Workspace::LookScope::LookScope() { ++lookDepth; }
+
+Workspace::LookScope::~LookScope() {
+    if (--lookDepth == 0) threadLook.reset();
+}
+
 std::vector<ApplicationProxy> Workspace::allApplications() const {
+    if (Look* look = currentLook()) {
+        if (!look->applications) {
+            look->applications.emplace();
+            for (const auto& name : look->list())
+                if (const auto& proxy = look->proxy(name)) look->applications->push_back(*proxy);
+        }
+        return *look->applications;
+    }
     std::vector<ApplicationProxy> out;
     const fs::path root = foundation::sandbox::applications();
     for (const auto& name : sortedEntries(root)) {
@@ -216,18 +378,24 @@ std::vector<ApplicationProxy> Workspace::allApplications() const {
 }
 
 std::vector<ApplicationProxy> Workspace::placeholderApplications() const {
+    Look* look = currentLook();
+    if (look && look->placeholders) return *look->placeholders;
     std::vector<ApplicationProxy> out;
-    const fs::path root = foundation::sandbox::applications();
-    for (const auto& name : sortedEntries(root)) {
-        if (!foundation::files::isDirectory(root / name) || !isInstalling(root / name)) continue;
+    const fs::path root = look ? look->root : foundation::sandbox::applications();
+    for (const auto& name : look ? look->list() : sortedEntries(root)) {
+        const bool installing = look ? look->folder(name).installing
+                                     : foundation::files::isDirectory(root / name) && isInstalling(root / name);
+        if (!installing) continue;
         if (auto info = readInfo(root / name / kInstallingFolder, name)) out.push_back(proxyFrom(*info, root / name));
     }
+    if (look) look->placeholders = out;
     return out;
 }
 
 std::vector<ApplicationProxy> Workspace::allInstalledApplications() const { return allApplications(); }
 
 std::vector<PlugInKitProxy> Workspace::installedPlugins() const {
+    if (Look* look = currentLook(); look && look->plugIns) return *look->plugIns;
     std::vector<PlugInKitProxy> out;
     for (const auto& app : allApplications()) {
         const fs::path plugIns = foundation::sandbox::applications() / *app.bundleIdentifier / kPlugInsFolder;
@@ -240,10 +408,13 @@ std::vector<PlugInKitProxy> Workspace::installedPlugins() const {
             out.push_back(PlugInKitProxy{identifier, app});
         }
     }
+    if (Look* look = currentLook()) look->plugIns = out;
     return out;
 }
 
 std::optional<ApplicationProxy> Workspace::applicationProxyForIdentifier(const std::string& bundleIdentifier) const {
+    if (Look* look = currentLook())
+        return foundation::files::isSinglePathComponent(bundleIdentifier) ? look->proxy(bundleIdentifier) : std::nullopt;
     auto folder = appFolder(bundleIdentifier);
     if (!folder || !foundation::files::isDirectory(*folder) || isInstalling(*folder)) return std::nullopt;
     auto info = readInfo(*folder, bundleIdentifier);
@@ -319,7 +490,9 @@ std::vector<std::shared_ptr<WorkspaceObserver>> Workspace::liveObservers() {
 
 std::optional<fs::path> Workspace::containerWithIdentifier(const std::string& bundleIdentifier) const {
     auto folder = appFolder(bundleIdentifier);
-    if (!folder || !foundation::files::isDirectory(*folder)) return std::nullopt;
+    if (!folder) return std::nullopt;
+    if (Look* look = currentLook()) return look->folder(bundleIdentifier).exists ? folder : std::nullopt;
+    if (!foundation::files::isDirectory(*folder)) return std::nullopt;
     return folder;
 }
 
@@ -337,6 +510,7 @@ std::shared_ptr<ui::Image> Workspace::applicationIconImageForBundleIdentifier(co
 
 bool Workspace::installApplication(const Value& info, const std::vector<Value>& plugIns,
                                    const std::optional<foundation::Data>& icon) {
+    LookStale stale;
     auto bundle = encodeBundle(info, plugIns);
     if (!bundle) return false;
     // A replaced application keeps its folder (its data container); its
@@ -349,12 +523,14 @@ bool Workspace::installApplication(const Value& info, const std::vector<Value>& 
         if (!existed) (void)foundation::files::removeAll(folder);
         return false;
     }
+    ++writeGeneration;  // the observers see the files as they are now
     for (const auto& observer : liveObservers()) observer->applicationsDidInstall({bundle->identifier});
     return true;
 }
 
 bool Workspace::beginInstallingApplication(const Value& info, const std::vector<Value>& plugIns,
                                            const std::optional<foundation::Data>& icon) {
+    LookStale stale;
     auto bundle = encodeBundle(info, plugIns);
     if (!bundle) return false;
     const fs::path folder = foundation::sandbox::applications() / bundle->identifier;
@@ -369,6 +545,7 @@ bool Workspace::beginInstallingApplication(const Value& info, const std::vector<
 }
 
 bool Workspace::finishInstallingApplication(const std::string& bundleIdentifier) {
+    LookStale stale;
     auto folder = appFolder(bundleIdentifier);
     if (!folder || !isInstalling(*folder)) return false;
     const fs::path staging = *folder / kInstallingFolder;
@@ -388,6 +565,7 @@ bool Workspace::finishInstallingApplication(const std::string& bundleIdentifier)
         PLATFORM_LOG(foundation::LogLevel::Warning, "workspace: installation of " + bundleIdentifier + " cannot end");
         return false;
     }
+    ++writeGeneration;  // the observers see the files as they are now
     for (const auto& observer : liveObservers()) observer->applicationsDidInstall({bundleIdentifier});
     return true;
 }
@@ -414,9 +592,11 @@ void Workspace::setInstallingDuration(std::chrono::nanoseconds duration) {
 }
 
 bool Workspace::uninstallApplication(const std::string& bundleIdentifier) {
+    LookStale stale;
     auto folder = appFolder(bundleIdentifier);
     if (!folder || !foundation::files::isDirectory(*folder)) return false;
     if (!foundation::files::removeAll(*folder)) return false;
+    ++writeGeneration;  // the observers see the files as they are now
     for (const auto& observer : liveObservers()) observer->applicationsDidUninstall({bundleIdentifier});
     return true;
 }

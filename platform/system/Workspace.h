@@ -1,7 +1,7 @@
 #pragma once
 
 // The workspace of installed applications and their plug-ins. It reads the
-// sandbox's "Applications" folder afresh on every call:
+// sandbox's "Applications" folder afresh on every call (unless a LookScope is open):
 //
 //   Applications/<bundle identifier>/                  the application; the folder is also its data
 //                                                      container, so its presence means "installed"
@@ -34,8 +34,17 @@
 // The system version is the device's (ui::Device::current().systemVersion(),
 // settable by tests). One shared instance (defaultWorkspace()); every
 // operation is safe from any thread.
+//
+// A pass that asks many questions (one per record of a long list) opens a
+// Workspace::LookScope: while one is open on a thread, the questions of that
+// thread (the lists, proxies, containers and the URL schemes that
+// ui::Application::canOpenURL answers for) come from one look at the folder,
+// read once when first needed. An install, installation step or removal made
+// through the workspace (on any thread) ends that look; the next question
+// looks again. Outside a scope every call reads the disk afresh.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -69,6 +78,21 @@ public:
 
 class Workspace {
 public:
+    // One look at the device for the questions of this thread while it lives.
+    // Scopes nest: the outermost one's look serves them all.
+    class LookScope {
+    public:
+        LookScope();
+        ~LookScope();
+        LookScope(const LookScope&) = delete;
+        LookScope& operator=(const LookScope&) = delete;
+    };
+
+    // Raised by every install, installation step and removal made through a
+    // workspace of this process: a pass can tell whether the device changed
+    // since an earlier one.
+    static std::uint64_t writeCount();
+
     static Workspace& defaultWorkspace();
     static std::shared_ptr<Workspace> defaultWorkspaceShared();
 

@@ -1,10 +1,12 @@
 #include "platform/ui/Image.h"
 
 #include <algorithm>
-
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/SharedInstances.h"
 
 namespace ui {
 
@@ -31,6 +33,30 @@ std::optional<Size> pixelSize(const foundation::Data& d) {
     return std::nullopt;
 }
 
+// Images that named() read, by file and name, each with the version of the
+// file it was read from: a file replaced or rewritten since is read again. A
+// shared instance, so that each test starts with none.
+struct NamedImages {
+    static constexpr std::size_t kMost = 512;  // past this many, the cache starts again
+    struct Entry {
+        foundation::files::FileIdentity file;
+        std::shared_ptr<Image> image;
+    };
+    std::mutex mutex;
+    std::unordered_map<std::string, Entry> entries;  // guarded by mutex
+
+    std::shared_ptr<Image> find(const std::string& key, const foundation::files::FileIdentity& file) {
+        std::lock_guard lock(mutex);
+        auto it = entries.find(key);
+        return it != entries.end() && it->second.file == file ? it->second.image : nullptr;
+    }
+    void keep(std::string key, const foundation::files::FileIdentity& file, std::shared_ptr<Image> image) {
+        std::lock_guard lock(mutex);
+        if (entries.size() >= kMost) entries.clear();
+        entries.insert_or_assign(std::move(key), Entry{file, std::move(image)});
+    }
+};
+
 }  // namespace
 
 std::optional<foundation::Data> readImageFile(const std::filesystem::path& path, std::string& why) {
@@ -55,9 +81,17 @@ std::shared_ptr<Image> Image::named(const std::string& name, const std::filesyst
         std::string file = base + v.suffix;
         if (!ext.empty()) file += "." + ext;
         if (!foundation::files::isSinglePathComponent(file)) return nullptr;
-        if (!foundation::files::exists(folder / file)) continue;
-        auto image = fromFile(folder / file, v.scale);
+        const auto path = folder / file;
+        // A regular file is read once for each version of it; anything else (a link) every time.
+        const auto version = foundation::files::regularFileIdentity(path);
+        if (!version && !foundation::files::exists(path)) continue;
+        auto& cache = foundation::SharedInstances::get<NamedImages>();
+        std::string key = path.string() + '\0' + name;
+        if (version)
+            if (auto image = cache.find(key, *version)) return image;
+        auto image = fromFile(path, v.scale);
         if (image) image->name_ = name;
+        if (image && version) cache.keep(std::move(key), *version, image);
         return image;
     }
     return nullptr;

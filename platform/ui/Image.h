@@ -31,7 +31,9 @@ public:
     // "<name>.png" (or a name with its extension) in the main bundle, the
     // "@2x" variant first, then "@3x", then the plain file, at the scale of the
     // variant found; nullptr when there is none, the name is no single file
-    // name, or the file found cannot be read.
+    // name, or the file found cannot be read. A file is read once for each
+    // version of it (its inode, size and modification time): the image of a
+    // file replaced or rewritten since is read again. Any thread.
     [[nodiscard]] static std::shared_ptr<Image> named(const std::string& name);
     // The same in `folder`.
     [[nodiscard]] static std::shared_ptr<Image> named(const std::string& name, const std::filesystem::path& folder);

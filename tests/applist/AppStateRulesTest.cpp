@@ -306,4 +306,59 @@ TEST_F(AppStateRulesTest, BadInputGivesAStateWithoutCrashing) {
     EXPECT_EQ(state(h5("com.h5", "1.0"), in), 1u);
 }
 
+// 10,000 records, half of them of one package, on every band: each record
+// takes the state its package's first installed record and detection entry
+// give, against its own server version; the update list keeps list order.
+TEST_F(AppStateRulesTest, TenThousandRecordsHalfOfOnePackage) {
+    Records list;
+    Value::Array hosts;
+    for (int i = 0; i < 10000; ++i) {
+        // The shared package's first installed record is a wrapped one; the others alternate.
+        if (i % 2 == 0) {
+            list.push_back(rec("com.shared", i % 4 == 0 ? "2.0" : "1.0", "3.1.0"));
+            continue;
+        }
+        const std::string pkg = "com.app" + std::to_string(i);
+        list.push_back(rec(pkg, "2.0", "3.1.0"));
+        // Every other one installed a version behind.
+        hosts.push_back(Value::dict({{"bundleID", pkg}, {"version", i % 4 == 1 ? "1.0#qze3.1.0" : "2.0#qze3.1.0"}}));
+    }
+    hosts.push_back(Value::dict({{"bundleID", "com.shared"}, {"version", "1.0#qze3.1.0"}}));
+    hosts.push_back(Value::dict({{"bundleID", "com.shared"}, {"version", "2.0#qze3.1.0"}}));
+    installed_ = list;
+    temp_ = {list[0], list[2]};
+    installing_ = {list[1]};
+    offShelf_ = {list[9999], list[5]};  // com.app9999 is up to date; com.app5 is behind
+
+    auto in = inputs("12.0");
+    in.ios12InstalledArray = std::make_shared<const Value::Array>(hosts);
+    const auto states = QZAppStateRules::appStatesOfRecords(list, in);
+    ASSERT_EQ(states.size(), list.size());
+    Records expected;
+    std::size_t updates = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        // The shared package is installed as 1.0: its 2.0 records show 3, its 1.0 records 2.
+        const std::uint64_t want = i % 2 == 0 ? (i % 4 == 0 ? 3 : 2) : (i % 4 == 1 && i != 5 ? 3 : i == 5 ? 1 : 2);
+        ASSERT_EQ(states[i], want) << "record " << i;
+        if (want == 3) expected.push_back(list[i]);
+        updates += want == 3;
+    }
+    EXPECT_EQ(updates, 2500u + 2499u);
+    for (std::size_t i : {0u, 1u, 2u, 5u, 9998u, 9999u}) EXPECT_EQ(state(list[i], in), states[i]) << "record " << i;
+    EXPECT_EQ(QZAppStateRules::upDateTheArrayOfUpdateArrayWith(list, in), expected);
+
+    // The other bands with the same lists: the update list is the rows that show 3.
+    for (const char* system : {"10.3", "11.4"}) {
+        auto band = inputs(system);
+        band.ios12InstalledArray = in.ios12InstalledArray;
+        const auto bandStates = QZAppStateRules::appStatesOfRecords(list, band);
+        Records threes;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            ASSERT_LE(bandStates[i], 6u) << system;
+            if (bandStates[i] == 3) threes.push_back(list[i]);
+        }
+        EXPECT_EQ(QZAppStateRules::upDateTheArrayOfUpdateArrayWith(list, band), threes) << system;
+    }
+}
+
 }  // namespace

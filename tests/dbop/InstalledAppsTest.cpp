@@ -188,6 +188,16 @@ TEST_F(AppsTest, ExtensionRefreshesArePacedAndRunInTheBackground) {
     ASSERT_EQ(request->iOS11InstalledArray()->size(), 1u);
     h1->engineVersion = "2";
     EXPECT_EQ(op().pluginAppsIn({h1})->size(), 1u);
+    // Of a thousand records of the package, the last one whose version is of the host's kind.
+    std::vector<std::shared_ptr<QZModelAppCommonInfo>> many;
+    for (int i = 0; i < 1000; ++i) {
+        many.push_back(record("com.h1", std::to_string(i)));
+        if (i % 2 == 0) many.back()->engineVersion = "2";
+    }
+    found = op().pluginAppsIn(many);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 1u);
+    EXPECT_EQ(found->front(), many[998]);
     EXPECT_EQ(op().pluginAppsInIsLocal({h1})->at(0)["bundleID"].stringValue(), "com.h1");
     auto mapped = op().pluginAppsWithAppMap({{"com.h2", record("com.h2", "0.1")}});
     ASSERT_TRUE(mapped);

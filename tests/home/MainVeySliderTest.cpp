@@ -396,4 +396,30 @@ TEST_F(MainVeySliderTest, BadInputCrashesNothing) {
     ASSERT_TRUE(p->policyView());
 }
 
+// 10,000 installed applications, half of them of one package that has two
+// policy rows: each of those counts its package's first row.
+TEST_F(MainVeySliderTest, TenThousandInstalledHalfOfOnePackage) {
+    Records installed;
+    Records rows{policyRow("com.shared", R"({"content":{"permission":{"clipboard":{"ctl":2}}}})"),
+                 policyRow("com.shared", R"({"content":{"permission":{"file":{"ctl":2}}}})")};
+    for (int i = 0; i < 10000; ++i) {
+        if (i % 2 == 0) {
+            installed.push_back(app("com.shared"));
+            continue;
+        }
+        installed.push_back(app("com.s" + std::to_string(i)));
+        rows.push_back(policyRow("com.s" + std::to_string(i), R"({"config":{"watermark":{"ctl":"2"}}})"));
+    }
+    write(installedTable(), installed);
+    write(policyTable(), rows);
+    auto p = QZMainVeySliderView::create({0, 0, 320, 667});
+    p->refreshTheDataOfViewWith(installed);
+    EXPECT_EQ(*p->clipboardArray(), std::vector<std::string>(5000, "icon-com.shared"));
+    EXPECT_TRUE(p->encryptArray()->empty()) << "the second row of the package counts for nothing";
+    ASSERT_EQ(p->waterMarkArray()->size(), 5000u);
+    EXPECT_EQ(p->waterMarkArray()->front(), "icon-com.s1");
+    EXPECT_EQ(p->waterMarkArray()->back(), "icon-com.s9999");
+    EXPECT_EQ(p->policyArray().size(), 2u);
+}
+
 }  // namespace

@@ -220,6 +220,16 @@ TEST_F(DateHelpersTest, FormatsAndReadsInTheDeviceTimeZone) {
     EXPECT_EQ(NSStringDateFormat::timeStampToDate(1500).secondsSince1970, 1.5);
 }
 
+// Formatters are kept per pattern; a change of the device's time zone reaches
+// the kept ones too.
+TEST_F(DateHelpersTest, KeptFormattersFollowTheDeviceTimeZone) {
+    const char* pattern = "yyyy-MM-dd HH:mm";
+    EXPECT_EQ(NSStringDateFormat::dateToString(foundation::Date{0}, pattern), "1970-01-01 08:00");
+    ASSERT_TRUE(foundation::setDeviceTimeZone("UTC"));
+    EXPECT_EQ(NSStringDateFormat::dateToString(foundation::Date{0}, pattern), "1970-01-01 00:00");
+    EXPECT_EQ(NSStringDateFormat::dateFromString("1970-01-01 08:00", pattern)->secondsSince1970, 8 * 3600);
+}
+
 TEST_F(DateHelpersTest, SameWeekNeedsTheSameWeekBasedYear) {
     EXPECT_TRUE(NSCalendarQZExtension::isDate(at("2020-06-09 08:00:00"), at("2020-06-11 20:00:00")));
     EXPECT_FALSE(NSCalendarQZExtension::isDate(at("2020-06-10 08:00:00"), at("2020-06-20 08:00:00")));

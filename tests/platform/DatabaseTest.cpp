@@ -106,9 +106,21 @@ TEST_F(DatabaseTest, EveryTypeIsBoundAndReadBackAsStored) {
         ASSERT_TRUE(rows->next());
         EXPECT_EQ(rows->columnValue(0), c_.value) << c_.storedType;
         EXPECT_EQ(rows->columnText(1), c_.storedType);
+        // The views without a copy read what the copies read: null as nullopt, no bytes as empty.
+        const auto text = rows->columnText(0);
+        const auto view = rows->columnTextView(0);
+        EXPECT_EQ(view.has_value(), text.has_value()) << c_.storedType;
+        EXPECT_EQ(view.value_or("-"), text.value_or("-")) << c_.storedType;
+        const auto blob = rows->columnBlob(0);
+        const auto blobView = rows->columnBlobView(0);
+        EXPECT_EQ(blobView.has_value(), blob.has_value()) << c_.storedType;
+        const auto bytes = blob.value_or(foundation::Data{'-'});
+        EXPECT_EQ(blobView.value_or("-"), std::string(bytes.begin(), bytes.end())) << c_.storedType;
     }
     EXPECT_FALSE(rows->next());
     EXPECT_FALSE(rows->error());
+    EXPECT_EQ(rows->columnTextView(0), std::nullopt) << "past the last row";
+    EXPECT_EQ(rows->columnBlobView(0), std::nullopt) << "past the last row";
 
     // The typed binders and readers, and SQLite's conversions between them.
     auto typed = c->prepare("select ?, ?, ?, ?, ?");

@@ -197,6 +197,42 @@ TEST_F(FilesTest, SyncScopeDefersTheSyncsAndAnswersForThemAtItsEnd) {
     }
 }
 
+TEST_F(FilesTest, AHandedOverScopeLeavesItsSyncsToAnotherThread) {
+    const fs::path a = root() / "handed" / "a";
+    ASSERT_TRUE(files::writeFileAtomic(a, "old"));
+
+    // The write is in place at once; another thread runs the syncs and answers for them.
+    files::PendingSyncs owed;
+    {
+        files::SyncScope scope;
+        EXPECT_TRUE(files::writeFileAtomic(a, "new"));
+        owed = scope.handOver();
+        EXPECT_FALSE(files::SyncScope::active());
+        EXPECT_TRUE(scope.handOver().run()) << "a second hand-over owes nothing";
+    }
+    EXPECT_EQ(peerRead(a), "new");
+    bool synced = false;
+    std::thread([&] { synced = owed.run(); }).join();
+    EXPECT_TRUE(synced);
+
+    // A sync that failed inside: the write stands, and run() answers false. An
+    // inner scope hands over nothing; the outer one owes the syncs of both.
+    {
+        files::SyncScope outer;
+        {
+            files::SyncScope inner;
+            files::testing::failNext(FileOp::Sync, [&](const fs::path& p) { return p.string().rfind(a.string() + ".tmp.", 0) == 0; });
+            EXPECT_TRUE(files::writeFileAtomic(a, "unsynced"));
+            EXPECT_TRUE(inner.handOver().run());
+        }
+        EXPECT_TRUE(files::SyncScope::active());
+        owed = outer.handOver();
+    }
+    EXPECT_EQ(peerRead(a), "unsynced");
+    std::thread([&] { synced = owed.run(); }).join();
+    EXPECT_FALSE(synced);
+}
+
 TEST_F(FilesTest, TemporaryNamesNeverCollideAcrossThreadsAndProcesses) {
     const fs::path target = root() / "shared" / "file";
     ASSERT_TRUE(files::createDirectories(target.parent_path()));

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/dispatch/Thread.h"
@@ -305,6 +306,41 @@ TEST_F(HttpClientTest, ManyRequestsInFlightEachGetsItsOwnReply) {
         EXPECT_EQ(response.body, std::to_string(i));
     }
     EXPECT_EQ(server_->requests("/echo").size(), static_cast<std::size_t>(kCount));
+}
+
+// Waits (with a generous bound) until `count` replies are held. A held reply
+// wakes nobody, so this looks again every few milliseconds.
+bool heldReach(std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (net::HttpClient::heldReplies() < count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Replies held over a launch wait, however long the main loop runs, and then
+// come in the order they arrived, after what was posted meanwhile.
+TEST_F(HttpClientTest, HeldRepliesWaitForTheReleaseAndKeepTheirOrder) {
+    server_->on("GET", "/first", reply("first"));
+    server_->on("GET", "/second", reply("second"));
+    std::vector<std::string> seen;
+    net::HttpClient::holdReplies();
+    client_->send(pinned(Request::get(url("/first"))), [&](Response r) { seen.push_back(r.body); });
+    ASSERT_TRUE(heldReach(1));
+    client_->send(pinned(Request::get(url("/second"))), [&](Response r) { seen.push_back(r.body); });
+    ASSERT_TRUE(heldReach(2));
+    dispatch::mainloop::drain();
+    EXPECT_TRUE(seen.empty());
+    dispatch::mainloop::post([&] { seen.push_back("posted before the release"); });
+
+    net::HttpClient::releaseReplies();
+    EXPECT_EQ(net::HttpClient::heldReplies(), 0u);
+    dispatch::mainloop::drain();
+    EXPECT_EQ(seen, (std::vector<std::string>{"posted before the release", "first", "second"}));
+
+    // Released, a reply comes as ever.
+    EXPECT_EQ(sendAndWait(pinned(Request::get(url("/first")))).body, "first");
 }
 
 TEST_F(HttpClientTest, CertificateChecks) {

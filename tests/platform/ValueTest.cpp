@@ -9,6 +9,8 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 using foundation::Value;
 
@@ -121,6 +123,78 @@ TEST(Value, JsonRejectsWhatItCannotCarry) {
     EXPECT_FALSE(Value::fromJson(""));
     EXPECT_FALSE(Value::dict({{"d", foundation::Data{1, 2}}}).toJson());
     EXPECT_FALSE(Value(std::string("\xff\xfe")).toJson());
+}
+
+// What JSON text reads as, value by value, and what is refused (nullopt).
+TEST(Value, JsonReadsEachKindOfValue) {
+    const Value kRefused = Value::dict({{"refused", true}});
+    const struct {
+        std::string text;
+        Value expected;
+    } cases[] = {
+        {"null", Value::null()},
+        {" true ", Value(true)},
+        {"-0", Value(0)},
+        {"-0.0", Value(-0.0)},
+        {"-9223372036854775808", Value(INT64_MIN)},
+        {"9223372036854775807", Value(INT64_MAX)},
+        {"9223372036854775808", Value(9223372036854775808.0)},  // past the integers: a real
+        {"18446744073709551616", Value(18446744073709551616.0)},
+        {"1e2", Value(100.0)},
+        {"1E-2", Value(0.01)},
+        {"1e400", kRefused},
+        {"01", kRefused},
+        {"1.", kRefused},
+        {"+1", kRefused},
+        {"NaN", kRefused},
+        {R"("a\u0000b\ud83d\ude00\n\/")", Value(std::string("a\0b\xF0\x9F\x98\x80\n/", 9))},
+        {"\"\xff\"", kRefused},            // not UTF-8
+        {R"("\ud800")", kRefused},         // a lone surrogate
+        {"\"tab\there\"", kRefused},       // a control character unescaped
+        {"\xEF\xBB\xBF[1]", Value::array({1})},  // a byte-order mark first
+        {"[1,]", kRefused},
+        {"{\"a\":1,}", kRefused},
+        {"[1] [2]", kRefused},
+        {"[1] // note", kRefused},
+        {"{\"a\":1,\"b\":{\"c\":[]},\"a\":{\"d\":null}}",  // a repeated key keeps the last value
+         Value::dict({{"a", Value::dict({{"d", Value::null()}})}, {"b", Value::dict({{"c", Value::array()}})}})},
+        {"[{\"k\":[[],{}]},\"\",[[\"x\"]]]",
+         Value::array({Value::dict({{"k", Value::array({Value::array(), Value::dict()})}}), Value(""),
+                       Value::array({Value::array({Value("x")})})})},
+        {"{}", Value::dict()},
+        {"  ", kRefused},
+        {std::string("[1]\0junk", 8), Value::array({1})},  // the text ends at a NUL byte
+    };
+    for (const auto& c : cases) {
+        auto read = Value::fromJson(c.text);
+        if (c.expected == kRefused) {
+            EXPECT_EQ(read, std::nullopt) << c.text;
+        } else {
+            ASSERT_TRUE(read) << c.text;
+            EXPECT_EQ(read->type(), c.expected.type()) << c.text;
+            EXPECT_EQ(*read, c.expected) << c.text;
+        }
+    }
+}
+
+TEST(Value, RefusedJsonIsLoggedWithWhereItFailed) {
+    test::TempDir dir;
+    std::string text;
+    {
+        test::LogCapture capture(dir.path());
+        EXPECT_FALSE(Value::fromJson("{\"a\":1} trailing"));
+        EXPECT_FALSE(Value::fromJson("[1e400]"));
+        text = capture.text();
+    }
+    EXPECT_NE(text.find(", fromJson] JSON parse failed: [json.exception.parse_error.101] parse error at line 1, "
+                        "column 11: syntax error while parsing value - invalid literal; last read: '1} tra'; "
+                        "expected end of input\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(", fromJson] JSON parse failed: [json.exception.out_of_range.406] number overflow parsing "
+                        "'1e400'\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST(Value, PlistRoundTripXmlAndBinary) {

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
+#include "platform/foundation/Files.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageView.h"
@@ -168,6 +171,37 @@ TEST(Graphics, NamedImagesTakeTheFirstScaleVariantInTheFolder) {
         EXPECT_EQ(image->size(), (ui::Size{6 / c.scale, 6 / c.scale})) << c.name;
         EXPECT_EQ(image->name(), c.name);
     }
+}
+
+// A named image is read once for each version of its file: the same image
+// object again, until the file is replaced (an avatar or a skin written anew)
+// or rewritten in place.
+TEST(Graphics, NamedImagesAreReadAgainOnlyWhenTheirFileChanged) {
+    test::TempDir dir;
+    auto square = [](double side) {
+        return ui::pngData(*ui::drawImage({side, side}, 1, [side](ui::GraphicsContext& c) {
+            c.fillRect({0, 0, side, side}, ui::Color::red());
+        }));
+    };
+    const auto file = dir.path() / "avatar@2x.png";
+    writeData(file, square(6));
+    auto first = ui::Image::named("avatar", dir.path());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(ui::Image::named("avatar", dir.path()), first) << "read once";
+    auto byFileName = ui::Image::named("avatar.png", dir.path());
+    ASSERT_TRUE(byFileName);
+    EXPECT_EQ(byFileName->name(), "avatar.png") << "each name keeps its own";
+
+    ASSERT_TRUE(foundation::files::writeFileAtomic(file, std::string(square(8).begin(), square(8).end())));
+    auto replaced = ui::Image::named("avatar", dir.path());
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->size(), (ui::Size{4, 4}));
+    EXPECT_EQ(first->size(), (ui::Size{3, 3})) << "an image handed out stays as it was";
+
+    writeData(file, square(10));  // the same file, rewritten in place
+    EXPECT_EQ(ui::Image::named("avatar", dir.path())->size(), (ui::Size{5, 5}));
+    std::filesystem::remove(file);
+    EXPECT_EQ(ui::Image::named("avatar", dir.path()), nullptr);
 }
 
 // A view that draws itself through the current context.

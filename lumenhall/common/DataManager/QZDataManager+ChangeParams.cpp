@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "platform/ui/Application.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
@@ -230,9 +232,10 @@ QZDataManager::Records& QZDataManager::deleteNilFromArray(Records& records) {
 
 QZDataManager::Records& QZDataManager::deleteElementFromArrayBThatArrayADoesNotExist(const Records& a, Records& b,
                                                                                     bool clearPolicies) {
+    const auto inA = QZPackageIndex::ofRecords(a);
     for (auto i = b.size(); i-- > 0;) {
         const std::string pkg = b[i] && b[i]->pkgName ? *b[i]->pkgName : std::string();
-        const bool listed = !pkg.empty() && judgeTheModel(pkg, a);
+        const bool listed = !pkg.empty() && inA.contains(pkg);
         if (listed) continue;
         if (clearPolicies && !pkg.empty()) veskit::QZSandboxSDK::clearPolicy(pkg);
         b.erase(b.begin() + static_cast<std::ptrdiff_t>(i));
@@ -243,9 +246,10 @@ QZDataManager::Records& QZDataManager::deleteElementFromArrayBThatArrayADoesNotE
 void QZDataManager::recordTheTimeOfLoginOffAppWith(const Array&) { QZLocalPersistenceUtil::sharedInstance().setIsOverTime(false); }
 
 QZDataManager::Records& QZDataManager::addObjectFromArray(const Records& from, Records& base) {
-    for (auto it = from.rbegin(); it != from.rend(); ++it) {
-        const std::string pkg = pkgOf(*it);
-        if (std::none_of(base.begin(), base.end(), [&](const Record& r) { return pkgOf(r) == pkg; })) base.push_back(*it);
-    }
+    // The packages of `base` as it grows (a record without one counts as the empty name).
+    std::unordered_set<std::string> held;
+    for (const auto& r : base) held.insert(pkgOf(r));
+    for (auto it = from.rbegin(); it != from.rend(); ++it)
+        if (held.insert(pkgOf(*it)).second) base.push_back(*it);
     return base;
 }

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_map>
 
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "utility/downloadH5App/QZDownloadH5FileHandle.h"
 
 using foundation::Value;
@@ -27,15 +29,20 @@ std::set<std::string> bundleIdsOf(const Value::Array& entries) {
     return ids;
 }
 
-// One side of the refresh for record R: the system reports it (`reported`) or
-// not; the list gets R in place of its first entry of that package, R
-// appended, or that entry removed.
-void follow(const QZDataManager::Record& record, bool reported, QZDataManager::Records& list) {
-    const std::string pkg = pkgOf(record);
-    auto found = std::find_if(list.begin(), list.end(), [&](const QZDataManager::Record& r) { return pkgOf(r) == pkg; });
-    if (reported && found != list.end()) *found = record;
-    else if (reported) list.push_back(record);
-    else if (found != list.end()) list.erase(found);
+// One side of the refresh, for each record R of `apps` in order: a package
+// the system reports gets R in place of the list's first entry of it, or R
+// appended. Entries of packages it does not report are left to the caller,
+// which removes them all afterwards.
+void follow(const QZDataManager::Records& apps, const std::set<std::string>& reported, QZDataManager::Records& list) {
+    std::unordered_map<std::string, std::size_t> first;
+    for (std::size_t i = 0; i < list.size(); ++i) first.try_emplace(pkgOf(list[i]), i);
+    for (const auto& record : apps) {
+        const std::string pkg = pkgOf(record);
+        if (!reported.count(pkg)) continue;
+        const auto [at, added] = first.try_emplace(pkg, list.size());
+        if (added) list.push_back(record);
+        else list[at->second] = record;
+    }
 }
 
 }  // namespace
@@ -54,20 +61,19 @@ void QZDataManager::timerRefreshFunction(const Records& apps, Records& installed
         for (const auto& r : apps) listed.insert(pkgOf(r));
         std::erase_if(installed, [&](const Record& r) { return !listed.count(pkgOf(r)); });
     }
-    for (const auto& record : apps) {
-        follow(record, installingOS.count(pkgOf(record)) > 0, installing);
-        follow(record, installedOS.count(pkgOf(record)) > 0, installed);
-    }
+    follow(apps, installingOS, installing);
+    follow(apps, installedOS, installed);
     std::erase_if(installing, [&](const Record& r) { return !installingOS.count(pkgOf(r)); });
     std::erase_if(installed, [&](const Record& r) { return !installedOS.count(pkgOf(r)); });
 
     Records h5Installed;
+    std::optional<QZPackageIndex> listed;  // made when the host lists anything
     for (const auto& entry : h5 == H5Apps::Included ? QZH5Applications::applicationList() : Value::Array{}) {
         const auto* dictionary = entry.asDict();
         if (!dictionary || dictionary->empty()) continue;
         const std::string id = entry["application"]["id"].stringValue();
-        auto found = std::find_if(apps.begin(), apps.end(), [&](const Record& r) { return pkgOf(r) == id; });
-        if (found != apps.end()) h5Installed.push_back(*found);
+        if (!listed) listed = QZPackageIndex::ofRecords(apps, QZPackageIndex::Keep::First, true);
+        if (const auto at = listed->find(id)) h5Installed.push_back(apps[*at]);
     }
     if (auto downloading = QZDownloadH5FileHandle::sharedInstance()->appModel(); downloading && h5 == H5Apps::Included)
         addObjectFromArray(Records{downloading}, installing);

@@ -2,9 +2,13 @@
 
 #include "common/DataManager/QZDataManager.h"
 
+#include <string_view>
+#include <unordered_map>
+
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "platform/ui/Application.h"
 #include "utility/log/LogHelper.h"
 #include "utility/version/QZVersionTool.h"
@@ -183,25 +187,64 @@ std::optional<QZDataManager::Dictionary> QZDataManager::getLocalAppInfoFromClick
     return local;
 }
 
+namespace {
+
+// The record under which an installed copy is known, for any package: the
+// detection caches and the installed, clicked and server lists indexed once.
+class InstalledRecords {
+public:
+    explicit InstalledRecords(QZDataManager& manager)
+        : scan_(manager.ios12InstalledArray()),
+          apps_(manager.lmappArray()),
+          scanIndex_(scan_ ? QZPackageIndex(*scan_, [](const Value& entry) { return entry["bundleID"].asString(); })
+                           : QZPackageIndex()),
+          appIndex_(apps_ ? QZPackageIndex(*apps_,
+                                           [](const std::shared_ptr<const QZTmApp>& app) {
+                                               return app && app->bundleIdentifier ? &*app->bundleIdentifier : nullptr;
+                                           })
+                          : QZPackageIndex()) {
+        for (const auto* list :
+             {&manager.appListInstalledArray(), &manager.appClickedStoreArray(), &manager.appListArray()})
+            for (const auto& record : *list)
+                if (record && record->pkgName) byPackage_[*record->pkgName].push_back(record);
+    }
+
+    QZDataManager::Record find(const std::string& pkgName) const {
+        if (pkgName.empty()) return nullptr;
+        std::string installed;
+        if (const auto at = scanIndex_.find(pkgName)) installed = text(*(*scan_)[*at].asDict(), "version");
+        if (installed.empty())
+            if (const auto at = appIndex_.find(pkgName)) installed = (*apps_)[*at]->shortVersionString.value_or("");
+        if (auto at = installed.find("#qze"); at != std::string::npos) installed = installed.substr(0, at);
+        else if (auto hash = installed.find('#'); hash != std::string::npos) installed = installed.substr(0, hash);
+        if (installed.empty()) return nullptr;
+        const auto found = byPackage_.find(pkgName);
+        if (found == byPackage_.end()) return nullptr;
+        for (const auto& record : found->second)
+            if (record->versionName == installed) return record;
+        return nullptr;
+    }
+
+private:
+    std::shared_ptr<const Value::Array> scan_;
+    std::shared_ptr<const QZTmApp::List> apps_;
+    QZPackageIndex scanIndex_, appIndex_;
+    // Each package's records in the order of the lists.
+    std::unordered_map<std::string_view, QZDataManager::Records> byPackage_;
+};
+
+}  // namespace
+
 QZDataManager::Record QZDataManager::findInstalledAppInfoFromBundleId(const std::string& pkgName) {
-    if (pkgName.empty()) return nullptr;
-    std::string installed;
-    if (auto entry = ios12Entry(*this, pkgName)) installed = text(*entry, "version");
-    if (installed.empty())
-        if (auto found = lmapp(*this, pkgName)) installed = found->shortVersionString.value_or("");
-    if (auto at = installed.find("#qze"); at != std::string::npos) installed = installed.substr(0, at);
-    else if (auto hash = installed.find('#'); hash != std::string::npos) installed = installed.substr(0, hash);
-    if (installed.empty()) return nullptr;
-    for (const Records* list : {&appListInstalledArray(), &appClickedStoreArray(), &appListArray()})
-        for (const auto& record : *list)
-            if (samePackage(record, pkgName) && record->versionName == installed) return record;
-    return nullptr;
+    return InstalledRecords(*this).find(pkgName);
 }
 
 QZDataManager::Records QZDataManager::findInstalledAppInfoArray(const Records& records) {
+    const InstalledRecords known(*this);
     Records out;
+    out.reserve(records.size());
     for (const auto& record : records) {
-        Record installed = record && record->pkgName ? findInstalledAppInfoFromBundleId(*record->pkgName) : nullptr;
+        Record installed = record && record->pkgName ? known.find(*record->pkgName) : nullptr;
         out.push_back(installed ? installed : record);
     }
     return out;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -300,14 +302,28 @@ void QZDataManager::dealUserClickedAppInDataBase(Rowbase& db) {
 }
 
 void QZDataManager::refreshInstalledArray(const Records& list, Rowbase& db) {
+    // Where each package stands in the installed and the clicked list, kept as they grow.
+    std::unordered_map<std::string, std::size_t> installedAt;
+    for (std::size_t i = 0; i < appListInstalledArray_.size(); ++i)
+        installedAt.try_emplace(pkgOf(appListInstalledArray_[i]), i);
+    std::unordered_map<std::string, std::vector<std::size_t>> clickedAt;
+    for (std::size_t i = 0; i < appClickedStoreArray_.size(); ++i)
+        clickedAt[pkgOf(appClickedStoreArray_[i])].push_back(i);
     for (const auto& record : list) {
         if (!record) continue;
-        refreshInstalledModel(record, db);
-        refreshClickedModel(record, db);
+        const std::string pkg = pkgOf(record);
+        const auto installed = installedAt.find(pkg);
+        Record* found = installed == installedAt.end() ? nullptr : &appListInstalledArray_[installed->second];
+        if (refreshInstalledModelAt(record, db, found))
+            installedAt.emplace(pkg, appListInstalledArray_.size() - 1);
+        const auto clicked = clickedAt.find(pkg);
+        if (refreshClickedModelAmong(record, db, clicked == clickedAt.end() ? nullptr : &clicked->second))
+            clickedAt[pkg].push_back(appClickedStoreArray_.size() - 1);
     }
     const auto installed = installedTable();
+    const auto listed = QZPackageIndex::ofRecords(list, QZPackageIndex::Keep::First, true);
     for (auto it = appListInstalledArray_.begin(); it != appListInstalledArray_.end();) {
-        if (hasPackage(list, pkgOf(*it))) {
+        if (listed.contains(pkgOf(*it))) {
             ++it;
             continue;
         }
@@ -318,32 +334,47 @@ void QZDataManager::refreshInstalledArray(const Records& list, Rowbase& db) {
 
 void QZDataManager::refreshInstalledModel(const Record& record, Rowbase& db) {
     if (!record) return;
-    const auto installed = installedTable();
     const std::string pkg = pkgOf(record);
     auto found = std::find_if(appListInstalledArray_.begin(), appListInstalledArray_.end(),
                               [&](const Record& r) { return pkgOf(r) == pkg; });
-    if (found == appListInstalledArray_.end()) {
+    (void)refreshInstalledModelAt(record, db, found == appListInstalledArray_.end() ? nullptr : &*found);
+}
+
+bool QZDataManager::refreshInstalledModelAt(const Record& record, Rowbase& db, Record* found) {
+    const auto installed = installedTable();
+    if (!found) {
         insertRecord(db, installed, record);
         appListInstalledArray_.push_back(record);
-        return;
+        return true;
     }
-    if (sameInstall(**found, *record)) return;
+    if (sameInstall(**found, *record)) return false;
     // The installed copy still answers to its old record while its scheme opens.
-    if (schemeOpens((*found)->urlScheme)) return;
+    if (schemeOpens((*found)->urlScheme)) return false;
     if (schemeOpens(record->urlScheme)) {
-        deletePackage(db, installed, pkg);
+        deletePackage(db, installed, pkgOf(record));
         insertRecord(db, installed, record);
         *found = record;
     }
+    return false;
 }
 
 void QZDataManager::refreshClickedModel(const Record& record, Rowbase& db) {
     if (!record) return;
     const std::string pkg = pkgOf(record);
-    for (const auto& entry : appClickedStoreArray_)
-        if (pkgOf(entry) == pkg && sameInstall(*entry, *record)) return;
+    std::vector<std::size_t> entries;
+    for (std::size_t i = 0; i < appClickedStoreArray_.size(); ++i)
+        if (pkgOf(appClickedStoreArray_[i]) == pkg) entries.push_back(i);
+    (void)refreshClickedModelAmong(record, db, &entries);
+}
+
+bool QZDataManager::refreshClickedModelAmong(const Record& record, Rowbase& db,
+                                             const std::vector<std::size_t>* entries) {
+    if (entries)
+        for (const auto i : *entries)
+            if (sameInstall(*appClickedStoreArray_[i], *record)) return false;
     insertRecord(db, clickedTable(), record);
     appClickedStoreArray_.push_back(record);
+    return true;
 }
 
 void QZDataManager::refreshClickedArray(const Records& list, Rowbase& db) {
@@ -359,14 +390,16 @@ QZDataManager::Records QZDataManager::updateAppClickedArr() {
     Records result;
     if (!appListArray_.empty() && !appClickedStoreArray_.empty()) {
         result = appListArray_;
+        const auto listed = QZPackageIndex::ofRecords(appListArray_, QZPackageIndex::Keep::First, true);
         for (const auto& entry : appClickedStoreArray_)
-            if (!hasPackage(appListArray_, pkgOf(entry))) result.push_back(entry);
+            if (!listed.contains(pkgOf(entry))) result.push_back(entry);
     } else if (!appClickedStoreArray_.empty()) {
         result = appClickedStoreArray_;
     } else {
         result = appListArray_;
     }
-    std::erase_if(result, [&](const Record& r) { return hasPackage(appDeleteArray_, pkgOf(r)); });
+    const auto offShelf = QZPackageIndex::ofRecords(appDeleteArray_, QZPackageIndex::Keep::First, true);
+    std::erase_if(result, [&](const Record& r) { return offShelf.contains(pkgOf(r)); });
     return result;
 }
 

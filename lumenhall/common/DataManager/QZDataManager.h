@@ -226,6 +226,12 @@ public:
 
 private:
     static Array detectedThenNatives(const Array& detected, Records natives);
+    // refreshInstalledModel with the first installed entry of the package
+    // (null: none), and refreshClickedModel with the positions of the
+    // package's clicked entries (null: none); each returns YES when it
+    // appended the record to its list.
+    bool refreshInstalledModelAt(const Record& record, Rowbase& db, Record* found);
+    bool refreshClickedModelAmong(const Record& record, Rowbase& db, const std::vector<std::size_t>* entries);
 
     mutable std::mutex mutex_;
     std::shared_ptr<dispatch::Group> screenGroup_;                  // guarded by mutex_

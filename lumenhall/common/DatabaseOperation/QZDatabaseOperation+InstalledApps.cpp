@@ -137,6 +137,11 @@ QZDatabaseOperation::Dictionary QZDatabaseOperation::applicationWithBundleIDFori
             if (!rows.empty()) record = std::dynamic_pointer_cast<QZModelAppCommonInfo>(rows.front());
         }
     }
+    return applicationWithBundleIDForiOS11(bundleIdentifier, record);
+}
+
+QZDatabaseOperation::Dictionary QZDatabaseOperation::applicationWithBundleIDForiOS11(
+    const std::string& bundleIdentifier, const std::shared_ptr<QZModelAppCommonInfo>& record) {
     Dictionary result;
     if (!record) return result;
     if (record->isH5App()) {

@@ -4,8 +4,10 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Queue.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
@@ -71,15 +73,32 @@ void QZDatabaseOperation::refreshPluginInfoInQueue(bool inBackground) {
     pluginRefreshQueue()->async([] { (void)QZDatabaseOperation::sharedInstance().refreshPlugins(); });
 }
 
-void QZDatabaseOperation::refreshPluginArrayInQueue(bool inBackground) {
-    refreshPluginInfoInQueue(inBackground);
-    // A refresh queued just now has not run: its answer serves the next call.
-    auto installed = installedPluginList();
+std::shared_ptr<const QZDatabaseOperation::EngineIndex> QZDatabaseOperation::engineIndexOf(
+    const std::shared_ptr<const Plugins>& installed) {
+    {
+        std::lock_guard lock(mutex_);
+        if (engineIndex_ && engineIndex_->source == installed) return engineIndex_;
+    }
     auto engines = std::make_shared<Plugins>();
     if (installed)
         for (const auto& plugin : *installed)
             if (plugin.bundleIdentifier.find(kEngineExtension) != std::string::npos) engines->push_back(plugin);
-    setLmPluginArray(std::move(engines));
+    auto index = std::make_shared<EngineIndex>();
+    for (std::size_t i = 0; i < engines->size(); ++i)
+        if (const auto& host = (*engines)[i].containingBundle; host && host->bundleIdentifier)
+            index->hostAt.emplace(*host->bundleIdentifier, i);
+    index->source = installed;
+    index->engines = std::move(engines);
+    std::lock_guard lock(mutex_);
+    engineIndex_ = index;
+    return index;
+}
+
+void QZDatabaseOperation::refreshPluginArrayInQueue(bool inBackground) {
+    refreshPluginInfoInQueue(inBackground);
+    // A refresh queued just now has not run: its answer serves the next call.
+    // The same kept list gives the same extensions: filtered once.
+    setLmPluginArray(engineIndexOf(installedPluginList())->engines);
 }
 
 namespace {
@@ -96,6 +115,14 @@ std::shared_ptr<const QZDatabaseOperation::Plugins> engineExtensions(QZDatabaseO
 std::optional<sys::ApplicationProxy> QZDatabaseOperation::pluginLMAppWithBundleID(const std::string& bundleIdentifier) {
     // Held here: a refresh on another thread may replace the stored list meanwhile.
     const auto engines = engineExtensions(*this);
+    if (std::shared_ptr<const EngineIndex> index = [&] {
+            std::lock_guard lock(mutex_);
+            return engineIndex_;
+        }();
+        index && index->engines == engines) {
+        const auto at = index->hostAt.find(bundleIdentifier);
+        return at == index->hostAt.end() ? std::nullopt : (*engines)[at->second].containingBundle;
+    }
     for (const auto& plugin : *engines)
         if (plugin.containingBundle && plugin.containingBundle->bundleIdentifier == bundleIdentifier)
             return plugin.containingBundle;
@@ -118,19 +145,48 @@ QZDatabaseOperation::Array QZDatabaseOperation::iOS12AllInstalledApplicationMeth
     return hosts;
 }
 
+namespace {
+
+// The records of a list by package, for the hosts of one pass: of the records
+// of a package whose version (with its engine) carries the engine mark just
+// when the host's version does, the last one.
+class HostRecords {
+public:
+    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+
+    explicit HostRecords(const QZDatabaseOperation::Records& records) : records_(records) {
+        for (std::size_t at = 0; at < records.size(); ++at) {
+            const auto& r = records[at];
+            if (r && r->pkgName) (tagged(*r) ? tagged_ : plain_).add(*r->pkgName, at, QZPackageIndex::Keep::Last);
+        }
+    }
+
+    Record find(const std::string& bundleIdentifier, const std::string& version) const {
+        const auto& index = version.find("#qze") != std::string::npos ? tagged_ : plain_;
+        const auto at = index.find(bundleIdentifier);
+        return at ? records_[*at] : nullptr;
+    }
+
+private:
+    // The record's version, joined with its engine version when it has one,
+    // carries the mark. Joining keeps a version that holds "#" and gives any
+    // other one the mark, so no joined text need be made.
+    static bool tagged(const QZModelAppCommonInfo& record) {
+        const std::string_view version = record.versionName ? std::string_view(*record.versionName) : std::string_view();
+        const bool joined = record.engineVersion && !record.engineVersion->empty() && version.find('#') == version.npos;
+        return joined || QZVersionTool::isSafeAppFromVersion(version);
+    }
+
+    const QZDatabaseOperation::Records& records_;
+    QZPackageIndex tagged_, plain_;
+};
+
+}  // namespace
+
 std::shared_ptr<QZModelAppCommonInfo> QZDatabaseOperation::getTheAppModelWith(const std::string& bundleIdentifier,
                                                                               const std::string& version,
                                                                               const Records& records) {
-    std::shared_ptr<QZModelAppCommonInfo> kept;
-    const bool versionTagged = version.find("#qze") != std::string::npos;
-    for (const auto& record : records) {
-        if (!record || record->pkgName != bundleIdentifier) continue;
-        std::string candidate = record->versionName.value_or("");
-        if (record->engineVersion && !record->engineVersion->empty())
-            candidate = QZVersionTool::standVersionFromVersion(candidate, *record->engineVersion);
-        if ((candidate.find("#qze") != std::string::npos) == versionTagged) kept = record;
-    }
-    return kept;
+    return HostRecords(records).find(bundleIdentifier, version);
 }
 
 std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::getTheAppModelWithLocal(
@@ -141,16 +197,16 @@ std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::getTheAppMod
 
 namespace {
 
-// Takes the host out of the change request's installed list (replaced whole).
-void leaveChangeRequestList(const std::optional<std::string>& bundleIdentifier) {
+// Takes the hosts out of the change request's installed list (replaced whole).
+void leaveChangeRequestList(const std::unordered_set<std::string>& hosts) {
     auto request = QZGetAppChangesRequest::sharedInstance();
     auto current = request->iOS11InstalledArray();
-    if (!current || !bundleIdentifier) return;
+    if (!current || hosts.empty()) return;
     auto copy = std::make_shared<Value::Array>(*current);
     const auto before = copy->size();
     std::erase_if(*copy, [&](const Value& entry) {
         const std::string* pkg = entry["pkgName"].asString();
-        return pkg && *pkg == *bundleIdentifier;
+        return pkg && hosts.count(*pkg) > 0;
     });
     if (copy->size() != before) request->setIOS11InstalledArray(std::move(copy));
 }
@@ -160,29 +216,34 @@ void leaveChangeRequestList(const std::optional<std::string>& bundleIdentifier) 
 std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsIn(const Records& records) {
     auto engines = engineExtensions(*this);
     if (engines->empty()) return std::nullopt;
+    const HostRecords byPackage(records);
     Records found;
+    std::unordered_set<std::string> hosts;
     for (const auto& plugin : *engines) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
-        if (auto record = getTheAppModelWith(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or(""), records))
+        if (auto record = byPackage.find(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or("")))
             found.push_back(std::move(record));
-        leaveChangeRequestList(host.bundleIdentifier);
+        if (host.bundleIdentifier) hosts.insert(*host.bundleIdentifier);
     }
+    leaveChangeRequestList(hosts);
     return found;
 }
 
 std::optional<QZDatabaseOperation::Array> QZDatabaseOperation::pluginAppsInIsLocal(const Records& records) {
     auto engines = engineExtensions(*this);
     if (engines->empty()) return std::nullopt;
+    const HostRecords byPackage(records);
     Array found;
+    std::unordered_set<std::string> hosts;
     for (const auto& plugin : *engines) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
-        if (auto local = getTheAppModelWithLocal(host.bundleIdentifier.value_or(""),
-                                                 host.shortVersionString.value_or(""), records))
-            found.emplace_back(std::move(*local));
-        leaveChangeRequestList(host.bundleIdentifier);
+        const std::string id = host.bundleIdentifier.value_or(""), version = host.shortVersionString.value_or("");
+        if (byPackage.find(id, version)) found.emplace_back(localVersion(id, version));
+        if (host.bundleIdentifier) hosts.insert(*host.bundleIdentifier);
     }
+    leaveChangeRequestList(hosts);
     return found;
 }
 

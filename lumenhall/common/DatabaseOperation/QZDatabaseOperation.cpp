@@ -474,21 +474,11 @@ QZDatabaseOperation::Array QZDatabaseOperation::checkoutDifferentElementArr1(con
 }
 
 void QZDatabaseOperation::pickupTheSameElementInModelArray(std::vector<std::shared_ptr<QZModelAppCommonInfo>>& records) {
-    std::vector<std::optional<std::string>> seen;
+    std::unordered_set<std::string> seen;
     std::vector<std::shared_ptr<QZModelAppCommonInfo>> kept;
     for (auto& record : records) {
-        std::optional<std::string> name = record ? record->pkgName : std::nullopt;
-        bool duplicate = false;
         // A record without a package name repeats no other.
-        for (const auto& earlier : seen) {
-            if (!name) break;
-            if (earlier == name) {
-                duplicate = true;
-                break;
-            }
-        }
-        if (duplicate) continue;
-        seen.push_back(name);
+        if (record && record->pkgName && !seen.insert(*record->pkgName).second) continue;
         kept.push_back(std::move(record));
     }
     records = std::move(kept);

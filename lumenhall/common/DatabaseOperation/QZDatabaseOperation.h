@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "common/InstalledApps/QZTmApp.h"
@@ -343,6 +344,9 @@ public:
     Dictionary applicationWithBundleIDForiOS11(const std::string& bundleIdentifier);
     Dictionary applicationWithBundleIDForiOS11(const std::string& bundleIdentifier,
                                                const std::optional<Records>& installedArray);
+    // The same from the installed record of the package already found (none: empty).
+    Dictionary applicationWithBundleIDForiOS11(const std::string& bundleIdentifier,
+                                               const std::shared_ptr<QZModelAppCommonInfo>& installed);
     // YES when installed by the rule of the system's band or as an extension host.
     bool isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier);
     // The "installedArr" list of the change request: the sandboxed records
@@ -463,6 +467,16 @@ private:
     Array pluginApps_;
     std::shared_ptr<const Plugins> lmPluginArray_;     // the ".qzex" extensions
     std::shared_ptr<const Plugins> installedPlugins_;  // the workspace's last answer
+    // The ".qzex" extensions filtered from one kept list, with where each
+    // host bundle identifier first stands among them.
+    struct EngineIndex {
+        std::shared_ptr<const Plugins> source;
+        std::shared_ptr<const Plugins> engines;
+        std::unordered_map<std::string, std::size_t> hostAt;
+    };
+    std::shared_ptr<const EngineIndex> engineIndex_;
+    // The extensions of `installed` and their index, kept while it is the kept list.
+    std::shared_ptr<const EngineIndex> engineIndexOf(const std::shared_ptr<const Plugins>& installed);
     QZPlatformHandles handles_;
 
     std::mutex pacingMutex_;  // guards lastPluginRefresh_

@@ -1,11 +1,14 @@
 #include "controllers/applist/QZAppStateRules.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
+#include "platform/system/Workspace.h"
 #include "platform/ui/Application.h"
 #include "controllers/home/QZHomeTables.h"
 #include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
@@ -17,6 +20,46 @@ using foundation::Value;
 
 namespace {
 
+// The answers about the lists of the inputs during one derivation. Asked
+// about one record, each list is walked; over a whole list (a pass), each
+// list is indexed on its first question, and every record is then looked up
+// in constant time. The rules never change the lists meanwhile.
+class Lookups {
+public:
+    explicit Lookups(bool pass) : pass_(pass) {}
+
+    class Part {
+    public:
+        // The position of the package's element in `list` (null reads as empty).
+        template <class List, class KeyOf>
+        std::optional<std::size_t> find(bool pass, const List* list, KeyOf keyOf, std::string_view pkg,
+                                        QZPackageIndex::Keep keep = QZPackageIndex::Keep::First) {
+            if (!list) return std::nullopt;
+            if (!pass) return QZPackageIndex::walk(*list, keyOf, pkg, keep);
+            if (!index_) index_.emplace(*list, keyOf, keep);
+            return index_->find(pkg);
+        }
+
+    private:
+        std::optional<QZPackageIndex> index_;
+    };
+
+    template <class List, class KeyOf>
+    std::optional<std::size_t> find(Part Lookups::*part, const List* list, KeyOf keyOf, std::string_view pkg,
+                                    QZPackageIndex::Keep keep = QZPackageIndex::Keep::First) {
+        return (this->*part).find(pass_, list, keyOf, pkg, keep);
+    }
+
+    Part temp, installing, installed, offShelf, scan, lmapps, lmappsLast, container;
+
+private:
+    bool pass_;
+};
+
+}  // namespace
+
+namespace {
+
 using Record = QZAppStateRules::Record;
 using Records = QZAppStateRules::Records;
 
@@ -24,8 +67,6 @@ constexpr std::uint64_t kLoading = 0, kNotInstalled = 1, kInstalled = 2, kUpdate
 // Stands in for an unknown engine on both sides of a comparison.
 constexpr const char* kUnknownEngine = "1.0.0.666";
 
-const Records kNone;
-const Records& orNone(const Records* list) { return list ? *list : kNone; }
 
 std::string text(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 // Present, not the null object's text and not empty.
@@ -37,8 +78,23 @@ std::optional<std::string> textOf(const Value& value) {
     return value.stringValue();
 }
 
-bool holds(const Records& list, const std::string& pkg) {
-    return !pkg.empty() && QZDataManager::judgeTheModel(pkg, list);
+using Keep = QZPackageIndex::Keep;
+
+std::optional<std::size_t> findRecord(Lookups& look, Lookups::Part Lookups::*part, const Records* list,
+                                      const std::string& pkg) {
+    return look.find(part, list, QZPackageIndex::pkgNameOf, pkg);
+}
+
+const std::string* bundleIdOfEntry(const Value& entry) { return entry["bundleID"].asString(); }
+const std::string* pkgNameOfEntry(const Value& entry) { return entry["pkgName"].asString(); }
+
+const std::string* bundleIdOf(const std::shared_ptr<const QZTmApp>& app) {
+    return app && app->bundleIdentifier ? &*app->bundleIdentifier : nullptr;
+}
+
+// A record of the package in one of the list's arrays.
+bool holds(Lookups& look, Lookups::Part Lookups::*part, const Records* list, const std::string& pkg) {
+    return !pkg.empty() && findRecord(look, part, list, pkg).has_value();
 }
 
 std::string std_(const std::string& version, const std::string& engine) {
@@ -67,20 +123,29 @@ std::uint64_t h5State(const QZModelAppCommonInfo& record, const Value& answer) {
     return updateDue(text(record.versionName), installed.value_or(""), false) ? kUpdate : kInstalled;
 }
 
-const Value* scanEntry(const QZAppStateInputs& in, const std::string& pkg) {
-    if (!in.ios12InstalledArray) return nullptr;
-    for (const auto& entry : *in.ios12InstalledArray)
-        if (const auto* id = entry["bundleID"].asString(); id && *id == pkg) return &entry;
-    return nullptr;
+// The first entry of the extension scan for the package.
+const Value* scanEntry(const QZAppStateInputs& in, const std::string& pkg, Lookups& look) {
+    const auto* scan = in.ios12InstalledArray.get();
+    const auto at = look.find(&Lookups::scan, scan, bundleIdOfEntry, pkg);
+    return at ? &(*scan)[*at] : nullptr;
+}
+
+// The first (or last) installed sandboxed application of the package.
+const QZTmApp* cachedApp(const QZAppStateInputs& in, const std::string& pkg, Keep keep, Lookups& look) {
+    const auto* apps = in.lmappArray.get();
+    const auto part = keep == Keep::First ? &Lookups::lmapps : &Lookups::lmappsLast;
+    const auto at = look.find(part, apps, bundleIdOf, pkg, keep);
+    return at ? (*apps)[*at].get() : nullptr;
 }
 
 // What is known of the installed copy of the record's application; `forUpdateList`
 // takes the cached record's short version unchanged on 11.x.
-Value::Dictionary localInformation(const QZModelAppCommonInfo& record, const QZAppStateInputs& in, bool forUpdateList) {
+Value::Dictionary localInformation(const QZModelAppCommonInfo& record, const QZAppStateInputs& in, bool forUpdateList,
+                                   Lookups& look) {
     const std::string pkg = text(record.pkgName);
     const float v = in.systemVersion;
     if (v < 11.0f) return QZDatabaseOperation::sharedInstance().applicationWithBundleID(pkg);
-    const Value* entry = scanEntry(in, pkg);
+    const Value* entry = scanEntry(in, pkg, look);
     if (v >= 12.0f) {
         if (!entry) return {};
         return {{"bundleID", (*entry)["bundleID"]},
@@ -88,22 +153,21 @@ Value::Dictionary localInformation(const QZModelAppCommonInfo& record, const QZA
                 {"engineVersion", (*entry)["version"]}};
     }
     if (entry) return {{"bundleID", (*entry)["bundleID"]}, {"version", (*entry)["version"]}, {"app_sort", "Y"}};
-    if (in.lmappArray) {
-        for (const auto& app : *in.lmappArray) {
-            if (!app || app->bundleIdentifier != pkg) continue;
-            Value::Dictionary local{{"app_sort", "Y"}};
-            if (forUpdateList) {
-                if (usable(app->shortVersionString)) local["version"] = *app->shortVersionString;
-            } else {
-                const auto lm = QZVersionTool::standVersionFromLMApp(
-                    app->shortVersionString ? Value(*app->shortVersionString) : Value(),
-                    app->qzeVersion ? Value(*app->qzeVersion) : Value());
-                if (lm && !lm->empty()) local["version"] = *lm;
-            }
-            return local;
+    if (const QZTmApp* app = cachedApp(in, pkg, Keep::First, look)) {
+        Value::Dictionary local{{"app_sort", "Y"}};
+        if (forUpdateList) {
+            if (usable(app->shortVersionString)) local["version"] = *app->shortVersionString;
+        } else {
+            const auto lm = QZVersionTool::standVersionFromLMApp(
+                app->shortVersionString ? Value(*app->shortVersionString) : Value(),
+                app->qzeVersion ? Value(*app->qzeVersion) : Value());
+            if (lm && !lm->empty()) local["version"] = *lm;
         }
+        return local;
     }
-    return QZDatabaseOperation::sharedInstance().applicationWithBundleIDForiOS11(pkg, orNone(in.appListInstalledArray));
+    const auto* installed = in.appListInstalledArray;
+    const auto at = findRecord(look, &Lookups::installed, installed, pkg);
+    return QZDatabaseOperation::sharedInstance().applicationWithBundleIDForiOS11(pkg, at ? (*installed)[*at] : nullptr);
 }
 
 bool wrapped(const QZModelAppCommonInfo& record) { return record.appSort && Value(*record.appSort).intValue() == 1; }
@@ -162,18 +226,15 @@ std::uint64_t installedState(const QZModelAppCommonInfo& record, const Value::Di
 }
 
 // The first installed record of the package, when it is no H5 application.
-bool installedNative(const std::string& pkg, const QZAppStateInputs& in) {
-    for (const auto& r : orNone(in.appListInstalledArray))
-        if (r && r->pkgName && *r->pkgName == pkg) return !(in.rules.h5Applications && r->isH5App());
-    return false;
+bool installedNative(const std::string& pkg, const QZAppStateInputs& in, Lookups& look) {
+    const auto* installed = in.appListInstalledArray;
+    const auto at = findRecord(look, &Lookups::installed, installed, pkg);
+    return at && !(in.rules.h5Applications && (*installed)[*at]->isH5App());
 }
 
-bool inContainerOnly(const std::string& pkg, const QZAppStateInputs& in) {
-    if (in.systemVersion < 12.0f || !in.iOS11InstalledArray) return false;
-    return std::any_of(in.iOS11InstalledArray->begin(), in.iOS11InstalledArray->end(), [&](const Value& entry) {
-        const auto* name = entry["pkgName"].asString();
-        return name && *name == pkg;
-    });
+bool inContainerOnly(const std::string& pkg, const QZAppStateInputs& in, Lookups& look) {
+    if (in.systemVersion < 12.0f) return false;
+    return look.find(&Lookups::container, in.iOS11InstalledArray.get(), pkgNameOfEntry, pkg).has_value();
 }
 
 // The server's version code (joined with its engine when both are there).
@@ -182,22 +243,82 @@ std::string serverVersionCode(const QZModelAppCommonInfo& record) {
     return usable(record.versionCode) && usable(record.engineVersion) ? std_(code, *record.engineVersion) : code;
 }
 
+// The installed sandboxed application's version is newer than `serverVersion`.
+bool installedIsNewer(const QZTmApp& app, const std::string& serverVersion) {
+    return updateDue(text(app.shortVersionString), serverVersion);
+}
+
 // Below 11: an installed sandboxed copy is newer than the server's version code.
-bool installedCopyIsNewer(const QZModelAppCommonInfo& record, const QZAppStateInputs& in) {
-    return in.lmappArray && QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(
-                                text(record.pkgName), serverVersionCode(record), *in.lmappArray);
+bool installedCopyIsNewer(const QZModelAppCommonInfo& record, const QZAppStateInputs& in, Lookups& look) {
+    const QZTmApp* app = cachedApp(in, text(record.pkgName), Keep::Last, look);
+    return app && installedIsNewer(*app, serverVersionCode(record));
 }
 
 // Steps shared by rows and the update list: the installed rules, then the
 // shared-container entries from 12 on.
 std::uint64_t detectedState(const QZModelAppCommonInfo& record, std::uint64_t state, const QZAppStateInputs& in,
-                            bool forUpdateList) {
+                            bool forUpdateList, Lookups& look) {
     const std::string pkg = text(record.pkgName);
-    if (installedNative(pkg, in))
-        state = installedState(record, localInformation(record, in, forUpdateList), in);
-    if (inContainerOnly(pkg, in)) state = kUpdate;
+    if (installedNative(pkg, in, look))
+        state = installedState(record, localInformation(record, in, forUpdateList, look), in);
+    if (inContainerOnly(pkg, in, look)) state = kUpdate;
     return state;
 }
+
+// The state of the row of `record` (see appStateOfRecord).
+std::uint64_t rowState(const Record& record, const QZAppStateInputs& in, Lookups& look) {
+    std::uint64_t state = kNotInstalled;
+    const std::string pkg = record ? text(record->pkgName) : std::string();
+    if (record && !pkg.empty()) {
+        if (holds(look, &Lookups::temp, in.tempInstallingArray, pkg)) state = kLoading;
+        if (holds(look, &Lookups::installing, in.appListInstallingArray, pkg)) state = kInstalling;
+        if (in.rules.h5Applications && record->isH5App()) {
+            if (const Value answer = h5Answer(*record, in); answered(answer)) state = h5State(*record, answer);
+        } else {
+            state = detectedState(*record, state, in, false, look);
+            if (in.systemVersion < 11.0f && state == kInstalled && installedCopyIsNewer(*record, in, look))
+                state = kNotInstalled;
+            if (state == kUpdate && holds(look, &Lookups::offShelf, in.appDeleteArray, pkg)) state = kNotInstalled;
+        }
+    }
+    if (in.notInstalledOffShelfTab != 0 && in.selectBtnTag == in.notInstalledOffShelfTab && state == kNotInstalled)
+        state = kOffShelf;
+    if (in.offShelfTab != 0 && in.selectBtnTag == in.offShelfTab) state = kOffShelf;
+    return state;
+}
+
+// applicationWithBundleIDForiOS11 for any package of one list: an H5 record
+// before the package's first other record (or anywhere, without one) makes
+// it "N"; that record, when it has a version code, "Y" when its scheme opens.
+class SchemeAnswers {
+public:
+    explicit SchemeAnswers(const Records& list)
+        : list_(list), others_(list, [](const Record& r) -> const std::string* {
+              return r && !r->isH5App() && r->pkgName ? &*r->pkgName : nullptr;
+          }) {
+        const auto h5 = std::find_if(list.begin(), list.end(), [](const Record& r) { return r && r->isH5App(); });
+        if (h5 != list.end()) firstH5_ = static_cast<std::size_t>(h5 - list.begin());
+    }
+
+    Value::Dictionary answer(const std::string& pkg) const {
+        Value::Dictionary answer;
+        const auto at = others_.find(pkg);
+        if (firstH5_ && (!at || *firstH5_ < *at)) answer["app_sort"] = "N";
+        if (!at) return answer;
+        const auto& record = *list_[*at];
+        if (usable(record.versionCode)) {
+            const std::string scheme = text(record.urlScheme);
+            const bool opens = !scheme.empty() && ui::Application::shared().canOpenURL(scheme + "://");
+            answer["app_sort"] = opens ? "Y" : "N";
+        }
+        return answer;
+    }
+
+private:
+    const Records& list_;
+    QZPackageIndex others_;
+    std::optional<std::size_t> firstH5_;
+};
 
 }  // namespace
 
@@ -221,27 +342,21 @@ QZAppStateInputs QZAppStateInputs::current() {
 }
 
 std::uint64_t QZAppStateRules::appStateOfRecord(const Record& record, const QZAppStateInputs& in) {
-    std::uint64_t state = kNotInstalled;
-    const std::string pkg = record ? text(record->pkgName) : std::string();
-    if (record && !pkg.empty()) {
-        if (holds(orNone(in.tempInstallingArray), pkg)) state = kLoading;
-        if (holds(orNone(in.appListInstallingArray), pkg)) state = kInstalling;
-        if (in.rules.h5Applications && record->isH5App()) {
-            if (const Value answer = h5Answer(*record, in); answered(answer)) state = h5State(*record, answer);
-        } else {
-            state = detectedState(*record, state, in, false);
-            if (in.systemVersion < 11.0f && state == kInstalled && installedCopyIsNewer(*record, in)) state = kNotInstalled;
-            if (state == kUpdate && holds(orNone(in.appDeleteArray), pkg)) state = kNotInstalled;
-        }
-    }
-    if (in.notInstalledOffShelfTab != 0 && in.selectBtnTag == in.notInstalledOffShelfTab && state == kNotInstalled)
-        state = kOffShelf;
-    if (in.offShelfTab != 0 && in.selectBtnTag == in.offShelfTab) state = kOffShelf;
-    return state;
+    Lookups look(false);
+    return rowState(record, in, look);
+}
+
+std::vector<std::uint64_t> QZAppStateRules::appStatesOfRecords(const Records& list, const QZAppStateInputs& in) {
+    Lookups look(true);
+    std::vector<std::uint64_t> states;
+    states.reserve(list.size());
+    for (const auto& record : list) states.push_back(rowState(record, in, look));
+    return states;
 }
 
 QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const Records& list,
                                                                          const QZAppStateInputs& in) {
+    Lookups look(true);
     Records updates;
     for (const auto& record : list) {
         if (!record || !usable(record->pkgName)) continue;
@@ -250,20 +365,25 @@ QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const 
             const Value answer = h5Answer(*record, in);
             if (answered(answer) && h5State(*record, answer) == kUpdate) state = kUpdate;
         } else {
-            state = detectedState(*record, state, in, true);
+            state = detectedState(*record, state, in, true, look);
         }
         if (state == kUpdate) updates.push_back(record);
     }
-    const Records& offShelf = orNone(in.appDeleteArray);
-    std::erase_if(updates, [&](const Record& r) { return holds(offShelf, text(r->pkgName)); });
+    std::erase_if(updates, [&](const Record& r) {
+        return holds(look, &Lookups::offShelf, in.appDeleteArray, text(r->pkgName));
+    });
     return updates;
 }
 
-QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records& list, const QZAppStateInputs& in) {
+QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records& list, const QZAppStateInputs& in,
+                                                                   std::size_t from) {
     auto& operation = QZDatabaseOperation::sharedInstance();
     const bool below11 = in.systemVersion < 11.0f;
+    const SchemeAnswers schemes(list);
+    Lookups look(true);
     Records entries;
-    for (const auto& record : list) {
+    for (std::size_t i = from; i < list.size(); ++i) {
+        const auto& record = list[i];
         const std::string pkg = record ? text(record->pkgName) : std::string();
         if (pkg.empty() || !operation.isAppIsInstalledBothInIOS11AndLowerWith(pkg)) continue;
         bool wrappedCopy = false;
@@ -272,13 +392,13 @@ QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records
             const auto* version = local["version"].asString();
             wrappedCopy = version && QZVersionTool::isSafeAppFromVersion(*version);
         } else {
-            const Value answer(applicationWithBundleIDForiOS11(pkg, list));
+            const Value answer(schemes.answer(pkg));
             const auto* sort = answer["app_sort"].asString();
             wrappedCopy = sort && *sort == "Y";
         }
         const long sort = Value(text(record->appSort)).intValue();
         if (sort == 1 && wrappedCopy) {
-            if (below11 && installedCopyIsNewer(*record, in)) continue;
+            if (below11 && installedCopyIsNewer(*record, in, look)) continue;
             entries.push_back(record);
         } else if (in.rules.nativeClickedEntries && sort == 0 && !wrappedCopy) {
             entries.push_back(record);
@@ -287,39 +407,40 @@ QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records
     return entries;
 }
 
-QZAppStateRules::Records QZAppStateRules::writeInstalledToClickedTable(const Records& list, const QZAppStateInputs& in) {
+QZAppStateRules::Records QZAppStateRules::writeInstalledToClickedTable(const Records& list, const QZAppStateInputs& in,
+                                                                       QZClickedTableChecks* checks) {
     const auto table = QZLocalPersistenceUtil::sharedInstance().userClickedAppListName();
     if (!table || table->empty()) return {};
-    for (const auto& record : installedForClickedTable(list, in))
-        QZGetTargetAppDetailMessage::writeClickedAppDataModelToServer(*record);
+    std::size_t from = 0;
+    if (checks) {
+        QZClickedTableChecks now;
+        now.deviceWrites = sys::Workspace::writeCount();
+        now.plugins = QZDatabaseOperation::sharedInstance().installedPluginList().get();
+        now.lmapps = in.lmappArray.get();
+        now.systemVersion = in.systemVersion;
+        now.table = *table;
+        now.checked.reserve(list.size());
+        for (const auto& record : list) now.checked.push_back(record.get());
+        const bool same = now.deviceWrites == checks->deviceWrites && now.plugins == checks->plugins &&
+                          now.lmapps == checks->lmapps && now.systemVersion == checks->systemVersion &&
+                          now.table == checks->table && checks->checked.size() <= list.size() &&
+                          std::equal(checks->checked.begin(), checks->checked.end(), now.checked.begin());
+        if (same) from = checks->checked.size();
+        *checks = std::move(now);
+    }
+    std::vector<const QZModelAppCommonInfo*> entries;
+    for (const auto& record : installedForClickedTable(list, in, from)) entries.push_back(record.get());
+    if (!entries.empty()) QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(entries);
     return qzhome::readTable(*table);
 }
 
 bool QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(const std::string& pkgName,
                                                                                   const std::string& serverVersion,
                                                                                   const QZTmApp::List& installed) {
-    bool newer = false;
-    for (const auto& app : installed)
-        if (app && app->bundleIdentifier && *app->bundleIdentifier == pkgName)
-            newer = updateDue(text(app->shortVersionString), serverVersion);
-    return newer;
+    const auto at = QZPackageIndex::walk(installed, bundleIdOf, pkgName, Keep::Last);
+    return at && installedIsNewer(*installed[*at], serverVersion);
 }
 
 Value::Dictionary QZAppStateRules::applicationWithBundleIDForiOS11(const std::string& pkgName, const Records& list) {
-    Value::Dictionary answer;
-    for (const auto& record : list) {
-        if (!record) continue;
-        if (record->isH5App()) {
-            answer["app_sort"] = "N";
-            continue;
-        }
-        if (!record->pkgName || *record->pkgName != pkgName) continue;
-        if (usable(record->versionCode)) {
-            const std::string scheme = text(record->urlScheme);
-            const bool opens = !scheme.empty() && ui::Application::shared().canOpenURL(scheme + "://");
-            answer["app_sort"] = opens ? "Y" : "N";
-        }
-        break;
-    }
-    return answer;
+    return SchemeAnswers(list).answer(pkgName);
 }

@@ -80,6 +80,20 @@ struct QZAppStateInputs {
     static QZAppStateInputs current();
 };
 
+// What a list's clicked-table write has checked: the list's records in order
+// and what the check read (the device's writes, the detection caches, the
+// system version, the table). The reply of a further page of the same list
+// checks only the records added since while all of that is as it was: the
+// earlier records would be found and written the same again.
+struct QZClickedTableChecks {
+    std::vector<const QZModelAppCommonInfo*> checked;
+    std::uint64_t deviceWrites = 0;
+    const void* plugins = nullptr;
+    const void* lmapps = nullptr;
+    float systemVersion = 0;
+    std::string table;
+};
+
 class QZAppStateRules {
 public:
     using Record = QZAppStateInputs::Record;
@@ -87,6 +101,9 @@ public:
 
     // The state of the row of `record`.
     static std::uint64_t appStateOfRecord(const Record& record, const QZAppStateInputs& in);
+    // The states of the rows of every record of `list`, in list order: the
+    // inputs' lists are indexed once for the whole list.
+    static std::vector<std::uint64_t> appStatesOfRecords(const Records& list, const QZAppStateInputs& in);
     // The update list of `list`: the records whose rows show 3, in list
     // order, less the off-shelf ones.
     static Records upDateTheArrayOfUpdateArrayWith(const Records& list, const QZAppStateInputs& in);
@@ -100,10 +117,15 @@ public:
     // reply: installed sandboxed applications whose installed copy is
     // sandboxed too (below 11 not when an installed copy is newer than the
     // server's), and by `in.rules` the installed native ones. List order.
-    static Records installedForClickedTable(const Records& list, const QZAppStateInputs& in);
+    // Only the records from index `from` on are judged (the earlier ones still
+    // count as the list's records before them).
+    static Records installedForClickedTable(const Records& list, const QZAppStateInputs& in, std::size_t from = 0);
     // Writes those records into the signed-in user's clicked table (each
-    // updated by package, else inserted) and returns the table's rows.
-    static Records writeInstalledToClickedTable(const Records& list, const QZAppStateInputs& in);
+    // updated by package, else inserted; one transaction) and returns the
+    // table's rows. With `checks`, the records checked before under the same
+    // conditions are left out, and `checks` is brought up to date.
+    static Records writeInstalledToClickedTable(const Records& list, const QZAppStateInputs& in,
+                                                QZClickedTableChecks* checks = nullptr);
 
     // {"app_sort": "Y" or "N"} for the package from the list's records: an H5
     // record makes it "N" and the walk goes on; the first other record of the

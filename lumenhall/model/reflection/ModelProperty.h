@@ -290,7 +290,9 @@ ModelCell toCell(const M& m) {
 
 template <class M>
 void fromCell(M& m, const ModelCell& c) {
-    if constexpr (IsOptional<M>::value) {
+    if constexpr (std::is_same_v<M, std::optional<std::string>>) {
+        m.emplace(c.bytes);  // made from the bytes at once: most columns of a row are texts
+    } else if constexpr (IsOptional<M>::value) {
         typename IsOptional<M>::element e{};
         fromCell(e, c);
         m = std::move(e);

@@ -1,11 +1,13 @@
 #include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/db/Connection.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/UserDefaults.h"
@@ -319,22 +321,40 @@ void QZGetTargetAppDetailMessage::recordButtonClickedTime(const std::string& pkg
 }
 
 void QZGetTargetAppDetailMessage::writeClickedAppDataModelToServer(const QZModelAppCommonInfo& record) {
+    writeClickedAppDataModelsToServer({&record});
+}
+
+void QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(const std::vector<const QZModelAppCommonInfo*>& records) {
     const auto table = QZLocalPersistenceUtil::sharedInstance().userClickedAppListName();
     auto db = Rowbase::shareDatabase();
-    if (!present(table) || !db || !record.pkgName) {
+    if (!present(table) || !db) {
         QZLOG("install request: no clicked-applications table to write");
         return;
     }
-    const Value pkg(*record.pkgName);
     db->vt_inTransaction([&](bool&) {
-        if (!db->vt_isExistTable(*table)) {
-            (void)db->vt_createTable(*table, QZModelAppCommonInfo::reflection());
-            (void)db->vt_insertTable(*table, record);
-            return;
+        bool exists = db->vt_isExistTable(*table);
+        std::unordered_set<std::string> stored;  // the packages with a row
+        if (exists && Rowbase::isSafeIdentifier(*table)) {
+            if (!db->db().execute("CREATE INDEX IF NOT EXISTS idx_" + *table + "_pkgName ON " + *table + " (pkgName)"))
+                QZLOG("clicked table: no index on the package name");
+            if (auto rows = db->db().query("SELECT pkgName FROM " + *table))
+                while (rows->next())
+                    if (auto pkg = rows->columnText(0)) stored.insert(std::move(*pkg));
         }
-        if (db->vt_lookupTable(*table, QZModelAppCommonInfo::reflection(), "WHERE pkgName = ?", {pkg}).empty())
-            (void)db->vt_insertTable(*table, record);
-        else
-            (void)db->vt_updateTable(*table, record, "WHERE pkgName = ?", {pkg});
+        for (const auto* record : records) {
+            if (!record || !record->pkgName) {
+                QZLOG("install request: no clicked-applications table to write");
+                continue;
+            }
+            if (!exists) {
+                (void)db->vt_createTable(*table, QZModelAppCommonInfo::reflection());
+                exists = true;
+            } else if (stored.count(*record->pkgName)) {
+                (void)db->vt_updateTable(*table, *record, "WHERE pkgName = ?", {Value(*record->pkgName)});
+                continue;
+            }
+            (void)db->vt_insertTable(*table, *record);
+            stored.insert(*record->pkgName);
+        }
     });
 }

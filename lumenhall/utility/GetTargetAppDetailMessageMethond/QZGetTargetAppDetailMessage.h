@@ -80,6 +80,9 @@ public:
     // Writes the record into the user's clicked-applications table: the rows
     // of its package updated, or the record inserted (the table made when missing).
     static void writeClickedAppDataModelToServer(const QZModelAppCommonInfo& record);
+    // The same for each record in order, in one transaction: the table's
+    // packages read once, each row found through an index on the package.
+    static void writeClickedAppDataModelsToServer(const std::vector<const QZModelAppCommonInfo*>& records);
 
     // The scheme and record of the latest request.
     const std::optional<std::string>& URLSchemes() const { return URLSchemes_; }

@@ -8,6 +8,7 @@
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/system/Workspace.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/RefreshControl.h"
 #include "utility/language/QZLanguageUtil.h"
@@ -43,6 +44,7 @@ void QZAppCenterViewController2010::endRefresh() {
 }
 
 void QZAppCenterViewController2010::processRequestAppListResponseDataSucceed(QZRequest& request) {
+    const sys::Workspace::LookScope look;  // one look at the device for the whole reply
     QZSessionServices::hideAllHUDsForView(view(), true);
     endRefresh();
     const auto& reply = request.result();

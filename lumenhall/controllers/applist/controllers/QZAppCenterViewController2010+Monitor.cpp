@@ -11,8 +11,10 @@
 #include "controllers/applist/controllers/QZAppCenterViewController2010.h"
 #include "controllers/home/QZHomeTables.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/system/Workspace.h"
 #include "utility/downloadH5App/QZDownloadH5FileHandle.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
@@ -29,12 +31,13 @@ std::string pkgOf(const Record& r) { return r && r->pkgName ? *r->pkgName : std:
 // The records of `list` whose packages the H5 host reports installed, in the host's order.
 Records installedH5Apps(const Records& list) {
     Records found;
+    std::optional<QZPackageIndex> listed;  // made when the host lists anything
     for (const auto& element : QZH5Applications::applicationList()) {
         if (!element.isDictionary() || element.count() == 0) continue;
         const auto* id = element["application"]["id"].asString();
         if (!id || id->empty()) continue;
-        auto it = std::find_if(list.begin(), list.end(), [&](const Record& r) { return pkgOf(r) == *id; });
-        if (it != list.end()) found.push_back(*it);
+        if (!listed) listed = QZPackageIndex::ofRecords(list);
+        if (const auto at = listed->find(*id)) found.push_back(list[*at]);
     }
     return found;
 }
@@ -53,6 +56,7 @@ Records copiesOf(const Records& list) {
 // ---- the tick
 
 void QZAppCenterViewController2010::refreshTimerMethond() {
+    const sys::Workspace::LookScope look;  // one look at the device per tick
     const float v = QZDatabaseOperation::systemVersionFloat();
     auto& manager = QZDataManager::shareInstance();
     // A followed install the device finished: this tick reads the cached lists asked anew.
@@ -87,6 +91,7 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS11(const Records& l
     const auto cached = manager.lmappArray();
     auto states = operation.getInstalledArriOS11(scope, cached ? std::optional<QZTmApp::List>(*cached) : std::nullopt);
     dispatch::Queue::global().async([copies = copiesOf(list)] {
+        const sys::Workspace::LookScope look;
         auto scanned = QZDatabaseOperation::sharedInstance().pluginAppsInIsLocal(copies).value_or(Value::Array{});
         QZDataManager::shareInstance().setIos12InstalledArray(std::make_shared<const Value::Array>(std::move(scanned)));
     });
@@ -106,6 +111,7 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& l
     // the main thread, so the table never reads an array being replaced.
     std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
     dispatch::Queue::global().async([weak, copies = copiesOf(list), askDeviceFirst] {
+        const sys::Workspace::LookScope look;
         auto& operation = QZDatabaseOperation::sharedInstance();
         auto& manager = QZDataManager::shareInstance();
         if (askDeviceFirst) QZAcceptedInstalls::refreshDetection(&copies);
@@ -116,6 +122,7 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& l
         else
             hosts = operation.pluginAppsIn(copies).value_or(Records{});
         dispatch::Queue::global().async([copies] {
+            const sys::Workspace::LookScope look;
             auto& op = QZDatabaseOperation::sharedInstance();
             auto& dm = QZDataManager::shareInstance();
             dm.setLmPulginArray(std::make_shared<const Records>(op.pluginAppsIn(copies).value_or(Records{})));
@@ -175,7 +182,7 @@ void QZAppCenterViewController2010::appCountDidChange() {
 // ---- installed records after each list reply
 
 void QZAppCenterViewController2010::checkAppListIsInstalledWriteToDataBase(const Records& list) {
-    auto rows = QZAppStateRules::writeInstalledToClickedTable(list, stateInputs());
+    auto rows = QZAppStateRules::writeInstalledToClickedTable(list, stateInputs(), &clickedChecks_);
     if (!rows.empty()) QZDataManager::shareInstance().appClickedStoreArray() = std::move(rows);
 }
 

@@ -10,6 +10,7 @@
 #include "controllers/home/QZHomeTables.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/system/ApplicationProxy.h"
@@ -288,15 +289,19 @@ void QZAppCenterViewController2010::myAppData(const Records& offShelf) {
     const Records& listed = manager.appListArray();
     // Off the shelf, installed but no longer listed, and sandboxed applications found by their extensions only.
     Records extra = offShelf;
+    const auto inList = QZPackageIndex::ofRecords(listed);
+    const auto inOffShelf = QZPackageIndex::ofRecords(offShelf);
     for (const auto& r : appListInstalledArray_) {
         const auto pkg = pkgOf(r);
-        if (r && !holdsPackage(listed, pkg) && !holdsPackage(offShelf, pkg)) extra.push_back(r);
+        if (r && !inList.contains(pkg) && !inOffShelf.contains(pkg)) extra.push_back(r);
     }
     std::vector<std::string> hosts;
+    const auto installed = QZPackageIndex::ofRecords(appListInstalledArray_);
+    const auto inExtra = QZPackageIndex::ofRecords(extra);
     for (const auto& proxy : QZDatabaseOperation::sharedInstance().pluginAppsForAllSandboxApp()) {
         const auto id = proxy.bundleIdentifier.value_or("");
         if (id.empty() || std::find(hosts.begin(), hosts.end(), id) != hosts.end()) continue;
-        if (holdsPackage(appListInstalledArray_, id) || holdsPackage(extra, id)) continue;
+        if (installed.contains(id) || inExtra.contains(id)) continue;
         hosts.push_back(id);
     }
     if (!hosts.empty()) {
@@ -321,7 +326,8 @@ void QZAppCenterViewController2010::myAppData(const Records& offShelf) {
     Records rows;
     const Records& updates = manager.appUpdateArray();
     if (!updates.empty()) {
-        std::erase_if(found, [&](const Record& r) { return holdsPackage(updates, pkgOf(r)); });
+        const auto updating = QZPackageIndex::ofRecords(updates);
+        std::erase_if(found, [&](const Record& r) { return updating.contains(pkgOf(r)); });
         rows = updates;
     }
     rows.insert(rows.end(), extra.begin(), extra.end());
@@ -512,9 +518,10 @@ void QZAppCenterViewController2010::appEnterBackgroundAppList() {
 }
 
 void QZAppCenterViewController2010::deleteTheSuperfluousAppIn(Records& list, const Records& extra) {
+    const auto inExtra = QZPackageIndex::ofRecords(extra);
     std::erase_if(list, [&](const Record& r) {
         if (!r) return false;
         if (r->isH5App()) return !QZH5Applications::installedVersion(pkgOf(r)).has_value();
-        return holdsPackage(extra, pkgOf(r));
+        return inExtra.contains(pkgOf(r));
     });
 }

@@ -308,6 +308,9 @@ protected:
     std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
     std::shared_ptr<QZAppInstallFlow> installFlow_;
     QZAcceptedInstalls acceptedInstalls_;
+    // What the clicked-table writes after the list replies have checked: a
+    // further page checks its own records.
+    QZClickedTableChecks clickedChecks_;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::View> tabBarView_, contentView_, topTipView_, noDateOrNetView_;

@@ -9,6 +9,7 @@
 #include "controllers/applist/controllers/QZAppDetailController2010.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/system/Workspace.h"
 #include "utility/downloadH5App/QZDownloadH5FileHandle.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
@@ -47,6 +48,7 @@ void QZAppDetailController2010::appEnterBackgroundAppDetail() {
 void QZAppDetailController2010::refreshTimerMethond() {
     if (isOffTimer_ || !appInfoModel_) return;
     if (removedPage_) return;  // the application no longer exists: nothing to follow
+    const sys::Workspace::LookScope look;  // one look at the device per tick
     if (isH5App_) {
         const auto installed = QZH5Applications::installedVersion(pkgName());
         if (installed) {

@@ -2,12 +2,14 @@
 // installed count and what its setting writes and reports, the rows' states,
 // the install flow's screen side, and the tables written on leaving.
 #include <algorithm>
+#include <unordered_set>
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/home/QZHomeTables.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/system/Workspace.h"
 #include "platform/ui/TableView.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/sendAppInfo/QZSendAppInfoToServerRequest.h"
@@ -32,6 +34,7 @@ void refreshSandboxedApps() {
 // ---- the tick
 
 void QZAPPCenterVeyViewController::refreshTimerMethond() {
+    const sys::Workspace::LookScope look;  // one look at the device per tick
     const float v = QZDatabaseOperation::systemVersionFloat();
     // A followed install the device finished: this tick asks for the plug-in hosts anew.
     if (acceptedInstalls_.look(&appListInstallingArray_)) QZAcceptedInstalls::refreshDetection();
@@ -118,7 +121,7 @@ std::uint64_t QZAPPCenterVeyViewController::appStateOfRecord(const Record& recor
 }
 
 void QZAPPCenterVeyViewController::checkAppListIsInstalledWriteToDataBase(const Records& list) {
-    auto rows = QZAppStateRules::writeInstalledToClickedTable(list, stateInputs());
+    auto rows = QZAppStateRules::writeInstalledToClickedTable(list, stateInputs(), &clickedChecks_);
     if (!rows.empty()) appClickedStoreArray_ = std::move(rows);
 }
 
@@ -175,8 +178,11 @@ void QZAPPCenterVeyViewController::installFlowDidFail(const Record& record) {
 
 Records QZAPPCenterVeyViewController::addDataFromAArr(const Records& a, const Records& b) {
     Records joined = b;
+    std::unordered_set<std::string> held;
+    for (const auto& r : joined)
+        if (r && r->pkgName) held.insert(*r->pkgName);
     for (const auto& r : a)
-        if (r && r->pkgName && !QZDataManager::judgeTheModel(*r->pkgName, joined)) joined.push_back(r);
+        if (r && r->pkgName && held.insert(*r->pkgName).second) joined.push_back(r);
     return joined;
 }
 

@@ -8,6 +8,7 @@
 #include "controllers/home/QZHomeTables.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/system/Workspace.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
@@ -303,6 +304,7 @@ void QZAPPCenterVeyViewController::updateData() {
 }
 
 void QZAPPCenterVeyViewController::processRequestAppListResponseDataSucceed(QZRequest& request) {
+    const sys::Workspace::LookScope look;  // one look at the device for the whole reply
     qzoverlay::hideOverlays(*this);
     endRefresh();
     const auto code = request.resultCode();

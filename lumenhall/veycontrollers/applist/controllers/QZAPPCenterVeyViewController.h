@@ -179,6 +179,9 @@ private:
     std::unique_ptr<QZInstallStateTimer> refreshTimer_;  // made when the view loads
     std::shared_ptr<QZAppInstallFlow> installFlow_;
     QZAcceptedInstalls acceptedInstalls_;
+    // What the clicked-table writes after the list replies have checked: a
+    // further page checks its own records.
+    QZClickedTableChecks clickedChecks_;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::View> noDateOrNetView_;

@@ -10,6 +10,7 @@
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/system/Workspace.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/AttributedString.h"
 #include "platform/ui/Button.h"
@@ -378,6 +379,7 @@ QZAppDetailInstallState QZAppDetailVeyViewController::installState() {
 
 void QZAppDetailVeyViewController::refreshTimerMethond() {
     if (isOffTimer_) return;
+    const sys::Workspace::LookScope look;  // one look at the device per tick
     if (appInfoModel_) {
         if (acceptedInstalls_.look()) QZAcceptedInstalls::refreshDetection();
         const float version = QZDatabaseOperation::systemVersionFloat();

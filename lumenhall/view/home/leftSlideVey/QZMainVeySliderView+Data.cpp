@@ -8,6 +8,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/app/QZPackageIndex.h"
 #include "utility/device/SSHardwareInfo.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -103,11 +104,12 @@ void QZMainVeySliderView::refreshTheDataOfViewWith(const Records& installed) {
     const auto policyTable = store.userInstalledWithPolicyName();
     if (tableExists(policyTable)) {
         const auto rows = QZModelAppCommonInfo::rowsOfTable(*policyTable);
+        // The first row of each package.
+        const auto byPackage = QZPackageIndex::ofRecords(rows);
         for (const auto& record : installed) {
             const std::string pkg = pkgOf(record);
             if (pkg.empty()) continue;
-            auto row = std::find_if(rows.begin(), rows.end(), [&](const Record& r) { return pkgOf(r) == pkg; });
-            if (row != rows.end()) dealWithPolicyModel(**row);
+            if (const auto row = byPackage.find(pkg)) dealWithPolicyModel(*rows[*row]);
         }
     }
     policyArray_ = getThePolicyMessage();
