@@ -4,6 +4,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
+#include "common/QZUserNotice.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/RunLoop.h"
@@ -21,8 +22,6 @@
 #include "utility/log/LogHelper.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "veskit/QZSandboxSDK.h"
-#include "view/hud/ProgressHUD.h"
-#include "view/hud/ProgressOverlay+QZ.h"
 
 using foundation::Value;
 
@@ -72,7 +71,7 @@ struct CallbackWatch {
             auto self = owner.lock();
             if (!self || run->answered) return;
             QZLOG("install request: the request ended without a reply for the caller; answering 101");
-            qzoverlay::hideHUDanimated(true);
+            QZUserNotice::shared().hideBusy(true);
             self->backToTheUserAppIndownloadWithCode(kNoAnswer, {}, *run);
         });
     }
@@ -114,7 +113,7 @@ void QZGetTargetAppDetailMessage::requestOfLoginMethondWithToken(const std::opti
     };
     for (const auto& check : checks) {
         if (check.usable) continue;
-        ProgressHUD::displayHudError(check.message);
+        QZUserNotice::shared().showMessage(check.message);
         pending = check.code;
     }
 
@@ -123,7 +122,7 @@ void QZGetTargetAppDetailMessage::requestOfLoginMethondWithToken(const std::opti
     URLSchemes_ = urlSchemes;
 
     if (QZDatabaseOperation::sharedInstance().getNetWorkStates() == QZDatabaseOperation::kNetNone) {
-        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net"));
+        QZUserNotice::shared().showMessage(QZLocalizedString("QZRequest_no_net"));
         backToTheUserAppIndownloadWithCode("110", {}, *run);
         return;
     }
@@ -173,11 +172,11 @@ void QZGetTargetAppDetailMessage::sendDetailRequest(const std::string& pkgName, 
     wire(*request, run, &QZGetTargetAppDetailMessage::requestPolicySucceedMethond,
          &QZGetTargetAppDetailMessage::requestPolicyFail);
     request->start();
-    qzoverlay::showHUDText("", true);
+    QZUserNotice::shared().showBusy();
 }
 
 void QZGetTargetAppDetailMessage::requestPolicySucceedMethond(QZRequest& request, const RunPtr& run) {
-    qzoverlay::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
     const auto code = replyCode(request);
     if (!code) {
         QZLOG("install request: the detail reply has no code");
@@ -227,7 +226,7 @@ void QZGetTargetAppDetailMessage::requestPolicySucceedMethond(QZRequest& request
 }
 
 void QZGetTargetAppDetailMessage::requestPolicyFail(QZRequest& request, const RunPtr& run) {
-    qzoverlay::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
     QZLOGF("result = %s", request.error() ? request.error()->description().c_str() : "(null)");
     backToTheUserAppIndownloadWithCode(kNoAnswer, {}, *run);
 }
