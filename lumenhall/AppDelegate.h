@@ -55,7 +55,7 @@ public:
     std::shared_ptr<ui::ViewController> _topViewController(const std::shared_ptr<ui::ViewController>& screen);
 
 
-    std::shared_ptr<ui::Window> window() const { return window_; }
+    std::shared_ptr<ui::Window> window() const override { return window_; }
     std::shared_ptr<ViewController> rootViewController() const { return root_; }
     const std::shared_ptr<QZHandleVoIPPush>& handleVoIPPush() const { return handleVoIPPush_; }
     const std::shared_ptr<sys::PushRegistry>& voipRegistry() const { return voipRegistry_; }

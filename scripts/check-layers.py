@@ -10,12 +10,21 @@ lumenhall/ only the framework's exported interface. Screens are reached from
 the top: only lumenhall/controllers/ (with its alternative set
 veycontrollers/), shell/, console/ and the files directly in lumenhall/
 include lumenhall/controllers/; the rest reaches a screen through the class
-registry or a delegate. Outside libraries and the
+registry or a delegate. Below view/ (model/, common/, utility/) nothing
+includes view/ or controllers/: services tell the user things through
+common/QZUserNotice.h, which the screen side implements. Outside libraries and the
 POSIX file headers have their homes in platform/ (the framework's cipher
 helper alone calls mbed TLS itself). tests/, tools/ and bench/ are not checked.
 
-Usage: check-layers.py [--root DIR]. Prints one line per violation and exits 1
-when there is any, 0 otherwise.
+It also reports the circles between folders (a folder being the first three
+levels of a path, lumenhall/view/home for one): groups of folders that reach
+each other through their includes. A circle is allowed, except one that joins
+a folder of the views (lumenhall/view/) with one of the screens
+(lumenhall/controllers/, veycontrollers/): views stand below the screens.
+
+Usage: check-layers.py [--root DIR] [--edges]. Prints one line per violation
+and exits 1 when there is any, 0 otherwise; then the circles, and with
+--edges, one include for each step inside a circle.
 """
 
 import argparse
@@ -53,6 +62,18 @@ POSIX_FILES = {"fcntl.h", "unistd.h", "sys/stat.h", "sys/file.h"}
 # The folders of lumenhall/ that may include the screens (besides the top-level
 # files): the screens themselves, their alternative set, the shell and the console.
 SCREEN_INCLUDERS = ("controllers", "veycontrollers", "shell", "console")
+
+# The floors of lumenhall/ below the views, and what they may not include.
+BELOW_VIEWS = ("model", "common", "utility")
+VIEWS_AND_SCREENS = ("view", "controllers")
+
+# Views and screens, which never stand in one circle.
+VIEW_FOLDERS = ("lumenhall/view",)
+SCREEN_FOLDERS = ("lumenhall/controllers", "lumenhall/veycontrollers")
+
+# A service below the views that still shows its notices itself, until it
+# tells them through common/QZUserNotice.h.
+BELOW_VIEWS_PENDING = {"lumenhall/common/DatabaseOperation/QZDatabaseOperation+FingerLock.cpp"}
 
 # The framework's own cipher helper is the one home of mbed TLS above platform/.
 MBEDTLS_HOME = "veskit/filemanager/CipherUtil/"
@@ -116,6 +137,10 @@ def judge(source, target, name):
             and target.parts[1] == "controllers" and len(source.parts) > 2
             and source.parts[1] not in SCREEN_INCLUDERS):
         return "only controllers/, shell/, console/ and the top-level files include controllers/"
+    if (top == "lumenhall" and target_top == "lumenhall" and len(target.parts) > 2
+            and target.parts[1] in VIEWS_AND_SCREENS and len(source.parts) > 2
+            and source.parts[1] in BELOW_VIEWS and source_text not in BELOW_VIEWS_PENDING):
+        return "nothing below view/ includes view/ or controllers/"
     if target is None:
         if OUTSIDE_LIBRARY.match(name):
             if name.startswith("mbedtls/") and source_text.startswith(MBEDTLS_HOME):
@@ -126,8 +151,54 @@ def judge(source, target, name):
     return None
 
 
+def folder_of(path):
+    """The folder that a file counts in for circles: the first three levels of its path."""
+    return "/".join(path.parent.parts[:3])
+
+
+def circles(steps):
+    """The groups of two or more folders that reach each other, each sorted, in order (Tarjan)."""
+    graph = {}
+    for source, target in steps:
+        graph.setdefault(source, set()).add(target)
+        graph.setdefault(target, set())
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(node):
+        index[node] = low[node] = len(index)
+        stack.append(node)
+        on_stack.add(node)
+        for other in sorted(graph[node]):
+            if other not in index:
+                visit(other)
+                low[node] = min(low[node], low[other])
+            elif other in on_stack:
+                low[node] = min(low[node], index[other])
+        if low[node] == index[node]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == node:
+                    break
+            if len(group) > 1:
+                found.append(sorted(group))
+
+    for node in sorted(graph):
+        if node not in index:
+            visit(node)
+    return sorted(found)
+
+
+def within(name, folders):
+    return any(name == f or name.startswith(f + "/") for f in folders)
+
+
 def check(root):
+    """The violations, and the steps between folders: (from, to) -> the first include that makes it."""
     violations = []
+    steps = {}
     for top in CHECKED_TOPS:
         for folder, dirs, files in os.walk(root / top):
             dirs.sort()
@@ -142,20 +213,35 @@ def check(root):
                         if not match:
                             continue
                         quoted, name = match.group(1) == '"', match.group(2).strip()
-                        rule = judge(source, resolve(root, source, quoted, name), name)
+                        target = resolve(root, source, quoted, name)
+                        rule = judge(source, target, name)
                         if rule:
                             violations.append(f"{source.as_posix()}:{number}: {rule}: {line.strip()}")
-    return violations
+                        if target is not None and folder_of(source) != folder_of(target):
+                            steps.setdefault((folder_of(source), folder_of(target)),
+                                             f"{source.as_posix()}:{number}: {line.strip()}")
+    return violations, steps
 
 
 def main():
     parser = argparse.ArgumentParser(description="Checks the include order of the layers.")
     parser.add_argument("--root", type=Path, default=Path(__file__).resolve().parent.parent,
                         help="the tree to check (default: this repository)")
-    root = parser.parse_args().root.resolve()
-    violations = check(root)
+    parser.add_argument("--edges", action="store_true", help="show one include for each step inside a circle")
+    args = parser.parse_args()
+    violations, steps = check(args.root.resolve())
+    found = circles(steps)
+    for group in found:
+        if any(within(f, VIEW_FOLDERS) for f in group) and any(within(f, SCREEN_FOLDERS) for f in group):
+            violations.append(f"{', '.join(group)}: views and screens stand in one circle")
     for violation in violations:
         print(violation)
+    for group in found:
+        print(f"circle: {', '.join(group)}")
+        if args.edges:
+            for (source, target), include in sorted(steps.items()):
+                if source in group and target in group:
+                    print(f"    {include}")
     if violations:
         print(f"{len(violations)} layer violation(s)")
         return 1

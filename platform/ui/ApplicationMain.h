@@ -21,6 +21,8 @@
 
 namespace ui {
 
+class Window;
+
 // The key of the URL options that names the application which opened the URL.
 inline constexpr const char* kOpenURLOptionsSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
 
@@ -34,6 +36,8 @@ public:
     virtual void applicationWillEnterForeground() {}
     virtual void applicationDidBecomeActive() {}
     virtual void applicationWillTerminate() {}
+    // The window that shows the application's screens; none by default.
+    virtual std::shared_ptr<Window> window() const { return nullptr; }
     // A URL opened by another application (or by the system when the source is unknown).
     virtual bool openURL(const std::string& url, const foundation::Value& options) { return false; }
 };

@@ -1,18 +1,24 @@
 #pragma once
 
-// Helpers that the home screen's files share: package names, the fixed and
+// Helpers that the home screen's parts share (through its header) and the
+// application lists use too: package names, the fixed and
 // recommended marks, and whole-table reads and replacements of the
 // application database. Main thread.
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "controllers/home/QZHomeViewController.h"
+class QZModelAppCommonInfo;
 
 namespace qzhome {
 
+using Record = std::shared_ptr<QZModelAppCommonInfo>;
+using Records = std::vector<Record>;
+
 // The record's package name; empty for none.
-std::string pkgOf(const QZHomeViewController::Record& record);
+std::string pkgOf(const Record& record);
 // The app-center or settings record.
 bool isFixed(const QZModelAppCommonInfo& record);
 // isRecommend is "YES".
@@ -20,14 +26,14 @@ bool isRecommended(const QZModelAppCommonInfo& record);
 // The scheme is not empty and "<scheme>://" can be opened.
 bool schemeOpens(const std::optional<std::string>& scheme);
 // All rows of a table as records, in row order; empty for a missing table.
-QZHomeViewController::Records readTable(const std::string& table);
+Records readTable(const std::string& table);
 // The table's rows become `rows` (created when missing), whole or not at
 // all: one transaction deletes and inserts, and any step that fails (an
 // insert included) rolls it back, so the old rows stay, with a log line.
 // A record with no field set (or none at all) is no application: it is left
 // out of the rows, with a log line, and the others are saved. True when the
 // rows were saved.
-bool replaceTable(const std::string& table, const QZHomeViewController::Records& rows);
+bool replaceTable(const std::string& table, const Records& rows);
 // The record's row of the signed-in user's policy table ("appPolicyList%@")
 // replaces the rows of its package (the table made when missing), in one
 // transaction. Nothing without a package name or a table name.
@@ -35,6 +41,6 @@ void replacePolicyRow(const QZModelAppCommonInfo& record);
 // Deletes every row of an existing table.
 void emptyTable(const std::string& table);
 // The index of the last record of the package; -1 when none (or no package).
-long lastIndexOf(const QZHomeViewController::Records& list, const std::string& pkg);
+long lastIndexOf(const Records& list, const std::string& pkg);
 
 }  // namespace qzhome

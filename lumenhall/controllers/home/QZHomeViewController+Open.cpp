@@ -11,7 +11,6 @@
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/h5/QZH5AppViewController.h"
-#include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/Error.h"

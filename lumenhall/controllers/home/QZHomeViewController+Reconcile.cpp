@@ -3,7 +3,6 @@
 #include <map>
 #include <set>
 
-#include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "utility/log/LogHelper.h"

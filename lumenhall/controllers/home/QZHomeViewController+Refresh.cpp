@@ -8,7 +8,6 @@
 #include "common/DataManager/QZDataManager.h"
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "controllers/setting/wallpaper/QZWallpaperModel.h"
 #include "library/Rowbase/Rowbase.h"

@@ -8,8 +8,6 @@
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "controllers/home/QZHomeServerChecks.h"
-#include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
 #include "model/app/QZAppListModels.h"

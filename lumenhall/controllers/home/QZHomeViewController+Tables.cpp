@@ -5,7 +5,6 @@
 #include <set>
 
 #include "controllers/home/QZHomeViewController.h"
-#include "controllers/home/QZHomeTables.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/RunLoop.h"

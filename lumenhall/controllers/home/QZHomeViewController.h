@@ -29,6 +29,7 @@
 #include "controllers/base/QZScreenSetRoot.h"
 #include "controllers/base/QZViewController.h"
 #include "controllers/home/QZHomeServerChecks.h"
+#include "controllers/home/QZHomeTables.h"
 #include "controllers/home/YbButton.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/Value.h"

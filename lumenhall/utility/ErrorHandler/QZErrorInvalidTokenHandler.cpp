@@ -5,6 +5,7 @@
 #include "common/QZAppStatus.h"
 #include "common/QZResultCode.h"
 #include "common/QZUnlockWindowProtocol.h"
+#include "common/QZUserNotice.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -108,7 +109,7 @@ bool QZErrorInvalidTokenHandler::act(std::int64_t code, const std::optional<std:
             presentAlert("QZErrorInvalidTokenHandler_accunt_forbidden", code, delayAlerts ? AlertTiming::AfterDismissal : AlertTiming::Queued);
             return true;
         case QZResultCode::AccountLocked:
-            QZSessionServices::hideHUDanimated(true);
+            QZUserNotice::shared().hideBusy(true);
             presentAlert("QZLoginViewController_count_locked", code, AlertTiming::Now);
             return true;
         case QZResultCode::ServerConnectError:
@@ -127,7 +128,7 @@ bool QZErrorInvalidTokenHandler::act(std::int64_t code, const std::optional<std:
             QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
             store.setClientPassword(std::nullopt);
             const bool erased = eraseIfNewer(timeStamp);
-            QZSessionServices::hideHUDanimated(true);
+            QZUserNotice::shared().hideBusy(true);
             return erased;
         }
         case QZResultCode::TooManyLogins:
@@ -149,7 +150,7 @@ bool QZErrorInvalidTokenHandler::eraseIfNewer(const std::optional<std::string>& 
 
 void QZErrorInvalidTokenHandler::endSession() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    QZSessionServices::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
     QZAppStatusStore::set(QZAppStatus::Login);
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
     store.setClientPassword(std::nullopt);
@@ -175,7 +176,7 @@ void QZErrorInvalidTokenHandler::alertViewClickedButtonAtIndex(ui::AlertView& al
     store.setClientPassword(std::nullopt);
     rememberUser();
     post("tokenInvalid");
-    QZSessionServices::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
 }
 
 void QZErrorInvalidTokenHandler::presentAlert(const std::string& messageKey, std::int64_t code, AlertTiming timing) {
@@ -206,6 +207,6 @@ void QZErrorInvalidTokenHandler::presentAlert(const std::string& messageKey, std
 }
 
 void QZErrorInvalidTokenHandler::showOverlayError(const std::string& messageKey, std::int64_t code) {
-    QZSessionServices::displayHudError(messageFor(messageKey, code));
-    QZSessionServices::hideHUDanimated(true);
+    QZUserNotice::shared().showBriefMessage(messageFor(messageKey, code));
+    QZUserNotice::shared().hideBusy(true);
 }

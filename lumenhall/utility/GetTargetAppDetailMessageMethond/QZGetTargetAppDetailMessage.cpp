@@ -5,6 +5,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
+#include "common/QZUserNotice.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/db/Connection.h"
@@ -23,8 +24,6 @@
 #include "utility/log/LogHelper.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "veskit/QZSandboxSDK.h"
-#include "view/hud/ProgressHUD.h"
-#include "view/hud/ProgressOverlay+QZ.h"
 
 using foundation::Value;
 
@@ -74,7 +73,7 @@ struct CallbackWatch {
             auto self = owner.lock();
             if (!self || run->answered) return;
             QZLOG("install request: the request ended without a reply for the caller; answering 101");
-            qzoverlay::hideHUDanimated(true);
+            QZUserNotice::shared().hideBusy(true);
             self->backToTheUserAppIndownloadWithCode(kNoAnswer, {}, *run);
         });
     }
@@ -116,7 +115,7 @@ void QZGetTargetAppDetailMessage::requestOfLoginMethondWithToken(const std::opti
     };
     for (const auto& check : checks) {
         if (check.usable) continue;
-        ProgressHUD::displayHudError(check.message);
+        QZUserNotice::shared().showMessage(check.message);
         pending = check.code;
     }
 
@@ -125,7 +124,7 @@ void QZGetTargetAppDetailMessage::requestOfLoginMethondWithToken(const std::opti
     URLSchemes_ = urlSchemes;
 
     if (QZDatabaseOperation::sharedInstance().getNetWorkStates() == QZDatabaseOperation::kNetNone) {
-        ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net"));
+        QZUserNotice::shared().showMessage(QZLocalizedString("QZRequest_no_net"));
         backToTheUserAppIndownloadWithCode("110", {}, *run);
         return;
     }
@@ -175,11 +174,11 @@ void QZGetTargetAppDetailMessage::sendDetailRequest(const std::string& pkgName, 
     wire(*request, run, &QZGetTargetAppDetailMessage::requestPolicySucceedMethond,
          &QZGetTargetAppDetailMessage::requestPolicyFail);
     request->start();
-    qzoverlay::showHUDText("", true);
+    QZUserNotice::shared().showBusy();
 }
 
 void QZGetTargetAppDetailMessage::requestPolicySucceedMethond(QZRequest& request, const RunPtr& run) {
-    qzoverlay::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
     const auto code = replyCode(request);
     if (!code) {
         QZLOG("install request: the detail reply has no code");
@@ -229,7 +228,7 @@ void QZGetTargetAppDetailMessage::requestPolicySucceedMethond(QZRequest& request
 }
 
 void QZGetTargetAppDetailMessage::requestPolicyFail(QZRequest& request, const RunPtr& run) {
-    qzoverlay::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
     QZLOGF("result = %s", request.error() ? request.error()->description().c_str() : "(null)");
     backToTheUserAppIndownloadWithCode(kNoAnswer, {}, *run);
 }

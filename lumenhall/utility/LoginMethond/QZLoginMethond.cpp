@@ -7,6 +7,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
 #include "common/QZResultCode.h"
+#include "common/QZUserNotice.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "model/reply/QZReplyModels.h"
@@ -33,8 +34,6 @@
 #include "utility/settings/QZKeySettings.h"
 #include "utility/uuid/QZGlobalValue.h"
 #include "veskit/QZSandboxSDK.h"
-#include "view/hud/ProgressHUD.h"
-#include "view/hud/ProgressOverlay+QZ.h"
 
 using foundation::Value;
 using veskit::QZSandboxSDK;
@@ -43,7 +42,7 @@ namespace {
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-void hudError(const std::string& key) { ProgressHUD::displayHudError(QZLocalizedString(key)); }
+void hudError(const std::string& key) { QZUserNotice::shared().showMessage(QZLocalizedString(key)); }
 
 void post(const char* name) { foundation::NotificationCenter::defaultCenter().post(name); }
 
@@ -155,7 +154,7 @@ void QZLoginMethond::requestOfLoginMethondWithCompanyCode(const std::optional<st
         return;
     }
     // The overlay goes up first, so a lookup that cannot start takes it down again.
-    qzoverlay::showHUDText("", true);
+    QZUserNotice::shared().showBusy();
     requestCheckTheServer();
 }
 
@@ -171,7 +170,7 @@ void QZLoginMethond::requestCheckTheServer() {
 
     auto request = QZRequest::requestWithName("checkTheServer");
     if (!request) {
-        qzoverlay::hideHUDanimated(true);
+        QZUserNotice::shared().hideBusy(true);
         hudError("QZLoginViewController_companyCode_no_exit");
         backToTheUserAppWithCode(101);
         return;
@@ -209,7 +208,7 @@ void QZLoginMethond::startRequest(const std::shared_ptr<QZRequest>& request, std
 }
 
 void QZLoginMethond::requestSucceedMethond(QZRequest& request) {
-    qzoverlay::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
     switch (requestStyle_) {
         case kStyleLogin:
             requestLogInResponseDataProcess(request);
@@ -226,7 +225,7 @@ void QZLoginMethond::requestSucceedMethond(QZRequest& request) {
 }
 
 void QZLoginMethond::requestFail(QZRequest& request) {
-    qzoverlay::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
     if (requestStyle_ != kStyleCheckServer && requestStyle_ != kStyleLogin) return;
     QZLOGF("sign-in: request failed: %s", request.error() ? request.error()->description().c_str() : "(null)");
     hudError("QZRequest_server_connect_error");
@@ -293,8 +292,8 @@ void QZLoginMethond::certificateChecked(dispatch::Generation::Token check, bool 
         requestOfLogin();
         return;
     }
-    qzoverlay::hideHUDanimated(true);
-    ProgressHUD::displayHudError(kCertificateFailedMessage);
+    QZUserNotice::shared().hideBusy(true);
+    QZUserNotice::shared().showMessage(kCertificateFailedMessage);
     answerIfMarked(111);
 }
 
@@ -349,7 +348,7 @@ std::optional<Value::Dictionary> QZLoginMethond::deviceRecord(const std::optiona
 
 void QZLoginMethond::requestOfLogin() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    qzoverlay::showHUDText("", true);
+    QZUserNotice::shared().showBusy();
     const auto pushToken = store.pushToken();
     const auto voipToken = store.voipToken();
     std::string missing;
@@ -373,7 +372,7 @@ void QZLoginMethond::requestOfLogin() {
     auto request = QZRequest::requestWithName("login");
     if (!device || !request || !m_userName || !m_password) {
         QZLOGF("sign-in: the login cannot be built (%s)", device ? "no request" : missing.c_str());
-        qzoverlay::hideHUDanimated(true);
+        QZUserNotice::shared().hideBusy(true);
         hudError("QZRequest_server_connect_error");
         answerIfMarked(101);
         return;
@@ -383,12 +382,12 @@ void QZLoginMethond::requestOfLogin() {
     QZLOGF("httpBody == %s", redactedForLog(Value(body)).c_str());
     request->setHttpBody(std::move(body));
     startRequest(request, kStyleLogin);
-    qzoverlay::showHUDText("", true);
+    QZUserNotice::shared().showBusy();
 }
 
 void QZLoginMethond::requestLogInResponseDataProcess(QZRequest& request) {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    qzoverlay::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
     std::string error;
     auto model = QZModel::modelWithDictionary<QZLogInModel>(request.result(), &error);
     if (!model) {
@@ -512,7 +511,7 @@ bool QZLoginMethond::markPresent() {
 void QZLoginMethond::answerIfMarked(std::int64_t code) {
     if (!markPresent()) {
         QZLOGF("sign-in: code %lld not answered: the caller was answered already", static_cast<long long>(code));
-        qzoverlay::hideHUDanimated(true);
+        QZUserNotice::shared().hideBusy(true);
         return;
     }
     backToTheUserAppWithCode(code);
@@ -531,7 +530,7 @@ std::string QZLoginMethond::answerPlainText(std::int64_t code, const Value& dict
 }
 
 void QZLoginMethond::backToTheUserAppWithCode(std::int64_t code, const Value& dictionary) {
-    qzoverlay::hideHUDanimated(true);
+    QZUserNotice::shared().hideBusy(true);
     QZDatabaseOperation::sharedInstance().removeSDKVisitRemark();
     if (!present(m_urlSchemes)) {
         QZLOGF("backToTheUserAppWithCode: no calling application's scheme is known; code %lld not sent",

@@ -5,6 +5,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
 #include "common/QZResultCode.h"
+#include "common/QZUserNotice.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -19,8 +20,6 @@
 #include "utility/logOut/QZLogout.h"
 #include "utility/uuid/QZGlobalValue.h"
 #include "veskit/QZSandboxSDK.h"
-#include "view/dialog/UIUtils.h"
-#include "view/hud/ProgressHUD.h"
 
 using foundation::Value;
 
@@ -28,7 +27,7 @@ namespace {
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-void hudError(const std::string& key) { ProgressHUD::displayHudError(QZLocalizedString(key)); }
+void hudError(const std::string& key) { QZUserNotice::shared().showMessage(QZLocalizedString(key)); }
 
 std::string errorText(const QZRequest& request) {
     return request.error() ? request.error()->description() : std::string("(null)");
@@ -102,9 +101,9 @@ void QZReloginMethond::requestLogInResponseDataProcess(QZRequest& request) {
     if (!model) {
         QZLOGF("relogin: unreadable reply: %s", error.c_str());
         QZAppStatusStore::set(QZAppStatus::Login);
-        UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
-                                 QZLocalizedString("model_login_dataToModel_fail") + "，" +
-                                     QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！");
+        QZUserNotice::shared().showDialog(QZLocalizedString("alertView_remind_top_title"),
+                                          QZLocalizedString("model_login_dataToModel_fail") + "，" +
+                                              QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！");
         return;
     }
     const std::int64_t code = present(model->code) ? Value(*model->code).intValue() : -1;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/QZRecommendedApps.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Value.h"
 #include "utility/network/QZRequest.h"
@@ -29,7 +30,9 @@ public:
     virtual void didFinishedCountAppNewVersion(const std::shared_ptr<Records>& appUpdateArray) = 0;
 };
 
-class QZAppNewVersionRequest : public QZRequestDelegate, public std::enable_shared_from_this<QZAppNewVersionRequest> {
+class QZAppNewVersionRequest : public QZRequestDelegate,
+                               public QZRecommendedApps,
+                               public std::enable_shared_from_this<QZAppNewVersionRequest> {
 public:
     using Records = std::vector<std::shared_ptr<QZModelAppCommonInfo>>;
 
@@ -40,7 +43,7 @@ public:
     // Replaces the update list (the home screen drops the updates installed meanwhile).
     void setAppUpdateArray(Records list) { appUpdateArray_ = std::make_shared<Records>(std::move(list)); }
     // The recommended applications, as the last upDataForRecommandArray left them.
-    const Records& appRecomandArray() const { return appRecomandArray_; }
+    const Records& appRecomandArray() const override { return appRecomandArray_; }
     // The recommended list becomes the given records whose isRecommend is "YES", in their order.
     void upDataForRecommandArray(const Records& records);
 

@@ -5,7 +5,6 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
-#include "view/hud/ProgressHUD.h"
 #include "veskit/QZAppUtil.h"
 
 std::string QZSignInServices::getIPAdressInWifiOrMobileNet() {
@@ -23,5 +22,3 @@ void QZSignInServices::setSandBoxAPPAndRYNLockTime(double seconds) {
 std::string QZSignInServices::dataInAuthor_3(double seconds) {
     return QZDatabaseOperation::dataInAuthor_3(foundation::Value(seconds));
 }
-
-void QZSignInServices::displayHudError(const std::string& message) { ProgressHUD::displayHudError(message); }

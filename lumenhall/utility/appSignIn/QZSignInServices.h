@@ -2,7 +2,7 @@
 
 // The operations of other subsystems that the device sign-in and the
 // screenshot upload call, in one place: the database-operation object's
-// address, JSON, lock-time and date helpers and the error HUD. Each forwards
+// address, JSON, lock-time and date helpers. Each forwards
 // to the subsystem that owns it; where that subsystem offers nothing yet
 // (the lock-time mirror), the body here is the least one its callers rely on.
 
@@ -25,7 +25,4 @@ public:
     // `+[QZDatabaseOperation dataInAuthor_3:]`: seconds since 1970 as
     // "yyyy-MM-dd HH:mm:ss" in the device's time zone.
     static std::string dataInAuthor_3(double seconds);
-    // `+[ProgressHUD displayHudError:]`: the error notice of 2.5 seconds on the
-    // key window. Main thread.
-    static void displayHudError(const std::string& message);
 };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/QZUserNotice.h"
 #include "model/app/QZAppListModels.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
@@ -12,7 +13,6 @@
 #include "utility/clientUpdate/QZClientUpdateNotice.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
-#include "view/dialog/UIUtils.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ void QZClientUpdateCheck::processDataResponseOfCheckUpdate(const foundation::Val
         return;
     }
     QZLOGF("%s", QZLoginMethond::redactedForLog(reply).c_str());
-    UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
-                             QZLocalizedString("QZSettingMainVC_checkUpdate_request_paras_fail") + "(" +
-                                 std::to_string(*value) + ")");
+    QZUserNotice::shared().showDialog(QZLocalizedString("alertView_remind_top_title"),
+                                      QZLocalizedString("QZSettingMainVC_checkUpdate_request_paras_fail") + "(" +
+                                          std::to_string(*value) + ")");
 }
 
 void QZClientUpdateCheck::processDataResponseFromCheckUpdate(const QZModelCheckUpdate& model,

@@ -5,6 +5,7 @@
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZUserNotice.h"
 #include "model/app/QZAppListModels.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertAction.h"
@@ -16,7 +17,6 @@
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/uuid/QZGlobalValue.h"
-#include "view/hud/ProgressHUD.h"
 
 using foundation::Value;
 
@@ -91,7 +91,7 @@ void QZClientUpdateNotice::updateAction(const std::shared_ptr<ui::ViewController
                                         const QZClientUpdateNoticeHooks& hooks) {
     switch (static_cast<net::ReachabilityStatus>(QZDatabaseOperation::sharedInstance().getNetWorkReachabilityStatus())) {
         case net::ReachabilityStatus::NotReachable:
-            ProgressHUD::displayHudError(QZLocalizedString("QZRequest_no_net"));
+            QZUserNotice::shared().showMessage(QZLocalizedString("QZRequest_no_net"));
             break;
         case net::ReachabilityStatus::ReachableViaWWAN:
             popAlertViewControllerViaWAN(host, notice, hooks);

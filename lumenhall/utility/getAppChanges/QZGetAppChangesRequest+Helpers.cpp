@@ -5,19 +5,19 @@
 #include <algorithm>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZUserNotice.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
-#include "view/dialog/UIUtils.h"
 
 using foundation::Value;
 
 void QZGetAppChangesRequest::responseDataTransformToModelError(const Value&) {
-    UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
-                             QZLocalizedString("model_login_dataToModel_fail") + "，" +
-                                 QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！");
+    QZUserNotice::shared().showDialog(QZLocalizedString("alertView_remind_top_title"),
+                                      QZLocalizedString("model_login_dataToModel_fail") + "，" +
+                                          QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！");
 }
 
 void QZGetAppChangesRequest::synchronousInstalledTableAndUserClickedTable(Rowbase& db) {

@@ -6,6 +6,7 @@
 #include "common/DataManager/QZDataManager.h"
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZUserNotice.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZAppListModels.h"
 #include "model/app/QZModelAppCommonInfo.h"
@@ -24,8 +25,6 @@
 #include "utility/localPersistence/QZUserInfoFields.h"
 #include "utility/log/LogHelper.h"
 #include "utility/sendAppInfo/QZSendAppInfoToServerRequest.h"
-#include "view/dialog/UIUtils.h"
-#include "view/hud/ProgressOverlay+QZ.h"
 #include "veskit/QZSandboxSDK.h"
 
 using foundation::Value;
@@ -44,7 +43,7 @@ void postCompleted(bool updated) {
 }
 
 void hideOverlay() {
-    dispatch::mainloop::post([] { qzoverlay::hideHUDanimated(true); });
+    dispatch::mainloop::post([] { QZUserNotice::shared().hideBusy(true); });
 }
 
 bool callUpMarked() {
@@ -248,7 +247,7 @@ void QZGetAppChangesRequest::requestFail(QZRequest& request) {
            request.error() ? request.error()->description().c_str() : "unknown error");
     postCompleted(false);
     hideOverlay();
-    UIUtils::dialogWithTitle(std::string(), QZLocalizedString("QZRequest_server_connect_error"));
+    QZUserNotice::shared().showDialog(std::string(), QZLocalizedString("QZRequest_server_connect_error"));
 }
 
 void QZGetAppChangesRequest::requestAppListSucceedMethond(QZRequest& request) {
@@ -278,7 +277,7 @@ void QZGetAppChangesRequest::requestFailGC(QZRequest& request) {
     postCompleted(false);
     answerIfMarked(101);
     hideOverlay();
-    UIUtils::dialogWithTitle(std::string(), QZLocalizedString("QZRequest_server_connect_error"));
+    QZUserNotice::shared().showDialog(std::string(), QZLocalizedString("QZRequest_server_connect_error"));
 }
 
 void QZGetAppChangesRequest::processDataResponseOfGetAppChangesAccordPkgNameAndEdition(QZRequest& request) {

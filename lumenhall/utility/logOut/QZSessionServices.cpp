@@ -5,9 +5,6 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/View.h"
-#include "view/hud/ProgressOverlay+QZ.h"
-
-bool QZSessionServices::hideHUDanimated(bool animated) { return qzoverlay::hideHUDanimated(animated); }
 
 void QZSessionServices::hideAllHUDsForView(const std::shared_ptr<ui::View>& view, bool animated) {
     if (!view) return;
@@ -19,8 +16,6 @@ void QZSessionServices::hideAllHUDsForView(const std::shared_ptr<ui::View>& view
         }
     }
 }
-
-void QZSessionServices::displayHudError(const std::string& message) { qzoverlay::displayHudError(message); }
 
 std::shared_ptr<ui::AlertController> QZSessionServices::openAlertController() {
     return QZDatabaseOperation::sharedInstance().alertController();

@@ -1,8 +1,8 @@
 #pragma once
 
 // The few operations of other subsystems that the session-ending handler and
-// the erase sequence call, gathered in one place: the progress overlay's
-// class helpers, the database-operation object's open alerts, device-data
+// the erase sequence call, gathered in one place: hiding the progress
+// overlays of a view, the database-operation object's open alerts, device-data
 // erase and report address, and the list of applications that carry an
 // installed engine extension.
 //
@@ -23,13 +23,8 @@ class View;
 
 class QZSessionServices {
 public:
-    // The progress overlay's `hideHUDanimated:`: hides every overlay that is
-    // a direct child of the key window. True when one was found.
-    static bool hideHUDanimated(bool animated);
     // Hides (and removes once hidden) every progress overlay among the children of `view`.
     static void hideAllHUDsForView(const std::shared_ptr<ui::View>& view, bool animated);
-    // The progress overlay's `displayHudError:`: a one-second text notice on the key window.
-    static void displayHudError(const std::string& message);
 
     // The alert controller and alert view that the database-operation object
     // holds while one of its prompts shows (null when none).

@@ -7,6 +7,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZBundle.h"
+#include "common/QZUserNotice.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
@@ -16,13 +17,10 @@
 #include "platform/foundation/ZipArchive.h"
 #include "platform/net/Request.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/ProgressView.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/network/QZRequest.h"
 #include "utility/projectInfo/QZProjectInfo.h"
-#include "view/dialog/QZProgressWindow.h"
 
 namespace fs = std::filesystem;
 using foundation::Value;
@@ -409,17 +407,12 @@ void QZHandleSkinTool::didReceiveData(std::uint64_t id, std::string_view chunk) 
     const double progress =
         static_cast<double>(before + static_cast<std::int64_t>(chunk.size())) / static_cast<double>(transfer_->totalLength);
     if (progress == 0) return;
-    auto window = QZProgressWindow::sharedInstance();
-    window->show();
-    window->progressView()->setProgress(static_cast<float>(progress));
-    if (progress >= 1) {
-        window->labelTip()->setTextAlignment(ui::TextAlignment::Center);
-        removeProgressWindowSoon();
-    }
+    QZUserNotice::shared().showProgress(progress);
+    if (progress >= 1) removeProgressWindowSoon();
 }
 
 void QZHandleSkinTool::removeProgressWindowSoon() {
-    dispatch::mainloop::after(std::chrono::seconds(2), [] { QZProgressWindow::sharedInstance()->removeWindow(); });
+    dispatch::mainloop::after(std::chrono::seconds(2), [] { QZUserNotice::shared().hideProgress(); });
 }
 
 void QZHandleSkinTool::closeStream() { transfer_.reset(); }
@@ -430,7 +423,7 @@ void QZHandleSkinTool::didCompleteWithError(std::uint64_t id, const net::Respons
     closeStream();
 
     if (!response.ok() || transfer.refused || !response.isSuccessStatus()) {
-        QZProgressWindow::sharedInstance()->removeWindow();
+        QZUserNotice::shared().hideProgress();
         QZLOGF("换肤失败 (%s, status %ld)", net::errorName(response.error), response.status);
         return;
     }
@@ -445,7 +438,7 @@ void QZHandleSkinTool::didCompleteWithError(std::uint64_t id, const net::Respons
     } else {
         QZLOG("本地存在相同文件");
     }
-    QZProgressWindow::sharedInstance()->removeWindow();
+    QZUserNotice::shared().hideProgress();
 }
 
 namespace qzcolor {

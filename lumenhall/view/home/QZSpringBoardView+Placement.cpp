@@ -6,7 +6,6 @@
 #include "common/DataManager/QZDataManager.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/ScrollView.h"
-#include "utility/appNewVersion/QZAppNewVersionRequest.h"
 #include "utility/log/LogHelper.h"
 #include "view/home/DockView.h"
 #include "view/home/QZLinkList.h"
@@ -170,7 +169,7 @@ QZSpringBoardView::Node QZSpringBoardView::createDataLinkListWithDataModel(const
     }
 
     const auto& recommended =
-        versionRequest_ ? versionRequest_->appRecomandArray() : QZAppNewVersionRequest::Records{};
+        versionRequest_ ? versionRequest_->appRecomandArray() : Records{};
     Node inHand = first;
     for (const auto& m : waiting) {
         while (static_cast<long>(inHand->favoriteModelArray().size()) >= size) {

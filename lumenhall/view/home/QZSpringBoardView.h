@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "common/QZRecommendedApps.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
@@ -43,7 +44,6 @@ class PageControl;
 }  // namespace ui
 
 class DockView;
-class QZAppNewVersionRequest;
 class QZLinkList;
 class QZMainSliderView;
 class QZModelAppCommonInfo;
@@ -197,8 +197,9 @@ public:
     }
     long rowIconCount() const { return rowIconCount_; }
     void setRowIconCount(long n) { rowIconCount_ = n; }
-    const std::shared_ptr<QZAppNewVersionRequest>& versionRequest() const { return versionRequest_; }
-    void setVersionRequest(std::shared_ptr<QZAppNewVersionRequest> r) { versionRequest_ = std::move(r); }
+    // The keeper of the recommended applications (the home screen's new-version check).
+    const std::shared_ptr<QZRecommendedApps>& versionRequest() const { return versionRequest_; }
+    void setVersionRequest(std::shared_ptr<QZRecommendedApps> r) { versionRequest_ = std::move(r); }
     const std::shared_ptr<ui::ScrollView>& loveScrollView() const { return loveScrollView_; }
     const std::shared_ptr<ui::PageControl>& lovePageControl() const { return lovePageControl_; }
     const std::shared_ptr<DockView>& bottomView() const { return bottomView_; }
@@ -250,7 +251,7 @@ private:
     std::weak_ptr<QZHomeSpringBoardDelegate> springBoardHomeDelegate_;
     long rowIconCount_ = 0;
     long currentPage_ = 0;
-    std::shared_ptr<QZAppNewVersionRequest> versionRequest_;
+    std::shared_ptr<QZRecommendedApps> versionRequest_;
     std::shared_ptr<QZScreenIconView> drawLoveIconView_;
     long loveFromIndex_ = 0;
     std::shared_ptr<QZMainSliderView> slideMainView_;

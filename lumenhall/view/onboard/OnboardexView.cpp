@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "AppDelegate.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -148,7 +147,7 @@ void OnboardexView::build() {
 
 void OnboardexView::show() {
     std::shared_ptr<ui::Window> window;
-    if (auto delegate = std::dynamic_pointer_cast<AppDelegate>(ui::ApplicationMain::delegate())) window = delegate->window();
+    if (auto delegate = ui::ApplicationMain::delegate()) window = delegate->window();
     if (!window) {
         const auto windows = ui::Window::visibleWindows();
         if (windows.empty()) return;

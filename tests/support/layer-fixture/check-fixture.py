@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Runs the layer check over this fixture tree: it must fail, reporting exactly
-one line for each rule that the tree breaks, and none of the allowed lines."""
+one line for each rule that the tree breaks, and none of the allowed lines, and
+list exactly the circles between folders that the tree holds."""
 
 import subprocess
 import sys
@@ -25,13 +26,25 @@ EXPECTED = [
     # a screen reached from below the top (shell/ and the top-level App.cpp may)
     'lumenhall/common/Lookup.cpp:1: only controllers/, shell/, console/ and the top-level files include '
     'controllers/: #include "controllers/Home.h"',
+    # a service that shows a view itself
+    'lumenhall/utility/Service.cpp:2: nothing below view/ includes view/ or controllers/: #include "view/Screen.h"',
+    # a view that reaches the screens again, through the shell
+    "lumenhall/controllers, lumenhall/shell, lumenhall/view: views and screens stand in one circle",
+]
+
+# The circles of the tree: reported, and wrong only where views and screens meet.
+CIRCLES = [
+    "circle: lumenhall, platform/system, veskit",
+    "circle: lumenhall/controllers, lumenhall/shell, lumenhall/view",
+    "circle: platform/dispatch, platform/foundation",
 ]
 
 
 def main():
     result = subprocess.run([sys.executable, str(CHECKER), "--root", str(HERE)], capture_output=True, text=True)
     lines = result.stdout.splitlines()
-    reported = lines[:-1]
+    circles = [line for line in lines[:-1] if line.startswith("circle: ")]
+    reported = [line for line in lines[:-1] if not line.startswith("circle: ")]
     ok = True
     if result.returncode != 1:
         print(f"the check exited with {result.returncode}, not 1:\n{result.stdout}{result.stderr}")
@@ -44,6 +57,9 @@ def main():
         if line not in EXPECTED:
             print(f"reported but allowed: {line}")
             ok = False
+    if circles != CIRCLES:
+        print(f"circles reported: {circles}")
+        ok = False
     if lines[-1:] != [f"{len(EXPECTED)} layer violation(s)"]:
         print(f"unexpected summary: {lines[-1:]}")
         ok = False

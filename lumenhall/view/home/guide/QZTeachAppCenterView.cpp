@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "AppDelegate.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/ui/ApplicationMain.h"
@@ -22,7 +21,7 @@ double cellGap() {
 }
 
 std::shared_ptr<ui::Window> applicationWindow() {
-    if (auto delegate = std::dynamic_pointer_cast<AppDelegate>(ui::ApplicationMain::delegate()))
+    if (auto delegate = ui::ApplicationMain::delegate())
         if (auto window = delegate->window()) return window;
     const auto windows = ui::Window::visibleWindows();
     return windows.empty() ? nullptr : windows.front();

@@ -1,0 +1,2 @@
+#include "platform/ui/View.h"
+#include "view/Screen.h"

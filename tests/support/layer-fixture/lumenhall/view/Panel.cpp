@@ -1,0 +1,2 @@
+#include "view/Screen.h"
+#include "shell/Panels.h"
