@@ -32,6 +32,14 @@ inline std::optional<std::filesystem::path> folderArgument(int argc, char** argv
     return std::filesystem::path(argv[1]);
 }
 
+// The whole of a drawing tool's main: `drawAll` draws into the folder the one
+// argument names. Exit code 2 for a wrong call, 1 when a picture failed.
+inline int runTool(int argc, char** argv, const std::function<bool(const std::filesystem::path&)>& drawAll) {
+    const auto folder = folderArgument(argc, argv);
+    if (!folder) return 2;
+    return drawAll(*folder) ? 0 : 1;
+}
+
 // Draws `size` points at scale 2 and writes "<folder>/<name>@2x.png" (its path
 // on stdout); false, with the path on stderr, when it could not be drawn or written.
 inline bool writePng(const std::filesystem::path& folder, const std::string& name, ui::Size size,

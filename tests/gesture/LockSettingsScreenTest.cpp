@@ -28,10 +28,7 @@ protected:
         screen_ = std::dynamic_pointer_cast<QZGestureCodeViewController>(
             ui::ClassRegistry::shared().create("QZGestureCodeViewController"));
         EXPECT_TRUE(screen_);
-        nav_ = std::make_shared<ui::NavigationController>(screen_);
-        window_ = test::uitest::showInWindow(nav_);
-        test::uitest::settle();
-        window_->layoutIfNeeded();
+        window_ = test::uitest::showInNavigation(screen_, nav_);
         return screen_;
     }
     std::shared_ptr<QZSettingTableViewCell> row(long index) {

@@ -85,22 +85,10 @@ protected:
     std::shared_ptr<ui::AlertController> alert() {
         return std::dynamic_pointer_cast<ui::AlertController>(home_->presentedViewController());
     }
-    std::vector<std::string> titles() {
-        std::vector<std::string> out;
-        if (auto a = alert())
-            for (const auto& action : a->actions()) out.push_back(action->title());
-        return out;
-    }
+    std::vector<std::string> titles() { return uit::alertActionTitles(*home_); }
     void answer(const std::string& title) {
-        auto shown = alert();
-        ASSERT_TRUE(shown);
-        for (const auto& action : shown->actions())
-            if (action->title() == title) {
-                shown->tapAction(action);
-                uit::advance(0.5);  // the dismissal, then the handler
-                return;
-            }
-        ADD_FAILURE() << "no action " << title;
+        ASSERT_TRUE(alert());
+        uit::answerAlert(*home_, title, 0.5);  // the dismissal, then the handler
     }
     void dismiss() {
         if (home_->presentedViewController()) home_->dismissViewControllerAnimated(false);

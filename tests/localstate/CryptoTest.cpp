@@ -1,10 +1,7 @@
 // The crypto helpers against the openssl command-line tool, their edge cases
 // and their handling of bad input.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <sstream>
@@ -13,8 +10,10 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/security/Crypto.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
+#include "tests/support/RunCommand.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/encrypt/QZMd5Tool.h"
 #include "utility/encrypt/XrEncrypt.h"
@@ -27,13 +26,6 @@ using security::Bytes;
 
 std::string hexOf(std::string_view text) { return security::hexEncode(security::asBytes(text)); }
 
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 class CryptoTest : public test::LumenhallTest {
 protected:
     // Runs `openssl <args>` (words split at spaces) with `input` on its standard
@@ -44,22 +36,8 @@ protected:
         std::vector<std::string> words = {"openssl"};
         std::istringstream split(args);
         for (std::string word; split >> word;) words.push_back(word);
-        std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = -1;
-        if (spawned == 0) waitpid(pid, &status, 0);
-        EXPECT_TRUE(spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl " << args;
-        return readAll(out);
+        EXPECT_TRUE(test::runProgram(words, in, out)) << "openssl " << args;
+        return test::readFileBytes(out);
     }
 
     // The built-in keys as the openssl tool wants them.

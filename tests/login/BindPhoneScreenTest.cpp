@@ -154,11 +154,7 @@ TEST_F(BindPhoneScreenTest, RepliesWithoutAUserIdOrRefusedKeepTheirOwnCourse) {
         EXPECT_FALSE(store().countRecordTime());
         EXPECT_EQ(store().clientUserId(), "1001");
     }
-    const struct {
-        std::int64_t code;
-        std::string shown;
-        bool hud;
-    } cases[] = {
+    const recoverytest::CodeRefusal cases[] = {
         {30, withCode("QZLoginViewController_companyCode_no_exit", 30), false},
         {32, withCode("QZErrorInvalidTokenHandler_accunt_forbidden", 32), false},
         {33, withCode("QZForgetPwd_User_Not_Exist", 33), false},

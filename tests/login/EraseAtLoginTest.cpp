@@ -9,10 +9,8 @@
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/security/Base64.h"
-#include "platform/security/Crypto.h"
+#include "tests/support/AuthorizationRecord.h"
 #include "tests/support/LogCapture.h"
-#include "utility/settings/QZKeySettings.h"
 
 namespace {
 
@@ -61,16 +59,6 @@ protected:
         test::uitest::settle();
     }
 
-    // The Authorization record of a request, decrypted: "user|iOS|device|token|time|version|company".
-    static std::string authorizationRecord(const test::RecordedRequest& request) {
-        auto cipher = security::base64Decode(request.header("Authorization").value_or(""));
-        if (!cipher) return {};
-        auto plain = security::tripleDes(security::Direction::Decrypt, security::Mode::CBC, security::Padding::PKCS7,
-                                         security::asBytes(QZKeySettings::text("TripleDESKey")),
-                                         security::asBytes(QZKeySettings::text("TripleDESIV")), *cipher);
-        return plain ? std::string(plain->begin(), plain->end()) : std::string();
-    }
-
     std::shared_ptr<int> observer_;
     int logOuts_ = 0;
 };
@@ -113,7 +101,7 @@ TEST_F(EraseAtLoginTest, WipesInOrderReportsOnceAndIgnoresTheSameOrderAgain) {
     ASSERT_TRUE(runUntil([&] { return server_->requests(kReportPath).size() == 1; }));
     const auto report = server_->requests(kReportPath).front();
     EXPECT_EQ(report.header("connectToken"), std::nullopt);
-    EXPECT_NE(authorizationRecord(report).find("|reply-token|"), std::string::npos);
+    EXPECT_NE(test::authorizationRecord(report).find("|reply-token|"), std::string::npos);
     auto body = Value::fromJson(report.body).value_or(Value());
     EXPECT_EQ(body.keys(), (std::vector<std::string>{"callbackCode", "clientIP", "deviceName"}));
     EXPECT_EQ(body["callbackCode"], Value("2"));

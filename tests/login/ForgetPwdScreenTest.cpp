@@ -23,45 +23,16 @@ using recoverytest::kSendSmsPath;
 
 constexpr const char* kLookupPath = "/api/queryByOrgCode";
 
-class ForgetPwdScreenTest : public recoverytest::RecoveryFixture {
+class ForgetPwdScreenTest
+    : public recoverytest::ForgetFormFixture<QZForgetPwdViewController, QZGetVerifyCodeViewController> {
 protected:
+    ForgetPwdScreenTest() : ForgetFormFixture("QZForgetPwdViewController") {}
     void SetUp() override {
         RecoveryFixture::SetUp();
         QZProjectInfo::sharedInstance().setServerURL(server_->baseUrl());
     }
-    // The screen over a root screen, as the login or settings screen opens it.
-    void open() {
-        root_ = std::make_shared<ui::ViewController>();
-        screen_ = std::dynamic_pointer_cast<QZForgetPwdViewController>(
-            ui::ClassRegistry::shared().create("QZForgetPwdViewController"));
-        ASSERT_TRUE(screen_);
-        showStack({root_, screen_});
-        test::uitest::advance(0.5);
-    }
-    std::shared_ptr<ui::TextField> field(const char* id) {
-        return std::dynamic_pointer_cast<ui::TextField>(test::uitest::findById(screen_->view(), id));
-    }
     bool nextEnabled() { return screen_->nextBtn()->isUserInteractionEnabled(); }
-    // Next as a touch comes down on it.
-    void next() {
-        screen_->nextBtn()->sendActionsForControlEvents(ui::ControlEventTouchDown);
-        test::uitest::settle();
-    }
-    void waitForReplies() {
-        ASSERT_TRUE(runUntil([&] { return screen_->requestsAwaited() == 0; }));
-        test::uitest::settle();
-    }
-    std::shared_ptr<QZGetVerifyCodeViewController> codeScreen() {
-        return std::dynamic_pointer_cast<QZGetVerifyCodeViewController>(navigation_->topViewController());
-    }
-    void backToForm() {
-        navigation_->popToViewController(screen_, false);
-        test::uitest::settle();
-    }
     std::size_t sent(const char* path) { return server_->requests(path).size(); }
-
-    std::shared_ptr<ui::ViewController> root_;
-    std::shared_ptr<QZForgetPwdViewController> screen_;
 };
 
 TEST_F(ForgetPwdScreenTest, TheFormShowsThreeRowsAndNextNeedsBothFieldsEdited) {
@@ -178,11 +149,7 @@ TEST_F(ForgetPwdScreenTest, ALookupSendsTheBlankFreeCodeWithTheKeysAndStoresWhat
 }
 
 TEST_F(ForgetPwdScreenTest, LookupRepliesShowTheirTextWithTheCode) {
-    const struct {
-        const char* reply;
-        std::string shown;
-        bool hud;
-    } cases[] = {
+    const recoverytest::ReplyRefusal cases[] = {
         {R"({"code":"30"})", withCode("QZLoginViewController_companyCode_no_exit", 30), false},
         {R"({"code":"32"})", withCode("QZErrorInvalidTokenHandler_accunt_forbidden", 32), false},
         {R"({"code":"33"})", withCode("QZForgetPwd_User_Not_Exist", 33), false},
@@ -287,11 +254,7 @@ TEST_F(ForgetPwdScreenTest, AReplyWithoutUserIdStoresNoTimeSoTheNextNextSendsAga
 }
 
 TEST_F(ForgetPwdScreenTest, CodeRequestRefusalsAndFailuresShowTheirTextAndStoreNothing) {
-    const struct {
-        const char* reply;
-        std::string shown;
-        bool hud;
-    } cases[] = {
+    const recoverytest::ReplyRefusal cases[] = {
         {R"({"code":37})", withCode("QZForgetPwd_Input_PhoneNumber_NotFound", 37), false},
         {R"({"code":53})", withCode("QZForgetPwd_MessageFailedToSend", 53), false},
         {R"({"code":54})", withCode("QZForgetPwd_TooManyTimesToGetVerificationcode", 54), false},
@@ -324,25 +287,18 @@ TEST_F(ForgetPwdScreenTest, CodeRequestRefusalsAndFailuresShowTheirTextAndStoreN
 }
 
 TEST_F(ForgetPwdScreenTest, WhileSignedInTheRegistryTakesItsCodesAndTheScreenHearsNothing) {
-    QZErrorHandler::installReplyRouter();
-    for (std::int64_t code : {30, 32, 33, 34, 90}) {
-        SCOPED_TRACE(code);
-        test::LogCapture log(root() / ("log" + std::to_string(code)));
-        QZAppStatusStore::set(QZAppStatus::Home);
-        store().setClientUserId(std::string("1001"));
-        server_->on("POST", kSendSmsPath, json(R"({"code":)" + std::to_string(code) + "}"));
-        open();
-        screen_->setCompanyCode(std::string("ryn_dorlo"));
-        screen_->transmitTelephoneNumAndUserName("13800138000", 2);
-        next();
-        const std::string acted = "the result-code registry acted on code " + std::to_string(code);
-        ASSERT_TRUE(runUntil([&] { return log.text().find(acted) != std::string::npos; })) << log.text();
-        test::uitest::settle();
-        EXPECT_EQ(screen_->requestsAwaited(), 1u);  // the screen's own handling did not run
-        window_.reset();
-        navigation_.reset();
-        screen_.reset();
-    }
+    forEachRegistryCodeWhileSignedIn(
+        [&](const test::ScriptedReply& reply) {
+            server_->on("POST", kSendSmsPath, reply);
+            open();
+            screen_->setCompanyCode(std::string("ryn_dorlo"));
+            screen_->transmitTelephoneNumAndUserName("13800138000", 2);
+            next();
+        },
+        [&] {
+            EXPECT_EQ(screen_->requestsAwaited(), 1u);  // the screen's own handling did not run
+            screen_.reset();
+        });
 }
 
 TEST_F(ForgetPwdScreenTest, ALookupAndACodeRequestInFlightTogetherEachEndTheirOwnOverlay) {

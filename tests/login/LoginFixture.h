@@ -3,6 +3,8 @@
 // as the portal, push tokens in the settings store, and a root screen that
 // records where the login sends the user.
 
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "controllers/login/QZLoginViewController2010.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/foundation/Value.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/Reachability.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -26,11 +30,47 @@
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/projectInfo/QZProjectInfo.h"
+#include "utility/uuid/QZGlobalValue.h"
+#include "veskit/QZSandboxSDK.h"
 
 namespace logintest {
 
 inline constexpr const char* kLoginPath = "/tavrix/ryn/base/rest/login";
 inline constexpr const char* kPhoneLoginPath = "/tavrix/ryn/base/rest/loginPhone";
+
+// The push and VoIP tokens stored again and the network on Wi-Fi, as a login needs them.
+inline void storeTokensOnWiFi() {
+    QZLocalPersistenceUtil::sharedInstance().setPushToken(std::string("a1b2c3"));
+    QZLocalPersistenceUtil::sharedInstance().setVoipToken(std::string("d4e5f6"));
+    net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
+}
+
+// The members of a password login besides the device record: the name,
+// company code and password typed, this device's security id, the platform,
+// the terminal type and the stored tokens (VoIP as topic, push as topic2).
+inline void expectPasswordLoginMembers(const foundation::Value& body, const std::string& name,
+                                       const std::string& company, const std::string& password) {
+    using foundation::Value;
+    EXPECT_EQ(body["loginName"], Value(name));
+    EXPECT_EQ(body["orgCode"], Value(company));
+    EXPECT_EQ(body["securityID"], Value(QZGlobalValue::uuid()));
+    EXPECT_EQ(body["loginPass"], Value(password));
+    EXPECT_EQ(body["platform"], Value("iOS"));
+    EXPECT_EQ(body["terminalType"], Value("1"));
+    EXPECT_EQ(body["topic"], Value("d4e5f6"));
+    EXPECT_EQ(body["vendor"], Value("APPLE"));
+    EXPECT_EQ(body["topic2"], Value("a1b2c3"));
+}
+
+// The device record's members that do not depend on the machine's name and model.
+inline void expectDeviceRecordBasics(const foundation::Value& device) {
+    using foundation::Value;
+    EXPECT_EQ(device["MAC"], Value(QZGlobalValue::uuid()));
+    EXPECT_TRUE(device["isRoot"].isNumber());
+    EXPECT_EQ(device["clientVersion"], Value(QZGlobalValue::appVersion()));
+    EXPECT_EQ(device["sandboxVersion"], Value(veskit::QZSandboxSDK::sdkVersion().value_or("")));
+    EXPECT_TRUE(device["ip"].isString());
+}
 
 struct RootRecorder : ui::Object, QZLoginDelegate {
     int toMain = 0, toGesture = 0;

@@ -114,6 +114,14 @@ protected:
         signIn.status = 503;
         server_->on("POST", kSignInPath, signIn);
     }
+    // Where a sign-in case starts: user 1001 stored, the gesture lock as given,
+    // no "not now" choice made, and an unlock mark that no step sets (9).
+    void startCase(bool gestureOn) {
+        store().setClientUserId(std::string("1001"));
+        store().setGestureLockOpen(gestureOn);
+        store().setIsTemporaryNotSetClicked(false);
+        store().setUnlockMarkStatus(9);
+    }
     void TearDown() override {
         LoginFixture::TearDown();
         ui::ClassRegistry::shared().restore(std::move(*saved_));

@@ -81,26 +81,14 @@ TEST_F(LoginRequestTest, SendsTheTenMembersAndTheDeviceRecordAndLogsNoSecret) {
     auto body = Value::fromJson(seen.front().body).value_or(Value());
     ASSERT_TRUE(body.isDictionary());
     EXPECT_EQ(body.count(), 10u);
-    EXPECT_EQ(body["loginName"], Value("demo"));
-    EXPECT_EQ(body["orgCode"], Value("ryn_dorlo"));
-    EXPECT_EQ(body["securityID"], Value(QZGlobalValue::uuid()));
-    EXPECT_EQ(body["loginPass"], Value("s3cret-pass"));
-    EXPECT_EQ(body["platform"], Value("iOS"));
-    EXPECT_EQ(body["terminalType"], Value("1"));
-    EXPECT_EQ(body["topic"], Value("d4e5f6"));
-    EXPECT_EQ(body["vendor"], Value("APPLE"));
-    EXPECT_EQ(body["topic2"], Value("a1b2c3"));
+    logintest::expectPasswordLoginMembers(body, "demo", "ryn_dorlo", "s3cret-pass");
     const auto& device = body["device"];
     EXPECT_EQ(device.count(), 8u);
-    EXPECT_EQ(device["MAC"], Value(QZGlobalValue::uuid()));
+    logintest::expectDeviceRecordBasics(device);
     EXPECT_EQ(device["name"], Value("demo_iPhoneX"));
     EXPECT_EQ(device["deviceType"], Value("iPhoneX"));
-    EXPECT_TRUE(device["isRoot"].isNumber());
     EXPECT_EQ(device["isRoot"], Value(0));
     EXPECT_EQ(device["OSVersion"], Value(ui::Device::current().systemVersion()));
-    EXPECT_EQ(device["clientVersion"], Value(QZGlobalValue::appVersion()));
-    EXPECT_EQ(device["sandboxVersion"], Value(veskit::QZSandboxSDK::sdkVersion().value_or("")));
-    EXPECT_TRUE(device["ip"].isString());
 
     const auto text = log.text();
     for (const char* secret : {"s3cret-pass", "a1b2c3", "d4e5f6", "reply-t0ken"})
@@ -154,9 +142,7 @@ TEST_F(LoginRequestTest, EachFailedCheckStopsTheLoginBeforeAnythingIsSent) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        store().setPushToken(std::string("a1b2c3"));
-        store().setVoipToken(std::string("d4e5f6"));
-        net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
+        logintest::storeTokensOnWiFi();
         if (c.smsMode) showInSmsMode(); else { show(); fill(); }
         c.arrange(*this, *screen_);
         screen_->requestLogin();

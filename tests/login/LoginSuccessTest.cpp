@@ -23,15 +23,12 @@
 #include "veskit/QZAppUtil.h"
 #include "veskit/QZRuntime.h"
 
+namespace logintest {
 namespace {
 
 using foundation::Value;
-using logintest::kLoginPath;
-using logintest::kPhoneLoginPath;
-using logintest::StandInBindScreen;
-using logintest::StandInResetScreen;
 
-class LoginSuccessTest : public logintest::LoginFlowFixture {
+class LoginSuccessTest : public LoginFlowFixture {
 protected:
     // Signs in (password or SMS mode) with this code-10 reply.
     void signIn(const std::string& replyBody, bool phoneMode = false) {
@@ -88,10 +85,7 @@ TEST_F(LoginSuccessTest, RoutesByFirstLoginBindingModeAndGestureFlagsOnlyAfterEv
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        store().setClientUserId(std::string("1001"));
-        store().setGestureLockOpen(c.gestureOn);
-        store().setIsTemporaryNotSetClicked(false);
-        store().setUnlockMarkStatus(9);
+        startCase(c.gestureOn);
         signIn(std::string(R"({"code":"10","token":"tok","userID":"1001","userName":"demo","deptInfo":[{"deptName":"D"}],)") +
                    c.members + "}",
                c.phoneMode);
@@ -358,3 +352,5 @@ TEST_F(LoginSuccessTest, AnotherUsersSignInEmptiesTheHomeTablesTheSameUsersKeeps
     signIn(R"({"code":"10","token":"t","userID":"1001","msg":"clear"})");
     EXPECT_EQ(rows(QZHomeViewController::kDockTable), std::optional<std::size_t>(0));
 }
+
+}  // namespace logintest

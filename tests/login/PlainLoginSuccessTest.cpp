@@ -17,15 +17,12 @@
 #include "utility/logOut/QZEraseTimeStamp.h"
 #include "veskit/QZSandboxSDK.h"
 
+namespace logintest {
 namespace {
 
 using foundation::Value;
-using logintest::kLoginPath;
-using logintest::kPhoneLoginPath;
-using logintest::StandInBindScreen;
-using logintest::StandInResetScreen;
 
-class PlainLoginSuccessTest : public logintest::PlainLoginFixture {
+class PlainLoginSuccessTest : public PlainLoginFixture {
 protected:
     void signIn(const std::string& replyBody, bool sms = false) {
         store().setLoginCompanyCode(std::string("acme"));
@@ -63,10 +60,7 @@ TEST_F(PlainLoginSuccessTest, RoutesByThePlainFirstLoginRuleAndPostsTheNextScree
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        store().setClientUserId(std::string("1001"));
-        store().setGestureLockOpen(c.gestureOn);
-        store().setIsTemporaryNotSetClicked(false);
-        store().setUnlockMarkStatus(9);
+        startCase(c.gestureOn);
         signIn(std::string(R"({"code":"10","token":"tok","userID":"1001","userName":"demo",)") + c.members + "}",
                c.sms);
         EXPECT_EQ(QZAppStatusStore::current(), QZAppStatus::Home);
@@ -241,3 +235,5 @@ TEST_F(PlainLoginSuccessTest, ThePolicyHelpersSwitchOnTheFirstOccurrenceOrGiveNo
 }
 
 }  // namespace
+
+}  // namespace logintest

@@ -3,6 +3,7 @@
 // their own, the loopback HTTPS server as the portal, a signed-in user, and
 // recorders for the notifications that end the first-sign-in sequence.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +14,15 @@
 #include "platform/foundation/SharedInstances.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/support/UiTestHelpers.h"
 #include "utility/ErrorHandler/QZErrorHandler.h"
@@ -33,6 +37,19 @@ namespace recoverytest {
 inline constexpr const char* kSendSmsPath = "/tavrix/ryn/base/rest/sendSms";
 inline constexpr const char* kValidateSmsPath = "/tavrix/ryn/base/rest/validateSms";
 inline constexpr const char* kResetPath = "/tavrix/ryn/base/rest/resetPassword";
+
+// A refusal and the text it shows: in the error HUD when `hud`, else in the 1-second notice.
+struct CodeRefusal {
+    std::int64_t code;
+    std::string shown;
+    bool hud;
+};
+// The same keyed by the whole reply body.
+struct ReplyRefusal {
+    std::string reply;
+    std::string shown;
+    bool hud;
+};
 
 inline test::ScriptedReply json(const std::string& body) {
     test::ScriptedReply reply;
@@ -104,11 +121,75 @@ protected:
         ASSERT_TRUE(runUntil([&] { return server_->requests(path).size() >= count; }));
     }
 
+    // Signed in, with the result-code registry routing replies: for each code
+    // the registry takes, `send(reply)` opens the screen and sends a request
+    // answered with {"code":<code>}; once the registry's log line says it acted
+    // on the code, `check()` runs and the window goes.
+    template <class Send, class Check>
+    void forEachRegistryCodeWhileSignedIn(Send send, Check check) {
+        QZErrorHandler::installReplyRouter();
+        for (std::int64_t code : {30, 32, 33, 34, 90}) {
+            SCOPED_TRACE(code);
+            test::LogCapture log(root() / ("log" + std::to_string(code)));
+            QZAppStatusStore::set(QZAppStatus::Home);
+            store().setClientUserId(std::string("1001"));
+            send(json(R"({"code":)" + std::to_string(code) + "}"));
+            const std::string acted = "the result-code registry acted on code " + std::to_string(code);
+            ASSERT_TRUE(runUntil([&] { return log.text().find(acted) != std::string::npos; })) << log.text();
+            test::uitest::settle();
+            check();
+            window_.reset();
+            navigation_.reset();
+        }
+    }
+
     std::unique_ptr<test::HttpsTestServer> server_;
     std::shared_ptr<ui::NavigationController> navigation_;
     std::shared_ptr<ui::Window> window_;
     std::shared_ptr<int> observer_ = std::make_shared<int>(0);
     std::vector<std::string> posted_;
+};
+
+// The forgot password form of either set (`Form`, registered as `className`)
+// over a root screen, as the login or settings screen opens it, with its Next
+// button and the SMS code screen (`CodeScreen`) it pushes.
+template <class Form, class CodeScreen>
+class ForgetFormFixture : public RecoveryFixture {
+protected:
+    explicit ForgetFormFixture(const char* className) : className_(className) {}
+
+    void open() {
+        root_ = std::make_shared<ui::ViewController>();
+        screen_ = std::dynamic_pointer_cast<Form>(ui::ClassRegistry::shared().create(className_));
+        ASSERT_TRUE(screen_);
+        showStack({root_, screen_});
+        test::uitest::advance(0.5);
+    }
+    std::shared_ptr<ui::TextField> field(const char* id) {
+        return std::dynamic_pointer_cast<ui::TextField>(test::uitest::findById(screen_->view(), id));
+    }
+    // Next as a touch comes down on it.
+    void next() {
+        screen_->nextBtn()->sendActionsForControlEvents(ui::ControlEventTouchDown);
+        test::uitest::settle();
+    }
+    void waitForReplies() {
+        ASSERT_TRUE(runUntil([&] { return screen_->requestsAwaited() == 0; }));
+        test::uitest::settle();
+    }
+    std::shared_ptr<CodeScreen> codeScreen() {
+        return std::dynamic_pointer_cast<CodeScreen>(navigation_->topViewController());
+    }
+    void backToForm() {
+        navigation_->popToViewController(screen_, false);
+        test::uitest::settle();
+    }
+
+    std::shared_ptr<ui::ViewController> root_;
+    std::shared_ptr<Form> screen_;
+
+private:
+    const char* className_;
 };
 
 }  // namespace recoverytest

@@ -83,11 +83,7 @@ TEST_F(VerifyCodeScreenTest, FiveCharactersSendNothing) {
 }
 
 TEST_F(VerifyCodeScreenTest, ARefusedCodeEmptiesTheBoxesShowsItsTextAndKeepsTheCountdown) {
-    const struct {
-        std::int64_t code;
-        std::string shown;
-        bool hud;
-    } cases[] = {
+    const recoverytest::CodeRefusal cases[] = {
         {30, withCode("QZLoginViewController_companyCode_no_exit", 30), false},
         {32, withCode("QZErrorInvalidTokenHandler_accunt_forbidden", 32), false},
         {33, withCode("QZForgetPwd_User_Not_Exist", 33), false},
@@ -246,24 +242,17 @@ TEST_F(VerifyCodeScreenTest, AResendFailureDoesNotTouchTheCheckInFlight) {
 }
 
 TEST_F(VerifyCodeScreenTest, WhileSignedInTheRegistryTakesItsCodesAndTheScreenHearsNothing) {
-    QZErrorHandler::installReplyRouter();
-    for (std::int64_t code : {30, 32, 33, 34, 90}) {
-        SCOPED_TRACE(code);
-        test::LogCapture log(root() / ("log" + std::to_string(code)));
-        QZAppStatusStore::set(QZAppStatus::Home);
-        store().setClientUserId(std::string("1001"));
-        open(1);
-        server_->on("POST", kValidateSmsPath, json(R"({"code":)" + std::to_string(code) + "}"));
-        ASSERT_TRUE(input()->insertText("123456"));
-        const std::string acted = "the result-code registry acted on code " + std::to_string(code);
-        ASSERT_TRUE(runUntil([&] { return log.text().find(acted) != std::string::npos; })) << log.text();
-        test::uitest::settle();
-        EXPECT_EQ(input()->text(), "123456");  // the screen's own handling did not run
-        EXPECT_EQ(screen_->checksAwaited(), 1u);
-        window_.reset();
-        navigation_.reset();
-        screen_.reset();
-    }
+    forEachRegistryCodeWhileSignedIn(
+        [&](const test::ScriptedReply& reply) {
+            open(1);
+            server_->on("POST", kValidateSmsPath, reply);
+            ASSERT_TRUE(input()->insertText("123456"));
+        },
+        [&] {
+            EXPECT_EQ(input()->text(), "123456");  // the screen's own handling did not run
+            EXPECT_EQ(screen_->checksAwaited(), 1u);
+            screen_.reset();
+        });
 }
 
 TEST_F(VerifyCodeScreenTest, NoCodeReachesTheLog) {

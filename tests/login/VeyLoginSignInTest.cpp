@@ -63,27 +63,15 @@ TEST_F(VeyLoginSignInTest, SendsTheBodyAndTheDeviceRecordInOrderAndLogsNoSecret)
     const Value sent = body(logins[0]);
     EXPECT_EQ(sent.keys(), (std::vector<std::string>{"device", "loginName", "loginPass", "orgCode", "platform",
                                                      "securityID", "terminalType", "topic", "topic2", "vendor"}));
-    EXPECT_EQ(sent["loginName"], Value("vey"));
-    EXPECT_EQ(sent["orgCode"], Value("Kuvo"));
-    EXPECT_EQ(sent["securityID"], Value(QZGlobalValue::uuid()));
-    EXPECT_EQ(sent["loginPass"], Value("s3cret-pass"));
-    EXPECT_EQ(sent["platform"], Value("iOS"));
-    EXPECT_EQ(sent["terminalType"], Value("1"));
-    EXPECT_EQ(sent["topic"], Value("d4e5f6"));
-    EXPECT_EQ(sent["vendor"], Value("APPLE"));
-    EXPECT_EQ(sent["topic2"], Value("a1b2c3"));
+    logintest::expectPasswordLoginMembers(sent, "vey", "Kuvo", "s3cret-pass");
     const Value& device = sent["device"];
     EXPECT_EQ(device.keys(), (std::vector<std::string>{"MAC", "OSVersion", "clientVersion", "deviceType", "ip",
                                                        "isRoot", "name", "sandboxVersion"}));
-    EXPECT_EQ(device["MAC"], Value(QZGlobalValue::uuid()));
+    logintest::expectDeviceRecordBasics(device);
     const std::string model = SSHardwareInfo::systemDeviceTypeFormatted(true);
     EXPECT_EQ(device["deviceType"], Value(model.empty() ? std::string("iPhoneDevice") : model));
     EXPECT_EQ(device["name"], Value("vey_" + device["deviceType"].stringValue()));
     EXPECT_EQ(device["OSVersion"], Value("iOS_"));
-    EXPECT_TRUE(device["isRoot"].isNumber());
-    EXPECT_EQ(device["clientVersion"], Value(QZGlobalValue::appVersion()));
-    EXPECT_EQ(device["sandboxVersion"], Value(veskit::QZSandboxSDK::sdkVersion().value_or("")));
-    EXPECT_TRUE(device["ip"].isString());
     EXPECT_TRUE(showsLong(withCode("QZLoginViewController_input_wrong_username", 33)));
     EXPECT_EQ(log.text().find("s3cret-pass"), std::string::npos);
 }
@@ -119,9 +107,7 @@ TEST_F(VeyLoginSignInTest, EachFailedCheckSendsNothingAndUnknownReachabilityLets
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        store().setPushToken(std::string("a1b2c3"));
-        store().setVoipToken(std::string("d4e5f6"));
-        net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::ReachableViaWiFi);
+        logintest::storeTokensOnWiFi();
         ready(c.sms, c.sms ? "13900139000" : "vey", c.sms ? "135790" : "vey12345");
         const auto before = loginsSent();
         c.arrange();

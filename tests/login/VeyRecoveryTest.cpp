@@ -234,11 +234,7 @@ TEST_F(VeyCodeScreenTest, ZeroOrMoreThanSixtyRunNoCountdownAndATapResends) {
 }
 
 TEST_F(VeyCodeScreenTest, ResendRepliesShowTheirTextAndTheCountdownGoesOn) {
-    const struct {
-        const char* reply;
-        std::string shown;
-        bool hud;
-    } cases[] = {
+    const recoverytest::ReplyRefusal cases[] = {
         {R"({"code":10})", "", false},
         {R"({"code":30})", withCode("QZLoginViewController_companyCode_no_exit", 30), false},
         {R"({"code":37})", withCode("QZForgetPwd_Input_Correct_PhoneNumber", 37), false},
@@ -265,11 +261,7 @@ TEST_F(VeyCodeScreenTest, ResendRepliesShowTheirTextAndTheCountdownGoesOn) {
 }
 
 TEST_F(VeyCodeScreenTest, TheSixthDigitChecksTheCodeAndRefusalsEmptyTheBoxes) {
-    const struct {
-        std::int64_t code;
-        std::string shown;
-        bool hud;
-    } cases[] = {
+    const recoverytest::CodeRefusal cases[] = {
         {30, withCode("QZLoginViewController_companyCode_no_exit", 30), false},
         {51, withCode("QZForgetPwd_InputWrongVerifyCodeTooManyTimes", 51), false},
         {52, withCode("QZForgetPwd_VerificationCodeTimeout", 52), false},
@@ -408,38 +400,11 @@ TEST_F(VeyCodeScreenTest, TheCodeNeverReachesTheLog) {
 
 // ---- the forgot password form ------------------------------------------------------
 
-class VeyForgetPwdTest : public recoverytest::RecoveryFixture {
+class VeyForgetPwdTest
+    : public recoverytest::ForgetFormFixture<QZForgetPwdVeyViewController, QZGetVerifyCodeVeyViewController> {
 protected:
-    void open() {
-        root_ = std::make_shared<ui::ViewController>();
-        screen_ = std::dynamic_pointer_cast<QZForgetPwdVeyViewController>(
-            ui::ClassRegistry::shared().create("QZForgetPwdVeyViewController"));
-        ASSERT_TRUE(screen_);
-        showStack({root_, screen_});
-        test::uitest::advance(0.5);
-    }
-    std::shared_ptr<ui::TextField> field(const char* id) {
-        return std::dynamic_pointer_cast<ui::TextField>(test::uitest::findById(screen_->view(), id));
-    }
-    void next() {
-        screen_->nextBtn()->sendActionsForControlEvents(ui::ControlEventTouchDown);
-        test::uitest::settle();
-    }
-    void waitForReplies() {
-        ASSERT_TRUE(runUntil([&] { return screen_->requestsAwaited() == 0; }));
-        test::uitest::settle();
-    }
-    std::shared_ptr<QZGetVerifyCodeVeyViewController> codeScreen() {
-        return std::dynamic_pointer_cast<QZGetVerifyCodeVeyViewController>(navigation_->topViewController());
-    }
-    void backToForm() {
-        navigation_->popToViewController(screen_, false);
-        test::uitest::settle();
-    }
+    VeyForgetPwdTest() : ForgetFormFixture("QZForgetPwdVeyViewController") {}
     std::size_t sent() { return server_->requests(kSendSmsPath).size(); }
-
-    std::shared_ptr<ui::ViewController> root_;
-    std::shared_ptr<QZForgetPwdVeyViewController> screen_;
 };
 
 TEST_F(VeyForgetPwdTest, TheRowsAndNextNeedAStoredCodeAndANumber) {
@@ -506,11 +471,7 @@ TEST_F(VeyForgetPwdTest, ACodeIsRequestedAtMostOnceInSixtySeconds) {
 }
 
 TEST_F(VeyForgetPwdTest, RefusedCodeRequestsShowTheAlternativeTexts) {
-    const struct {
-        const char* reply;
-        std::string shown;
-        bool hud;
-    } cases[] = {
+    const recoverytest::ReplyRefusal cases[] = {
         {R"({"code":37})", withCode("QZForgetPwd_Input_Correct_PhoneNumber", 37), false},
         {R"({"code":57})", withCode("QZBindPhoneViewController_bind_bound", 57), false},
         {R"({"code":92})", withCode("QZLoginViewController_device_binding_much", 92), true},

@@ -126,11 +126,7 @@ TEST_F(VeyResetTest, TheRowsTheRuleAndTheButtonFollowingBothRows) {
 
 TEST_F(VeyResetTest, RepliesShowTheirRowAndThePasswordStaysOutOfTheLog) {
     test::LogCapture log(root() / "log");
-    const struct {
-        std::string reply;
-        std::string shown;
-        bool hud;
-    } cases[] = {
+    const recoverytest::ReplyRefusal cases[] = {
         {R"({"code":2})", withCode("QZMofigyPasswordViewController_server_error", 2), false},
         {R"({"code":30})", withCode("QZLoginViewController_companyCode_no_exit", 30), false},
         {R"({"code":32})", withCode("QZErrorInvalidTokenHandler_accunt_forbidden", 32), false},
@@ -335,11 +331,7 @@ TEST_F(VeyBindTest, OneCodeAMinuteThenTheAlternativeCodeScreen) {
 }
 
 TEST_F(VeyBindTest, RefusalsReadAsOnTheAlternativeForm) {
-    const struct {
-        std::string reply;
-        std::string shown;
-        bool hud;
-    } cases[] = {
+    const recoverytest::ReplyRefusal cases[] = {
         {R"({"code":37})", withCode("QZForgetPwd_Input_Correct_PhoneNumber", 37), false},
         {R"({"code":57})", withCode("QZBindPhoneViewController_bind_bound", 57), false},
         {R"({"code":92})", withCode("QZLoginViewController_device_binding_much", 92), true},

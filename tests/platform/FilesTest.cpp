@@ -35,6 +35,7 @@
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/WritableFile.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/support/RunCommand.h"
@@ -49,31 +50,11 @@ using files::WritableFile;
 
 constexpr std::int64_t kNow = 1767225600;  // the manual clock's start
 
-std::string peerRead(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void peerWrite(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// GCC 12 false positive at -O2 and above: a literal put into a std::string
-// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-#pragma GCC diagnostic pop
-
 class FilesTest : public test::LumenhallTest {
 protected:
     void TearDown() override {
         for (const auto& folder : readOnly_) {
-            (void)test::runCommand("chattr -i " + quoted(folder) + " 2>/dev/null");
+            (void)test::runCommand("chattr -i " + test::shellQuoted(folder) + " 2>/dev/null");
             fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
         }
         LumenhallTest::TearDown();
@@ -85,7 +66,7 @@ protected:
         readOnly_.push_back(folder);
         fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec, fs::perm_options::replace);
         if (!canCreateIn(folder)) return true;
-        (void)test::runCommand("chattr +i " + quoted(folder) + " 2>/dev/null");
+        (void)test::runCommand("chattr +i " + test::shellQuoted(folder) + " 2>/dev/null");
         return !canCreateIn(folder);
     }
 
@@ -107,12 +88,12 @@ TEST_F(FilesTest, FailedStepOfAWholeWriteKeepsTheOldFile) {
         files::testing::failNext(op);
         EXPECT_FALSE(files::writeFileAtomic(target, "new bytes, longer than the old")) << files::testing::opName(op);
         EXPECT_EQ(files::testing::pendingFaults(), 0u) << files::testing::opName(op) << " was never reached";
-        EXPECT_EQ(peerRead(target), "old bytes") << files::testing::opName(op);
+        EXPECT_EQ(test::readFileBytes(target), "old bytes") << files::testing::opName(op);
         EXPECT_EQ(files::listDirectory(target.parent_path()), std::vector<std::string>{"record.plist"})
             << files::testing::opName(op) << ": the temporary file stays behind";
     }
     EXPECT_TRUE(files::writeFileAtomic(target, "new bytes"));
-    EXPECT_EQ(peerRead(target), "new bytes");
+    EXPECT_EQ(test::readFileBytes(target), "new bytes");
 
     // A folder that cannot be made: nothing written anywhere.
     files::testing::failNext(FileOp::CreateDirectory);
@@ -125,7 +106,7 @@ TEST_F(FilesTest, FailedFolderSyncAfterTheRenameIsReported) {
     files::testing::failNext(FileOp::SyncDirectory, [&](const fs::path& p) { return p == root(); });
     EXPECT_FALSE(files::writeFileAtomic(target, "new"));
     EXPECT_EQ(files::testing::pendingFaults(), 0u);
-    EXPECT_EQ(peerRead(target), "new") << "the rename had happened; only its durability is unknown";
+    EXPECT_EQ(test::readFileBytes(target), "new") << "the rename had happened; only its durability is unknown";
 }
 
 TEST_F(FilesTest, SyncScopeDefersTheSyncsAndAnswersForThemAtItsEnd) {
@@ -144,8 +125,8 @@ TEST_F(FilesTest, SyncScopeDefersTheSyncsAndAnswersForThemAtItsEnd) {
         EXPECT_FALSE(files::SyncScope::active());
         EXPECT_TRUE(scope.commit()) << "a second commit does nothing";
     }
-    EXPECT_EQ(peerRead(a), "new a");
-    EXPECT_EQ(peerRead(b), "new b");
+    EXPECT_EQ(test::readFileBytes(a), "new a");
+    EXPECT_EQ(test::readFileBytes(b), "new b");
 
     // A sync that fails inside a scope: the write is in place (the sync only
     // follows at the end), later writes go on, and the scope answers false.
@@ -159,8 +140,8 @@ TEST_F(FilesTest, SyncScopeDefersTheSyncsAndAnswersForThemAtItsEnd) {
         EXPECT_TRUE(files::writeFileAtomic(b, std::string("b after ") + files::testing::opName(op)));
         EXPECT_EQ(files::testing::pendingFaults(), 0u) << files::testing::opName(op);
         EXPECT_FALSE(scope.commit()) << files::testing::opName(op);
-        EXPECT_EQ(peerRead(a), std::string("a after ") + files::testing::opName(op)) << "new whole";
-        EXPECT_EQ(peerRead(b), std::string("b after ") + files::testing::opName(op));
+        EXPECT_EQ(test::readFileBytes(a), std::string("a after ") + files::testing::opName(op)) << "new whole";
+        EXPECT_EQ(test::readFileBytes(b), std::string("b after ") + files::testing::opName(op));
         EXPECT_EQ(files::listDirectory(a.parent_path()), std::vector<std::string>{"a"}) << "no temporary file left";
     }
 
@@ -180,7 +161,7 @@ TEST_F(FilesTest, SyncScopeDefersTheSyncsAndAnswersForThemAtItsEnd) {
     // After the scope, a write syncs on its own again: a failed sync fails the write.
     files::testing::failNext(FileOp::Sync);
     EXPECT_FALSE(files::writeFileAtomic(a, "unscoped"));
-    EXPECT_EQ(peerRead(a), "a after sync directory");
+    EXPECT_EQ(test::readFileBytes(a), "a after sync directory");
 
     // The scope is per thread: a write on another thread keeps its own syncs.
     {
@@ -192,7 +173,7 @@ TEST_F(FilesTest, SyncScopeDefersTheSyncsAndAnswersForThemAtItsEnd) {
         });
         other.join();
         EXPECT_FALSE(written);
-        EXPECT_EQ(peerRead(b), "nested");
+        EXPECT_EQ(test::readFileBytes(b), "nested");
         EXPECT_TRUE(scope.commit());
     }
 }
@@ -249,10 +230,10 @@ TEST_F(FilesTest, TemporaryNamesNeverCollideAcrossThreadsAndProcesses) {
     const unsigned long next = std::stoul(names[0].substr(prefix.size())) + 1;
     ASSERT_TRUE(files::removeFile(target.parent_path() / names[0]));
     const fs::path stale = target.parent_path() / (prefix + std::to_string(next));
-    peerWrite(stale, "stale");
+    test::writeFileBytes(stale, "stale");
     EXPECT_TRUE(files::writeFileAtomic(target, "fresh"));
-    EXPECT_EQ(peerRead(target), "fresh");
-    EXPECT_EQ(peerRead(stale), "stale");
+    EXPECT_EQ(test::readFileBytes(target), "fresh");
+    EXPECT_EQ(test::readFileBytes(stale), "stale");
     ASSERT_TRUE(files::removeFile(stale));
 
     // Eight threads here and two other processes replace the same file at once:
@@ -285,7 +266,7 @@ TEST_F(FilesTest, TemporaryNamesNeverCollideAcrossThreadsAndProcesses) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a child's write failed";
     }
     EXPECT_EQ(failures.load(), 0);
-    const std::string last = peerRead(target);
+    const std::string last = test::readFileBytes(target);
     bool whole = false;
     for (int i = 0; i < 100 && !whole; ++i) {
         for (int t = 0; t < 8; ++t) whole = whole || last == content("thread" + std::to_string(t), i);
@@ -301,9 +282,9 @@ TEST_F(FilesTest, TemporaryNamesNeverCollideAcrossThreadsAndProcesses) {
 TEST_F(FilesTest, CreateOnceNeverReplacesAndManyWritersLeaveOneWholeFile) {
     const fs::path folder = root() / "once";
     ASSERT_TRUE(files::createDirectories(folder));
-    peerWrite(folder / "kept", "engine report");
+    test::writeFileBytes(folder / "kept", "engine report");
     EXPECT_FALSE(files::createFileOnce(folder / "kept", "fresh"));
-    EXPECT_EQ(peerRead(folder / "kept"), "engine report");
+    EXPECT_EQ(test::readFileBytes(folder / "kept"), "engine report");
 
     std::atomic<int> created{0};
     std::vector<std::thread> threads;
@@ -318,7 +299,7 @@ TEST_F(FilesTest, CreateOnceNeverReplacesAndManyWritersLeaveOneWholeFile) {
     auto names = files::listDirectory(folder);
     EXPECT_EQ(names.size(), 21u) << "a temporary file stayed, or a file is missing";
     for (int i = 0; i < 20; ++i) {
-        const auto text = peerRead(folder / ("log" + std::to_string(i)));
+        const auto text = test::readFileBytes(folder / ("log" + std::to_string(i)));
         EXPECT_EQ(text.size(), 2008u) << i;
         EXPECT_EQ(text.rfind("writer ", 0), 0u) << i;
     }
@@ -353,8 +334,8 @@ TEST_F(FilesTest, ReplacedFilesAreLetGoOfAfterTheWrite) {
         ASSERT_TRUE(files::writeFileAtomic(b, "moved " + std::to_string(i)));
         ASSERT_TRUE(files::renameFile(b, c));  // over the c of the turn before
     }
-    EXPECT_EQ(peerRead(a), "alone 149");
-    EXPECT_EQ(peerRead(c), "moved 149");
+    EXPECT_EQ(test::readFileBytes(a), "alone 149");
+    EXPECT_EQ(test::readFileBytes(c), "moved 149");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (openDescriptors() > before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -389,7 +370,7 @@ TEST_F(FilesTest, AForkedChildClosesReplacedFilesItselfAndStartsNoThread) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child did not end by itself";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1 a write failed, 2 a thread was started, 3 a descriptor stays open";
-    EXPECT_EQ(peerRead(target), "child 19");
+    EXPECT_EQ(test::readFileBytes(target), "child 19");
 }
 
 TEST_F(FilesTest, FaultPicksItsCallByPathAndCount) {
@@ -404,8 +385,8 @@ TEST_F(FilesTest, FaultPicksItsCallByPathAndCount) {
     EXPECT_EQ(b.error(), ENOSPC);
     EXPECT_TRUE(b.append("3")) << "a fault fires once";
     EXPECT_TRUE(a.close() && b.close());
-    EXPECT_EQ(peerRead(root() / "x.a"), "12");
-    EXPECT_EQ(peerRead(root() / "x.b"), "13");
+    EXPECT_EQ(test::readFileBytes(root() / "x.a"), "12");
+    EXPECT_EQ(test::readFileBytes(root() / "x.b"), "13");
 
     files::testing::failNext(FileOp::Rename);
     files::testing::clearFaults();
@@ -448,7 +429,7 @@ TEST_F(FilesTest, UnchangedContentIsNotWrittenAgain) {
         c.before();
         const auto before = inode(file);
         EXPECT_TRUE(files::writeFileAtomicUnlessSame(file, "bytes")) << c.label;
-        EXPECT_EQ(peerRead(file), "bytes") << c.label;
+        EXPECT_EQ(test::readFileBytes(file), "bytes") << c.label;
         EXPECT_EQ(inode(file) == before, c.kept) << c.label;
         EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.label;
 
@@ -457,7 +438,7 @@ TEST_F(FilesTest, UnchangedContentIsNotWrittenAgain) {
         const bool written = files::writeFileAtomicUnlessSame(file, c.kept ? "bytes" : "changed");
         EXPECT_EQ(written, c.kept) << c.label;
         EXPECT_EQ(files::testing::pendingFaults(), c.kept ? 1u : 0u) << c.label;
-        EXPECT_EQ(peerRead(file), "bytes") << c.label;
+        EXPECT_EQ(test::readFileBytes(file), "bytes") << c.label;
         files::testing::clearFaults();
     }
 
@@ -505,12 +486,12 @@ TEST_F(FilesTest, UserDefaultsKeepTheWrittenDomainWhenAWriteFails) {
         files::testing::failNext(op);
         EXPECT_FALSE(defaults.synchronize()) << files::testing::opName(op);
         EXPECT_EQ(files::testing::pendingFaults(), 0u) << files::testing::opName(op);
-        auto [status, xml] = test::runCommand("plistutil -i " + quoted(file) + " -f xml -o -");
+        auto [status, xml] = test::runCommand("plistutil -i " + test::shellQuoted(file) + " -f xml -o -");
         EXPECT_EQ(status, 0) << files::testing::opName(op);
         EXPECT_NE(xml.find("<string>old value</string>"), std::string::npos) << files::testing::opName(op) << xml;
         EXPECT_EQ(xml.find("new value"), std::string::npos) << files::testing::opName(op);
         EXPECT_TRUE(defaults.synchronize()) << files::testing::opName(op) << ": the change stays pending and is written next time";
-        EXPECT_NE(peerRead(file).find("new value"), std::string::npos) << files::testing::opName(op);
+        EXPECT_NE(test::readFileBytes(file).find("new value"), std::string::npos) << files::testing::opName(op);
     }
 }
 
@@ -536,11 +517,11 @@ TEST_F(FilesTest, WritableFileCreatesTruncatesAppendsAndReportsErrors) {
     EXPECT_EQ(appending.error(), EIO);
     EXPECT_TRUE(appending.close());
     EXPECT_FALSE(appending.close()) << "closed already";
-    EXPECT_EQ(peerRead(path), "first second");
+    EXPECT_EQ(test::readFileBytes(path), "first second");
 
     auto truncating = WritableFile::open(path, WritableFile::Creation::Truncate);
     EXPECT_TRUE(truncating.close());
-    EXPECT_EQ(peerRead(path), "");
+    EXPECT_EQ(test::readFileBytes(path), "");
 
     files::testing::failNext(FileOp::Create);
     EXPECT_FALSE(WritableFile::open(root() / "never", WritableFile::Creation::Truncate).isOpen());
@@ -550,7 +531,7 @@ TEST_F(FilesTest, WritableFileCreatesTruncatesAppendsAndReportsErrors) {
 TEST_F(FilesTest, ReadsGiveTheWholeFileOrAClearFailure) {
     std::string big(70000, 'z');
     big[12345] = '\0';
-    peerWrite(root() / "big", big);
+    test::writeFileBytes(root() / "big", big);
     EXPECT_EQ(files::readFile(root() / "big"), big);
 
     auto missing = files::ReadableFile::open(root() / "missing");
@@ -570,14 +551,14 @@ TEST_F(FilesTest, ReadsGiveTheWholeFileOrAClearFailure) {
 
 TEST_F(FilesTest, FolderWhereAFileShouldBeFailsAndStaysUntouched) {
     const fs::path folder = root() / "record";
-    peerWrite(folder / "inside", "kept");
+    test::writeFileBytes(folder / "inside", "kept");
     EXPECT_FALSE(files::writeFileAtomic(folder, "bytes"));
     EXPECT_FALSE(files::appendFile(folder, "bytes"));
     EXPECT_FALSE(files::readFile(folder));
     EXPECT_EQ(files::ReadableFile::open(folder).error(), EISDIR);
     EXPECT_FALSE(WritableFile::open(folder, WritableFile::Creation::Truncate).isOpen());
     EXPECT_FALSE(files::removeFile(folder));
-    EXPECT_EQ(peerRead(folder / "inside"), "kept");
+    EXPECT_EQ(test::readFileBytes(folder / "inside"), "kept");
     EXPECT_EQ(files::listDirectory(root()), std::vector<std::string>{"record"}) << "no temporary file left";
 }
 
@@ -611,7 +592,7 @@ bool makeSocket(const fs::path& path) {
 TEST_F(FilesTest, WholeWritesAndMovesReplaceOnlyRegularFiles) {
     // Socket paths are short: a folder of its own near the root.
     const fs::path folder = root() / "s";
-    peerWrite(folder / "regular", "kept");
+    test::writeFileBytes(folder / "regular", "kept");
     ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
     ASSERT_TRUE(makeSocket(folder / "socket"));
     fs::create_symlink(folder / "regular", folder / "link-to-file");
@@ -639,19 +620,19 @@ TEST_F(FilesTest, WholeWritesAndMovesReplaceOnlyRegularFiles) {
         EXPECT_FALSE(files::writeFileAtomic(target, "new bytes", 0600, why)) << c.name;
         EXPECT_EQ(why, target.string() + " is " + c.says + ", not a regular file, and stays as it is");
         EXPECT_FALSE(files::writeFileAtomicUnlessSame(target, "new bytes")) << c.name;
-        peerWrite(folder / "moving", "moved bytes");
+        test::writeFileBytes(folder / "moving", "moved bytes");
         std::error_code error;
         EXPECT_FALSE(files::renameFile(folder / "moving", target, error)) << c.name;
         EXPECT_EQ(error, std::errc::file_exists) << c.name;
         EXPECT_EQ(standing(target), before) << c.name;
     }
-    EXPECT_EQ(peerRead(folder / "regular"), "kept");
+    EXPECT_EQ(test::readFileBytes(folder / "regular"), "kept");
     EXPECT_FALSE(fs::exists(folder / "nowhere"));
 
     // A regular file is still replaced, and a folder still moves onto an empty one.
     std::string why;
     EXPECT_TRUE(files::writeFileAtomic(folder / "regular", "new", 0600, why)) << why;
-    EXPECT_EQ(peerRead(folder / "regular"), "new");
+    EXPECT_EQ(test::readFileBytes(folder / "regular"), "new");
     fs::create_directory(folder / "staged");
     EXPECT_TRUE(files::renameFile(folder / "staged", folder / "folder"));
 
@@ -663,7 +644,7 @@ TEST_F(FilesTest, WholeWritesAndMovesReplaceOnlyRegularFiles) {
 // Bounded reads take a regular file (or a link to one) up to the bound, and
 // refuse at once what never ends or is too large.
 TEST_F(FilesTest, BoundedReadsRefuseAtOnceWhatIsNoRegularFileOrTooLarge) {
-    peerWrite(root() / "small", "twelve bytes");
+    test::writeFileBytes(root() / "small", "twelve bytes");
     fs::create_symlink(root() / "small", root() / "link");
     ASSERT_EQ(::mkfifo((root() / "pipe").c_str(), 0600), 0);
     // A sparse file far larger than the bound, made at once.
@@ -701,7 +682,7 @@ TEST_F(FilesTest, BoundedReadsRefuseAtOnceWhatIsNoRegularFileOrTooLarge) {
 
 TEST_F(FilesTest, ReadOnlyFolderFailsAndLosesNothing) {
     const fs::path folder = root() / "locked";
-    peerWrite(folder / "file", "old");
+    test::writeFileBytes(folder / "file", "old");
     if (!makeReadOnly(folder)) GTEST_SKIP() << "this machine cannot make a folder read-only for this process";
     EXPECT_FALSE(files::writeFileAtomic(folder / "file", "new"));
     EXPECT_FALSE(files::writeFileAtomic(folder / "other", "new"));
@@ -709,7 +690,7 @@ TEST_F(FilesTest, ReadOnlyFolderFailsAndLosesNothing) {
     EXPECT_FALSE(files::renameFile(folder / "file", folder / "moved"));
     EXPECT_FALSE(files::removeFile(folder / "file"));
     EXPECT_EQ(LockFile::take(folder / "file.lock", {}), LockFile::Result::Failed);
-    EXPECT_EQ(peerRead(folder / "file"), "old");
+    EXPECT_EQ(test::readFileBytes(folder / "file"), "old");
     EXPECT_EQ(files::listDirectory(folder), std::vector<std::string>{"file"});
 }
 
@@ -732,7 +713,7 @@ TEST_F(LockFileRulesTest, GuardHoldsTheLockUntilItGoes) {
     {
         auto guard = LockFile::acquire(lockPath(), countingRules());
         ASSERT_TRUE(guard.held());
-        EXPECT_EQ(peerRead(lockPath()), std::to_string(kNow));
+        EXPECT_EQ(test::readFileBytes(lockPath()), std::to_string(kNow));
         EXPECT_EQ(LockFile::state(lockPath()), 1);
 
         auto second = LockFile::acquire(lockPath(), countingRules());
@@ -758,15 +739,15 @@ TEST_F(LockFileRulesTest, LockLeftByADeadWriterIsTakenOver) {
     test::LogCapture log(root() / "log");
     // A writer process that took the lock a minute ago and died without removing it.
     auto [status, out] = test::runCommand("sh -c 'printf %s " + std::to_string(kNow - 60) + " > " +
-                                          quoted(lockPath()) + "'");
+                                          test::shellQuoted(lockPath()) + "'");
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(LockFile::take(lockPath(), countingRules()), LockFile::Result::Taken);
     EXPECT_EQ(waits_, 0);
-    EXPECT_EQ(peerRead(lockPath()), std::to_string(kNow));
+    EXPECT_EQ(test::readFileBytes(lockPath()), std::to_string(kNow));
     EXPECT_NE(log.text().find("removed a stale lock file"), std::string::npos);
 
     // One that died before writing its stamp: its age comes from the file's time.
-    peerWrite(lockPath(), "");
+    test::writeFileBytes(lockPath(), "");
     fs::last_write_time(lockPath(), fs::file_time_type::clock::now() - std::chrono::minutes(2));
     EXPECT_EQ(LockFile::take(lockPath(), countingRules()), LockFile::Result::Taken);
 
@@ -777,12 +758,12 @@ TEST_F(LockFileRulesTest, LockLeftByADeadWriterIsTakenOver) {
 }
 
 TEST_F(LockFileRulesTest, LockThatCannotBeMovedAsideIsNeverRemoved) {
-    peerWrite(lockPath(), std::to_string(kNow - 60));
+    test::writeFileBytes(lockPath(), std::to_string(kNow - 60));
     files::testing::failNext(FileOp::Rename);  // the move aside of the stale lock
     auto rules = countingRules();
     rules.waits = 0;
     EXPECT_EQ(LockFile::take(lockPath(), rules), LockFile::Result::Busy);
-    EXPECT_EQ(peerRead(lockPath()), std::to_string(kNow - 60)) << "a lock it could not set aside stays";
+    EXPECT_EQ(test::readFileBytes(lockPath()), std::to_string(kNow - 60)) << "a lock it could not set aside stays";
 
     files::testing::failNext(FileOp::Create, files::testing::fileNameEndsWith(".lock"));
     EXPECT_EQ(LockFile::take(root() / "other.lock", rules), LockFile::Result::Failed);

@@ -10,6 +10,7 @@
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/Application.h"
+#include "tests/support/JsonValue.h"
 #include "tests/support/LumenhallTest.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 
@@ -17,12 +18,6 @@ namespace {
 
 using foundation::Value;
 using Record = std::shared_ptr<QZModelAppCommonInfo>;
-
-Value json(const std::string& text) {
-    auto v = Value::fromJson(text);
-    EXPECT_TRUE(v.has_value()) << text;
-    return v ? *v : Value();
-}
 
 const char* kFullRecord = R"({"policyTime":"t1","appProperty":"1","appEnName":"Mail","isInstall":"NO","platform":"3",
     "global":"{\"vpn\":{}}","md5":"abc","versionName":"2.1.0","abstract":"short","appCategoryName":"Office",
@@ -36,7 +31,7 @@ class AppCommonInfoTest : public test::LumenhallTest {};
 
 TEST_F(AppCommonInfoTest, JsonRoundTripUnderFieldNames) {
     std::string error;
-    const Value in = json(kFullRecord);
+    const Value in = test::jsonValue(kFullRecord);
     auto m = QZModel::modelWithDictionary<QZModelAppCommonInfo>(in, &error);
     ASSERT_TRUE(m) << error;
     EXPECT_EQ(QZModelAppCommonInfo::reflection().ownProperties().size(), 36u);
@@ -84,7 +79,7 @@ TEST_F(AppCommonInfoTest, UpdateWithProxy) {
         proxy.shortVersionString = c.version;
         proxy.minimumSystemVersion = "12.0";
         foundation::Value::Dictionary info;
-        info["CFBundleURLTypes"] = json(c.schemes);
+        info["CFBundleURLTypes"] = test::jsonValue(c.schemes);
         proxy.infoDictionary = Value(info);
         r.updateWithProxy(proxy);
         EXPECT_EQ(r.isInstall, "YES") << c.version;
@@ -119,7 +114,7 @@ TEST_F(AppCommonInfoTest, RowsStoredAndReadBack) {
     ASSERT_TRUE(db);
     ASSERT_TRUE(db->vt_createTable("user42", QZModelAppCommonInfo::reflection()));
     std::string error;
-    auto full = QZModel::modelWithDictionary<QZModelAppCommonInfo>(json(kFullRecord), &error);
+    auto full = QZModel::modelWithDictionary<QZModelAppCommonInfo>(test::jsonValue(kFullRecord), &error);
     ASSERT_TRUE(full) << error;
     ASSERT_TRUE(db->vt_insertTable("user42", *full));
     ASSERT_TRUE(db->vt_insertTable("user42", *record("com.o'reilly", "tavrix002")));

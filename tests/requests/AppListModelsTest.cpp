@@ -5,20 +5,15 @@
 #include <string>
 
 #include "model/app/QZAppListModels.h"
+#include "tests/support/JsonValue.h"
 
 namespace {
 
 using foundation::Value;
 
-Value json(const std::string& text) {
-    auto v = Value::fromJson(text);
-    EXPECT_TRUE(v.has_value()) << text;
-    return v ? *v : Value();
-}
-
 TEST(AppListModelsTest, ChangeReplyKeepsAppsAsSentAndReadsUserInfo) {
     std::string error;
-    const Value in = json(R"({"code":"10","count":2,"apps":[{"pkg":"com.a","x":[1]},{"pkg":"com.b"}],"global":"{\"vpn\":{}}",
+    const Value in = test::jsonValue(R"({"code":"10","count":2,"apps":[{"pkg":"com.a","x":[1]},{"pkg":"com.b"}],"global":"{\"vpn\":{}}",
         "userType":"3","userInfo":{"tenancyName":"Acme","userEmpNo":1001,"userName":"Li"}})");
     auto m = QZModel::modelWithDictionary<QZModelGetChangesAccordPkgName>(in, &error);
     ASSERT_TRUE(m && m->userInfo) << error;
@@ -52,7 +47,7 @@ TEST(AppListModelsTest, UpgradeRepliesTable) {
     };
     for (const auto& c : cases) {
         std::string error;
-        const Value in = json(c.reply);
+        const Value in = test::jsonValue(c.reply);
         auto reply = QZModel::modelWithDictionary<QZModelCheckUpdate>(in, &error);
         EXPECT_EQ(reply != nullptr, c.replyBuilds) << c.name << ": " << error;
         error.clear();
@@ -63,7 +58,7 @@ TEST(AppListModelsTest, UpgradeRepliesTable) {
         }
     }
     std::string error;
-    auto app = QZModel::modelWithDictionary<QZModelCheckUpdateAppInfo>(json(cases[0].reply)["app"], &error);
+    auto app = QZModel::modelWithDictionary<QZModelCheckUpdateAppInfo>(test::jsonValue(cases[0].reply)["app"], &error);
     ASSERT_TRUE(app) << error;
     EXPECT_EQ(app->forceUpgrade, 1.0);
     EXPECT_EQ(app->updateTime, 1700000000.0);
@@ -73,29 +68,29 @@ TEST(AppListModelsTest, UpgradeRepliesTable) {
 TEST(AppListModelsTest, ListLayoutRequiredFieldsAndDictSetter) {
     std::string error;
     auto list = QZModel::modelWithDictionary<QZModelAppList>(
-        json(R"({"apps":[{"appId":"7","app_name":"Mail","app_pkg_name":"com.mail","app_size":"2048","app_version_name":"1.2"}]})"), &error);
+        test::jsonValue(R"({"apps":[{"appId":"7","app_name":"Mail","app_pkg_name":"com.mail","app_size":"2048","app_version_name":"1.2"}]})"), &error);
     ASSERT_TRUE(list) << error;
     ASSERT_EQ(list->apps.size(), 1u);
     EXPECT_EQ(list->apps[0]->app_size, 2048.0);
     EXPECT_EQ(list->apps[0]->app_version_name, "1.2");
-    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelAppList>(json(R"({"apps":[{"appId":"7","app_name":"Mail"}]})"), &error));
-    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelAppList>(json(R"({})"), &error));
+    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelAppList>(test::jsonValue(R"({"apps":[{"appId":"7","app_name":"Mail"}]})"), &error));
+    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelAppList>(test::jsonValue(R"({})"), &error));
 
-    auto info = QZModelAppInfo::modelWithDict(json(R"({"app_name":"Chat","isInstall":1,"nosuch":"x","installingAppArray":["com.a"]})"));
+    auto info = QZModelAppInfo::modelWithDict(test::jsonValue(R"({"app_name":"Chat","isInstall":1,"nosuch":"x","installingAppArray":["com.a"]})"));
     EXPECT_EQ(info->app_name, "Chat");
     EXPECT_EQ(info->isInstall, 1.0);
-    EXPECT_EQ(info->installingAppArray(), json(R"(["com.a"])"));
+    EXPECT_EQ(info->installingAppArray(), test::jsonValue(R"(["com.a"])"));
 
     QZModelAppInfo fresh;
     EXPECT_EQ(fresh.installingAppArray(), Value(Value::Array{}));
     fresh.installingAppArray().asArray()->push_back(Value("com.b"));
-    EXPECT_EQ(fresh.toJSONDictionary()["installingAppArray"], json(R"(["com.b"])"));
+    EXPECT_EQ(fresh.toJSONDictionary()["installingAppArray"], test::jsonValue(R"(["com.b"])"));
 }
 
 TEST(AppListModelsTest, NewVersionLayout) {
     std::string error;
     auto reply = QZModel::modelWithDictionary<QZModelAppNewVersion>(
-        json(R"({"code":10,"appNewVersion":[{"appId":"3","pkgName":"com.a"}]})"), &error);
+        test::jsonValue(R"({"code":10,"appNewVersion":[{"appId":"3","pkgName":"com.a"}]})"), &error);
     ASSERT_TRUE(reply) << error;
     auto app = QZModel::modelWithDictionary<QZModelAppNewVersionAppInfo>(reply->appNewVersion[0], &error);
     ASSERT_TRUE(app) << error;

@@ -7,6 +7,7 @@
 
 #include "model/base/QZModel.h"
 #include "model/reflection/ModelClass.h"
+#include "tests/support/JsonValue.h"
 #include "tests/support/LumenhallTest.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -14,12 +15,6 @@
 namespace {
 
 using foundation::Value;
-
-Value json(const char* text) {
-    auto v = Value::fromJson(text);
-    EXPECT_TRUE(v.has_value()) << text;
-    return v ? *v : Value();
-}
 
 class Child : public QZModel {
 public:
@@ -70,7 +65,7 @@ public:
 class ModelTest : public test::LumenhallTest {};
 
 TEST_F(ModelTest, BuildsThroughKeyMapsAndConvertsBackUnderTheSameKeys) {
-    const Value in = json(R"({"ctl":"2","level":3,"ratio":1.5,"switch":"1","a":{"b":{"deep":"x"}},
+    const Value in = test::jsonValue(R"({"ctl":"2","level":3,"ratio":1.5,"switch":"1","a":{"b":{"deep":"x"}},
         "child":{"child_name":"c","count":4},"children":[{"child_name":"d"},{"child_name":"e","count":0}],
         "lst":[1,"two"],"any":"text"})");
     std::string error;
@@ -89,16 +84,16 @@ TEST_F(ModelTest, BuildsThroughKeyMapsAndConvertsBackUnderTheSameKeys) {
     EXPECT_EQ(m->toJSONDictionary(), in);
 
     // Unknown keys are ignored; missing optional fields stay empty and are left out.
-    auto sparse = QZModel::modelWithDictionary<Parent>(json(R"({"ctl":"1","extra":{"x":1},"level":null})"), &error);
+    auto sparse = QZModel::modelWithDictionary<Parent>(test::jsonValue(R"({"ctl":"1","extra":{"x":1},"level":null})"), &error);
     ASSERT_TRUE(sparse) << error;
     EXPECT_FALSE(sparse->level.has_value());
     EXPECT_FALSE(sparse->child);
-    EXPECT_EQ(sparse->toJSONDictionary(), json(R"({"ctl":"1","ratio":0,"children":[]})"));
+    EXPECT_EQ(sparse->toJSONDictionary(), test::jsonValue(R"({"ctl":"1","ratio":0,"children":[]})"));
 }
 
 TEST_F(ModelTest, NumbersAndDecimalTextsReadAlike) {
-    const Value asNumbers = json(R"({"ctl":2,"level":3,"ratio":1.5,"child":{"child_name":7,"count":9}})");
-    const Value asTexts = json(R"({"ctl":"2","level":"3","ratio":"1.5","child":{"child_name":"7","count":" 9"}})");
+    const Value asNumbers = test::jsonValue(R"({"ctl":2,"level":3,"ratio":1.5,"child":{"child_name":7,"count":9}})");
+    const Value asTexts = test::jsonValue(R"({"ctl":"2","level":"3","ratio":"1.5","child":{"child_name":"7","count":" 9"}})");
     std::string error;
     auto a = QZModel::modelWithDictionary<Parent>(asNumbers, &error);
     auto b = QZModel::modelWithDictionary<Parent>(asTexts, &error);
@@ -132,7 +127,7 @@ TEST_F(ModelTest, FailuresGiveAnErrorAndNoModel) {
     };
     for (const auto& c : cases) {
         std::string error;
-        auto m = QZModel::modelWithDictionary<Parent>(json(c.json), &error);
+        auto m = QZModel::modelWithDictionary<Parent>(test::jsonValue(c.json), &error);
         EXPECT_FALSE(m) << c.json;
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.json << " -> " << error;
         EXPECT_FALSE(error.empty()) << c.json;
@@ -144,8 +139,8 @@ TEST_F(ModelTest, FailuresGiveAnErrorAndNoModel) {
 
     // A failed build leaves an existing model unchanged.
     Parent p;
-    ASSERT_TRUE(p.initWithDictionary(json(R"({"ctl":"2","level":5})"), nullptr));
-    EXPECT_FALSE(p.initWithDictionary(json(R"({"ctl":"1","level":"bad"})"), nullptr));
+    ASSERT_TRUE(p.initWithDictionary(test::jsonValue(R"({"ctl":"2","level":5})"), nullptr));
+    EXPECT_FALSE(p.initWithDictionary(test::jsonValue(R"({"ctl":"1","level":"bad"})"), nullptr));
     EXPECT_EQ(p.ctl, "2");
     EXPECT_EQ(p.level, 5);
 }

@@ -5,21 +5,16 @@
 
 #include "model/policy/QZAppPermissionDocument.h"
 #include "model/policy/QZPolicyModels.h"
+#include "tests/support/JsonValue.h"
 
 namespace {
 
 using foundation::Value;
 
-Value json(const std::string& text) {
-    auto v = Value::fromJson(text);
-    EXPECT_TRUE(v.has_value()) << text;
-    return v ? *v : Value();
-}
-
 TEST(PolicyModelTest, TemplatesMapSectionBySectionAndBackUnderTheirKeys) {
     std::string error;
-    auto on = QZModel::modelWithDictionary<QZModelBaseAppPolicy>(json(QZAppPermissionDocument::allOnTemplate()), &error);
-    auto off = QZModel::modelWithDictionary<QZModelBaseAppPolicy>(json(QZAppPermissionDocument::allOffTemplate()), &error);
+    auto on = QZModel::modelWithDictionary<QZModelBaseAppPolicy>(test::jsonValue(QZAppPermissionDocument::allOnTemplate()), &error);
+    auto off = QZModel::modelWithDictionary<QZModelBaseAppPolicy>(test::jsonValue(QZAppPermissionDocument::allOffTemplate()), &error);
     ASSERT_TRUE(on && off) << error;
     ASSERT_TRUE(on->content && on->content->permission);
     const auto& p = *on->content->permission;
@@ -43,9 +38,9 @@ TEST(PolicyModelTest, TemplatesMapSectionBySectionAndBackUnderTheirKeys) {
     const Value back = on->toJSONDictionary();
     const Value& permission = back["content"]["permission"];
     EXPECT_EQ(permission.count(), 39u);
-    EXPECT_EQ(permission["bluetooth"], json(R"({"switch":"1","use":"2"})"));
-    EXPECT_EQ(permission["range_time"]["act"], json(R"({"dft":"1","on":"1","out":"2"})"));
-    EXPECT_EQ(permission["range_zone"], json(R"({"act":{"dft":"1","on":"1","out":"2"},"ctl":"1","lst":[]})"));
+    EXPECT_EQ(permission["bluetooth"], test::jsonValue(R"({"switch":"1","use":"2"})"));
+    EXPECT_EQ(permission["range_time"]["act"], test::jsonValue(R"({"dft":"1","on":"1","out":"2"})"));
+    EXPECT_EQ(permission["range_zone"], test::jsonValue(R"({"act":{"dft":"1","on":"1","out":"2"},"ctl":"1","lst":[]})"));
     EXPECT_EQ(back["content"]["desc"], Value("app-permission"));
 
     // Built again from its own dictionary, the model converts back the same.
@@ -57,7 +52,7 @@ TEST(PolicyModelTest, TemplatesMapSectionBySectionAndBackUnderTheirKeys) {
 TEST(PolicyModelTest, UnmappedKeysAreDroppedAndEmptySectionsBuild) {
     std::string error;
     auto m = QZModel::modelWithDictionary<QZModelBaseAppPolicy>(
-        json(R"({"content":{"permission":{"mail":{"ctl":2},"window":{"record":1,"shots":2,"selfie":2},
+        test::jsonValue(R"({"content":{"permission":{"mail":{"ctl":2},"window":{"record":1,"shots":2,"selfie":2},
             "share":{"ctl":"2","share_list":"a,b"},"sso":{}}}})"),
         &error);
     ASSERT_TRUE(m) << error;
@@ -66,21 +61,21 @@ TEST(PolicyModelTest, UnmappedKeysAreDroppedAndEmptySectionsBuild) {
     EXPECT_FALSE(p.sso->ctl.has_value());
     EXPECT_EQ(p.share->ctl, "2");
     EXPECT_EQ(m->toJSONDictionary(),
-              json(R"({"content":{"permission":{"window":{"record":"1","shots":"2"},"share":{"ctl":"2"},"sso":{}}}})"));
+              test::jsonValue(R"({"content":{"permission":{"window":{"record":"1","shots":"2"},"share":{"ctl":"2"},"sso":{}}}})"));
 
     // A section that is no object fails the whole build.
-    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelBaseAppPolicy>(json(R"({"content":{"permission":{"net":[1]}}})"), &error));
+    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelBaseAppPolicy>(test::jsonValue(R"({"content":{"permission":{"net":[1]}}})"), &error));
 }
 
 TEST(PolicyModelTest, ControlForm) {
     std::string error;
-    auto bare = QZModel::modelWithDictionary<QZModelPolicyControl>(json(R"({"pkg":"com.a","level":3,"version":"2"})"), &error);
+    auto bare = QZModel::modelWithDictionary<QZModelPolicyControl>(test::jsonValue(R"({"pkg":"com.a","level":3,"version":"2"})"), &error);
     ASSERT_TRUE(bare) << error;
     EXPECT_FALSE(bare->config);
     EXPECT_EQ(bare->level, "3");
 
     auto full = QZModel::modelWithDictionary<QZModelPolicyControl>(
-        json(R"({"config":{"watermark":{"ctl":2},"applock":{"ctl":2,"gesture":"2","finger_print":1},
+        test::jsonValue(R"({"config":{"watermark":{"ctl":2},"applock":{"ctl":2,"gesture":"2","finger_print":1},
             "window":{"ctl":2,"shots":2,"record":1},"data_protect":{"ctl":2,"airdrop":2,"mail":1},
             "net":{"ctl":1,"wifi":2,"mobile":2},"no_trace":{"ctl":1}},"pkg":"com.a"})"),
         &error);

@@ -8,21 +8,16 @@
 
 #include "model/reply/QZPushModels.h"
 #include "model/reply/QZReplyModels.h"
+#include "tests/support/JsonValue.h"
 
 namespace {
 
 using foundation::Value;
 
-Value json(const std::string& text) {
-    auto v = Value::fromJson(text);
-    EXPECT_TRUE(v.has_value()) << text;
-    return v ? *v : Value();
-}
-
 template <class T>
 bool builds(const std::string& text) {
     std::string error;
-    auto m = QZModel::modelWithDictionary<T>(json(text), &error);
+    auto m = QZModel::modelWithDictionary<T>(test::jsonValue(text), &error);
     if (!m) {
         EXPECT_FALSE(error.empty()) << text;
     }
@@ -59,13 +54,13 @@ TEST(ReplyModelsTest, TableOfReplies) {
 
 TEST(ReplyModelsTest, LoginAndSignInWithNestedSecurityParameters) {
     std::string error;
-    auto only = QZModel::modelWithDictionary<QZLogInModel>(json(R"({"code":"0"})"), &error);
+    auto only = QZModel::modelWithDictionary<QZLogInModel>(test::jsonValue(R"({"code":"0"})"), &error);
     ASSERT_TRUE(only) << error;
     EXPECT_FALSE(only->token || only->secParam);
     EXPECT_TRUE(only->deptInfo.isNil());
 
     auto login = QZModel::modelWithDictionary<QZLogInModel>(
-        json(R"({"code":0,"token":"tk","count":3,"deptInfo":[{"id":1}],"secParam":{"appLock":"1","pwdLevel":2},"extra":1})"),
+        test::jsonValue(R"({"code":0,"token":"tk","count":3,"deptInfo":[{"id":1}],"secParam":{"appLock":"1","pwdLevel":2},"extra":1})"),
         &error);
     ASSERT_TRUE(login) << error;
     EXPECT_EQ(login->code, "0");
@@ -73,10 +68,10 @@ TEST(ReplyModelsTest, LoginAndSignInWithNestedSecurityParameters) {
     ASSERT_TRUE(login->secParam);
     EXPECT_EQ(login->secParam->pwdLevel, "2");
     EXPECT_EQ(login->toJSONDictionary(),
-              json(R"({"code":"0","token":"tk","count":"3","deptInfo":[{"id":1}],"secParam":{"appLock":"1","pwdLevel":"2"}})"));
+              test::jsonValue(R"({"code":"0","token":"tk","count":"3","deptInfo":[{"id":1}],"secParam":{"appLock":"1","pwdLevel":"2"}})"));
 
     auto signIn = QZModel::modelWithDictionary<QZModelSignIn>(
-        json(R"({"code":"200","frequency":"30","secParam":{"lockCtl":"1"},"vpnUsername":"v"})"), &error);
+        test::jsonValue(R"({"code":"200","frequency":"30","secParam":{"lockCtl":"1"},"vpnUsername":"v"})"), &error);
     ASSERT_TRUE(signIn) << error;
     EXPECT_EQ(signIn->code, 200.0);
     EXPECT_EQ(signIn->frequency, 30.0);
@@ -88,7 +83,7 @@ TEST(ReplyModelsTest, LoginAndSignInWithNestedSecurityParameters) {
 
 TEST(ReplyModelsTest, ServerAddressReadsThroughItsKeyMapAndWritesBack) {
     std::string error;
-    const Value in = json(
+    const Value in = test::jsonValue(
         R"({"code":"1","serverAPIS":{"portal":{"companyName":"Acme","serverAPI":"/api","serverAddress":"https://h"}}})");
     auto m = QZModel::modelWithDictionary<QZModelGetServerAPI>(in, &error);
     ASSERT_TRUE(m) << error;
@@ -101,23 +96,23 @@ TEST(ReplyModelsTest, ServerAddressReadsThroughItsKeyMapAndWritesBack) {
 TEST(ReplyModelsTest, ConfigsEraseAndFeedback) {
     std::string error;
     auto configs = QZModel::modelWithDictionary<QZModelGetConfigs>(
-        json(R"({"code":"0","configs":[{"pkg":"com.a","config":"k=v"},{"pkg":"com.b"}]})"), &error);
+        test::jsonValue(R"({"code":"0","configs":[{"pkg":"com.a","config":"k=v"},{"pkg":"com.b"}]})"), &error);
     ASSERT_TRUE(configs) << error;
     ASSERT_EQ(configs->configs.size(), 2u);
     EXPECT_EQ(configs->configs[0]->config, "k=v");
     EXPECT_FALSE(configs->configs[1]->config);
-    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelGetConfigs>(json(R"({"configs":[1]})"), &error));
+    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelGetConfigs>(test::jsonValue(R"({"configs":[1]})"), &error));
 
-    auto erase = QZModel::modelWithDictionary<QZEraseDevice>(json(R"({"code":93,"timestamp":1700000000123,"token":null})"), &error);
+    auto erase = QZModel::modelWithDictionary<QZEraseDevice>(test::jsonValue(R"({"code":93,"timestamp":1700000000123,"token":null})"), &error);
     ASSERT_TRUE(erase) << error;
     EXPECT_EQ(erase->code, "93");
     EXPECT_EQ(erase->timestamp, "1700000000123");
     EXPECT_FALSE(erase->token);
 
     auto feedback = QZModel::modelWithDictionary<QZModelGetFeedback>(
-        json(R"({"msg":"ok","code":"0","data":{"advice":["slow","crash"],"phone":13800000000}})"), &error);
+        test::jsonValue(R"({"msg":"ok","code":"0","data":{"advice":["slow","crash"],"phone":13800000000}})"), &error);
     ASSERT_TRUE(feedback && feedback->data) << error;
-    EXPECT_EQ(feedback->data->advice, json(R"(["slow","crash"])"));
+    EXPECT_EQ(feedback->data->advice, test::jsonValue(R"(["slow","crash"])"));
     EXPECT_EQ(feedback->data->phone, "13800000000");
     EXPECT_EQ(feedback->code, 0.0);
 }
@@ -125,17 +120,17 @@ TEST(ReplyModelsTest, ConfigsEraseAndFeedback) {
 TEST(ReplyModelsTest, PushPayloads) {
     std::string error;
     auto push = QZModel::modelWithDictionary<QZModelAPNS>(
-        json(R"({"msg":{"code":"14","des":"d","pkg":["com.a"]},"seqNo":7,"sessionItemId":"s"})"), &error);
+        test::jsonValue(R"({"msg":{"code":"14","des":"d","pkg":["com.a"]},"seqNo":7,"sessionItemId":"s"})"), &error);
     ASSERT_TRUE(push && push->msg) << error;
     EXPECT_EQ(push->msg->code, "14");
-    EXPECT_EQ(push->msg->pkg, json(R"(["com.a"])"));
+    EXPECT_EQ(push->msg->pkg, test::jsonValue(R"(["com.a"])"));
     EXPECT_EQ(push->seqNo, "7");
-    EXPECT_EQ(push->toJSONDictionary(), json(R"({"msg":{"code":"14","des":"d","pkg":["com.a"]},"seqNo":"7","sessionItemId":"s"})"));
+    EXPECT_EQ(push->toJSONDictionary(), test::jsonValue(R"({"msg":{"code":"14","des":"d","pkg":["com.a"]},"seqNo":"7","sessionItemId":"s"})"));
 
-    auto bare = QZModel::modelWithDictionary<QZModelAPNS>(json(R"({"seqNo":"8"})"), &error);
+    auto bare = QZModel::modelWithDictionary<QZModelAPNS>(test::jsonValue(R"({"seqNo":"8"})"), &error);
     ASSERT_TRUE(bare) << error;
     EXPECT_FALSE(bare->msg);
-    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelAPNS>(json(R"({"msg":"text"})"), &error));
+    EXPECT_FALSE(QZModel::modelWithDictionary<QZModelAPNS>(test::jsonValue(R"({"msg":"text"})"), &error));
 }
 
 }  // namespace

@@ -83,9 +83,11 @@ protected:
     std::unique_ptr<test::HttpsTestServer> server_;
 };
 
-inline test::ScriptedReply json(std::string body) {
+// A scripted reply with the body and the HTTP status.
+inline test::ScriptedReply json(std::string body, int status = 200) {
     test::ScriptedReply reply;
     reply.body = std::move(body);
+    reply.status = status;
     return reply;
 }
 

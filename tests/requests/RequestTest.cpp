@@ -3,11 +3,8 @@
 // test modes and bad replies.
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -23,7 +20,9 @@
 #include "platform/security/Crypto.h"
 #include "platform/ui/Device.h"
 #include "tests/requests/RequestFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/RunCommand.h"
 #include "utility/ErrorHandler/QZErrorHandler.h"
 #include "utility/encrypt/NSStringEncrypto.h"
 #include "utility/network/QZRequestEndpoints.h"
@@ -31,8 +30,6 @@
 #include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/settings/QZKeySettings.h"
 #include "utility/uuid/QZGlobalValue.h"
-
-extern char** environ;
 
 namespace {
 
@@ -45,13 +42,6 @@ using test::ScriptedReply;
 constexpr const char* kListPath = "/tavrix/ryn/app/rest/list";              // AppCenterAppList, POST
 constexpr const char* kConfigPath = "/tavrix/ryn/base/rest/getAppConfig";   // requestGetConfig, GET
 constexpr const char* kUploadPath = "/tavrix/ryn/device/rest/saveFeedback";  // requestSaveFeedback, multipart
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -72,21 +62,8 @@ protected:
         std::vector<std::string> words = {"openssl", "enc", "-d", "-des-ede3-cbc", "-a", "-A",
                                           "-K", hex(QZKeySettings::text("TripleDESKey")),
                                           "-iv", hex(QZKeySettings::text("TripleDESIV"))};
-        std::vector<char*> argv;
-        for (auto& word : words) argv.push_back(word.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        int spawned = posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = -1;
-        if (spawned == 0) waitpid(pid, &status, 0);
-        EXPECT_TRUE(spawned == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "openssl could not decrypt";
-        return readAll(out);
+        EXPECT_TRUE(test::runProgram(words, in, out)) << "openssl could not decrypt";
+        return test::readFileBytes(out);
     }
 
     std::shared_ptr<QZRequest> named(const std::string& name) {

@@ -12,6 +12,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/security/PasswordCipher.h"
 #include "tests/requests/RequestFixture.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/TempDir.h"
 #include "utility/encrypt/QZMd5Tool.h"
@@ -29,26 +30,6 @@ using requests_test::json;
 constexpr const char* kGroup = "group.com.lumenhall.statistics";
 constexpr const char* kUploadPath = "/tavrix/platform/filemanager/rest/uploadToServer";
 constexpr const char* kReportPath = "/tavrix/ryn/base/rest/home/clientUpload";
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeAll(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-// GCC 12 false positive at -O2 and above: a literal put into a std::string
-// (prepended or assigned) warns inside its insert/replace; the sizes are valid.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#pragma GCC diagnostic ignored "-Wstringop-overflow"
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
-#pragma GCC diagnostic pop
 
 int sh(const std::string& command) { return test::runCommand(command).first; }
 
@@ -79,10 +60,10 @@ protected:
             "create table if not exists " + table +
             " (id integer primary key autoincrement, PACKAGE text, APP_NAME text, APP_TYPE text, START_TIME text,"
             " END_TIME text, VERSION_NAME text, VERSION_CODE text); insert into " + table + " values " + values + ";";
-        ASSERT_EQ(sh("sqlite3 " + quoted(monitorDb()) + " \"" + sql + "\""), 0) << sql;
+        ASSERT_EQ(sh("sqlite3 " + test::shellQuoted(monitorDb()) + " \"" + sql + "\""), 0) << sql;
     }
     int monitorRows(const std::string& table) {
-        auto [status, out] = test::runCommand("sqlite3 " + quoted(monitorDb()) + " 'select count(*) from " + table + "'");
+        auto [status, out] = test::runCommand("sqlite3 " + test::shellQuoted(monitorDb()) + " 'select count(*) from " + table + "'");
         return status == 0 ? std::stoi(out) : -1;
     }
 
@@ -115,12 +96,12 @@ protected:
     // The document's text, as it went.
     std::string decryptArchive(const std::string& zipBytes) {
         const fs::path d = dir_->path();
-        writeAll(d / "upload.zip", zipBytes);
-        auto [listStatus, names] = test::runCommand("unzip -Z1 " + quoted(d / "upload.zip"));
+        test::writeFileBytes(d / "upload.zip", zipBytes);
+        auto [listStatus, names] = test::runCommand("unzip -Z1 " + test::shellQuoted(d / "upload.zip"));
         EXPECT_EQ(listStatus, 0);
         EXPECT_EQ(names, "tavrixAppInfo\n");
-        EXPECT_EQ(sh("unzip -o -q " + quoted(d / "upload.zip") + " -d " + quoted(d / "unzipped")), 0);
-        const std::string cipher = readAll(d / "unzipped" / "tavrixAppInfo");
+        EXPECT_EQ(sh("unzip -o -q " + test::shellQuoted(d / "upload.zip") + " -d " + test::shellQuoted(d / "unzipped")), 0);
+        const std::string cipher = test::readFileBytes(d / "unzipped" / "tavrixAppInfo");
         EXPECT_FALSE(cipher.empty());
         EXPECT_EQ(cipher.size() % 128, 0u);
 
@@ -132,23 +113,23 @@ protected:
         for (char c : body.value_or("")) if (c != '\n' && c != '\r') flat += c;
         for (std::size_t i = 0; i < flat.size(); i += 64) pem += flat.substr(i, 64) + "\n";
         pem += "-----END RSA PRIVATE KEY-----\n";
-        writeAll(d / "private.pem", pem);
+        test::writeFileBytes(d / "private.pem", pem);
 
         std::string plain;
         for (std::size_t at = 0; at < cipher.size(); at += 128) {
-            writeAll(d / "block", cipher.substr(at, 128));
-            EXPECT_EQ(sh("openssl pkeyutl -decrypt -inkey " + quoted(d / "private.pem") + " -in " + quoted(d / "block") +
-                         " -out " + quoted(d / "plain")),
+            test::writeFileBytes(d / "block", cipher.substr(at, 128));
+            EXPECT_EQ(sh("openssl pkeyutl -decrypt -inkey " + test::shellQuoted(d / "private.pem") + " -in " + test::shellQuoted(d / "block") +
+                         " -out " + test::shellQuoted(d / "plain")),
                       0);
-            plain += readAll(d / "plain");
+            plain += test::readFileBytes(d / "plain");
         }
         return plain;
     }
 
     std::string opensslHmacBase64(const std::string& key, const std::string& text) {
-        writeAll(dir_->path() / "signed.txt", text);
+        test::writeFileBytes(dir_->path() / "signed.txt", text);
         auto [status, out] = test::runCommand("openssl dgst -sha1 -hmac " + key + " -binary " +
-                                              quoted(dir_->path() / "signed.txt") + " | base64");
+                                              test::shellQuoted(dir_->path() / "signed.txt") + " | base64");
         EXPECT_EQ(status, 0);
         return out.substr(0, out.find('\n'));
     }
@@ -212,7 +193,7 @@ TEST_F(StatisticUploadTest, UploadsTheEncryptedZipSignedAndReportsIt) {
     // Confirmed: no pending rows; the work files stay; the framework forgot the records.
     EXPECT_FALSE(fs::exists(pendingPath()));
     EXPECT_TRUE(fs::exists(QZStatisticRequest::documentPath()));
-    EXPECT_EQ(readAll(QZStatisticRequest::archivePath()), file->content);
+    EXPECT_EQ(test::readFileBytes(QZStatisticRequest::archivePath()), file->content);
     EXPECT_EQ(monitorRows("com_a_b"), 0);
 }
 
@@ -347,10 +328,10 @@ TEST_F(StatisticUploadTest, CorruptedStoresLoseNothing) {
     // records stay where they are, and the next upload carries them.
     record("com_a", "(1, 'com.a', 'A', '1', 's1', 'e1', '1', '')");
     const std::string garbage("bplist00\xff\x00garbage", 17);
-    writeAll(pendingPath(), garbage);
+    test::writeFileBytes(pendingPath(), garbage);
     upload({Value("com.a")});
     EXPECT_TRUE(server_->requests(kUploadPath).empty());
-    EXPECT_EQ(readAll(pendingPath().string() + ".corrupt"), garbage);
+    EXPECT_EQ(test::readFileBytes(pendingPath().string() + ".corrupt"), garbage);
     EXPECT_EQ(monitorRows("com_a"), 1);
     upload({Value("com.a")});
     ASSERT_EQ(server_->requests(kUploadPath).size(), 1u);
@@ -360,11 +341,11 @@ TEST_F(StatisticUploadTest, CorruptedStoresLoseNothing) {
     const Value pending = *Value::fromJson(R"([[7,"com.p","P","1","s","e","3","3"]])");
     ASSERT_TRUE(foundation::files::writeFileAtomic(pendingPath(), *pending.toXmlPlist()));
     fs::remove(monitorDb());
-    writeAll(monitorDb(), "not a database at all");
+    test::writeFileBytes(monitorDb(), "not a database at all");
     upload({Value("com.a")});
     ASSERT_EQ(server_->requests(kUploadPath).size(), 2u);
     EXPECT_EQ(openArchive(server_->requests(kUploadPath).back().part("file")->content)["content"]["column"], pending);
-    EXPECT_EQ(readAll(monitorDb()), "not a database at all");
+    EXPECT_EQ(test::readFileBytes(monitorDb()), "not a database at all");
 }
 
 }  // namespace

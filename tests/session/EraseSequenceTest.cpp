@@ -68,7 +68,7 @@ TEST_F(EraseSequenceTest, RunsInOrderAndLeavesOnlyTheKeptState) {
     auto report = only(kReportPath);
     EXPECT_EQ(report.method, "POST");
     EXPECT_EQ(report.header("connectToken"), std::optional<std::string>(kToken));
-    const auto record = authorizationRecord(report);
+    const auto record = test::authorizationRecord(report);
     EXPECT_EQ(record.rfind("u7|iOS|", 0), 0u) << record;
     EXPECT_NE(record.find(std::string("|") + kToken + "|"), std::string::npos) << "token signed in the report";
     EXPECT_NE(record.find("|ACME"), std::string::npos) << "company code signed in the report";

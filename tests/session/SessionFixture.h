@@ -17,17 +17,15 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/security/Base64.h"
-#include "platform/security/Crypto.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/requests/RequestFixture.h"
+#include "tests/support/AuthorizationRecord.h"
 #include "tests/support/RunCommand.h"
 #include "tests/support/UiTestHelpers.h"
 #include "utility/jailBreak/CheckoutJailBreak.h"
-#include "utility/settings/QZKeySettings.h"
 #include "veskit/QZSandboxSDK.h"
 #include "view/hud/ProgressHUD.h"
 
@@ -175,16 +173,6 @@ protected:
                                               query + "\"");
         EXPECT_EQ(status, 0) << out;
         return out;
-    }
-
-    // The Authorization record of a request, decrypted: "user|iOS|device|token|time|version|company".
-    static std::string authorizationRecord(const test::RecordedRequest& request) {
-        auto cipher = security::base64Decode(request.header("Authorization").value_or(""));
-        if (!cipher) return {};
-        auto plain = security::tripleDes(security::Direction::Decrypt, security::Mode::CBC, security::Padding::PKCS7,
-                                         security::asBytes(QZKeySettings::text("TripleDESKey")),
-                                         security::asBytes(QZKeySettings::text("TripleDESIV")), *cipher);
-        return plain ? std::string(plain->begin(), plain->end()) : std::string();
     }
 
     int postedCount(const std::string& name) const {

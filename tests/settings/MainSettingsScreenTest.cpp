@@ -49,10 +49,7 @@ protected:
     std::shared_ptr<QZSettingsListViewController> open() {
         screen_ = std::dynamic_pointer_cast<QZSettingsListViewController>(ui::ClassRegistry::shared().create(GetParam()));
         EXPECT_TRUE(screen_);
-        nav_ = std::make_shared<ui::NavigationController>(screen_);
-        window_ = test::uitest::showInWindow(nav_);
-        test::uitest::settle();
-        window_->layoutIfNeeded();
+        window_ = test::uitest::showInNavigation(screen_, nav_);
         return screen_;
     }
     std::shared_ptr<ui::TableView> table() { return screen_->tableViewSetting(); }

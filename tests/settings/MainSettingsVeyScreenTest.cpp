@@ -64,10 +64,7 @@ protected:
         screen_ = std::dynamic_pointer_cast<QZMainSettingsVeyViewController>(
             ui::ClassRegistry::shared().create("QZMainSettingsVeyViewController"));
         EXPECT_TRUE(screen_);
-        nav_ = std::make_shared<ui::NavigationController>(screen_);
-        window_ = test::uitest::showInWindow(nav_);
-        test::uitest::settle();
-        window_->layoutIfNeeded();
+        window_ = test::uitest::showInNavigation(screen_, nav_);
         return screen_;
     }
     std::shared_ptr<ui::TableView> table() { return screen_->tableViewSetting(); }

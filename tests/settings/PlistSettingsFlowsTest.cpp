@@ -60,22 +60,11 @@ protected:
         if (auto a = alert()) return a;
         return std::dynamic_pointer_cast<ui::AlertController>(window_->rootViewController()->presentedViewController());
     }
-    std::vector<std::string> titles() {
-        std::vector<std::string> out;
-        if (auto a = alert())
-            for (const auto& action : a->actions()) out.push_back(action->title());
-        return out;
-    }
+    std::vector<std::string> titles() { return uit::alertActionTitles(*screen_); }
+    // Taps the action of the alert shown (the screen's, else the root screen's).
     void answer(const std::string& title) {
-        auto a = anyAlert();
-        ASSERT_TRUE(a) << title;
-        for (const auto& action : a->actions())
-            if (action->title() == title) {
-                a->tapAction(action);
-                uit::advance(1);
-                return;
-            }
-        FAIL() << "no action " << title;
+        ASSERT_TRUE(anyAlert()) << title;
+        uit::answerAlert(alert() ? *screen_ : *window_->rootViewController(), title, 1);
     }
     // Touches down on the version row's button with `reply` on the server; runs until a dialog shows.
     void check(test::ScriptedReply reply, int style) {

@@ -86,7 +86,7 @@ TEST_P(SettingsLogOutTest, ConfirmSignsWithTheEndingSessionAndEndsItAtOnce) {
     ASSERT_TRUE(server_->waitForRequests(1));
     const auto request = only(kLogoutPath);
     EXPECT_EQ(request.body, "{}");
-    const auto record = authorizationRecord(request);
+    const auto record = test::authorizationRecord(request);
     EXPECT_EQ(record.rfind("u7|iOS|", 0), 0u) << record;
     EXPECT_NE(record.find(std::string("|") + kToken + "|"), std::string::npos) << "signed with the ended session";
     runUntil([] { return false; }, std::chrono::milliseconds(200));  // the reply arrives and changes nothing

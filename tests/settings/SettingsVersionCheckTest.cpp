@@ -63,22 +63,10 @@ protected:
         auto all = uit::findAll<QZAlertView>(window_);
         return all.empty() ? nullptr : all.front();
     }
-    std::vector<std::string> titles() {
-        std::vector<std::string> out;
-        if (auto a = alert())
-            for (const auto& action : a->actions()) out.push_back(action->title());
-        return out;
-    }
+    std::vector<std::string> titles() { return uit::alertActionTitles(*screen_); }
     void answer(const std::string& title) {
-        auto a = alert();
-        ASSERT_TRUE(a) << title;
-        for (const auto& action : a->actions())
-            if (action->title() == title) {
-                a->tapAction(action);
-                uit::advance(1);
-                return;
-            }
-        FAIL() << "no action " << title;
+        ASSERT_TRUE(alert()) << title;
+        uit::answerAlert(*screen_, title, 1);
     }
     // Taps the version row with `reply` on the server; runs until a dialog shows.
     void check(test::ScriptedReply reply) {

@@ -12,6 +12,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Touch.h"
@@ -78,6 +79,15 @@ std::shared_ptr<W> show(const std::shared_ptr<ui::ViewController>& root) {
 
 std::shared_ptr<ui::Window> showInWindow(const std::shared_ptr<ui::ViewController>& root) {
     return show<ui::Window>(root);
+}
+
+std::shared_ptr<ui::Window> showInNavigation(const std::shared_ptr<ui::ViewController>& screen,
+                                             std::shared_ptr<ui::NavigationController>& navigation) {
+    navigation = std::make_shared<ui::NavigationController>(screen);
+    auto window = showInWindow(navigation);
+    settle();
+    window->layoutIfNeeded();
+    return window;
 }
 
 std::shared_ptr<RecordingWindow> showInRecordingWindow(const std::shared_ptr<ui::ViewController>& root) {

@@ -15,6 +15,7 @@
 
 namespace ui {
 class AlertController;
+class NavigationController;
 class TextField;
 class Touch;
 class TextView;
@@ -27,6 +28,10 @@ namespace test::uitest {
 
 // A new key, visible window showing the screen.
 std::shared_ptr<ui::Window> showInWindow(const std::shared_ptr<ui::ViewController>& root);
+// The same with `screen` as the root of a new navigation controller (put into
+// `navigation`), settled and laid out.
+std::shared_ptr<ui::Window> showInNavigation(const std::shared_ptr<ui::ViewController>& screen,
+                                             std::shared_ptr<ui::NavigationController>& navigation);
 // The same with a window that keeps what is added to it (below).
 class RecordingWindow;
 std::shared_ptr<RecordingWindow> showInRecordingWindow(const std::shared_ptr<ui::ViewController>& root);

@@ -19,30 +19,14 @@
 #include "platform/ui/Window.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/support/UiTestHelpers.h"
+#include "tests/ui/ShownScreenTest.h"
 
 namespace uit = test::uitest;
 using ui::Rect;
 
 namespace {
 
-class PasteboardTagListTest : public test::LumenhallTest {
-protected:
-    void SetUp() override {
-        test::LumenhallTest::SetUp();
-        screen = std::make_shared<ui::ViewController>();
-        window = uit::showInWindow(screen);
-        root = screen->view();
-    }
-    template <class T>
-    std::shared_ptr<T> add(std::shared_ptr<T> v, Rect frame) {
-        v->setFrame(frame);
-        root->addSubview(v);
-        return v;
-    }
-    std::shared_ptr<ui::ViewController> screen;
-    std::shared_ptr<ui::Window> window;
-    std::shared_ptr<ui::View> root;
-};
+class PasteboardTagListTest : public uitests::InputScreenTest {};
 
 // Refuses every change that would insert more than `most` units at once.
 struct Limit : ui::TextViewDelegate {

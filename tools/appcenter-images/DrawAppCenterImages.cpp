@@ -81,12 +81,8 @@ void board(ui::GraphicsContext& c) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const auto argument = drawing::folderArgument(argc, argv);
-    if (!argument) return 2;
-    const std::filesystem::path& folder = *argument;
+// Draws every picture of this tool into `folder`; false when one failed.
+bool drawAll(const std::filesystem::path& folder) {
     bool ok = true;
     const ui::Size tab{26, 26};
 
@@ -151,5 +147,9 @@ int main(int argc, char** argv) {
         c.strokePath(drawing::polyline({{6.5, 7.5}, {6.7, 12.5}}, 1.2), red);
         c.strokePath(drawing::polyline({{9.5, 7.5}, {9.3, 12.5}}, 1.2), red);
     });
-    return ok ? 0 : 1;
+    return ok;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return drawing::runTool(argc, argv, drawAll); }

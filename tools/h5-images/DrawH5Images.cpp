@@ -27,12 +27,8 @@ bool write(const std::filesystem::path& folder, const std::string& name,
 
 ui::BezierPath polyline(std::initializer_list<ui::Point> points) { return drawing::polyline(points, kLine); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const auto argument = drawing::folderArgument(argc, argv);
-    if (!argument) return 2;
-    const std::filesystem::path& folder = *argument;
+// Draws every picture of this tool into `folder`; false when one failed.
+bool drawAll(const std::filesystem::path& folder) {
     bool ok = true;
 
     // Close: a cross.
@@ -59,5 +55,9 @@ int main(int argc, char** argv) {
         head.close();
         c.fillPath(head, kInk);
     });
-    return ok ? 0 : 1;
+    return ok;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return drawing::runTool(argc, argv, drawAll); }

@@ -41,12 +41,8 @@ void bubble(ui::GraphicsContext& c, const ui::Rect& r, const std::string& title,
                ui::TextAlignment::Left, 1);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const auto argument = drawing::folderArgument(argc, argv);
-    if (!argument) return 2;
-    const std::filesystem::path& folder = *argument;
+// Draws every picture of this tool into `folder`; false when one failed.
+bool drawAll(const std::filesystem::path& folder) {
     bool ok = true;
 
     // The frame around the recommended application's icon (80 × 80).
@@ -81,5 +77,9 @@ int main(int argc, char** argv) {
         head.close();
         c.fillPath(head, kWhite);
     });
-    return ok ? 0 : 1;
+    return ok;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return drawing::runTool(argc, argv, drawAll); }

@@ -102,12 +102,8 @@ void drawGear(ui::GraphicsContext& c, ui::Point centre, double outer, double inn
     c.fillEllipse({centre.x - r, centre.y - r, r * 2, r * 2}, hole);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const auto argument = drawing::folderArgument(argc, argv);
-    if (!argument) return 2;
-    const std::filesystem::path& folder = *argument;
+// Draws every picture of this tool into `folder`; false when one failed.
+bool drawAll(const std::filesystem::path& folder) {
     bool ok = true;
 
     // The placeholder of an application's picture: a grey tile with a rounded square.
@@ -203,5 +199,9 @@ int main(int argc, char** argv) {
                        ui::Color{0.05 + 0.15 * t, 0.22 + 0.25 * t, 0.45 + 0.3 * t, 1});
         }
     });
-    return ok ? 0 : 1;
+    return ok;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return drawing::runTool(argc, argv, drawAll); }

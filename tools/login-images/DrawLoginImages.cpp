@@ -141,12 +141,8 @@ void certificate(GraphicsContext& c, double s, const Color& color, const std::fu
     sign(c, s);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const auto argument = drawing::folderArgument(argc, argv);
-    if (!argument) return 2;
-    const std::filesystem::path& folder = *argument;
+// Draws every picture of this tool into `folder`; false when one failed.
+bool drawAll(const std::filesystem::path& folder) {
     bool ok = true;
     auto glyph = [&](const std::string& name, double side, const Color& color,
                      void (*draw)(GraphicsContext&, double, const Color&)) {
@@ -228,5 +224,9 @@ int main(int argc, char** argv) {
             strokeLine(g, {s * 0.57, s * 0.4}, {s * 0.43, s * 0.54}, s * 0.04, kWhite);
         });
     });
-    return ok ? 0 : 1;
+    return ok;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return drawing::runTool(argc, argv, drawAll); }

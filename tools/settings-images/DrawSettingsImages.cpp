@@ -141,12 +141,8 @@ void about(GraphicsContext& c, double s, const Color& color) {
     strokeLine(c, {s / 2, s * 0.44}, {s / 2, s * 0.72}, line, color);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const auto argument = drawing::folderArgument(argc, argv);
-    if (!argument) return 2;
-    const std::filesystem::path& folder = *argument;
+// Draws every picture of this tool into `folder`; false when one failed.
+bool drawAll(const std::filesystem::path& folder) {
     bool ok = true;
     // A row icon: the white glyph on a rounded tile, or (flat) the glyph alone in the tile's colour.
     auto icon = [&](const std::string& name, const Color& tile, void (*draw)(GraphicsContext&, double, const Color&),
@@ -278,5 +274,9 @@ int main(int argc, char** argv) {
         c.fillRoundedRect({1, 1, 14, 14}, 3, Color::rgb(78, 161, 255));
         strokePolyline(c, {{4.5, 8.2}, {7, 10.8}, {11.8, 5.4}}, 1.6, kGlyph);
     });
-    return ok ? 0 : 1;
+    return ok;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return drawing::runTool(argc, argv, drawAll); }

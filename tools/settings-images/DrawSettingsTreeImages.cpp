@@ -54,12 +54,8 @@ void headset(GraphicsContext& c, double s, const Color& color) {
     c.fillRoundedRect({s * 0.72, s * 0.5, s * 0.18, s * 0.32}, s * 0.06, color);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const auto argument = drawing::folderArgument(argc, argv);
-    if (!argument) return 2;
-    const std::filesystem::path& folder = *argument;
+// Draws every picture of this tool into `folder`; false when one failed.
+bool drawAll(const std::filesystem::path& folder) {
     bool ok = true;
     auto icon = [&](const std::string& name, const Color& tile, void (*draw)(GraphicsContext&, double, const Color&)) {
         ok &= drawing::writePng(folder, name, {kSide, kSide}, [&](GraphicsContext& c) {
@@ -87,5 +83,9 @@ int main(int argc, char** argv) {
     ok &= drawing::writePng(folder, "set_arrow", {8, 13}, [](GraphicsContext& c) {
         strokePolyline(c, {{1.5, 1.5}, {6.5, 6.5}, {1.5, 11.5}}, 1.5, Color::rgb(199, 199, 204));
     });
-    return ok ? 0 : 1;
+    return ok;
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return drawing::runTool(argc, argv, drawAll); }

@@ -11,16 +11,9 @@
 
 #include <memory>
 
+#include "platform/ui/Forward.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
-
-namespace foundation {
-struct Notification;
-}
-namespace ui {
-class Button;
-class Control;
-}
 
 class QZAuthorizationViewController : public ui::ViewController, public ui::WebViewDelegate {
 public:

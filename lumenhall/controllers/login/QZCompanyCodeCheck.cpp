@@ -7,12 +7,15 @@
 #include "model/reply/QZReplyModels.h"
 #include "platform/foundation/UserDefaults.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
+#include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/localPersistence/QZSettingsTable.h"
 #include "utility/log/LogHelper.h"
 #include "utility/network/QZRequest.h"
 #include "utility/network/QZRequestEndpoints.h"
+#include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/settings/QZKeySettings.h"
+#include "view/hud/ProgressHUD.h"
 
 namespace qzcompanycheck {
 
@@ -43,7 +46,23 @@ std::shared_ptr<QZModelURLCloud> directoryRecord(const Value& reply, std::string
     return model;
 }
 
-std::shared_ptr<QZModelURLCloud> acceptedRecord(const QZRequest& request, const char* logPrefix) {
+std::shared_ptr<QZRequest> checkServerRequest(const std::string& orgCode) {
+    auto request = QZRequest::requestWithName("checkTheServer");
+    if (!request) return nullptr;
+    request->setHttpBody(body(orgCode));
+    QZProjectInfo::sharedInstance().setIsURLCloud(true);
+    return request;
+}
+
+void showUnknownCompany() {
+    ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_no_exit"));
+}
+
+std::shared_ptr<QZModelURLCloud> acceptedRecord(const QZRequest& request, const char* logPrefix,
+                                                const std::optional<std::string>& checkedCode, bool& isRight,
+                                                std::string& rightCode) {
+    isRight = false;
+    rightCode.clear();
     const Value& reply = request.result();
     std::string error;
     auto model = directoryRecord(reply, &error);
@@ -63,6 +82,8 @@ std::shared_ptr<QZModelURLCloud> acceptedRecord(const QZRequest& request, const 
     }
     if (model->orgCode && !model->orgCode->empty())
         QZLocalPersistenceUtil::sharedInstance().setLoginCompanyCode(*model->orgCode);
+    isRight = true;
+    rightCode = checkedCode.value_or("");
     return model;
 }
 

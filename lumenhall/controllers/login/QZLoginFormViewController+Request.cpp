@@ -26,7 +26,6 @@
 #include "utility/log/LogHelper.h"
 #include "utility/logOut/QZEraseTimeStamp.h"
 #include "utility/logOut/QZLogout.h"
-#include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/time/QZTimeCalculate.h"
 #include "view/hud/ProgressHUD.h"
 #include "view/hud/ProgressOverlay+QZ.h"
@@ -38,8 +37,6 @@ using foundation::Value;
 std::string redacted(const Value& value) { return QZLoginMethond::redactedForLog(value); }
 
 std::string now() { return QZTimeCalculate::sharedInstance().getCurrentTime(); }
-
-bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
 }  // namespace
 
@@ -64,15 +61,13 @@ void QZLoginFormViewController::requestCheckTheServer() {
     showOverlay();
     requestStyle_ = kStyleCheckServer;
     companyCode_ = qzcompanycheck::withoutBlanks(companyCode_.value_or(""));
-    auto request = QZRequest::requestWithName("checkTheServer");
+    auto request = qzcompanycheck::checkServerRequest(*companyCode_);
     if (!request) {
         QZLOGF("%s: the company-code check cannot be made", variant_.logPrefix);
         hideOverlays();
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_no_exit"));
+        qzcompanycheck::showUnknownCompany();
         return;
     }
-    request->setHttpBody(qzcompanycheck::body(*companyCode_));
-    QZProjectInfo::sharedInstance().setIsURLCloud(true);
     startRequest(request, kStyleCheckServer);
     QZLOGF("开始验证客户标识的请求----------------------%s", now().c_str());
 }
@@ -88,17 +83,14 @@ void QZLoginFormViewController::requestCheckServerResponseDataProcess(QZRequest&
     // The repeated check asks for one login at most, whatever its answer.
     const bool loginAsked = isReRequestURLCloud_;
     isReRequestURLCloud_ = false;
-    auto model = qzcompanycheck::acceptedRecord(request, variant_.logPrefix);
+    auto model = qzcompanycheck::acceptedRecord(request, variant_.logPrefix, companyCode_, isRightCompanyCode_,
+                                                rightCompanyCode_);
     if (!model) {
         hideOverlays();
-        isRightCompanyCode_ = false;
-        rightCompanyCode_.clear();
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_no_exit"));
+        qzcompanycheck::showUnknownCompany();
         return;
     }
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    isRightCompanyCode_ = true;
-    rightCompanyCode_ = companyCode_.value_or("");
     if (model->orgCode && !model->orgCode->empty() && outlets_.companyCodeTextField)
         outlets_.companyCodeTextField->setText(*model->orgCode);
     if (loginAsked) requestLogin();
@@ -275,12 +267,10 @@ void QZLoginFormViewController::requestLogin() {
     putTheViewToBeginSatuation();
 
     const std::string number = outlets_.userNameTextField ? outlets_.userNameTextField->text() : std::string();
-    if (!qzloginscreen::loginChecksPass(companyCode_, isLoginByPhone_, requestWrongTime_, number)) return;
-    if (!isLoginByPhone_ && !isRightCompanyCode_) {
-        requestReCheckTheServer();
-        return;
-    }
-    if (!present(userName_) || !present(password_)) return;
+    const auto gate = qzloginscreen::loginGate(companyCode_, isLoginByPhone_, requestWrongTime_, number,
+                                               isRightCompanyCode_, userName_, password_);
+    if (gate == qzloginscreen::LoginGate::CheckCompanyFirst) requestReCheckTheServer();
+    if (gate != qzloginscreen::LoginGate::Send) return;
 
     requestStyle_ = kStyleLogin;
     try {

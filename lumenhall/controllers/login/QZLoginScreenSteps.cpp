@@ -53,6 +53,15 @@ bool loginChecksPass(const std::optional<std::string>& companyCode, bool byPhone
     return true;
 }
 
+LoginGate loginGate(const std::optional<std::string>& companyCode, bool byPhone, long wrongTimes,
+                    const std::string& phoneNumber, bool companyAccepted, const std::optional<std::string>& userName,
+                    const std::optional<std::string>& password) {
+    if (!loginChecksPass(companyCode, byPhone, wrongTimes, phoneNumber)) return LoginGate::Stop;
+    if (!byPhone && !companyAccepted) return LoginGate::CheckCompanyFirst;
+    if (!present(userName) || !present(password)) return LoginGate::Stop;
+    return LoginGate::Send;
+}
+
 bool smsCodeChecksPass(const std::string& companyCode, const std::string& phoneNumber) {
     if (companyCode.empty()) {
         ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_isnull"));

@@ -32,6 +32,15 @@ namespace qzloginscreen {
 bool loginChecksPass(const std::optional<std::string>& companyCode, bool byPhone, long wrongTimes,
                      const std::string& phoneNumber);
 
+// What a tap on login leads to: nothing more (a check above refused it, or
+// the user name or password is empty), a check of a company code the
+// directory has not accepted yet (a password login only; the login follows
+// the check), or the login request.
+enum class LoginGate { Stop, CheckCompanyFirst, Send };
+LoginGate loginGate(const std::optional<std::string>& companyCode, bool byPhone, long wrongTimes,
+                    const std::string& phoneNumber, bool companyAccepted, const std::optional<std::string>& userName,
+                    const std::optional<std::string>& password);
+
 // The checks before an SMS code is asked for: a company code, a mobile number
 // and a valid one. False when a message was shown.
 bool smsCodeChecksPass(const std::string& companyCode, const std::string& phoneNumber);

@@ -22,7 +22,6 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/NavigationController.h"
 #include "utility/network/QZRequestEndpoints.h"
-#include "utility/projectInfo/QZProjectInfo.h"
 #include "utility/sso/QZSsoManager.h"
 #include "model/reply/QZReplyModels.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -51,6 +50,15 @@ using foundation::Value;
 constexpr long kReplyUnreadable = 1;
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+// Back to the login state with the alert of a login reply that cannot be used.
+void showUnusableLoginReply() {
+    QZAppStatusStore::set(QZAppStatus::Login);
+    UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
+                             QZLocalizedString("model_login_dataToModel_fail") + "，" +
+                                 QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！(" +
+                                 std::to_string(kReplyUnreadable) + ")");
+}
 
 using qzcompanycheck::withoutBlanks;
 
@@ -114,12 +122,13 @@ void QZLoginViewController2010::requestLogin() {
     if (passwdTextField_) password_ = passwdTextField_->text();
 
     const std::string number = userNameTextField_ ? userNameTextField_->text() : std::string();
-    if (!qzloginscreen::loginChecksPass(companyCode_, isLoginByPhone_, requestWrongTime_, number)) return;
-    if (!isLoginByPhone_ && !isRightCompanyCode_) {
-        requestReCheckTheServer();
-        return;
+    using qzloginscreen::LoginGate;
+    switch (qzloginscreen::loginGate(companyCode_, isLoginByPhone_, requestWrongTime_, number, isRightCompanyCode_,
+                                     userName_, password_)) {
+        case LoginGate::Stop: return;
+        case LoginGate::CheckCompanyFirst: requestReCheckTheServer(); return;
+        case LoginGate::Send: break;
     }
-    if (!present(userName_) || !present(password_)) return;
 
     requestStyle_ = kStyleLogin;
     auto request =
@@ -184,11 +193,7 @@ void QZLoginViewController2010::requestLogInResponseDataProcess(QZRequest& reque
     auto model = QZModel::modelWithDictionary<QZLogInModel>(request.result(), &parseError);
     if (!model || !model->code) {
         QZLOGF("login screen: unreadable login reply: %s", parseError.c_str());
-        QZAppStatusStore::set(QZAppStatus::Login);
-        UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
-                                 QZLocalizedString("model_login_dataToModel_fail") + "，" +
-                                     QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！(" +
-                                     std::to_string(kReplyUnreadable) + ")");
+        showUnusableLoginReply();
         return;
     }
     const std::int64_t code = integerOf(model->code);
@@ -196,11 +201,7 @@ void QZLoginViewController2010::requestLogInResponseDataProcess(QZRequest& reque
     if (code == QZResultCode::Success) {
         if (const auto refused = checkedLoginReply(*model)) {
             QZLOGF("login screen: login reply refused: %s", refused->c_str());
-            QZAppStatusStore::set(QZAppStatus::Login);
-            UIUtils::dialogWithTitle(QZLocalizedString("alertView_remind_top_title"),
-                                     QZLocalizedString("model_login_dataToModel_fail") + "，" +
-                                         QZLocalizedString("QZErrorInvalidTokenHandler_login_again") + "！(" +
-                                         std::to_string(kReplyUnreadable) + ")");
+            showUnusableLoginReply();
             return;
         }
         QZAppStatusStore::set(QZAppStatus::Home);
@@ -348,15 +349,13 @@ void QZLoginViewController2010::requestCheckTheServer() {
     showOverlay();
     requestStyle_ = kStyleCheckServer;
     companyCode_ = withoutBlanks(companyCode_.value_or(""));
-    auto request = QZRequest::requestWithName("checkTheServer");
+    auto request = qzcompanycheck::checkServerRequest(*companyCode_);
     if (!request) {
         QZLOG("exception---the company-code check cannot be made");
         hideOverlays();
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_no_exit"));
+        qzcompanycheck::showUnknownCompany();
         return;
     }
-    request->setHttpBody(qzcompanycheck::body(*companyCode_));
-    QZProjectInfo::sharedInstance().setIsURLCloud(true);
     startRequest(request, kStyleCheckServer);
     QZLOGF("开始验证客户标识的请求----------------------%s", QZTimeCalculate::sharedInstance().getCurrentTime().c_str());
 }
@@ -369,17 +368,14 @@ void QZLoginViewController2010::requestReCheckTheServer() {
 }
 
 void QZLoginViewController2010::requestCheckServerResponseDataProcess(QZRequest& request) {
-    auto model = qzcompanycheck::acceptedRecord(request, "login screen");
+    auto model =
+        qzcompanycheck::acceptedRecord(request, "login screen", companyCode_, isRightCompanyCode_, rightCompanyCode_);
     if (!model) {
         hideOverlays();
-        isRightCompanyCode_ = false;
-        rightCompanyCode_.clear();
-        ProgressHUD::displayHudError(QZLocalizedString("QZLoginViewController_companyCode_no_exit"));
+        qzcompanycheck::showUnknownCompany();
         return;
     }
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    isRightCompanyCode_ = true;
-    rightCompanyCode_ = companyCode_.value_or("");
     if (present(model->orgCode) && companyCodeTextField_) companyCodeTextField_->setText(*model->orgCode);
     if (isReRequestURLCloud_) {
         isReRequestURLCloud_ = false;

@@ -25,17 +25,9 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/system/CaptureSession.h"
 #include "platform/ui/Color.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/ViewController.h"
 
-namespace foundation {
-struct Notification;
-}
-namespace ui {
-class Button;
-class Control;
-class ImageView;
-class Label;
-}  // namespace ui
 namespace sys {
 class AudioPlayer;
 }

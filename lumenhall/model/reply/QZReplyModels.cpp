@@ -2,17 +2,23 @@
 
 #include "model/reflection/ModelRegistry.h"
 
-const ModelClass& QZLogInModelSecParam::reflection() {
-    static const ModelClass cls = ModelClass::make<QZLogInModelSecParam>("QZLogInModelSecParam", nullptr, {
-        modelProperty("appLock", &QZLogInModelSecParam::appLock),
-        modelProperty("firstLogin", &QZLogInModelSecParam::firstLogin),
-        modelProperty("firstLoginPassword", &QZLogInModelSecParam::firstLoginPassword),
-        modelProperty("iosPolicyCheck", &QZLogInModelSecParam::iosPolicyCheck),
-        modelProperty("lockCtl", &QZLogInModelSecParam::lockCtl),
-        modelProperty("phoneBind", &QZLogInModelSecParam::phoneBind),
-        modelProperty("pwdLevel", &QZLogInModelSecParam::pwdLevel),
-        modelProperty("pwdOpen", &QZLogInModelSecParam::pwdOpen),
+// Not made on its own: the two replies' classes make themselves.
+const ModelClass& QZSecParamFields::reflection() {
+    static const ModelClass cls("QZSecParamFields", nullptr, {}, {
+        modelProperty("appLock", &QZSecParamFields::appLock),
+        modelProperty("firstLogin", &QZSecParamFields::firstLogin),
+        modelProperty("firstLoginPassword", &QZSecParamFields::firstLoginPassword),
+        modelProperty("iosPolicyCheck", &QZSecParamFields::iosPolicyCheck),
+        modelProperty("lockCtl", &QZSecParamFields::lockCtl),
+        modelProperty("phoneBind", &QZSecParamFields::phoneBind),
+        modelProperty("pwdLevel", &QZSecParamFields::pwdLevel),
+        modelProperty("pwdOpen", &QZSecParamFields::pwdOpen),
     });
+    return cls;
+}
+
+const ModelClass& QZLogInModelSecParam::reflection() {
+    static const ModelClass cls = ModelClass::make<QZLogInModelSecParam>("QZLogInModelSecParam", &QZSecParamFields::reflection(), {});
     return cls;
 }
 LUMENHALL_REGISTER_MODEL(QZLogInModelSecParam);
@@ -44,16 +50,7 @@ const ModelClass& QZLogInModel::reflection() {
 LUMENHALL_REGISTER_MODEL(QZLogInModel);
 
 const ModelClass& QZModelSignInSecParam::reflection() {
-    static const ModelClass cls = ModelClass::make<QZModelSignInSecParam>("QZModelSignInSecParam", nullptr, {
-        modelProperty("appLock", &QZModelSignInSecParam::appLock),
-        modelProperty("firstLogin", &QZModelSignInSecParam::firstLogin),
-        modelProperty("firstLoginPassword", &QZModelSignInSecParam::firstLoginPassword),
-        modelProperty("iosPolicyCheck", &QZModelSignInSecParam::iosPolicyCheck),
-        modelProperty("lockCtl", &QZModelSignInSecParam::lockCtl),
-        modelProperty("phoneBind", &QZModelSignInSecParam::phoneBind),
-        modelProperty("pwdLevel", &QZModelSignInSecParam::pwdLevel),
-        modelProperty("pwdOpen", &QZModelSignInSecParam::pwdOpen),
-    });
+    static const ModelClass cls = ModelClass::make<QZModelSignInSecParam>("QZModelSignInSecParam", &QZSecParamFields::reflection(), {});
     return cls;
 }
 LUMENHALL_REGISTER_MODEL(QZModelSignInSecParam);

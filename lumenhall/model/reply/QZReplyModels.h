@@ -12,8 +12,9 @@
 #include "model/base/QZModel.h"
 #include "platform/foundation/Value.h"
 
-// Security parameters the server sets at login.
-class QZLogInModelSecParam : public QZModel {
+// The security parameters the server sets at login and at device sign-in;
+// the two replies name their own classes and share these fields.
+class QZSecParamFields : public QZModel {
 public:
     std::optional<std::string> appLock;
     std::optional<std::string> firstLogin;
@@ -24,6 +25,16 @@ public:
     std::optional<std::string> pwdLevel;
     std::optional<std::string> pwdOpen;
 
+    static const ModelClass& reflection();
+    const ModelClass& modelClass() const override { return reflection(); }
+
+protected:
+    QZSecParamFields() = default;
+};
+
+// Security parameters the server sets at login.
+class QZLogInModelSecParam : public QZSecParamFields {
+public:
     static const ModelClass& reflection();
     const ModelClass& modelClass() const override { return reflection(); }
 };
@@ -57,17 +68,8 @@ public:
 };
 
 // Security parameters the server sets at device sign-in.
-class QZModelSignInSecParam : public QZModel {
+class QZModelSignInSecParam : public QZSecParamFields {
 public:
-    std::optional<std::string> appLock;
-    std::optional<std::string> firstLogin;
-    std::optional<std::string> firstLoginPassword;
-    std::optional<std::string> iosPolicyCheck;
-    std::optional<std::string> lockCtl;
-    std::optional<std::string> phoneBind;
-    std::optional<std::string> pwdLevel;
-    std::optional<std::string> pwdOpen;
-
     static const ModelClass& reflection();
     const ModelClass& modelClass() const override { return reflection(); }
 };

@@ -14,18 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Forward.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
-
-namespace foundation {
-struct Notification;
-}
-namespace ui {
-class Button;
-class Control;
-class ImageView;
-class Window;
-}  // namespace ui
 
 class OnboardexView : public ui::View, public ui::ScrollViewDelegate {
 public:

@@ -23,15 +23,10 @@
 #include <string>
 
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "utility/network/QZRequest.h"
-
-namespace ui {
-class Button;
-class Control;
-class Label;
-}  // namespace ui
 
 class QZGetVerifyCodeViewController;
 

@@ -73,21 +73,35 @@ constexpr CodeMessage kVeyCodeRequestRows[] = {
     {92, "QZLoginViewController_device_binding_much"},
 };
 
+constexpr CodeMessage kAccountRows[] = {
+    {30, "QZLoginViewController_companyCode_no_exit"},
+    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
+    {33, "QZForgetPwd_User_Not_Exist"},
+    {34, "QZLoginViewController_count_locked"},
+    {90, "QZLoginViewController_device_state_error"},
+    {92, "QZLoginViewController_device_binding_much"},
+};
+
 }  // namespace
 
 const std::span<const CodeMessage> kCodeRequestMessages{kCodeRequestRows};
+const std::span<const CodeMessage> kAccountRefusals{kAccountRows};
 const std::span<const CodeMessage> kVeyCodeRequestMessages{kVeyCodeRequestRows};
 
-void showRefusal(std::span<const CodeMessage> table, std::int64_t code, const Value& reply) {
+bool showKnownRefusal(std::span<const CodeMessage> table, std::int64_t code) {
     for (const auto& row : table) {
         if (row.code != code) continue;
         if (code == 92)
             ProgressHUD::displayHudError(withCode(row.key, code));
         else
             qzoverlay::displayHudError(withCode(row.key, code));
-        return;
+        return true;
     }
-    qzoverlay::displayHudError(withCode(replyMessage(reply), code, false));
+    return false;
+}
+
+void showRefusal(std::span<const CodeMessage> table, std::int64_t code, const Value& reply) {
+    if (!showKnownRefusal(table, code)) qzoverlay::displayHudError(withCode(replyMessage(reply), code, false));
 }
 
 std::string redacted(const Value& value) {

@@ -42,9 +42,15 @@ extern const std::span<const CodeMessage> kCodeRequestMessages;
 // The same for the alternative recovery screens (37 asks for a correct
 // number, 57 says the number is bound already).
 extern const std::span<const CodeMessage> kVeyCodeRequestMessages;
-// Shows the message of a refused reply with its code: the key's text of the
-// code's row, else the reply's "msg"; code 92 in the error HUD, every other
-// code in the overlay message.
+// Refusals about the company or the account (30, 32 to 34, 90, 92) that the
+// company lookup and the password reset answer alike.
+extern const std::span<const CodeMessage> kAccountRefusals;
+// Shows the key's text of the code's row with its code: code 92 in the error
+// HUD, every other code in the overlay message. False, showing nothing, when
+// the table has no row for the code.
+bool showKnownRefusal(std::span<const CodeMessage> table, std::int64_t code);
+// Shows the message of a refused reply with its code: as showKnownRefusal,
+// else the reply's "msg" in the overlay message.
 void showRefusal(std::span<const CodeMessage> table, std::int64_t code, const foundation::Value& reply);
 
 // One log line for a reply or a failure: base address, redacted body, and the

@@ -12,14 +12,7 @@
 #include <string_view>
 
 #include "controllers/base/QZViewController.h"
-
-namespace ui {
-class Button;
-class Control;
-class Image;
-class ImageView;
-class Label;
-}  // namespace ui
+#include "platform/ui/Forward.h"
 
 class QZAboutViewController : public QZViewController {
 public:

@@ -18,22 +18,13 @@
 #include <vector>
 
 #include "controllers/base/QZViewController.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TagListView.h"
 #include "utility/network/feedback/QZFeedbackRequest.h"
 #include "view/alert/QZAlertView.h"
 
-namespace foundation {
-struct Notification;
-}
-namespace ui {
-class Button;
-class Control;
-class Label;
-class LayoutConstraint;
-class TapGestureRecognizer;
-}  // namespace ui
 class QZInfoView;
 class QZTextViews;
 

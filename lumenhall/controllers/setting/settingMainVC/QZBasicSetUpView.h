@@ -13,13 +13,8 @@
 #include <string>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/View.h"
-
-namespace ui {
-class Image;
-class ImageView;
-class Label;
-}  // namespace ui
 
 class QZBasicSetUpView : public ui::View {
 public:

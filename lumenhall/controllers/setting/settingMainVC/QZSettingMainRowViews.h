@@ -18,15 +18,8 @@
 #include <string>
 
 #include "platform/ui/Color.h"
+#include "platform/ui/Forward.h"
 #include "platform/ui/View.h"
-
-namespace ui {
-class Button;
-class Control;
-class Image;
-class ImageView;
-class Label;
-}  // namespace ui
 
 class QZSettingMainModel;
 

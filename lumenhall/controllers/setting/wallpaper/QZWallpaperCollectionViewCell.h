@@ -9,12 +9,7 @@
 #include <string>
 
 #include "platform/ui/CollectionViewCell.h"
-
-namespace ui {
-class Image;
-class ImageView;
-class Label;
-}  // namespace ui
+#include "platform/ui/Forward.h"
 
 class QZWallpaperCollectionViewCell : public ui::CollectionViewCell {
 public:

@@ -9,7 +9,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/NavigationItem.h"
@@ -28,28 +27,18 @@ namespace {
 
 using foundation::Value;
 
-const ui::Color kGreyBackground = ui::Color::rgb(245, 245, 245);
 const ui::Color kEnabled = ui::Color::rgb(78, 161, 255);
 const ui::Color kDisabled = ui::Color::rgb(221, 221, 221);
 
 bool usable(const std::optional<std::string>& text) { return text && !text->empty(); }
-
-// Lookup replies other than 10 that show a key's text.
-constexpr qzrecovery::CodeMessage kLookupMessages[] = {
-    {30, "QZLoginViewController_companyCode_no_exit"},
-    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
-    {33, "QZForgetPwd_User_Not_Exist"},
-    {34, "QZLoginViewController_count_locked"},
-    {90, "QZLoginViewController_device_state_error"},
-    {92, "QZLoginViewController_device_binding_much"},
-};
 
 long errorCode(const QZRequest& request) { return request.error() ? static_cast<long>(request.error()->code()) : 0; }
 
 }  // namespace
 
 QZForgetPwdViewController::QZForgetPwdViewController()
-    : companyCode_(QZLocalPersistenceUtil::sharedInstance().loginCompanyCode()) {}
+    : QZFormTableSource({.rows = 3, .rowHeight = 50, .headerHeight = 10, .footerHeight = 80}),
+      companyCode_(QZLocalPersistenceUtil::sharedInstance().loginCompanyCode()) {}
 
 QZForgetPwdViewController::~QZForgetPwdViewController() = default;
 
@@ -61,16 +50,8 @@ void QZForgetPwdViewController::viewDidLoad() {
     auto root = view();
     root->setBackgroundColor(ui::Color::white());
 
-    tableView_ = std::make_shared<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(kGreyBackground);
-    tableView_->setScrollEnabled(false);
+    tableView_ = makeFormTable(sharedAs<QZForgetPwdViewController>(), root, "forgetPwdTableView");
     tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    tableView_->setAccessibilityIdentifier("forgetPwdTableView");
-    auto self = sharedAs<QZForgetPwdViewController>();
-    tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    root->addSubview(tableView_);
-    tableView_->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
 }
 
 void QZForgetPwdViewController::viewWillAppear(bool animated) {
@@ -95,8 +76,6 @@ std::shared_ptr<ui::Button> QZForgetPwdViewController::nextBtn() {
 
 // ---- the table -----------------------------------------------------------------
 
-long QZForgetPwdViewController::numberOfRowsInSection(ui::TableView&, long) { return 3; }
-
 std::shared_ptr<ui::TableViewCell> QZForgetPwdViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                     const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QZForgetPwdTableViewCell>(
@@ -107,25 +86,10 @@ std::shared_ptr<ui::TableViewCell> QZForgetPwdViewController::cellForRowAtIndexP
     return cell;
 }
 
-std::optional<double> QZForgetPwdViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    return 50;
-}
-
-std::optional<double> QZForgetPwdViewController::heightForHeaderInSection(ui::TableView&, long) { return 10; }
-
-std::optional<double> QZForgetPwdViewController::heightForFooterInSection(ui::TableView&, long) { return 80; }
-
-std::shared_ptr<ui::View> QZForgetPwdViewController::viewForHeaderInSection(ui::TableView&, long) {
-    auto header = std::make_shared<ui::View>(ui::Rect(0, 0, ui::Screen::main().bounds().size.width, 10));
-    header->setBackgroundColor(kGreyBackground);
-    return header;
-}
-
 std::shared_ptr<ui::View> QZForgetPwdViewController::viewForFooterInSection(ui::TableView&, long) {
     if (footer_) return footer_;
     const double width = ui::Screen::main().bounds().size.width;
-    footer_ = std::make_shared<ui::View>(ui::Rect(0, 0, width, 80));
-    footer_->setBackgroundColor(kGreyBackground);
+    footer_ = greyBand(formShape().footerHeight);
     auto button = nextBtn();
     button->setFrame(ui::Rect(20, 30, width - 40, 44));
     footer_->addSubview(button);
@@ -244,7 +208,7 @@ void QZForgetPwdViewController::requestSucceedMethondURLCloud(QZRequest& request
         requestCheckServerResponseDataProcess(request);
         return;
     }
-    qzrecovery::showRefusal(kLookupMessages, code.value_or(0), request.result());
+    qzrecovery::showRefusal(qzrecovery::kAccountRefusals, code.value_or(0), request.result());
 }
 
 void QZForgetPwdViewController::requestFailURLCloud(QZRequest& request) {

@@ -21,9 +21,9 @@
 
 #include <span>
 
+#include "controllers/base/QZFormTableSource.h"
 #include "controllers/login/forgetPassword/QZRecoveryReply.h"
 #include "controllers/login/forgetPassword/forgetPwd/QZForgetPwdTableViewCell.h"
-#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "utility/network/QZRequest.h"
 
@@ -36,8 +36,7 @@ class ProgressOverlay;
 }  // namespace ui
 
 class QZForgetPwdViewController : public ui::ViewController,
-                                  public ui::TableViewDataSource,
-                                  public ui::TableViewDelegate,
+                                  public QZFormTableSource,
                                   public QZForgetPwdCellDelegate,
                                   public QZRequestDelegate {
 public:
@@ -71,14 +70,9 @@ public:
     // Requests sent whose answer has not come yet.
     std::size_t requestsAwaited() const { return overlays_.size(); }
 
-    // ---- the table
-    long numberOfRowsInSection(ui::TableView& table, long section) override;
+    // ---- the table: three rows, a footer with the Next button
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
                                                              const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForHeaderInSection(ui::TableView& table, long section) override;
-    std::optional<double> heightForFooterInSection(ui::TableView& table, long section) override;
-    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
 
 protected:

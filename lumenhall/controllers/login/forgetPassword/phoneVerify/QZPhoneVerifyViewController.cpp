@@ -14,6 +14,9 @@ double screenWidth() { return ui::Screen::main().bounds().size.width; }
 
 }  // namespace
 
+QZPhoneVerifyViewController::QZPhoneVerifyViewController()
+    : QZFormTableSource({.rows = 2, .rowHeight = 44, .headerHeight = 10, .footerHeight = 200}) {}
+
 void QZPhoneVerifyViewController::viewWillAppear(bool animated) {
     QZViewController::viewWillAppear(animated);
     if (auto navigation = navigationController()) navigation->setNavigationBarHidden(false, false);
@@ -45,8 +48,6 @@ std::shared_ptr<ui::Button> QZPhoneVerifyViewController::btnNextPV() {
     return btnNextPV_;
 }
 
-long QZPhoneVerifyViewController::numberOfRowsInSection(ui::TableView&, long) { return static_cast<long>(rowCount_); }
-
 std::shared_ptr<ui::TableViewCell> QZPhoneVerifyViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                       const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QZPhoneVerifyTableViewCell>(table.dequeueReusableCell("identifier"));
@@ -59,29 +60,8 @@ std::shared_ptr<QZPhoneVerifyTableViewCell> QZPhoneVerifyViewController::makeCel
     return std::make_shared<QZPhoneVerifyTableViewCell>(ui::TableViewCellStyle::Default, reuseIdentifier);
 }
 
-std::optional<double> QZPhoneVerifyViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    return cellHeihgtPV_;
-}
-
-std::optional<double> QZPhoneVerifyViewController::heightForHeaderInSection(ui::TableView&, long) {
-    headerHeightPV_ = 10;
-    return headerHeightPV_;
-}
-
-std::optional<double> QZPhoneVerifyViewController::heightForFooterInSection(ui::TableView&, long) {
-    footerHeightPV_ = 200;
-    return footerHeightPV_;
-}
-
-std::shared_ptr<ui::View> QZPhoneVerifyViewController::viewForHeaderInSection(ui::TableView&, long) {
-    auto header = std::make_shared<ui::View>(ui::Rect(0, 0, screenWidth(), 10));
-    header->setBackgroundColor(kGreyBackground);
-    return header;
-}
-
 std::shared_ptr<ui::View> QZPhoneVerifyViewController::viewForFooterInSection(ui::TableView&, long) {
-    auto footer = std::make_shared<ui::View>(ui::Rect(0, 0, screenWidth(), 200));
-    footer->setBackgroundColor(kGreyBackground);
+    auto footer = greyBand(formShape().footerHeight);
     footer->addSubview(btnNextPV());
     return footer;
 }

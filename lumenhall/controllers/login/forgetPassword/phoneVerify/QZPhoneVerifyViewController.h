@@ -5,22 +5,21 @@
 // and it sends nothing. Nothing in the application opens it; it is reached by
 // class name. Main thread only.
 
-#include <cstddef>
 #include <memory>
 #include <string>
 
+#include "controllers/base/QZFormTableSource.h"
 #include "controllers/base/QZViewController.h"
-#include "platform/ui/TableView.h"
 
 namespace ui {
 class Button;
 }
 class QZPhoneVerifyTableViewCell;
 
-class QZPhoneVerifyViewController : public QZViewController,
-                                    public ui::TableViewDataSource,
-                                    public ui::TableViewDelegate {
+class QZPhoneVerifyViewController : public QZViewController, public QZFormTableSource {
 public:
+    QZPhoneVerifyViewController();
+
     void viewWillAppear(bool animated) override;
     void viewDidLoad() override;
 
@@ -28,13 +27,9 @@ public:
     // Created on first use.
     std::shared_ptr<ui::Button> btnNextPV();
 
-    long numberOfRowsInSection(ui::TableView& table, long section) override;
+    // ---- the table: the number and code rows, a footer with the next button
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
                                                              const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForHeaderInSection(ui::TableView& table, long section) override;
-    std::optional<double> heightForFooterInSection(ui::TableView& table, long section) override;
-    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
 
 protected:
@@ -44,10 +39,6 @@ protected:
 private:
     std::shared_ptr<ui::TableView> tableViewPhoneVerify_;
     std::shared_ptr<ui::Button> btnNextPV_;
-    double cellHeihgtPV_ = 44;
-    std::size_t rowCount_ = 2;
-    double headerHeightPV_ = 0;
-    double footerHeightPV_ = 0;
 };
 
 // An empty screen of the recovery family that only shows the navigation bar.

@@ -10,7 +10,6 @@
 #include "platform/ui/BarButtonItem.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/NavigationController.h"
@@ -28,7 +27,6 @@ namespace {
 
 using foundation::Value;
 
-const ui::Color kGreyBackground = ui::Color::rgb(245, 245, 245);
 const ui::Color kEnabled = ui::Color::rgb(78, 161, 255);
 const ui::Color kDisabled = ui::Color::rgb(221, 221, 221);
 
@@ -38,19 +36,9 @@ bool english() {
 
 bool usable(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-struct CodeMessage {
-    std::int64_t code;
-    const char* key;
-};
-// Reset replies other than 10 that show a message (92 in the error HUD).
-constexpr CodeMessage kResetMessages[] = {
+// The reset's own refusal; the account refusals follow it.
+constexpr qzrecovery::CodeMessage kResetMessages[] = {
     {2, "QZMofigyPasswordViewController_server_error"},
-    {30, "QZLoginViewController_companyCode_no_exit"},
-    {32, "QZErrorInvalidTokenHandler_accunt_forbidden"},
-    {33, "QZForgetPwd_User_Not_Exist"},
-    {34, "QZLoginViewController_count_locked"},
-    {90, "QZLoginViewController_device_state_error"},
-    {92, "QZLoginViewController_device_binding_much"},
 };
 
 }  // namespace
@@ -69,7 +57,8 @@ const QZResetPwdVariant QZResetPwdViewController::kPlain{
 
 QZResetPwdViewController::QZResetPwdViewController() : QZResetPwdViewController(kPlain) {}
 
-QZResetPwdViewController::QZResetPwdViewController(const QZResetPwdVariant& variant) : variant_(variant) {}
+QZResetPwdViewController::QZResetPwdViewController(const QZResetPwdVariant& variant)
+    : QZFormTableSource({.rows = 3, .rowHeight = 50, .headerHeight = 10, .footerHeight = 80}), variant_(variant) {}
 
 void QZResetPwdViewController::registerClass() {
     ui::ClassRegistry::shared().registerClass<QZResetPwdViewController>("QZResetPwdViewController", "ViewController");
@@ -93,16 +82,8 @@ void QZResetPwdViewController::viewDidLoad() {
     auto root = view();
     root->setBackgroundColor(ui::Color::white());
 
-    tableView_ = std::make_shared<ui::TableView>(ui::Rect{}, ui::TableViewStyle::Plain);
-    tableView_->setBackgroundColor(kGreyBackground);
-    tableView_->setScrollEnabled(false);
+    tableView_ = makeFormTable(sharedAs<QZResetPwdViewController>(), root, "resetTableView");
     if (variant_.cellsDrawLines) tableView_->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
-    tableView_->setAccessibilityIdentifier("resetTableView");
-    auto self = sharedAs<QZResetPwdViewController>();
-    tableView_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
-    tableView_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
-    root->addSubview(tableView_);
-    tableView_->makeConstraints([&](ui::ConstraintMaker& make) { make.edges().equalTo(root); });
 
     // Leaving this screen goes back past the screen that opened it.
     if (auto navigation = navigationController()) {
@@ -130,8 +111,6 @@ std::shared_ptr<ui::Button> QZResetPwdViewController::nextBtn() {
 
 // ---- the table -----------------------------------------------------------------
 
-long QZResetPwdViewController::numberOfRowsInSection(ui::TableView&, long) { return 3; }
-
 std::shared_ptr<ui::TableViewCell> QZResetPwdViewController::cellForRowAtIndexPath(ui::TableView& table,
                                                                                    const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QZResetPwdTableViewCell>(
@@ -142,26 +121,11 @@ std::shared_ptr<ui::TableViewCell> QZResetPwdViewController::cellForRowAtIndexPa
     return cell;
 }
 
-std::optional<double> QZResetPwdViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    return 50;
-}
-
-std::optional<double> QZResetPwdViewController::heightForHeaderInSection(ui::TableView&, long) { return 10; }
-
-std::optional<double> QZResetPwdViewController::heightForFooterInSection(ui::TableView&, long) { return 80; }
-
-std::shared_ptr<ui::View> QZResetPwdViewController::viewForHeaderInSection(ui::TableView&, long) {
-    auto header = std::make_shared<ui::View>(ui::Rect(0, 0, ui::Screen::main().bounds().size.width, 10));
-    header->setBackgroundColor(kGreyBackground);
-    return header;
-}
-
 std::shared_ptr<ui::View> QZResetPwdViewController::viewForFooterInSection(ui::TableView&, long) {
     if (footer_) return footer_;
     const double width = ui::Screen::main().bounds().size.width;
     const bool en = english();
-    footer_ = std::make_shared<ui::View>(ui::Rect(0, 0, width, 80));
-    footer_->setBackgroundColor(kGreyBackground);
+    footer_ = greyBand(formShape().footerHeight);
     auto rule = std::make_shared<ui::Label>(en ? ui::Rect(15, 5, width - 30, 40) : ui::Rect(15, 5, width - 30, 20));
     rule->setText(QZLocalizedString(variant_.ruleKey));
     rule->setFont(ui::Font::systemFont(ui::Screen::main().bounds().size.height == 568 ? 12 : 14));
@@ -279,14 +243,8 @@ void QZResetPwdViewController::requestSucceedMethondRP(QZRequest& request) {
         return;
     }
     if (!code) return;
-    for (const auto& row : kResetMessages) {
-        if (row.code != *code) continue;
-        if (*code == 92)
-            ProgressHUD::displayHudError(qzrecovery::withCode(row.key, *code));
-        else
-            qzoverlay::displayHudError(qzrecovery::withCode(row.key, *code));
-        return;
-    }
+    if (!qzrecovery::showKnownRefusal(kResetMessages, *code))
+        (void)qzrecovery::showKnownRefusal(qzrecovery::kAccountRefusals, *code);
 }
 
 void QZResetPwdViewController::requestFailRP(QZRequest& request) {

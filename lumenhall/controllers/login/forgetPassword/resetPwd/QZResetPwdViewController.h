@@ -24,8 +24,8 @@
 #include <optional>
 #include <string>
 
+#include "controllers/base/QZFormTableSource.h"
 #include "controllers/login/forgetPassword/resetPwd/QZResetPwdTableViewCell.h"
-#include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "utility/network/QZRequest.h"
 
@@ -59,8 +59,7 @@ struct QZResetPwdVariant {
 };
 
 class QZResetPwdViewController : public ui::ViewController,
-                                 public ui::TableViewDataSource,
-                                 public ui::TableViewDelegate,
+                                 public QZFormTableSource,
                                  public QZResetPwdCellDelegate,
                                  public QZRequestDelegate {
 public:
@@ -108,14 +107,9 @@ public:
     // Resets sent whose answer has not come yet.
     std::size_t requestsAwaited() const { return awaited_; }
 
-    // ---- the table
-    long numberOfRowsInSection(ui::TableView& table, long section) override;
+    // ---- the table: three rows, a footer with the rule and the confirm button
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
                                                              const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForHeaderInSection(ui::TableView& table, long section) override;
-    std::optional<double> heightForFooterInSection(ui::TableView& table, long section) override;
-    std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
 
 protected:

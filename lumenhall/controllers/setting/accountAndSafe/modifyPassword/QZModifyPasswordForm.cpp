@@ -41,8 +41,9 @@ constexpr Row kPasswordRows[] = {
 
 }  // namespace
 
-QZModifyPasswordForm::QZModifyPasswordForm(std::string popTarget, std::chrono::milliseconds popDelay)
-    : popTarget_(std::move(popTarget)), popDelay_(popDelay) {}
+QZModifyPasswordForm::QZModifyPasswordForm(std::string popTarget, std::chrono::milliseconds popDelay, Shape shape,
+                                           bool (*formatRule)(const std::string&))
+    : QZFormTableSource(shape), popTarget_(std::move(popTarget)), popDelay_(popDelay), formatRule_(formatRule) {}
 
 std::shared_ptr<ui::Button> QZModifyPasswordForm::rightButton() {
     if (!rightButton_) {
@@ -74,6 +75,19 @@ void QZModifyPasswordForm::makeTable(const ui::Rect& frame) {
     auto self = sharedAs<QZModifyPasswordForm>();
     tableViewMP_->setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(self));
     tableViewMP_->setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(self));
+}
+
+void QZModifyPasswordForm::checkAndSend() {
+    const std::string password = qzNewPassword_.value_or("");
+    if (!formatRule_(password)) {
+        showMessage("QZMofigyPasswordViewController_password_style_wrong");
+        return;
+    }
+    if (password != confirmPassword_.value_or("")) {
+        showMessage("QZMofigyPasswordViewController_password_didnot_watch");
+        return;
+    }
+    requestModifyPassword();
 }
 
 void QZModifyPasswordForm::setValue(long row, std::string text) {

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/TableView.h"
+#include "controllers/base/QZFormTableSource.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -32,9 +32,7 @@ class TextField;
 
 class QZRequest;
 
-class QZModifyPasswordForm : public ui::ViewController,
-                             public ui::TableViewDataSource,
-                             public ui::TableViewDelegate {
+class QZModifyPasswordForm : public ui::ViewController, public QZFormTableSource {
 public:
     const std::optional<std::string>& oldPassword() const { return oldPassword_; }
     const std::optional<std::string>& qzNewPassword() const { return qzNewPassword_; }
@@ -46,6 +44,8 @@ public:
 
     // The finish button's action.
     virtual void rightItemClicked() = 0;
+    // The screen's own rule, then sendModifyPassword.
+    virtual void requestModifyPassword() = 0;
     // Sends "requestModifyPassword" with {"oldPass", "newPass"} as typed.
     void sendModifyPassword();
     void requestSucceedMethond(QZRequest& request);
@@ -54,8 +54,11 @@ public:
     std::size_t requestsAwaited() const { return awaited_; }
 
 protected:
-    // `popTarget`: the class popped to after a change; `popDelay`: how long after.
-    QZModifyPasswordForm(std::string popTarget, std::chrono::milliseconds popDelay);
+    // `popTarget`: the class popped to after a change; `popDelay`: how long
+    // after; `shape`: the table's rows and sizes; `formatRule`: the format a
+    // new password must have.
+    QZModifyPasswordForm(std::string popTarget, std::chrono::milliseconds popDelay, Shape shape,
+                         bool (*formatRule)(const std::string&));
 
     // Stores `text` as the value of row `row` (1 old, 2 new, 3 confirmation; others nothing).
     void setValue(long row, std::string text);
@@ -63,6 +66,9 @@ protected:
     bool allValuesPresent() const;
     // The finish item on exactly when all three values hold text.
     void updateFinish();
+    // The new password against the format rule, then the confirmation
+    // against it (each refusal shows its message), then requestModifyPassword.
+    void checkAndSend();
     // Every space taken out of the three values, stored back.
     void removeSpaces();
     // The shared table look: plain, rows 50, background (245, 245, 245).
@@ -82,6 +88,7 @@ private:
 
     const std::string popTarget_;
     const std::chrono::milliseconds popDelay_;
+    bool (*const formatRule_)(const std::string&);
     std::optional<std::string> oldPassword_, qzNewPassword_, confirmPassword_;
     std::shared_ptr<ui::Button> rightButton_;
     std::shared_ptr<ui::BarButtonItem> rightItem_;

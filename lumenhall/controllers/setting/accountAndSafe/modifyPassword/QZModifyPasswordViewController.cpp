@@ -27,7 +27,8 @@ using namespace std::chrono_literals;
 }  // namespace
 
 QZModifyPasswordViewController::QZModifyPasswordViewController()
-    : QZModifyPasswordForm("QZMainSettingsViewController", 2000ms) {}
+    : QZModifyPasswordForm("QZMainSettingsViewController", 2000ms,
+                           {.rows = 4, .rowHeight = 50, .headerHeight = 10, .footerHeight = 85}, &checkPassWord) {}
 
 void QZModifyPasswordViewController::registerClass() {
     ui::ClassRegistry::shared().registerClass<QZModifyPasswordViewController>("QZModifyPasswordViewController",
@@ -71,8 +72,6 @@ std::shared_ptr<ui::Button> QZModifyPasswordViewController::forgetPwdBtn() {
 
 // ---- the table -----------------------------------------------------------------
 
-long QZModifyPasswordViewController::numberOfRowsInSection(ui::TableView&, long) { return 4; }
-
 std::shared_ptr<ui::TableViewCell> QZModifyPasswordViewController::cellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QZModifyPasswordTableViewCell>(table.dequeueReusableCell(kCellIdentifier));
@@ -90,22 +89,13 @@ std::shared_ptr<ui::TableViewCell> QZModifyPasswordViewController::cellForRowAtI
     return cell;
 }
 
-std::optional<double> QZModifyPasswordViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    return 50;
-}
-
-std::optional<double> QZModifyPasswordViewController::heightForHeaderInSection(ui::TableView&, long) { return 10; }
-
-std::optional<double> QZModifyPasswordViewController::heightForFooterInSection(ui::TableView&, long) { return 85; }
-
 std::shared_ptr<ui::View> QZModifyPasswordViewController::viewForHeaderInSection(ui::TableView&, long) {
     return std::make_shared<ui::View>();
 }
 
 std::shared_ptr<ui::View> QZModifyPasswordViewController::viewForFooterInSection(ui::TableView&, long) {
     if (footer_) return footer_;
-    footer_ = std::make_shared<ui::View>(ui::Rect(0, 0, ui::Screen::main().bounds().size.width, 85));
-    footer_->setBackgroundColor(ui::Color::rgb(245, 245, 245));
+    footer_ = greyBand(formShape().footerHeight);
     auto info = std::make_shared<ui::ImageView>(QZImageTool::imageFormBundleImageName("info"));
     auto rule = std::make_shared<ui::Label>();
     rule->setAccessibilityIdentifier("ruleLabel");
@@ -175,16 +165,7 @@ void QZModifyPasswordViewController::rightItemClicked() { modifyPassword(); }
 
 void QZModifyPasswordViewController::modifyPassword() {
     if (isViewLoaded()) (void)view()->endEditing(true);
-    const std::string password = qzNewPassword().value_or("");
-    if (!checkPassWord(password)) {
-        showMessage("QZMofigyPasswordViewController_password_style_wrong");
-        return;
-    }
-    if (password != confirmPassword().value_or("")) {
-        showMessage("QZMofigyPasswordViewController_password_didnot_watch");
-        return;
-    }
-    requestModifyPassword();
+    checkAndSend();
 }
 
 void QZModifyPasswordViewController::requestModifyPassword() {

@@ -36,20 +36,16 @@ public:
     // The local checks, then requestModifyPassword.
     void modifyPassword();
     // The strength rule, then the request.
-    void requestModifyPassword();
+    void requestModifyPassword() override;
     void handleFogetPasswordAction(ui::Control& sender);
 
     // ---- rows
     void tableViewCellTextFieldTextDidChange(QZModifyPasswordTableViewCell& cell, ui::TextField& textField) override;
     bool tableViewCellTextFieldTextShouldReturn(QZModifyPasswordTableViewCell& cell, ui::TextField& textField) override;
 
-    // ---- the table
-    long numberOfRowsInSection(ui::TableView& table, long section) override;
+    // ---- the table: the name and three password rows, an empty header, a footer with the rule and the link
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
                                                              const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForHeaderInSection(ui::TableView& table, long section) override;
-    std::optional<double> heightForFooterInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
 

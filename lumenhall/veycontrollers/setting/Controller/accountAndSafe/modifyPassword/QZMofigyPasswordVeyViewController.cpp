@@ -20,8 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const ui::Color kGreyBackground = ui::Color::rgb(245, 245, 245);
-
 // White space as the field refuses it: spaces and tabs, line breaks not.
 bool holdsWhiteSpace(const std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -43,7 +41,8 @@ bool holdsWhiteSpace(const std::string& text) {
 }  // namespace
 
 QZMofigyPasswordVeyViewController::QZMofigyPasswordVeyViewController()
-    : QZModifyPasswordForm("QZMainSettingVeyViewController", 2500ms) {}
+    : QZModifyPasswordForm("QZMainSettingVeyViewController", 2500ms,
+                           {.rows = 4, .rowHeight = 50, .headerHeight = 10, .footerHeight = 150}, &checkPassWord) {}
 
 void QZMofigyPasswordVeyViewController::registerClass() {
     ui::ClassRegistry::shared().registerClass<QZMofigyPasswordVeyViewController>("QZMofigyPasswordVeyViewController",
@@ -84,14 +83,12 @@ void QZMofigyPasswordVeyViewController::keyboardHide(ui::GestureRecognizer&) { (
 
 // ---- the table -----------------------------------------------------------------
 
-long QZMofigyPasswordVeyViewController::numberOfRowsInSection(ui::TableView&, long) { return 4; }
-
 std::shared_ptr<ui::TableViewCell> QZMofigyPasswordVeyViewController::cellForRowAtIndexPath(
     ui::TableView& table, const ui::IndexPath& indexPath) {
     auto cell = std::dynamic_pointer_cast<QZModifyPasswordVeyTableViewCell>(table.dequeueReusableCell(kCellIdentifier));
     if (!cell) cell = std::make_shared<QZModifyPasswordVeyTableViewCell>(ui::TableViewCellStyle::Default, kCellIdentifier);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->cellConfig(indexPath, ui::Rect(0, 0, ui::Screen::main().bounds().size.width, cellHeightMP_ > 0 ? cellHeightMP_ : 50));
+    cell->cellConfig(indexPath, ui::Rect(0, 0, ui::Screen::main().bounds().size.width, formShape().rowHeight));
     auto& rowView = *cell->mpView();
     auto field = rowView.textFieldMP();
     fillRow(*rowView.labelTip(), *field, indexPath.row, "QZMofigyPasswordViewController_account");
@@ -103,25 +100,9 @@ std::shared_ptr<ui::TableViewCell> QZMofigyPasswordVeyViewController::cellForRow
     return cell;
 }
 
-std::optional<double> QZMofigyPasswordVeyViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) {
-    cellHeightMP_ = 50;
-    return cellHeightMP_;
-}
-
-std::optional<double> QZMofigyPasswordVeyViewController::heightForHeaderInSection(ui::TableView&, long) {
-    headerHeight_ = 10;
-    return headerHeight_;
-}
-
-std::optional<double> QZMofigyPasswordVeyViewController::heightForFooterInSection(ui::TableView&, long) {
-    footerHeight_ = 150;
-    return footerHeight_;
-}
-
 std::shared_ptr<ui::View> QZMofigyPasswordVeyViewController::viewForHeaderInSection(ui::TableView&, long) {
     const double width = ui::Screen::main().bounds().size.width;
-    auto header = std::make_shared<ui::View>(ui::Rect(0, 0, width, 10));
-    header->setBackgroundColor(kGreyBackground);
+    auto header = greyBand(formShape().headerHeight);
     auto line = std::make_shared<ui::View>(ui::Rect(0, 9.5, width, 0.5));
     line->setBackgroundColor(ui::Color::lightGray());
     header->addSubview(line);
@@ -130,8 +111,7 @@ std::shared_ptr<ui::View> QZMofigyPasswordVeyViewController::viewForHeaderInSect
 
 std::shared_ptr<ui::View> QZMofigyPasswordVeyViewController::viewForFooterInSection(ui::TableView&, long) {
     const double width = ui::Screen::main().bounds().size.width;
-    auto footer = std::make_shared<ui::View>(ui::Rect(0, 0, width, 150));
-    footer->setBackgroundColor(kGreyBackground);
+    auto footer = greyBand(formShape().footerHeight);
     auto line = std::make_shared<ui::View>(ui::Rect(0, 0, width, 0.5));
     line->setBackgroundColor(ui::Color::lightGray());
     footer->addSubview(line);
@@ -184,19 +164,6 @@ bool QZMofigyPasswordVeyViewController::checkPassWord(const std::string& passwor
 void QZMofigyPasswordVeyViewController::rightItemClicked() {
     removeSpaces();
     checkAndSend();
-}
-
-void QZMofigyPasswordVeyViewController::checkAndSend() {
-    const std::string password = qzNewPassword().value_or("");
-    if (!checkPassWord(password)) {
-        showMessage("QZMofigyPasswordViewController_password_style_wrong");
-        return;
-    }
-    if (password != confirmPassword().value_or("")) {
-        showMessage("QZMofigyPasswordViewController_password_didnot_watch");
-        return;
-    }
-    requestModifyPassword();
 }
 
 void QZMofigyPasswordVeyViewController::requestModifyPassword() { sendModifyPassword(); }

@@ -31,9 +31,9 @@ public:
     QZMofigyPasswordVeyViewController();
     static void registerClass();
 
-    double cellHeightMP() const { return cellHeightMP_; }
-    double headerHeight() const { return headerHeight_; }
-    double footerHeight() const { return footerHeight_; }
+    double cellHeightMP() const { return formShape().rowHeight; }
+    double headerHeight() const { return formShape().headerHeight; }
+    double footerHeight() const { return formShape().footerHeight; }
 
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -43,7 +43,7 @@ public:
     // The form rule: 6 to 20 printable ASCII characters but space and backslash.
     static bool checkPassWord(const std::string& password);
     void rightItemClicked() override;
-    void requestModifyPassword();
+    void requestModifyPassword() override;
     void keyboardHide(ui::GestureRecognizer& tap);
     void textFieldDidChange(ui::Control& sender);
 
@@ -52,19 +52,9 @@ public:
                                          const std::string& replacement) override;
     bool textFieldShouldReturn(ui::TextField& field) override;
 
-    // ---- the table
-    long numberOfRowsInSection(ui::TableView& table, long section) override;
+    // ---- the table: the account and three password rows between lined header and footer
     std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& table,
                                                              const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForRowAtIndexPath(ui::TableView& table, const ui::IndexPath& indexPath) override;
-    std::optional<double> heightForHeaderInSection(ui::TableView& table, long section) override;
-    std::optional<double> heightForFooterInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForHeaderInSection(ui::TableView& table, long section) override;
     std::shared_ptr<ui::View> viewForFooterInSection(ui::TableView& table, long section) override;
-
-private:
-    // The checks after the spaces are out: form, confirmation, then the request.
-    void checkAndSend();
-
-    double cellHeightMP_ = 0, headerHeight_ = 0, footerHeight_ = 0;
 };
