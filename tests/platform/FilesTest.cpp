@@ -191,7 +191,7 @@ TEST_F(FilesTest, AHandedOverScopeLeavesItsSyncsToAnotherThread) {
         EXPECT_FALSE(files::SyncScope::active());
         EXPECT_TRUE(scope.handOver().run()) << "a second hand-over owes nothing";
     }
-    EXPECT_EQ(peerRead(a), "new");
+    EXPECT_EQ(test::readFileBytes(a), "new");
     bool synced = false;
     std::thread([&] { synced = owed.run(); }).join();
     EXPECT_TRUE(synced);
@@ -209,7 +209,7 @@ TEST_F(FilesTest, AHandedOverScopeLeavesItsSyncsToAnotherThread) {
         EXPECT_TRUE(files::SyncScope::active());
         owed = outer.handOver();
     }
-    EXPECT_EQ(peerRead(a), "unsynced");
+    EXPECT_EQ(test::readFileBytes(a), "unsynced");
     std::thread([&] { synced = owed.run(); }).join();
     EXPECT_FALSE(synced);
 }
