@@ -71,10 +71,6 @@ VIEWS_AND_SCREENS = ("view", "controllers")
 VIEW_FOLDERS = ("lumenhall/view",)
 SCREEN_FOLDERS = ("lumenhall/controllers", "lumenhall/veycontrollers")
 
-# A service below the views that still shows its notices itself, until it
-# tells them through common/QZUserNotice.h.
-BELOW_VIEWS_PENDING = {"lumenhall/common/DatabaseOperation/QZDatabaseOperation+FingerLock.cpp"}
-
 # The framework's own cipher helper is the one home of mbed TLS above platform/.
 MBEDTLS_HOME = "veskit/filemanager/CipherUtil/"
 
@@ -139,7 +135,7 @@ def judge(source, target, name):
         return "only controllers/, shell/, console/ and the top-level files include controllers/"
     if (top == "lumenhall" and target_top == "lumenhall" and len(target.parts) > 2
             and target.parts[1] in VIEWS_AND_SCREENS and len(source.parts) > 2
-            and source.parts[1] in BELOW_VIEWS and source_text not in BELOW_VIEWS_PENDING):
+            and source.parts[1] in BELOW_VIEWS):
         return "nothing below view/ includes view/ or controllers/"
     if target is None:
         if OUTSIDE_LIBRARY.match(name):

@@ -6,6 +6,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZUnlockWindowProtocol.h"
+#include "common/QZUserNotice.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/system/LocalAuthentication.h"
 #include "platform/ui/AlertAction.h"
@@ -15,11 +16,10 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
-#include "utility/device/SSHardwareInfo.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
-#include "view/QZGestureScreenMetrics.h"
-#include "view/hud/ProgressOverlay+QZ.h"
+#include "utility/device/QZGestureScreenMetrics.h"
+#include "utility/device/SSHardwareInfo.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ void QZDatabaseOperation::fingerLockMethondWithWithPolicy(int policy, FingerCall
                         outcome->password();
                         break;
                     case sys::laerror::AuthenticationFailed:
-                        qzoverlay::displayHudError(text("QZFinger_mismatch", "QZFinger_mismatch_faceID"));
+                        QZUserNotice::shared().showBriefMessage(text("QZFinger_mismatch", "QZFinger_mismatch_faceID"));
                         outcome->fail();
                         break;
                     default:

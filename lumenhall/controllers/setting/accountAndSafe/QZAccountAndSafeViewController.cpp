@@ -19,7 +19,7 @@
 #include "utility/network/QZRequest.h"
 #include "utility/passwordPermission/QZPasswordPermission.h"
 #include "veskit/QZAppUtil.h"
-#include "view/QZGestureScreenMetrics.h"
+#include "utility/device/QZGestureScreenMetrics.h"
 #include "view/hud/ProgressOverlay+QZ.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
 #include "utility/log/LogHelper.h"
 #include "veskit/QZAppUtil.h"
-#include "view/QZGestureScreenMetrics.h"
+#include "utility/device/QZGestureScreenMetrics.h"
 #include "view/hud/ProgressOverlay+QZ.h"
 
 namespace {

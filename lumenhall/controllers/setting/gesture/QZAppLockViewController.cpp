@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "controllers/base/QZScreenSteps.h"
-#include "view/QZGestureScreenMetrics.h"
+#include "utility/device/QZGestureScreenMetrics.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Device.h"

@@ -6,7 +6,7 @@
 #include "controllers/setting/gesture/QZGUCircleView.h"
 #include "controllers/setting/gesture/QZGUResultView.h"
 #include "controllers/setting/gesture/QZGesUnLockWindow.h"
-#include "view/QZGestureScreenMetrics.h"
+#include "utility/device/QZGestureScreenMetrics.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertAction.h"

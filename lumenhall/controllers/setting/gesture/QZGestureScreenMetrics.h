@@ -2,4 +2,4 @@
 
 // The screen facts moved to view/ so that services below the screens can read
 // them; this name stays for the gesture screens that include it here.
-#include "view/QZGestureScreenMetrics.h"
+#include "utility/device/QZGestureScreenMetrics.h"

@@ -5,7 +5,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/setting/gesture/QZAppLockViewController.h"
-#include "view/QZGestureScreenMetrics.h"
+#include "utility/device/QZGestureScreenMetrics.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Switch.h"
 #include "utility/language/QZLanguageUtil.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "controllers/base/QZScreenSteps.h"
-#include "view/QZGestureScreenMetrics.h"
+#include "utility/device/QZGestureScreenMetrics.h"
 #include "controllers/setting/settingMainVC/QZBiometricSwitchFlow.h"
 #include "controllers/setting/wallpaper/QZWallpaperModel.h"
 #include "model/app/QZAppListModels.h"
