@@ -124,23 +124,6 @@ struct ListScreenBench {
     }
 };
 
-// One reply of the whole catalogue per iteration.
-template <class Screen>
-void replyLoop(benchmark::State& state, ListScreenBench<Screen>& f) {
-    const auto replies = listReplies(f.apps);
-    for (auto _ : state) f.take(replies.front(), 1);
-    state.counters["records"] = static_cast<double>(f.apps.size());
-}
-
-// The whole catalogue paged through, pages of 50, per iteration.
-template <class Screen>
-void pagingLoop(benchmark::State& state, ListScreenBench<Screen>& f) {
-    const auto replies = listReplies(f.apps, 50);
-    for (auto _ : state)
-        for (std::size_t i = 0; i < replies.size(); ++i) f.take(replies[i], static_cast<int>(i) + 1);
-    state.counters["pages"] = static_cast<double>(replies.size());
-}
-
 // A fixture made on first use and kept until another one is asked for or
 // endKept() (before the program's exit, while the database and the main loop
 // can still be used). One at a time: each has the device to itself.
@@ -176,6 +159,33 @@ Fixture& fixtureOf(int records) {
 template <class Fixture>
 Fixture& fixtureOf(benchmark::State& state) {
     return fixtureOf<Fixture>(static_cast<int>(state.range(0)));
+}
+
+// The kept list screen on device `device` with the benchmark's record count
+// (its first argument).
+template <class Screen>
+ListScreenBench<Screen>& listScreenBench(benchmark::State& state, const std::string& device) {
+    const int count = static_cast<int>(state.range(0));
+    return kept<ListScreenBench<Screen>>(std::to_string(count), device, count);
+}
+
+// One reply of the whole catalogue per iteration.
+template <class Screen>
+void replyLoop(benchmark::State& state, const std::string& device) {
+    auto& f = listScreenBench<Screen>(state, device);
+    const auto replies = listReplies(f.apps);
+    for (auto _ : state) f.take(replies.front(), 1);
+    state.counters["records"] = static_cast<double>(f.apps.size());
+}
+
+// The whole catalogue paged through, pages of 50, per iteration.
+template <class Screen>
+void pagingLoop(benchmark::State& state, const std::string& device) {
+    auto& f = listScreenBench<Screen>(state, device);
+    const auto replies = listReplies(f.apps, 50);
+    for (auto _ : state)
+        for (std::size_t i = 0; i < replies.size(); ++i) f.take(replies[i], static_cast<int>(i) + 1);
+    state.counters["pages"] = static_cast<double>(replies.size());
 }
 
 // main() of a benchmark program whose fixtures are kept.

@@ -104,16 +104,14 @@ void BM_AltListTickAndReloadOn10(benchmark::State& state) {
 }
 BENCHMARK(BM_AltListTickAndReloadOn10)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-using ListBench = bench::ListScreenBench<QZAPPCenterVeyViewController>;
-
-ListBench& listBench(int count) {
-    return bench::kept<ListBench>(std::to_string(count), "altlist-list-bench", count);
+void BM_AltListReply(benchmark::State& state) {
+    bench::replyLoop<QZAPPCenterVeyViewController>(state, "altlist-list-bench");
 }
-
-void BM_AltListReply(benchmark::State& state) { bench::replyLoop(state, listBench(static_cast<int>(state.range(0)))); }
 BENCHMARK(BM_AltListReply)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-void BM_AltListPaging(benchmark::State& state) { bench::pagingLoop(state, listBench(static_cast<int>(state.range(0)))); }
+void BM_AltListPaging(benchmark::State& state) {
+    bench::pagingLoop<QZAPPCenterVeyViewController>(state, "altlist-list-bench");
+}
 BENCHMARK(BM_AltListPaging)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

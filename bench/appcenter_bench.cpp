@@ -68,19 +68,13 @@ BENCHMARK(BM_AppCenterRowStatesAndUpdateList)->Arg(200)->Arg(2000)->Unit(benchma
 void BM_AppCenterTick12WarmCaches(benchmark::State& state) { bench::tickLoop(state, *fixture(state).screen); }
 BENCHMARK(BM_AppCenterTick12WarmCaches)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-using ListBench = bench::ListScreenBench<QZAppCenterViewController2010>;
-
-ListBench& listBench(int count) {
-    return bench::kept<ListBench>(std::to_string(count), "appcenter-list-bench", count);
-}
-
 void BM_AppCenterReply(benchmark::State& state) {
-    bench::replyLoop(state, listBench(static_cast<int>(state.range(0))));
+    bench::replyLoop<QZAppCenterViewController2010>(state, "appcenter-list-bench");
 }
 BENCHMARK(BM_AppCenterReply)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_AppCenterPaging(benchmark::State& state) {
-    bench::pagingLoop(state, listBench(static_cast<int>(state.range(0))));
+    bench::pagingLoop<QZAppCenterViewController2010>(state, "appcenter-list-bench");
 }
 BENCHMARK(BM_AppCenterPaging)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

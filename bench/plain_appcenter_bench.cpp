@@ -78,19 +78,13 @@ void BM_PlainAppCenterTickUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainAppCenterTickUnchanged)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
-using ListBench = bench::ListScreenBench<QZAPPCenterViewController>;
-
-ListBench& listBench(int count) {
-    return bench::kept<ListBench>(std::to_string(count), "plain-appcenter-list-bench", count);
-}
-
 void BM_PlainAppCenterReply(benchmark::State& state) {
-    bench::replyLoop(state, listBench(static_cast<int>(state.range(0))));
+    bench::replyLoop<QZAPPCenterViewController>(state, "plain-appcenter-list-bench");
 }
 BENCHMARK(BM_PlainAppCenterReply)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_PlainAppCenterPaging(benchmark::State& state) {
-    bench::pagingLoop(state, listBench(static_cast<int>(state.range(0))));
+    bench::pagingLoop<QZAPPCenterViewController>(state, "plain-appcenter-list-bench");
 }
 BENCHMARK(BM_PlainAppCenterPaging)->Arg(200)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
