@@ -7,6 +7,7 @@
 #include "ViewController.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
+#include "common/QZUserNotice.h"
 #include "common/IOC/IOCInstanceLoader.h"
 #include "library/Rowbase/Rowbase.h"
 #include "platform/dispatch/Queue.h"
@@ -304,7 +305,7 @@ void AppDelegate::showNoNetworkMessageSoon() {
 
 void AppDelegate::showNoNetworkMessage() {
     if (QZDatabaseOperation::sharedInstance().isShowTheError()) return;
-    QZShellServices::displayHudError(QZLanguageUtil::localizedString("QZRequest_no_net"));
+    QZUserNotice::shared().showMessage(QZLanguageUtil::localizedString("QZRequest_no_net"));
 }
 
 void AppDelegate::registerNotification() {

@@ -24,7 +24,6 @@
 #include "utility/uploadScreenshotRequest/QZUploadScreenshot.h"
 #include "utility/veskithandle/QZVeskitHandle.h"
 #include "veskit/QZAppUtil.h"
-#include "view/hud/ProgressHUD.h"
 
 void QZShellServices::setSandBoxGestureLockWith(const std::optional<foundation::Value::Array>& pattern) {
     QZDatabaseOperation::sharedInstance().setSandBoxGestureLockWith(pattern);
@@ -121,8 +120,6 @@ void QZShellServices::requestOfInstallWithToken(const std::optional<std::string>
     QZGetTargetAppDetailMessage::sharedInstance().requestOfLoginMethondWithToken(token, appId, companyCode, pkgName,
                                                                                   versionName, urlSchemes);
 }
-
-void QZShellServices::displayHudError(const std::string& message) { ProgressHUD::displayHudError(message); }
 
 std::optional<std::string> QZShellServices::skinColorString(const std::string& key) {
     return QZHandleSkinTool::sharedInstance().colorFromConfigFileWithKey(key);

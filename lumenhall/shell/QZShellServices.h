@@ -79,10 +79,8 @@ public:
                                           const std::optional<std::string>& versionName,
                                           const std::optional<std::string>& urlSchemes);
 
-    // ---- notices and skin
+    // ---- skin
 
-    // `+[ProgressHUD displayHudError:]`: the self-hiding error notice.
-    static void displayHudError(const std::string& message);
     // A colour text or font size of the skin (QZHandleSkinTool: the downloaded
     // skin, else the bundle's defaults); nothing when neither has the key.
     static std::optional<std::string> skinColorString(const std::string& key);

@@ -148,4 +148,18 @@ std::size_t wholeCharacterPrefix(std::string_view utf8, std::size_t maxUnits) {
     return keep;
 }
 
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t at = text.find(separator, start);
+        if (at == std::string_view::npos) {
+            parts.emplace_back(text.substr(start));
+            return parts;
+        }
+        parts.emplace_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+}
+
 }  // namespace foundation::text

@@ -19,6 +19,11 @@ bool isWhitespaceOrNewline(char32_t c);
 // The text without leading and trailing white space and line breaks.
 std::string trimWhitespaceAndNewlines(std::string_view utf8);
 
+// The pieces of the text between the separators, in order, empty ones kept;
+// the whole text as one piece when the separator is not in it. Bytes, not
+// characters: the separator must not be empty.
+std::vector<std::string> split(std::string_view text, std::string_view separator);
+
 // Where a line may end, as byte offsets after the break, in order; the last
 // is the text's end. `hard` marks a break that must be taken (after a line
 // feed or paragraph separator).

@@ -43,6 +43,22 @@ TEST(Text, LineBreaksAndGraphemes) {
               (std::vector<std::size_t>{3, 11}));
 }
 
+TEST(Text, SplitKeepsEmptyPiecesAndLongSeparators) {
+    const struct {
+        const char* text;
+        const char* separator;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"a=1&b=&&c", "&", {"a=1", "b=", "", "c"}},
+        {"no separator", "?", {"no separator"}},
+        {"", "&", {""}},
+        {"&", "&", {"", ""}},
+        {"1.0#qze2.1#qze", "#qze", {"1.0", "2.1", ""}},
+        {"#q#qze", "#qze", {"#q", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(foundation::text::split(c.text, c.separator), c.pieces) << c.text;
+}
+
 TEST(Base64, StandardAlphabetAndStrictDecoding) {
     const struct {
         const char* plain;

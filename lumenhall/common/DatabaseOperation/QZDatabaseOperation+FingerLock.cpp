@@ -5,17 +5,12 @@
 #include <mutex>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "common/QZUnlockWindowProtocol.h"
 #include "common/QZUserNotice.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/system/LocalAuthentication.h"
-#include "platform/ui/AlertAction.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Color.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/Window.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
 #include "utility/device/QZGestureScreenMetrics.h"
@@ -55,10 +50,6 @@ private:
 
 std::string text(const char* key, const char* tallKey) {
     return QZLocalizedString(qzgesture::isTallScreen() ? tallKey : key);
-}
-
-bool unlockWindowIsKey() {
-    return QZUnlockWindowProtocol::from(ui::Window::keyWindow()) != nullptr;
 }
 
 // The alert view delegate face of the shared object.
@@ -170,41 +161,32 @@ void QZDatabaseOperation::fingerLockMethondWithWithPolicy(int policy, FingerCall
 
 void QZDatabaseOperation::turnToSystemSettingViewWith(const std::string& title,
                                                       const std::optional<std::string>& message, bool openSettings) {
-    auto alert = ui::AlertController::create(title, message, ui::AlertControllerStyle::Alert);
-    setAlertController(alert);
-    auto sure = ui::AlertAction::create(QZLocalizedString("alertView_sure_button_title"), ui::AlertActionStyle::Default,
-                                        [openSettings](ui::AlertAction&) {
-                                            if (openSettings)
-                                                (void)ui::Application::shared().openURL("App-Prefs:root=TOUCHID_PASSCODE");
-                                        });
-    sure->setAssociatedValue("titleTextColor", ui::Color::rgb(78, 161, 255, 1));
-    alert->addAction(sure);
-    if (unlockWindowIsKey()) {
-        auto plain = std::make_shared<ui::AlertView>(title, message.value_or(""), std::weak_ptr<ui::AlertViewDelegate>(),
-                                                     QZLocalizedString("alertView_sure_button_title"));
-        setAlertView(plain);
-        plain->show();
-        return;
-    }
-    auto window = ui::Window::keyWindow();
-    auto root = window ? window->rootViewController() : nullptr;
-    if (!root) {
-        QZLOG("settings prompt not shown: no key window with a screen");
-        return;
-    }
-    root->presentViewController(alert, true);
+    const auto asked = QZUserNotice::shared().ask(
+        {title, message,
+         {{QZLocalizedString("alertView_sure_button_title"), QZAnswer::Style::Default,
+           [openSettings] {
+               if (openSettings) (void)ui::Application::shared().openURL("App-Prefs:root=TOUCHID_PASSCODE");
+           },
+           QZAnswer::Tint::BlueKept}},
+         QZQuestion::Over::KeyRootUnlessUnlocking});
+    setAlertController(asked.alert);
+    if (asked.view) setAlertView(asked.view);
+    else if (!asked.shown) QZLOG("settings prompt not shown: no key window with a screen");
 }
 
 void QZDatabaseOperation::alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex) {
-    if (buttonIndex != 0) return;
+    if (buttonIndex == 0) openSettingsPageOfAlertTag(alert.tag());
+}
+
+void QZDatabaseOperation::openSettingsPageOfAlertTag(long tag) {
     const float version = std::strtof(ui::Device::current().systemVersion().c_str(), nullptr);
     std::string scheme;
     if (version >= 10) scheme = "App-Prefs:";
     else if (version <= 9.0f) scheme = "prefs:";
     else return;
     std::string page;
-    if (alert.tag() == 10001) page = "root=General&path=ManagedConfigurationList";
-    else if (alert.tag() == 10002) page = "root=Privacy&path=PHOTOS";
+    if (tag == 10001) page = "root=General&path=ManagedConfigurationList";
+    else if (tag == 10002) page = "root=Privacy&path=PHOTOS";
     else return;
     (void)ui::Application::shared().openURL(scheme + page);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/foundation/Text.h"
 #include "utility/log/LogHelper.h"
 #include "utility/version/QZVersionTool.h"
 
@@ -12,20 +13,6 @@ using foundation::Value;
 namespace {
 
 constexpr std::string_view kQze = "#qze";
-
-std::vector<std::string> splitAt(std::string_view text, std::string_view separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text.substr(start));
-            return parts;
-        }
-        parts.emplace_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
-}
 
 // The engine part of a version text: the second piece at "#qze", when there is one.
 std::optional<std::string> enginePart(const std::vector<std::string>& pieces) {
@@ -44,7 +31,7 @@ long long componentValue(const Value& component) {
 bool QZDatabaseOperation::checkTheUpdate(const std::optional<std::string>& newVersion,
                                          const std::optional<std::string>& oldVersion, bool isSort) {
     const std::string n = newVersion.value_or(""), o = oldVersion.value_or("");
-    const auto newPieces = splitAt(n, kQze), oldPieces = splitAt(o, kQze);
+    const auto newPieces = foundation::text::split(n, kQze), oldPieces = foundation::text::split(o, kQze);
     const auto newEngine = enginePart(newPieces), oldEngine = enginePart(oldPieces);
     bool answer;
     if (oldVersion && QZVersionTool::numericCompare(oldPieces.front(), newPieces.front()) < 0) {
@@ -85,8 +72,8 @@ bool QZDatabaseOperation::checkTheUpdateNewVersionStr(const std::string& newVers
     // "#qze" counts as one more dot.
     auto dotted = [](const std::string& text) {
         std::vector<std::string> pieces;
-        for (auto& part : splitAt(text, kQze))
-            for (auto& piece : splitAt(part, ".")) pieces.push_back(std::move(piece));
+        for (auto& part : foundation::text::split(text, kQze))
+            for (auto& piece : foundation::text::split(part, ".")) pieces.push_back(std::move(piece));
         return pieces;
     };
     auto n = dotted(newVersion), o = dotted(oldVersion);

@@ -21,6 +21,7 @@
 #include "platform/foundation/Regex.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
+#include "platform/foundation/Text.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/ImageDownloader.h"
 #include "platform/net/NetworkInterfaces.h"
@@ -69,20 +70,6 @@ bool isUrlScheme(std::string_view scheme) {
         if (!ok) return false;
     }
     return true;
-}
-
-std::vector<std::string> split(std::string_view text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t at = text.find(separator, start);
-        if (at == std::string_view::npos) {
-            parts.emplace_back(text.substr(start));
-            return parts;
-        }
-        parts.emplace_back(text.substr(start, at - start));
-        start = at + 1;
-    }
 }
 
 std::string formatSeconds(const foundation::Value& seconds, std::string_view format) {
@@ -368,15 +355,15 @@ std::optional<std::string> QZDatabaseOperation::replaceURLCharacter(const std::s
 std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::dictionaryWithUrlString(
     const std::optional<std::string>& url) const {
     if (!url || url->empty()) return std::nullopt;
-    const std::vector<std::string> halves = split(*url, '?');
+    const std::vector<std::string> halves = foundation::text::split(*url, "?");
     if (halves.size() != 2 || halves[1].empty()) {
         QZLOG("the URL has no query to read");
         return std::nullopt;
     }
     Dictionary pairs;
-    for (const std::string& piece : split(halves[1], '&')) {
+    for (const std::string& piece : foundation::text::split(halves[1], "&")) {
         if (piece.empty()) continue;
-        const std::vector<std::string> parts = split(piece, '=');
+        const std::vector<std::string> parts = foundation::text::split(piece, "=");
         if (parts.size() == 2) pairs[parts[0]] = parts[1];
     }
     return pairs;

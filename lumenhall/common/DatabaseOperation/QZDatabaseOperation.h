@@ -421,6 +421,8 @@ public:
     // the device-management profile list, of 10002 the photo privacy page
     // ("App-Prefs:" from system 10, "prefs:" up to 9.0, nothing between).
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, long buttonIndex);
+    // The settings page of an alert tagged 10001 or 10002, as above; nothing for other tags.
+    void openSettingsPageOfAlertTag(long tag);
     // This object as an alert view's delegate (its clicks go to the operation above).
     std::shared_ptr<ui::AlertViewDelegate> alertViewDelegate();
     // NO for the device models without a usable sensor and for every idiom but the phone.

@@ -9,7 +9,6 @@
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "utility/ErrorHandler/QZErrorHandler.h"
@@ -58,11 +57,11 @@ void QZErrorInvalidTokenHandler::handle(const std::shared_ptr<QZErrorHandler>& e
     // delayed alerts wait for it to be gone.
     bool dismissed = false;
     if (auto alertController = QZSessionServices::openAlertController()) {
-        alertController->dismissViewControllerAnimated(true);
+        QZUserNotice::shared().close({alertController, nullptr, true});
         dismissed = true;
     }
     if (auto alertView = QZSessionServices::openAlertView()) {
-        alertView->dismissWithClickedButtonIndex(5, true);
+        QZUserNotice::shared().close({nullptr, alertView, true});
         dismissed = true;
     }
 
@@ -163,14 +162,16 @@ void QZErrorInvalidTokenHandler::rememberUser() {
 }
 
 void QZErrorInvalidTokenHandler::showReloginAlertView(const std::string& messageKey, std::int64_t code) {
-    auto alert = std::make_shared<ui::AlertView>("", messageFor(messageKey, code),
-                                                 std::weak_ptr<ui::AlertViewDelegate>(shared_from_this()), okTitle());
-    alert->setTag(kReloginAlertTag);
-    alert->show();
+    std::weak_ptr<QZErrorInvalidTokenHandler> weak = shared_from_this();
+    QZQuestion question("", messageFor(messageKey, code), {{okTitle(), QZAnswer::Style::Cancel, [weak] {
+                                                               if (auto self = weak.lock()) self->relogin();
+                                                           }}},
+                        QZQuestion::Over::KeyWindow);
+    question.tag = kReloginAlertTag;
+    QZUserNotice::shared().ask(std::move(question));
 }
 
-void QZErrorInvalidTokenHandler::alertViewClickedButtonAtIndex(ui::AlertView& alert, long) {
-    if (alert.tag() != kReloginAlertTag) return;
+void QZErrorInvalidTokenHandler::relogin() {
     auto& store = QZLocalPersistenceUtil::sharedInstance();
     QZLocalPersistenceUtil::handleEraseData();
     store.setClientPassword(std::nullopt);
@@ -180,18 +181,17 @@ void QZErrorInvalidTokenHandler::alertViewClickedButtonAtIndex(ui::AlertView& al
 }
 
 void QZErrorInvalidTokenHandler::presentAlert(const std::string& messageKey, std::int64_t code, AlertTiming timing) {
-    auto alert = ui::AlertController::create(std::nullopt, messageFor(messageKey, code), ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::create(okTitle(), ui::AlertActionStyle::Cancel,
-                                             [](ui::AlertAction&) { post("notigicationPushToLogin"); }));
     std::weak_ptr<ui::Window> window = alertWindow_;
-    auto present = [window, alert] {
+    auto present = [window, message = messageFor(messageKey, code), ok = okTitle()] {
         auto presenter = window.lock();
         auto root = presenter ? presenter->rootViewController() : nullptr;
         if (!root) {
             QZLOG("errorHandler: no screen to present the alert on");
             return;
         }
-        root->presentViewController(alert, true);
+        QZUserNotice::shared().ask({std::nullopt, message,
+                                    {{ok, QZAnswer::Style::Cancel, [] { post("notigicationPushToLogin"); }}},
+                                    QZQuestion::Over::Screen, root.get()});
     };
     switch (timing) {
         case AlertTiming::Now:

@@ -32,7 +32,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/ui/AlertView.h"
 #include "utility/ErrorHandler/QZErrorHandlerDelegate.h"
 #include "utility/network/QZRequest.h"
 
@@ -41,7 +40,6 @@ class Window;
 }
 
 class QZErrorInvalidTokenHandler : public QZErrorHandlerDelegate,
-                                   public ui::AlertViewDelegate,
                                    public QZRequestDelegate,
                                    public std::enable_shared_from_this<QZErrorInvalidTokenHandler> {
 public:
@@ -49,10 +47,6 @@ public:
     static constexpr long kReloginAlertTag = 1001;
 
     void handle(const std::shared_ptr<QZErrorHandler>& error, const std::optional<std::string>& timeStamp) override;
-
-    // The alert view's OK: for tag 1001 clears the session, remembers the
-    // user, posts "tokenInvalid" and hides the progress overlay.
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, long index) override;
 
     // The erase test of code 93 (QZEraseTimeStamp::orderIsNew): erases, with
     // QZLogout's sequence and this handler's preset
@@ -67,6 +61,9 @@ private:
     void endSession();
     static void rememberUser();
     void showReloginAlertView(const std::string& messageKey, std::int64_t code);
+    // The relogin alert's OK: clears the session, remembers the user, posts
+    // "tokenInvalid" and hides the progress overlay.
+    void relogin();
     // Alert controllers appear at once, queued on the main loop, or 1 second
     // later (after an alert of the database-operation object was dismissed).
     enum class AlertTiming { Now, Queued, AfterDismissal };

@@ -6,8 +6,6 @@
 
 #include "common/QZUserNotice.h"
 #include "model/app/QZAppListModels.h"
-#include "platform/ui/AlertAction.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/ViewController.h"
 #include "utility/LoginMethond/QZLoginMethond.h"
 #include "utility/clientUpdate/QZClientUpdateNotice.h"
@@ -21,10 +19,9 @@ void run(const std::function<void()>& hook) {
 }
 
 void presentGotIt(ui::ViewController& host, std::optional<std::string> title, std::optional<std::string> message) {
-    auto alert = ui::AlertController::create(std::move(title), std::move(message), ui::AlertControllerStyle::Alert);
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_got_it"),
-                                             ui::AlertActionStyle::Default));
-    host.presentViewController(alert, true);
+    QZUserNotice::shared().ask({std::move(title), std::move(message),
+                                {{QZLocalizedString("QZSettingMainViewController_popAlert_got_it")}},
+                                QZQuestion::Over::Screen, &host});
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 #include "common/QZUserNotice.h"
 #include "model/app/QZAppListModels.h"
 #include "platform/net/Reachability.h"
-#include "platform/ui/AlertAction.h"
-#include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -65,26 +63,27 @@ void QZClientUpdateNotice::popAlertViewController(const std::shared_ptr<ui::View
     if (!host) return;
     const auto content = noticeText(notice, "content");
     if (noticeSays(notice, "bigger", "NO")) {
-        auto alert = ui::AlertController::create(content, std::nullopt, ui::AlertControllerStyle::Alert);
-        alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_got_it"),
-                                                 ui::AlertActionStyle::Default));
-        host->presentViewController(alert, true);
+        QZUserNotice::shared().ask({content, std::nullopt,
+                                    {{QZLocalizedString("QZSettingMainViewController_popAlert_got_it")}},
+                                    QZQuestion::Over::Screen, host.get()});
         return;
     }
-    auto alert = ui::AlertController::create(content, noticeText(notice, "updateMessage"), ui::AlertControllerStyle::Alert);
+    std::vector<QZAnswer> answers;
     if (noticeSays(notice, "forceUpgrade", "NO")) {
-        alert->addAction(ui::AlertAction::create(QZLocalizedString("QZSettingMainViewController_popAlert_do_it_next_time"),
-                                                 ui::AlertActionStyle::Default, [next = hooks.nextTime](ui::AlertAction&) {
-                                                     if (next) next();
-                                                 }));
+        answers.push_back({QZLocalizedString("QZSettingMainViewController_popAlert_do_it_next_time"),
+                           QZAnswer::Style::Default, [next = hooks.nextTime] {
+                               if (next) next();
+                           }});
     }
     std::weak_ptr<ui::ViewController> weak = host;
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("QZHomeViewController_update"), ui::AlertActionStyle::Default,
-                                             [weak, notice, hooks](ui::AlertAction&) {
-                                                 if (auto self = weak.lock()) updateAction(self, notice, hooks);
-                                             }));
-    (void)getParentViewOfTitleAndMessageFromView(alert->view());
-    host->presentViewController(alert, true);
+    answers.push_back({QZLocalizedString("QZHomeViewController_update"), QZAnswer::Style::Default,
+                       [weak, notice, hooks] {
+                           if (auto self = weak.lock()) updateAction(self, notice, hooks);
+                       }});
+    QZQuestion question(content, noticeText(notice, "updateMessage"), std::move(answers), QZQuestion::Over::Screen,
+                        host.get());
+    question.arrange = [](const std::shared_ptr<ui::View>& view) { (void)getParentViewOfTitleAndMessageFromView(view); };
+    QZUserNotice::shared().ask(std::move(question));
 }
 
 void QZClientUpdateNotice::updateAction(const std::shared_ptr<ui::ViewController>& host, const Value::Dictionary& notice,
@@ -107,18 +106,15 @@ void QZClientUpdateNotice::updateAction(const std::shared_ptr<ui::ViewController
 void QZClientUpdateNotice::popAlertViewControllerViaWAN(const std::shared_ptr<ui::ViewController>& host,
                                                         const Value::Dictionary& notice, QZClientUpdateNoticeHooks hooks) {
     if (!host) return;
-    auto alert = ui::AlertController::create(QZLocalizedString("QZAPPCenterViewController_is_use_wlan"), std::nullopt,
-                                             ui::AlertControllerStyle::Alert);
-    alert->addAction(
-        ui::AlertAction::create(QZLocalizedString("alertView_cancel_button_title"), ui::AlertActionStyle::Default));
     std::weak_ptr<ui::ViewController> weak = host;
-    auto sure = ui::AlertAction::create(QZLocalizedString("alertView_sure_button_title"), ui::AlertActionStyle::Default,
-                                        [weak, notice, hooks](ui::AlertAction&) {
-                                            if (weak.lock()) installFrom(notice, hooks);
-                                        });
-    sure->setTitleTextColor(ui::Color::rgb(78, 161, 255));
-    alert->addAction(sure);
-    host->presentViewController(alert, true);
+    QZUserNotice::shared().ask({QZLocalizedString("QZAPPCenterViewController_is_use_wlan"), std::nullopt,
+                                {{QZLocalizedString("alertView_cancel_button_title")},
+                                 {QZLocalizedString("alertView_sure_button_title"), QZAnswer::Style::Default,
+                                  [weak, notice, hooks] {
+                                      if (weak.lock()) installFrom(notice, hooks);
+                                  },
+                                  QZAnswer::Tint::Blue}},
+                                QZQuestion::Over::Screen, host.get()});
 }
 
 std::shared_ptr<ui::View> QZClientUpdateNotice::getParentViewOfTitleAndMessageFromView(const std::shared_ptr<ui::View>& view) {
@@ -160,15 +156,13 @@ void QZClientUpdateNotice::presentUpdateAppsInformation(const std::shared_ptr<ui
     const bool lowEngine = QZDataManager::isExistLowiOS13SandBoxApp();
     QZLocalPersistenceUtil::setBool(true, "updateNotFirstLaunchnedTh");
     if (flag != shownWhenFlag || !lowEngine || !show || !host) return;
-    auto alert = ui::AlertController::create(
-        QZLocalizedString("Compatibility notes For iOS12"),
-        QZLocalizedString("May cause office applications not available. Please update in time."),
-        ui::AlertControllerStyle::Alert);
     std::weak_ptr<ui::ViewController> weak = host;
-    alert->addAction(ui::AlertAction::create(QZLocalizedString("alertView_sure_button_title"), ui::AlertActionStyle::Default,
-                                             [weak, sure = std::move(sure)](ui::AlertAction&) {
-                                                 auto self = weak.lock();
-                                                 if (self && sure) sure(*self);
-                                             }));
-    host->presentViewController(alert, true);
+    QZUserNotice::shared().ask({QZLocalizedString("Compatibility notes For iOS12"),
+                                QZLocalizedString("May cause office applications not available. Please update in time."),
+                                {{QZLocalizedString("alertView_sure_button_title"), QZAnswer::Style::Default,
+                                  [weak, sure = std::move(sure)] {
+                                      auto self = weak.lock();
+                                      if (self && sure) sure(*self);
+                                  }}},
+                                QZQuestion::Over::Screen, host.get()});
 }

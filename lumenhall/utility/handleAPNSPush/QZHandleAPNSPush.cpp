@@ -5,14 +5,12 @@
 
 #include "common/QZAppStatus.h"
 #include "common/QZResultCode.h"
+#include "common/QZUserNotice.h"
 #include "model/reply/QZPushModels.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstances.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Window.h"
 #include "utility/appGroup/QZAppGroupUtil.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/language/QZLanguageUtil.h"
@@ -40,30 +38,15 @@ foundation::Date now() {
 
 std::string jsonText(const foundation::Value& value) { return value.toJson().value_or(foundation::describe(value)); }
 
-// The controller on top of the key window's presentation chain.
-std::shared_ptr<ui::ViewController> topOfKeyWindow() {
-    auto window = ui::Window::keyWindow();
-    auto top = window ? window->rootViewController() : nullptr;
-    while (top && top->presentedViewController()) top = top->presentedViewController();
-    return top;
-}
-
-// A one-button alert whose button posts `notification`.
-void showAccountAlert(std::optional<std::string> title, std::optional<std::string> message,
-                      ui::AlertActionStyle style, bool confirmColour, std::string notification) {
-    auto top = topOfKeyWindow();
-    if (!top) {
-        QZLOG("account alert not shown: no key window");
-        return;
-    }
-    auto alert = ui::AlertController::create(std::move(title), std::move(message), ui::AlertControllerStyle::Alert);
-    auto sure = ui::AlertAction::create(QZLocalizedString("alertView_sure_button_title"), style,
-                                        [notification](ui::AlertAction&) {
-                                            foundation::NotificationCenter::defaultCenter().post(notification);
-                                        });
-    if (confirmColour) sure->setAssociatedValue("titleTextColor", ui::Color::rgb(78, 161, 255, 1));
-    alert->addAction(sure);
-    top->presentViewController(alert, true);
+// A one-button alert over the top screen of the key window, whose button posts `notification`.
+void showAccountAlert(std::optional<std::string> title, std::optional<std::string> message, QZAnswer::Style style,
+                      QZAnswer::Tint tint, std::string notification) {
+    const auto asked = QZUserNotice::shared().ask(
+        {std::move(title), std::move(message),
+         {{QZLocalizedString("alertView_sure_button_title"), style,
+           [notification] { foundation::NotificationCenter::defaultCenter().post(notification); }, tint}},
+         QZQuestion::Over::KeyTop});
+    if (!asked.shown) QZLOG("account alert not shown: no key window");
 }
 
 // The current user becomes the last one that logged in.
@@ -191,7 +174,7 @@ void QZHandleAPNSPush::resetPassword() {
     store().setClientPassword(std::nullopt);
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
     showAccountAlert(std::nullopt, QZLocalizedString("QZErrorInvalidTokenHandler_status_error_relogin"),
-                     ui::AlertActionStyle::Cancel, false, "notigicationPushToLogin");
+                     QZAnswer::Style::Cancel, QZAnswer::Tint::ByStyle, "notigicationPushToLogin");
 }
 
 void QZHandleAPNSPush::disableDevice(std::int32_t) {
@@ -199,7 +182,7 @@ void QZHandleAPNSPush::disableDevice(std::int32_t) {
     QZAppGroupUtil::setAppLaunchedForPotralWithLowerRYN(false);
     keepLastLogin();
     showAccountAlert(QZLocalizedString("QZLoginViewController_device_state_error"), std::nullopt,
-                     ui::AlertActionStyle::Default, true, "logOut");
+                     QZAnswer::Style::Default, QZAnswer::Tint::BlueKept, "logOut");
 }
 
 void QZHandleAPNSPush::userDisable() {
@@ -208,7 +191,7 @@ void QZHandleAPNSPush::userDisable() {
     store().setClientPassword(std::nullopt);
     keepLastLogin();
     showAccountAlert(std::nullopt, QZLocalizedString("QZErrorInvalidTokenHandler_accunt_forbidden"),
-                     ui::AlertActionStyle::Cancel, false, "notigicationPushToLogin");
+                     QZAnswer::Style::Cancel, QZAnswer::Tint::ByStyle, "notigicationPushToLogin");
 }
 
 void QZHandleAPNSPush::deleteUser() { eraseDevice(2); }

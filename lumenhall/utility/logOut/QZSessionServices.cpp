@@ -1,8 +1,6 @@
 #include "utility/logOut/QZSessionServices.h"
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/View.h"
 

@@ -1,13 +1,11 @@
 #include "utility/mqtt/QZPushCommandSupport.h"
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZUserNotice.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstances.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/Color.h"
-#include "platform/ui/Window.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -115,21 +113,12 @@ std::string redactedForLog(const foundation::Value& document) {
 }
 
 void showDeviceStateAlert() {
-    auto window = ui::Window::keyWindow();
-    auto root = window ? window->rootViewController() : nullptr;
-    if (!root) {
-        QZLOG("device-state alert not shown: no key window");
-        return;
-    }
-    auto alert = ui::AlertController::create(QZLocalizedString("QZLoginViewController_device_state_error"), std::nullopt,
-                                             ui::AlertControllerStyle::Alert);
-    auto sure = ui::AlertAction::create(QZLocalizedString("alertView_sure_button_title"), ui::AlertActionStyle::Default,
-                                        [](ui::AlertAction&) {
-                                            foundation::NotificationCenter::defaultCenter().post("logOut");
-                                        });
-    sure->setAssociatedValue("titleTextColor", ui::Color::rgb(78, 161, 255, 1));
-    alert->addAction(sure);
-    root->presentViewController(alert, true);
+    const auto asked = QZUserNotice::shared().ask(
+        {QZLocalizedString("QZLoginViewController_device_state_error"), std::nullopt,
+         {{QZLocalizedString("alertView_sure_button_title"), QZAnswer::Style::Default,
+           [] { foundation::NotificationCenter::defaultCenter().post("logOut"); }, QZAnswer::Tint::BlueKept}},
+         QZQuestion::Over::KeyRoot});
+    if (!asked.shown) QZLOG("device-state alert not shown: no key window");
 }
 
 }  // namespace qzpush

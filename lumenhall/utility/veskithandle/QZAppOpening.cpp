@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZUserNotice.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/system/Workspace.h"
-#include "platform/ui/AlertView.h"
 #include "utility/language/QZLanguageUtil.h"
 #include "utility/log/LogHelper.h"
 
@@ -22,13 +22,14 @@ bool launch(const std::string& bundleId) {
     return workspace && !bundleId.empty() && workspace->openApplicationWithBundleID(bundleId);
 }
 
-std::shared_ptr<ui::AlertView> showAlert(const std::string& message) {
-    auto alert = std::make_shared<ui::AlertView>(QZLocalizedString("alertView_remind_top_title"), message,
-                                                 QZDatabaseOperation::sharedInstance().alertViewDelegate(),
-                                                 QZLocalizedString("alertView_sure_button_title"));
-    alert->setTag(kTrustAlertTag);
-    alert->show();
-    return alert;
+// The alert over the key window; its button opens the settings page of the tag.
+void showAlert(const std::string& message, long tag) {
+    QZQuestion question(QZLocalizedString("alertView_remind_top_title"), message,
+                        {{QZLocalizedString("alertView_sure_button_title"), QZAnswer::Style::Cancel,
+                          [tag] { QZDatabaseOperation::sharedInstance().openSettingsPageOfAlertTag(tag); }}},
+                        QZQuestion::Over::KeyWindow);
+    question.tag = tag;
+    QZUserNotice::shared().ask(std::move(question));
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ bool openTheAppWithBundleId(const std::string& bundleId) {
         QZLOGF("已打开%s", bundleId.c_str());
         return true;
     }
-    (void)showAlert(QZLocalizedString("QZDatabaseOperation_should_add_trust"));
+    showAlert(QZLocalizedString("QZDatabaseOperation_should_add_trust"), kTrustAlertTag);
     QZLOG("没打开");
     return false;
 }
@@ -50,10 +51,10 @@ bool openTheAppWithBundleId(const std::string& bundleId, const QZModelAppCommonI
     }
     // Another installed sandboxed application holding the scheme means this one is still being installed.
     const bool schemeHeld = QZDatabaseOperation::sharedInstance().isOtherAppHasTheSameSchemesForApp(appinfo, std::nullopt);
-    auto alert = showAlert(schemeHeld ? QZLocalizedString("Application is being installed")
-                                      : QZLocalizedString("QZDatabaseOperation_should_add_trust"));
+    showAlert(schemeHeld ? QZLocalizedString("Application is being installed")
+                         : QZLocalizedString("QZDatabaseOperation_should_add_trust"),
+              schemeHeld ? kBeingInstalledAlertTag : kTrustAlertTag);
     QZLOGF("没打开 = %s", appinfo.pkgName.value_or("(null)").c_str());
-    if (schemeHeld) alert->setTag(kBeingInstalledAlertTag);
     return false;
 }
 

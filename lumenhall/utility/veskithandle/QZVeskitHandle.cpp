@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
+#include "common/QZUserNotice.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/AlertController.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "utility/language/QZLanguageUtil.h"
@@ -67,11 +67,10 @@ void QZVeskitHandle::sandboxAppBeyondValidTime(const foundation::Value& params) 
 
 void QZVeskitHandle::sandboxAppDisabledLaunch(const foundation::Value& params) {
     const std::string name = params[veskit::qzKeyAppName].stringValue();
-    auto alert = std::make_shared<ui::AlertView>(
-        QZLocalizedString("alertView_remind_top_title"),
-        "\u201C" + name + "\u201D" + QZLocalizedString("QZVeskitHandle_use"), std::weak_ptr<ui::AlertViewDelegate>(),
-        QZLocalizedString("alertView_sure_button_title"));
-    alert->show();
+    QZUserNotice::shared().ask({QZLocalizedString("alertView_remind_top_title"),
+                                "\u201C" + name + "\u201D" + QZLocalizedString("QZVeskitHandle_use"),
+                                {{QZLocalizedString("alertView_sure_button_title"), QZAnswer::Style::Cancel}},
+                                QZQuestion::Over::KeyWindow});
 }
 
 void QZVeskitHandle::showInputView() {
