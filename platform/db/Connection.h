@@ -35,6 +35,8 @@ struct sqlite3;
 
 namespace db {
 
+struct WriteCounts;
+
 struct OpenOptions {
     // Create the file (mode 0600) when it is missing; otherwise a missing file fails.
     bool create = true;
@@ -85,6 +87,13 @@ public:
     // A savepoint name not yet used on this connection (db::Transaction).
     std::string nextSavepointName();
 
+    // A number that moves whenever `table` (any letter case) of this database
+    // file may have changed in this process: each run of a statement that
+    // writes, creates or drops it, every rollback, an ALTER TABLE, and every
+    // open and close of a connection to the file. Two equal answers mean no
+    // write in between, so a caller may keep what it read.
+    std::uint64_t writeCount(std::string_view table) const;
+
 private:
     struct TextHash {
         using is_transparent = void;
@@ -96,6 +105,12 @@ private:
     // Prepared statements by text; one that a handle still holds is not handed out again.
     std::unordered_map<std::string, std::shared_ptr<StatementCore>, TextHash, std::equal_to<>> cache_;
     std::uint64_t savepoints_ = 0;
+    // The write counts of this file, shared by every connection to it.
+    std::shared_ptr<WriteCounts> counts_;
+    // While a statement is prepared: the tables it writes and whether it rolls back.
+    struct Writes* preparing_ = nullptr;
+
+    static int authorize(void* self, int action, const char* first, const char* second, const char*, const char*);
 };
 
 }  // namespace db

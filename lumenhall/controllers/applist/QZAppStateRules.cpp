@@ -426,12 +426,13 @@ QZAppStateRules::Records QZAppStateRules::writeInstalledToClickedTable(const Rec
                           now.table == checks->table && checks->checked.size() <= list.size() &&
                           std::equal(checks->checked.begin(), checks->checked.end(), now.checked.begin());
         if (same) from = checks->checked.size();
+        now.rows = std::move(checks->rows);
         *checks = std::move(now);
     }
     std::vector<const QZModelAppCommonInfo*> entries;
     for (const auto& record : installedForClickedTable(list, in, from)) entries.push_back(record.get());
     if (!entries.empty()) QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(entries);
-    return qzhome::readTable(*table);
+    return checks ? qzhome::readTableKept(*table, checks->rows) : qzhome::readTable(*table);
 }
 
 bool QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(const std::string& pkgName,

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/InstalledApps/QZTmApp.h"
+#include "controllers/home/QZKeptRows.h"
 #include "platform/foundation/Value.h"
 
 class QZModelAppCommonInfo;
@@ -92,6 +93,8 @@ struct QZClickedTableChecks {
     const void* lmapps = nullptr;
     float systemVersion = 0;
     std::string table;
+    // The clicked table's rows as last read, kept while nothing writes the table.
+    qzhome::KeptRows rows;
 };
 
 class QZAppStateRules {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "controllers/home/QZKeptRows.h"
+
 class QZModelAppCommonInfo;
 
 namespace qzhome {
@@ -27,6 +29,9 @@ bool isRecommended(const QZModelAppCommonInfo& record);
 bool schemeOpens(const std::optional<std::string>& scheme);
 // All rows of a table as records, in row order; empty for a missing table.
 Records readTable(const std::string& table);
+// readTable(table), answered with fresh copies of the kept rows while nothing
+// has written the table since they were read.
+Records readTableKept(const std::string& table, KeptRows& kept);
 // The table's rows become `rows` (created when missing), whole or not at
 // all: one transaction deletes and inserts, and any step that fails (an
 // insert included) rolls it back, so the old rows stay, with a log line.

@@ -7,6 +7,7 @@
 #include "controllers/home/QZHomeViewController.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "platform/db/Queue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -30,6 +31,25 @@ bool schemeOpens(const std::optional<std::string>& scheme) {
 }
 
 QZHomeViewController::Records readTable(const std::string& table) { return QZModelAppCommonInfo::rowsOfTable(table); }
+
+QZHomeViewController::Records readTableKept(const std::string& table, KeptRows& kept) {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return {};
+    const std::string file = db->dbPath().string();
+    const std::uint64_t writes = db->dbQueue()->connection().writeCount(table);
+    if (!kept.read || kept.file != file || kept.table != table || kept.writes != writes) {
+        kept.rows = readTable(table);
+        kept.file = file;
+        kept.table = table;
+        kept.writes = writes;
+        kept.read = true;
+    }
+    // Copies, so that a caller changing a record leaves the kept rows as the table has them.
+    QZHomeViewController::Records rows;
+    rows.reserve(kept.rows.size());
+    for (const auto& row : kept.rows) rows.push_back(row ? std::make_shared<QZModelAppCommonInfo>(*row) : row);
+    return rows;
+}
 
 namespace {
 
