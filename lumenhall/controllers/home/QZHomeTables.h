@@ -39,6 +39,11 @@ Records readTableKept(const std::string& table, KeptRows& kept);
 // out of the rows, with a log line, and the others are saved. True when the
 // rows were saved.
 bool replaceTable(const std::string& table, const Records& rows);
+// replaceTable(table, rows), with the same rows in the table at the end. When
+// the records `kept` saved last are unchanged at the start of `rows` and
+// nothing else wrote the table since, only the records after them are
+// inserted (in one transaction; any failure takes the whole replaceTable).
+bool replaceTableKept(const std::string& table, const Records& rows, KeptWrite& kept);
 // The record's row of the signed-in user's policy table ("appPolicyList%@")
 // replaces the rows of its package (the table made when missing), in one
 // transaction. Nothing without a package name or a table name.

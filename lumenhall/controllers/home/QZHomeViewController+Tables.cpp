@@ -7,6 +7,7 @@
 #include "controllers/home/QZHomeViewController.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/reflection/ModelProperty.h"
 #include "platform/db/Queue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -64,35 +65,131 @@ bool hasAnyField(const QZModelAppCommonInfo& record) {
     return !Rowbase::getModelPropertyKeyValue(record, columns).empty();
 }
 
+// Whether every column field of two records of the record class holds the same value.
+bool sameColumns(const QZModelAppCommonInfo& a, const QZModelAppCommonInfo& b) {
+    for (const auto& property : QZModelAppCommonInfo::reflection().ownProperties()) {
+        if (!property.getCell) continue;
+        const ModelCell x = property.getCell(a);
+        const ModelCell y = property.getCell(b);
+        if (x.kind != y.kind || x.integer != y.integer || !(x.real == y.real) || x.bytes != y.bytes) return false;
+    }
+    return true;
+}
+
+bool isRecordClass(const QZHomeViewController::Record& row) {
+    return !row || &row->modelClass() == &QZModelAppCommonInfo::reflection();
+}
+
+// The records that have a field, with the count of those left out.
+QZHomeViewController::Records withAnyField(const QZHomeViewController::Records& rows, std::size_t from,
+                                           std::size_t& leftOut) {
+    QZHomeViewController::Records saved;
+    saved.reserve(rows.size() - from);
+    for (std::size_t i = from; i < rows.size(); ++i)
+        if (rows[i] && hasAnyField(*rows[i])) saved.push_back(rows[i]);
+    leftOut = rows.size() - from - saved.size();
+    return saved;
+}
+
+void logLeftOut(std::size_t leftOut, const std::string& table) {
+    if (leftOut)
+        QZLOGF("home tables: %zu record(s) without any field left out of %s", leftOut, table.c_str());
+}
+
 }  // namespace
 
-bool replaceTable(const std::string& table, const QZHomeViewController::Records& rows) {
-    auto db = Rowbase::shareDatabase();
-    if (!db) return false;
-    QZHomeViewController::Records saved;
-    saved.reserve(rows.size());
-    for (const auto& row : rows)
-        if (row && hasAnyField(*row)) saved.push_back(row);
-    if (saved.size() != rows.size())
-        QZLOGF("home tables: %zu record(s) without any field left out of %s", rows.size() - saved.size(),
-               table.c_str());
+namespace {
+
+// The table's rows become `saved` in one transaction; `writes` gets the
+// table's write count as the transaction ends.
+bool replaceRows(Rowbase& db, const std::string& table, const QZHomeViewController::Records& saved,
+                 std::uint64_t& writes) {
     std::string failed;
-    const bool committed = db->vt_inTransaction([&](bool& rollback) {
-        const bool ready = db->vt_isExistTable(table) ? db->vt_deleteAllDataFromTable(table)
-                                                      : db->vt_createTable(table, QZModelAppCommonInfo::reflection());
+    const bool committed = db.vt_inTransaction([&](bool& rollback) {
+        const bool ready = db.vt_isExistTable(table) ? db.vt_deleteAllDataFromTable(table)
+                                                     : db.vt_createTable(table, QZModelAppCommonInfo::reflection());
         if (!ready) {
             failed = "its rows could not be cleared";
-        } else if (const auto refused = db->vt_insertTable(table, saved); !refused.empty()) {
+        } else if (const auto refused = db.vt_insertTable(table, saved); !refused.empty()) {
             failed = std::to_string(refused.size()) + " of " + std::to_string(saved.size()) +
                      " row(s) could not be inserted, the first at " + std::to_string(refused.front());
         }
         rollback = !failed.empty();
+        writes = db.dbQueue()->connection().writeCount(table);
     });
     if (!committed) {
         QZLOGF("home tables: %s not saved, its old rows stay (%s)", table.c_str(),
                failed.empty() ? "the transaction failed" : failed.c_str());
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool replaceTable(const std::string& table, const QZHomeViewController::Records& rows) {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return false;
+    std::size_t leftOut = 0;
+    const QZHomeViewController::Records saved = withAnyField(rows, 0, leftOut);
+    logLeftOut(leftOut, table);
+    std::uint64_t writes = 0;
+    return replaceRows(*db, table, saved, writes);
+}
+
+bool replaceTableKept(const std::string& table, const QZHomeViewController::Records& rows, KeptWrite& kept) {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return false;
+    db::Connection& connection = db->dbQueue()->connection();
+    const std::string file = db->dbPath().string();
+    const bool keepable = std::all_of(rows.begin(), rows.end(), isRecordClass);
+    bool appendable = keepable && kept.saved && kept.file == file && kept.table == table &&
+                      kept.writes == connection.writeCount(table) && kept.records.size() <= rows.size();
+    for (std::size_t i = 0; appendable && i < kept.records.size(); ++i) {
+        const auto& was = kept.records[i];
+        const auto& is = rows[i];
+        appendable = was && is ? sameColumns(*was, *is) : !was && !is;
+    }
+    const std::size_t from = appendable ? kept.records.size() : 0;
+    std::size_t leftOut = 0;
+    const QZHomeViewController::Records added = withAnyField(rows, from, leftOut);
+    std::uint64_t writes = kept.writes;
+    bool saved = false;
+    if (appendable) {
+        bool inserted = true;
+        if (!added.empty()) {
+            const bool committed = db->vt_inTransaction([&](bool& rollback) {
+                inserted = db->vt_insertTable(table, added).empty();
+                rollback = !inserted;
+                writes = connection.writeCount(table);
+            });
+            inserted = inserted && committed;
+        }
+        if (inserted) {
+            logLeftOut(kept.leftOut + leftOut, table);
+            leftOut += kept.leftOut;
+            saved = true;
+        }
+    }
+    if (!saved) {
+        // The whole table again, as replaceTable saves it.
+        if (appendable) return replaceTableKept(table, rows, kept = KeptWrite{});
+        logLeftOut(leftOut, table);
+        saved = replaceRows(*db, table, added, writes);
+    }
+    if (!saved || !keepable) {
+        kept = KeptWrite{};
+        return saved;
+    }
+    if (from == 0) kept.records.clear();
+    kept.records.reserve(rows.size());
+    for (std::size_t i = from; i < rows.size(); ++i)
+        kept.records.push_back(rows[i] ? std::make_shared<QZModelAppCommonInfo>(*rows[i]) : nullptr);
+    kept.leftOut = leftOut;
+    kept.file = file;
+    kept.table = table;
+    kept.writes = writes;
+    kept.saved = true;
     return true;
 }
 

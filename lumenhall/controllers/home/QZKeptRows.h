@@ -1,7 +1,6 @@
 #pragma once
 
-// A table's rows as last read through qzhome::readTableKept, with the
-// database file and the table's write count they were read at.
+// What a caller keeps of a table it reads or saves again and again.
 
 #include <cstdint>
 #include <memory>
@@ -12,12 +11,26 @@ class QZModelAppCommonInfo;
 
 namespace qzhome {
 
+// A table's rows as last read through qzhome::readTableKept, with the
+// database file and the table's write count they were read at.
 struct KeptRows {
     std::string file;
     std::string table;
     std::uint64_t writes = 0;
     bool read = false;
     std::vector<std::shared_ptr<QZModelAppCommonInfo>> rows;
+};
+
+// What qzhome::replaceTableKept last saved into a table: copies of the
+// records it was given, how many of them were left out for having no field,
+// and the table's write count right after the save.
+struct KeptWrite {
+    std::string file;
+    std::string table;
+    std::uint64_t writes = 0;
+    bool saved = false;
+    std::vector<std::shared_ptr<QZModelAppCommonInfo>> records;
+    std::size_t leftOut = 0;
 };
 
 }  // namespace qzhome
