@@ -594,6 +594,7 @@ TEST_F(HomeControllerTest, AKeptTableSaveEndsWithTheRowsOfAWholeSave) {
     write("keptTable", {app("x")});
     same({a, b, none, c, app("d"), app("e")}, "another writer in between");
     same({a, c}, "fewer records");
+    same({a, none, app("g"), c}, "records put in between");
     same({c, a, b}, "another order");
     // An insert SQLite refuses keeps the rows of the last save, as a whole save does.
     sql("CREATE TRIGGER refuse_kept BEFORE INSERT ON keptTable WHEN NEW.pkgName = 'bad' BEGIN SELECT RAISE(ABORT, "

@@ -137,59 +137,81 @@ bool replaceTable(const std::string& table, const QZHomeViewController::Records&
     return replaceRows(*db, table, saved, writes);
 }
 
+namespace {
+
+// `kept` gets copies of rows[from...] after its first `from` records, and the write count.
+void rememberSaved(KeptWrite& kept, const QZHomeViewController::Records& rows, std::size_t from, std::uint64_t writes) {
+    kept.records.reserve(rows.size());
+    kept.rowsBefore.reserve(rows.size() + 1);
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        kept.records.push_back(row ? std::make_shared<QZModelAppCommonInfo>(*row) : nullptr);
+        kept.rowsBefore.push_back(kept.rowsBefore.back() + (row && hasAnyField(*row) ? 1 : 0));
+    }
+    kept.writes = writes;
+    kept.saved = true;
+}
+
+bool replaceTableKeptWhole(Rowbase& db, const std::string& table, const QZHomeViewController::Records& rows,
+                           KeptWrite& kept, bool keepable, const std::string& file) {
+    kept = KeptWrite{};
+    std::size_t leftOut = 0;
+    const QZHomeViewController::Records saved = withAnyField(rows, 0, leftOut);
+    logLeftOut(leftOut, table);
+    std::uint64_t writes = 0;
+    if (!replaceRows(db, table, saved, writes)) return false;
+    if (keepable) {
+        kept.file = file;
+        kept.table = table;
+        kept.rowsBefore = {0};
+        rememberSaved(kept, rows, 0, writes);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool replaceTableKept(const std::string& table, const QZHomeViewController::Records& rows, KeptWrite& kept) {
     auto db = Rowbase::shareDatabase();
     if (!db) return false;
     db::Connection& connection = db->dbQueue()->connection();
     const std::string file = db->dbPath().string();
     const bool keepable = std::all_of(rows.begin(), rows.end(), isRecordClass);
-    bool appendable = keepable && kept.saved && kept.file == file && kept.table == table &&
-                      kept.writes == connection.writeCount(table) && kept.records.size() <= rows.size();
-    for (std::size_t i = 0; appendable && i < kept.records.size(); ++i) {
-        const auto& was = kept.records[i];
-        const auto& is = rows[i];
-        appendable = was && is ? sameColumns(*was, *is) : !was && !is;
-    }
-    const std::size_t from = appendable ? kept.records.size() : 0;
+    const bool usable = keepable && kept.saved && kept.file == file && kept.table == table &&
+                        kept.writes == connection.writeCount(table);
+    // The records that are still as they were saved, from the start: their rows
+    // (pkid 1 to rowsBefore[from], in order) stay, and the rows after them are
+    // made again, with the pkids a whole save would give them.
+    std::size_t from = 0;
+    if (usable)
+        while (from < kept.records.size() && from < rows.size()) {
+            const auto& was = kept.records[from];
+            const auto& is = rows[from];
+            if (!(was && is ? sameColumns(*was, *is) : !was && !is)) break;
+            ++from;
+        }
+    if (from == 0) return replaceTableKeptWhole(*db, table, rows, kept, keepable, file);
     std::size_t leftOut = 0;
     const QZHomeViewController::Records added = withAnyField(rows, from, leftOut);
+    const std::size_t rowsKept = kept.rowsBefore[from];
+    bool done = true;
     std::uint64_t writes = kept.writes;
-    bool saved = false;
-    if (appendable) {
-        bool inserted = true;
-        if (!added.empty()) {
-            const bool committed = db->vt_inTransaction([&](bool& rollback) {
-                inserted = db->vt_insertTable(table, added).empty();
-                rollback = !inserted;
-                writes = connection.writeCount(table);
-            });
-            inserted = inserted && committed;
-        }
-        if (inserted) {
-            logLeftOut(kept.leftOut + leftOut, table);
-            leftOut += kept.leftOut;
-            saved = true;
-        }
+    if (from < kept.records.size() || !added.empty()) {
+        const bool committed = db->vt_inTransaction([&](bool& rollback) {
+            done = (from == kept.records.size() ||
+                    db->vt_deleteTable(table, "WHERE pkid > ?",
+                                       {foundation::Value(static_cast<std::int64_t>(rowsKept))})) &&
+                   db->vt_insertTable(table, added).empty();
+            rollback = !done;
+            writes = connection.writeCount(table);
+        });
+        done = done && committed;
     }
-    if (!saved) {
-        // The whole table again, as replaceTable saves it.
-        if (appendable) return replaceTableKept(table, rows, kept = KeptWrite{});
-        logLeftOut(leftOut, table);
-        saved = replaceRows(*db, table, added, writes);
-    }
-    if (!saved || !keepable) {
-        kept = KeptWrite{};
-        return saved;
-    }
-    if (from == 0) kept.records.clear();
-    kept.records.reserve(rows.size());
-    for (std::size_t i = from; i < rows.size(); ++i)
-        kept.records.push_back(rows[i] ? std::make_shared<QZModelAppCommonInfo>(*rows[i]) : nullptr);
-    kept.leftOut = leftOut;
-    kept.file = file;
-    kept.table = table;
-    kept.writes = writes;
-    kept.saved = true;
+    if (!done) return replaceTableKeptWhole(*db, table, rows, kept = KeptWrite{}, keepable, file);
+    logLeftOut(from - rowsKept + leftOut, table);
+    kept.records.resize(from);
+    kept.rowsBefore.resize(from + 1);
+    rememberSaved(kept, rows, from, writes);
     return true;
 }
 

@@ -22,15 +22,16 @@ struct KeptRows {
 };
 
 // What qzhome::replaceTableKept last saved into a table: copies of the
-// records it was given, how many of them were left out for having no field,
-// and the table's write count right after the save.
+// records it was given, how many rows the records before each one made (a
+// record without any field makes none), and the table's write count right
+// after the save.
 struct KeptWrite {
     std::string file;
     std::string table;
     std::uint64_t writes = 0;
     bool saved = false;
     std::vector<std::shared_ptr<QZModelAppCommonInfo>> records;
-    std::size_t leftOut = 0;
+    std::vector<std::size_t> rowsBefore;  // one more than records
 };
 
 }  // namespace qzhome
