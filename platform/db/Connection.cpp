@@ -173,10 +173,37 @@ Result<void> Connection::open(const OpenOptions& options) {
 bool Connection::close() {
     if (!db_) return false;
     cache_.clear();  // statements held by a handle are finished with it
+    columns_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
     counts_->bumpAll();
     return true;
+}
+
+Result<std::vector<std::string>> Connection::columnNames(std::string_view table) {
+    std::int64_t schema = 0;
+    {
+        auto version = query("PRAGMA schema_version");
+        if (!version) return version.error();
+        auto row = version->step();
+        if (!row) return row.error();
+        if (!*row) return Error(Status::Error, "no schema_version row");
+        schema = version->columnInt64(0);
+    }
+    std::string key(table);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (auto kept = columns_.find(key); kept != columns_.end() && kept->second.schema == schema) return kept->second.names;
+    auto rows = query("SELECT name FROM pragma_table_info(?)", {SqlValue(std::string(table))});
+    if (!rows) return rows.error();
+    std::vector<std::string> names;
+    for (;;) {
+        auto next = rows->step();
+        if (!next) return next.error();
+        if (!*next) break;
+        names.push_back(rows->columnText(0).value_or(std::string()));
+    }
+    columns_[key] = {schema, names};
+    return names;
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/db/Result.h"
 #include "platform/db/SqlValue.h"
@@ -93,6 +94,10 @@ public:
     // open and close of a connection to the file. Two equal answers mean no
     // write in between, so a caller may keep what it read.
     std::uint64_t writeCount(std::string_view table) const;
+    // The names of `table`'s columns in their order, as "PRAGMA table_info"
+    // lists them; empty for a missing table. Kept per table while the file's
+    // schema version stays the same (any connection's schema change moves it).
+    [[nodiscard]] Result<std::vector<std::string>> columnNames(std::string_view table);
 
 private:
     struct TextHash {
@@ -105,6 +110,12 @@ private:
     // Prepared statements by text; one that a handle still holds is not handed out again.
     std::unordered_map<std::string, std::shared_ptr<StatementCore>, TextHash, std::equal_to<>> cache_;
     std::uint64_t savepoints_ = 0;
+    // columnNames' answers by lower-case table name, with the schema version they were read at.
+    struct KeptColumns {
+        std::int64_t schema = 0;
+        std::vector<std::string> names;
+    };
+    std::unordered_map<std::string, KeptColumns> columns_;
     // The write counts of this file, shared by every connection to it.
     std::shared_ptr<WriteCounts> counts_;
     // While a statement is prepared: the tables it writes and whether it rolls back.

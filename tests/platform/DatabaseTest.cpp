@@ -489,3 +489,36 @@ TEST_F(DatabaseTest, WriteCountsMoveWithEveryWriteOfTheirTableOnEveryConnection)
         EXPECT_NE(second->writeCount("a"), was) << name;
     }
 }
+
+TEST_F(DatabaseTest, ColumnNamesFollowEverySchemaChangeOfAnyWriter) {
+    auto kept = open();
+    auto other = open();
+    using Names = std::vector<std::string>;
+    auto names = [&](std::string_view table) {
+        auto got = kept->columnNames(table);
+        return got ? *got : Names{"failed: " + got.error().message()};
+    };
+    EXPECT_EQ(names("t"), Names{});
+    ASSERT_TRUE(kept->execute("CREATE TABLE t (a TEXT, b INTEGER)"));
+    EXPECT_EQ(names("t"), (Names{"a", "b"}));
+    EXPECT_EQ(names("T"), (Names{"a", "b"}));
+
+    // Changes made by another connection, and by another program, are seen at the next question.
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"other connection", [&] { ASSERT_TRUE(other->execute("ALTER TABLE t ADD COLUMN c TEXT")); }},
+        {"other program", [&] { EXPECT_EQ(peer(file(), "ALTER TABLE t ADD COLUMN d REAL;"), ""); }},
+        {"dropped and made again", [&] {
+             ASSERT_TRUE(other->execute("DROP TABLE t"));
+             ASSERT_TRUE(other->execute("CREATE TABLE t (z BLOB)"));
+         }},
+    };
+    Names expected{"a", "b"};
+    for (const auto& [name, change] : changes) {
+        change();
+        if (name == "dropped and made again") expected = {"z"};
+        else expected.push_back(name == "other connection" ? "c" : "d");
+        EXPECT_EQ(names("t"), expected) << name;
+    }
+    // A name that would end the quoted text reads as a missing table.
+    EXPECT_EQ(names("t') UNION SELECT 1 --"), Names{});
+}

@@ -272,13 +272,11 @@ std::vector<sys::ApplicationProxy> QZDatabaseOperation::pluginAppsForAllSandboxA
     auto installed = installedPluginList();
     std::vector<sys::ApplicationProxy> hosts;
     if (!installed) return hosts;
+    std::unordered_set<std::optional<std::string>> seen;  // hosts already listed
     for (const auto& plugin : *installed) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
-        const bool seen = std::any_of(hosts.begin(), hosts.end(), [&](const sys::ApplicationProxy& kept) {
-            return kept.bundleIdentifier == host.bundleIdentifier;
-        });
-        if (!seen) hosts.push_back(host);
+        if (seen.insert(host.bundleIdentifier).second) hosts.push_back(host);
     }
     std::erase_if(hosts, [](const sys::ApplicationProxy& host) { return !contains(host.shortVersionString, "#qze"); });
     return hosts;
