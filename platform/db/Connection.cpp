@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -53,9 +55,72 @@ Result<bool> createFile(const fs::path& path) {
     return openError(path, std::strerror(errno));
 }
 
+// The write counts of each database file of this process, by its full path.
+std::shared_ptr<WriteCounts> countsOf(const fs::path& path) {
+    static std::mutex mutex;
+    static std::unordered_map<std::string, std::shared_ptr<WriteCounts>> files;
+    std::error_code ec;
+    fs::path full = fs::weakly_canonical(path, ec);
+    if (ec) full = fs::absolute(path, ec);
+    std::lock_guard lock(mutex);
+    auto& counts = files[full.string()];
+    if (!counts) counts = std::make_shared<WriteCounts>();
+    return counts;
+}
+
+std::string lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
 }  // namespace
 
-Connection::Connection(fs::path path) : path_(std::move(path)) {}
+Connection::Connection(fs::path path) : path_(std::move(path)), counts_(countsOf(path_)) {}
+
+int Connection::authorize(void* self, int action, const char* first, const char* second, const char*, const char*) {
+    Writes* writes = static_cast<Connection*>(self)->preparing_;
+    if (!writes) return SQLITE_OK;
+    auto addTable = [writes](const char* name) {
+        if (!name) {
+            writes->all = true;
+            return;
+        }
+        std::string table = lowered(name);
+        if (std::find(writes->tables.begin(), writes->tables.end(), table) == writes->tables.end())
+            writes->tables.push_back(std::move(table));
+    };
+    switch (action) {
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE:
+        case SQLITE_CREATE_TABLE:
+        case SQLITE_CREATE_TEMP_TABLE:
+        case SQLITE_DROP_TABLE:
+        case SQLITE_DROP_TEMP_TABLE:
+            addTable(first);
+            break;
+        case SQLITE_ALTER_TABLE:
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+            writes->all = true;
+            break;
+        case SQLITE_TRANSACTION:
+        case SQLITE_SAVEPOINT:
+            if (first && lowered(first) == "rollback") writes->all = true;
+            break;
+        default:
+            break;
+    }
+    (void)second;
+    return SQLITE_OK;
+}
+
+std::uint64_t Connection::writeCount(std::string_view table) const {
+    std::lock_guard lock(counts_->mutex);
+    const auto at = counts_->tables.find(lowered(table));
+    return counts_->all + (at == counts_->tables.end() ? 0 : at->second);
+}
 
 Connection::~Connection() { (void)close(); }
 
@@ -96,6 +161,11 @@ Result<void> Connection::open(const OpenOptions& options) {
             return Error(failure.status(), failure.message() + ": " + path_.filename().string());
         }
     }
+    sqlite3_set_authorizer(db, &Connection::authorize, this);
+    // Rollbacks SQLite makes on its own (after a failed statement, at close) move every count.
+    sqlite3_rollback_hook(
+        db, [](void* counts) { static_cast<WriteCounts*>(counts)->bumpAll(); }, counts_.get());
+    counts_->bumpAll();
     db_ = db;
     return {};
 }
@@ -103,9 +173,37 @@ Result<void> Connection::open(const OpenOptions& options) {
 bool Connection::close() {
     if (!db_) return false;
     cache_.clear();  // statements held by a handle are finished with it
+    columns_.clear();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+    counts_->bumpAll();
     return true;
+}
+
+Result<std::vector<std::string>> Connection::columnNames(std::string_view table) {
+    std::int64_t schema = 0;
+    {
+        auto version = query("PRAGMA schema_version");
+        if (!version) return version.error();
+        auto row = version->step();
+        if (!row) return row.error();
+        if (!*row) return Error(Status::Error, "no schema_version row");
+        schema = version->columnInt64(0);
+    }
+    std::string key(table);
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (auto kept = columns_.find(key); kept != columns_.end() && kept->second.schema == schema) return kept->second.names;
+    auto rows = query("SELECT name FROM pragma_table_info(?)", {SqlValue(std::string(table))});
+    if (!rows) return rows.error();
+    std::vector<std::string> names;
+    for (;;) {
+        auto next = rows->step();
+        if (!next) return next.error();
+        if (!*next) break;
+        names.push_back(rows->columnText(0).value_or(std::string()));
+    }
+    columns_[key] = {schema, names};
+    return names;
 }
 
 Result<Statement> Connection::prepare(std::string_view sql) {
@@ -116,13 +214,20 @@ Result<Statement> Connection::prepare(std::string_view sql) {
     std::string text(sql);
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
+    Writes writes;
+    preparing_ = &writes;
     int rc = sqlite3_prepare_v2(db_, text.c_str(), static_cast<int>(text.size()), &raw, &tail);
+    preparing_ = nullptr;
     if (rc != SQLITE_OK) {
         sqlite3_finalize(raw);
         return errorOf(rc, db_);
     }
     if (!raw) return Error(Status::Misuse, "no statement");
     auto core = std::make_shared<StatementCore>(raw, text);
+    if (writes.any()) {
+        core->writes = std::move(writes);
+        core->counts = counts_;
+    }
     if (!onlyBlanksLeft(tail ? std::string_view(tail) : std::string_view()))
         return Error(Status::Misuse, "more than one statement refused");
     if (kept == cache_.end()) {

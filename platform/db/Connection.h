@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/db/Result.h"
 #include "platform/db/SqlValue.h"
@@ -34,6 +35,8 @@
 struct sqlite3;
 
 namespace db {
+
+struct WriteCounts;
 
 struct OpenOptions {
     // Create the file (mode 0600) when it is missing; otherwise a missing file fails.
@@ -85,6 +88,17 @@ public:
     // A savepoint name not yet used on this connection (db::Transaction).
     std::string nextSavepointName();
 
+    // A number that moves whenever `table` (any letter case) of this database
+    // file may have changed in this process: each run of a statement that
+    // writes, creates or drops it, every rollback, an ALTER TABLE, and every
+    // open and close of a connection to the file. Two equal answers mean no
+    // write in between, so a caller may keep what it read.
+    std::uint64_t writeCount(std::string_view table) const;
+    // The names of `table`'s columns in their order, as "PRAGMA table_info"
+    // lists them; empty for a missing table. Kept per table while the file's
+    // schema version stays the same (any connection's schema change moves it).
+    [[nodiscard]] Result<std::vector<std::string>> columnNames(std::string_view table);
+
 private:
     struct TextHash {
         using is_transparent = void;
@@ -96,6 +110,18 @@ private:
     // Prepared statements by text; one that a handle still holds is not handed out again.
     std::unordered_map<std::string, std::shared_ptr<StatementCore>, TextHash, std::equal_to<>> cache_;
     std::uint64_t savepoints_ = 0;
+    // columnNames' answers by lower-case table name, with the schema version they were read at.
+    struct KeptColumns {
+        std::int64_t schema = 0;
+        std::vector<std::string> names;
+    };
+    std::unordered_map<std::string, KeptColumns> columns_;
+    // The write counts of this file, shared by every connection to it.
+    std::shared_ptr<WriteCounts> counts_;
+    // While a statement is prepared: the tables it writes and whether it rolls back.
+    struct Writes* preparing_ = nullptr;
+
+    static int authorize(void* self, int action, const char* first, const char* second, const char*, const char*);
 };
 
 }  // namespace db

@@ -140,6 +140,7 @@ Result<bool> Statement::step() {
     onRow_ = false;
     if (!core_) return Error(Status::Misuse, "no statement");
     int rc = sqlite3_step(core_->stmt);
+    core_->countRun(rc != SQLITE_ROW && rc != SQLITE_DONE);
     if (rc == SQLITE_ROW) {
         onRow_ = true;
         return true;

@@ -11,6 +11,7 @@
 
 #include "common/DataManager/QZDataManager.h"
 #include "console/Console.h"
+#include "controllers/home/QZHomeTables.h"
 #include "controllers/home/QZHomeViewController.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
@@ -564,3 +565,41 @@ TEST_F(HomeControllerTest, TheAppChangedStatusWriterCreatesHomeAppListOnceForThe
 }
 
 }  // namespace
+
+TEST_F(HomeControllerTest, AKeptTableSaveEndsWithTheRowsOfAWholeSave) {
+    test::LogCapture log(root() / "log");
+    const std::string file = Rowbase::shareDatabase()->dbPath().string();
+    auto sql = [&](const std::string& query) {
+        auto [code, out] = test::runCommand("sqlite3 '" + file + "' \"" + query + "\"");
+        EXPECT_EQ(code, 0) << out;
+        return out;
+    };
+    // Each save of `list` through the kept form leaves what a whole save leaves.
+    qzhome::KeptWrite kept;
+    auto same = [&](const Records& list, const std::string& step) {
+        ASSERT_TRUE(qzhome::replaceTableKept("keptTable", list, kept)) << step;
+        ASSERT_TRUE(qzhome::replaceTable("wholeTable", list)) << step;
+        EXPECT_EQ(sql("select pkid, pkgName, appName from keptTable"),
+                  sql("select pkid, pkgName, appName from wholeTable"))
+            << step;
+    };
+    auto a = app("a"), b = app("b"), c = app("c");
+    auto none = std::make_shared<QZModelAppCommonInfo>();
+    same({a, b}, "first");
+    same({a, b, none, c}, "added at the end");
+    EXPECT_NE(log.text().find("1 record(s) without any field left out of keptTable"), std::string::npos);
+    b->appName = "Renamed";
+    same({a, b, none, c, app("d")}, "an earlier record changed");
+    EXPECT_EQ(sql("select appName from keptTable where pkgName = 'b'"), "Renamed\n");
+    write("keptTable", {app("x")});
+    same({a, b, none, c, app("d"), app("e")}, "another writer in between");
+    same({a, c}, "fewer records");
+    same({a, none, app("g"), c}, "records put in between");
+    same({c, a, b}, "another order");
+    // An insert SQLite refuses keeps the rows of the last save, as a whole save does.
+    sql("CREATE TRIGGER refuse_kept BEFORE INSERT ON keptTable WHEN NEW.pkgName = 'bad' BEGIN SELECT RAISE(ABORT, "
+        "'refused'); END");
+    EXPECT_FALSE(qzhome::replaceTableKept("keptTable", {c, a, b, app("bad")}, kept));
+    EXPECT_EQ(sql("select pkgName from keptTable"), "c\na\nb\n");
+    same({c, a, b, app("f")}, "after a refusal");
+}

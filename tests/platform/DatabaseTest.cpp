@@ -13,6 +13,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <thread>
 
@@ -433,3 +434,91 @@ TEST_F(DatabaseTest, UnreadableFileFailsAndStays) {
 }
 
 }  // namespace
+
+TEST_F(DatabaseTest, WriteCountsMoveWithEveryWriteOfTheirTableOnEveryConnection) {
+    auto first = open();
+    auto second = open();
+    ASSERT_TRUE(first->execute("CREATE TABLE a (x INTEGER UNIQUE)"));
+    ASSERT_TRUE(first->execute("CREATE TABLE b (x INTEGER)"));
+    struct Counts {
+        std::uint64_t a, b;
+    };
+    auto counts = [&](db::Connection& c) { return Counts{c.writeCount("a"), c.writeCount("B")}; };
+    auto before = counts(*second);
+
+    // Reads move nothing.
+    EXPECT_EQ(column(*first, "SELECT count(*) FROM a").size(), 1u);
+    EXPECT_EQ(counts(*second).a, before.a);
+
+    // A write moves its own table only, seen from every connection to the file.
+    ASSERT_TRUE(first->execute("INSERT INTO A VALUES (?)", {db::SqlValue(1)}));
+    auto now = counts(*second);
+    EXPECT_NE(now.a, before.a);
+    EXPECT_EQ(now.b, before.b);
+    EXPECT_EQ(first->writeCount("a"), now.a);
+
+    // Everything that may change a table moves its count.
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"update", [&] { ASSERT_TRUE(second->execute("UPDATE a SET x = 2")); }},
+        {"delete", [&] { ASSERT_TRUE(second->execute("DELETE FROM a")); }},
+        {"failed insert", [&] {
+             ASSERT_TRUE(first->execute("INSERT INTO a VALUES (5)"));
+             EXPECT_FALSE(first->execute("INSERT INTO a VALUES (5)"));
+         }},
+        {"savepoint rolled back", [&] {
+             auto tx = db::Transaction::savepoint(*first);
+             ASSERT_TRUE(tx);
+             ASSERT_TRUE(tx->rollback());
+         }},
+        {"transaction rolled back", [&] {
+             auto tx = db::Transaction::begin(*first);
+             ASSERT_TRUE(tx);
+         }},
+        {"drop and create", [&] {
+             ASSERT_TRUE(first->execute("DROP TABLE a"));
+             ASSERT_TRUE(first->execute("CREATE TABLE a (x INTEGER UNIQUE)"));
+         }},
+        {"reopen", [&] {
+             ASSERT_TRUE(first->close());
+             ASSERT_TRUE(first->open());
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        const auto was = second->writeCount("a");
+        change();
+        EXPECT_NE(second->writeCount("a"), was) << name;
+    }
+}
+
+TEST_F(DatabaseTest, ColumnNamesFollowEverySchemaChangeOfAnyWriter) {
+    auto kept = open();
+    auto other = open();
+    using Names = std::vector<std::string>;
+    auto names = [&](std::string_view table) {
+        auto got = kept->columnNames(table);
+        return got ? *got : Names{"failed: " + got.error().message()};
+    };
+    EXPECT_EQ(names("t"), Names{});
+    ASSERT_TRUE(kept->execute("CREATE TABLE t (a TEXT, b INTEGER)"));
+    EXPECT_EQ(names("t"), (Names{"a", "b"}));
+    EXPECT_EQ(names("T"), (Names{"a", "b"}));
+
+    // Changes made by another connection, and by another program, are seen at the next question.
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"other connection", [&] { ASSERT_TRUE(other->execute("ALTER TABLE t ADD COLUMN c TEXT")); }},
+        {"other program", [&] { EXPECT_EQ(peer(file(), "ALTER TABLE t ADD COLUMN d REAL;"), ""); }},
+        {"dropped and made again", [&] {
+             ASSERT_TRUE(other->execute("DROP TABLE t"));
+             ASSERT_TRUE(other->execute("CREATE TABLE t (z BLOB)"));
+         }},
+    };
+    Names expected{"a", "b"};
+    for (const auto& [name, change] : changes) {
+        change();
+        if (name == "dropped and made again") expected = {"z"};
+        else expected.push_back(name == "other connection" ? "c" : "d");
+        EXPECT_EQ(names("t"), expected) << name;
+    }
+    // A name that would end the quoted text reads as a missing table.
+    EXPECT_EQ(names("t') UNION SELECT 1 --"), Names{});
+}

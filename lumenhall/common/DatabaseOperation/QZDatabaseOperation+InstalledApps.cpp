@@ -166,7 +166,7 @@ QZDatabaseOperation::Dictionary QZDatabaseOperation::applicationWithBundleIDFori
 bool QZDatabaseOperation::isAppIsInstalledBothInIOS11AndLowerWith(const std::string& bundleIdentifier) {
     const bool byBand = systemVersionFloat() >= 11.0f ? applicationIsInstalledForiOS11(bundleIdentifier)
                                                       : applicationIsInstalled(bundleIdentifier);
-    const bool asHost = !pluginAppWithBundleID(bundleIdentifier).empty();
+    const bool asHost = hasPluginLMAppWithBundleID(bundleIdentifier);
     return byBand || asHost;
 }
 

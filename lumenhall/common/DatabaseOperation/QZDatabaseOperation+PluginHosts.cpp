@@ -112,21 +112,33 @@ std::shared_ptr<const QZDatabaseOperation::Plugins> engineExtensions(QZDatabaseO
 
 }  // namespace
 
-std::optional<sys::ApplicationProxy> QZDatabaseOperation::pluginLMAppWithBundleID(const std::string& bundleIdentifier) {
-    // Held here: a refresh on another thread may replace the stored list meanwhile.
-    const auto engines = engineExtensions(*this);
+// The host of the package among `engines` (held by the caller); null for none.
+const sys::ApplicationProxy* QZDatabaseOperation::pluginHostIn(const Plugins& engines, const std::string& bundleIdentifier) {
     if (std::shared_ptr<const EngineIndex> index = [&] {
             std::lock_guard lock(mutex_);
             return engineIndex_;
         }();
-        index && index->engines == engines) {
+        index && index->engines.get() == &engines) {
         const auto at = index->hostAt.find(bundleIdentifier);
-        return at == index->hostAt.end() ? std::nullopt : (*engines)[at->second].containingBundle;
+        return at == index->hostAt.end() || !engines[at->second].containingBundle ? nullptr
+                                                                                 : &*engines[at->second].containingBundle;
     }
-    for (const auto& plugin : *engines)
+    for (const auto& plugin : engines)
         if (plugin.containingBundle && plugin.containingBundle->bundleIdentifier == bundleIdentifier)
-            return plugin.containingBundle;
-    return std::nullopt;
+            return &*plugin.containingBundle;
+    return nullptr;
+}
+
+std::optional<sys::ApplicationProxy> QZDatabaseOperation::pluginLMAppWithBundleID(const std::string& bundleIdentifier) {
+    // Held here: a refresh on another thread may replace the stored list meanwhile.
+    const auto engines = engineExtensions(*this);
+    const auto* host = pluginHostIn(*engines, bundleIdentifier);
+    return host ? std::optional<sys::ApplicationProxy>(*host) : std::nullopt;
+}
+
+bool QZDatabaseOperation::hasPluginLMAppWithBundleID(const std::string& bundleIdentifier) {
+    const auto engines = engineExtensions(*this);
+    return pluginHostIn(*engines, bundleIdentifier) != nullptr;
 }
 
 QZDatabaseOperation::Dictionary QZDatabaseOperation::pluginAppWithBundleID(const std::string& bundleIdentifier) {
@@ -272,13 +284,11 @@ std::vector<sys::ApplicationProxy> QZDatabaseOperation::pluginAppsForAllSandboxA
     auto installed = installedPluginList();
     std::vector<sys::ApplicationProxy> hosts;
     if (!installed) return hosts;
+    std::unordered_set<std::optional<std::string>> seen;  // hosts already listed
     for (const auto& plugin : *installed) {
         if (!plugin.containingBundle) continue;
         const auto& host = *plugin.containingBundle;
-        const bool seen = std::any_of(hosts.begin(), hosts.end(), [&](const sys::ApplicationProxy& kept) {
-            return kept.bundleIdentifier == host.bundleIdentifier;
-        });
-        if (!seen) hosts.push_back(host);
+        if (seen.insert(host.bundleIdentifier).second) hosts.push_back(host);
     }
     std::erase_if(hosts, [](const sys::ApplicationProxy& host) { return !contains(host.shortVersionString, "#qze"); });
     return hosts;

@@ -301,6 +301,8 @@ public:
     std::optional<sys::ApplicationProxy> pluginLMAppWithBundleID(const std::string& bundleIdentifier);
     // That host as {"bundleID", "version"}; empty when there is none.
     Dictionary pluginAppWithBundleID(const std::string& bundleIdentifier);
+    // pluginLMAppWithBundleID answers a host, without making its copy.
+    bool hasPluginLMAppWithBundleID(const std::string& bundleIdentifier);
     // One {"bundleID", "version"} per ".qzex" extension with a host; empty
     // when there is no such extension.
     Array iOS12AllInstalledApplicationMethond();
@@ -479,6 +481,7 @@ private:
     std::shared_ptr<const EngineIndex> engineIndex_;
     // The extensions of `installed` and their index, kept while it is the kept list.
     std::shared_ptr<const EngineIndex> engineIndexOf(const std::shared_ptr<const Plugins>& installed);
+    const sys::ApplicationProxy* pluginHostIn(const Plugins& engines, const std::string& bundleIdentifier);
     QZPlatformHandles handles_;
 
     std::mutex pacingMutex_;  // guards lastPluginRefresh_

@@ -290,22 +290,32 @@ std::uint64_t rowState(const Record& record, const QZAppStateInputs& in, Lookups
 // applicationWithBundleIDForiOS11 for any package of one list: an H5 record
 // before the package's first other record (or anywhere, without one) makes
 // it "N"; that record, when it has a version code, "Y" when its scheme opens.
+// Indexes the records of `list` after those `index` holds.
+void extendSchemes(QZSchemeIndex& index, const Records& list) {
+    for (std::size_t i = index.records.size(); i < list.size(); ++i) {
+        const auto& record = list[i];
+        index.records.push_back(record);
+        if (!record) continue;
+        if (record->isH5App()) {
+            if (!index.firstH5) index.firstH5 = i;
+        } else if (record->pkgName) {
+            index.firstOther.try_emplace(*record->pkgName, i);
+        }
+    }
+}
+
 class SchemeAnswers {
 public:
-    explicit SchemeAnswers(const Records& list)
-        : list_(list), others_(list, [](const Record& r) -> const std::string* {
-              return r && !r->isH5App() && r->pkgName ? &*r->pkgName : nullptr;
-          }) {
-        const auto h5 = std::find_if(list.begin(), list.end(), [](const Record& r) { return r && r->isH5App(); });
-        if (h5 != list.end()) firstH5_ = static_cast<std::size_t>(h5 - list.begin());
-    }
+    explicit SchemeAnswers(const QZSchemeIndex& index) : index_(index) {}
 
     Value::Dictionary answer(const std::string& pkg) const {
         Value::Dictionary answer;
-        const auto at = others_.find(pkg);
-        if (firstH5_ && (!at || *firstH5_ < *at)) answer["app_sort"] = "N";
+        const auto found = index_.firstOther.find(pkg);
+        const std::optional<std::size_t> at =
+            found == index_.firstOther.end() ? std::nullopt : std::optional<std::size_t>(found->second);
+        if (index_.firstH5 && (!at || *index_.firstH5 < *at)) answer["app_sort"] = "N";
         if (!at) return answer;
-        const auto& record = *list_[*at];
+        const auto& record = *index_.records[*at];
         if (usable(record.versionCode)) {
             const std::string scheme = text(record.urlScheme);
             const bool opens = !scheme.empty() && ui::Application::shared().canOpenURL(scheme + "://");
@@ -315,9 +325,7 @@ public:
     }
 
 private:
-    const Records& list_;
-    QZPackageIndex others_;
-    std::optional<std::size_t> firstH5_;
+    const QZSchemeIndex& index_;
 };
 
 }  // namespace
@@ -376,10 +384,13 @@ QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const 
 }
 
 QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records& list, const QZAppStateInputs& in,
-                                                                   std::size_t from) {
+                                                                   std::size_t from, QZSchemeIndex* schemes) {
     auto& operation = QZDatabaseOperation::sharedInstance();
     const bool below11 = in.systemVersion < 11.0f;
-    const SchemeAnswers schemes(list);
+    QZSchemeIndex own;
+    QZSchemeIndex& index = schemes ? *schemes : own;
+    extendSchemes(index, list);
+    const SchemeAnswers answers(index);
     Lookups look(true);
     Records entries;
     for (std::size_t i = from; i < list.size(); ++i) {
@@ -392,7 +403,7 @@ QZAppStateRules::Records QZAppStateRules::installedForClickedTable(const Records
             const auto* version = local["version"].asString();
             wrappedCopy = version && QZVersionTool::isSafeAppFromVersion(*version);
         } else {
-            const Value answer(schemes.answer(pkg));
+            const Value answer(answers.answer(pkg));
             const auto* sort = answer["app_sort"].asString();
             wrappedCopy = sort && *sort == "Y";
         }
@@ -425,13 +436,18 @@ QZAppStateRules::Records QZAppStateRules::writeInstalledToClickedTable(const Rec
                           now.lmapps == checks->lmapps && now.systemVersion == checks->systemVersion &&
                           now.table == checks->table && checks->checked.size() <= list.size() &&
                           std::equal(checks->checked.begin(), checks->checked.end(), now.checked.begin());
-        if (same) from = checks->checked.size();
+        if (same) {
+            from = checks->checked.size();
+            now.schemes = std::move(checks->schemes);
+        }
+        now.rows = std::move(checks->rows);
         *checks = std::move(now);
     }
     std::vector<const QZModelAppCommonInfo*> entries;
-    for (const auto& record : installedForClickedTable(list, in, from)) entries.push_back(record.get());
+    for (const auto& record : installedForClickedTable(list, in, from, checks ? &checks->schemes : nullptr))
+        entries.push_back(record.get());
     if (!entries.empty()) QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(entries);
-    return qzhome::readTable(*table);
+    return checks ? qzhome::readTableKept(*table, checks->rows) : qzhome::readTable(*table);
 }
 
 bool QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(const std::string& pkgName,
@@ -442,5 +458,7 @@ bool QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgNam
 }
 
 Value::Dictionary QZAppStateRules::applicationWithBundleIDForiOS11(const std::string& pkgName, const Records& list) {
-    return SchemeAnswers(list).answer(pkgName);
+    QZSchemeIndex index;
+    extendSchemes(index, list);
+    return SchemeAnswers(index).answer(pkgName);
 }

@@ -18,9 +18,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "common/InstalledApps/QZTmApp.h"
+#include "controllers/home/QZKeptRows.h"
 #include "platform/foundation/Value.h"
 
 class QZModelAppCommonInfo;
@@ -80,6 +82,15 @@ struct QZAppStateInputs {
     static QZAppStateInputs current();
 };
 
+// Where the packages of a list's records first occur (H5 records apart) and
+// the list's first H5 record, for the sandboxed-copy answers of its records.
+// It holds the records it has indexed, and grows with a further page.
+struct QZSchemeIndex {
+    std::vector<std::shared_ptr<QZModelAppCommonInfo>> records;
+    std::unordered_map<std::string, std::size_t> firstOther;
+    std::optional<std::size_t> firstH5;
+};
+
 // What a list's clicked-table write has checked: the list's records in order
 // and what the check read (the device's writes, the detection caches, the
 // system version, the table). The reply of a further page of the same list
@@ -92,6 +103,10 @@ struct QZClickedTableChecks {
     const void* lmapps = nullptr;
     float systemVersion = 0;
     std::string table;
+    // The clicked table's rows as last read, kept while nothing writes the table.
+    qzhome::KeptRows rows;
+    // The checked records' packages.
+    QZSchemeIndex schemes;
 };
 
 class QZAppStateRules {
@@ -119,7 +134,9 @@ public:
     // server's), and by `in.rules` the installed native ones. List order.
     // Only the records from index `from` on are judged (the earlier ones still
     // count as the list's records before them).
-    static Records installedForClickedTable(const Records& list, const QZAppStateInputs& in, std::size_t from = 0);
+    // `schemes`, when given, is the index of `list` (grown here to all of it).
+    static Records installedForClickedTable(const Records& list, const QZAppStateInputs& in, std::size_t from = 0,
+                                            QZSchemeIndex* schemes = nullptr);
     // Writes those records into the signed-in user's clicked table (each
     // updated by package, else inserted; one transaction) and returns the
     // table's rows. With `checks`, the records checked before under the same

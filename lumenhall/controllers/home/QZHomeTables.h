@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "controllers/home/QZKeptRows.h"
+
 class QZModelAppCommonInfo;
 
 namespace qzhome {
@@ -27,6 +29,9 @@ bool isRecommended(const QZModelAppCommonInfo& record);
 bool schemeOpens(const std::optional<std::string>& scheme);
 // All rows of a table as records, in row order; empty for a missing table.
 Records readTable(const std::string& table);
+// readTable(table), answered with fresh copies of the kept rows while nothing
+// has written the table since they were read.
+Records readTableKept(const std::string& table, KeptRows& kept);
 // The table's rows become `rows` (created when missing), whole or not at
 // all: one transaction deletes and inserts, and any step that fails (an
 // insert included) rolls it back, so the old rows stay, with a log line.
@@ -34,6 +39,11 @@ Records readTable(const std::string& table);
 // out of the rows, with a log line, and the others are saved. True when the
 // rows were saved.
 bool replaceTable(const std::string& table, const Records& rows);
+// replaceTable(table, rows), with the same rows in the table at the end. When
+// the records `kept` saved last are unchanged at the start of `rows` and
+// nothing else wrote the table since, only the records after them are
+// inserted (in one transaction; any failure takes the whole replaceTable).
+bool replaceTableKept(const std::string& table, const Records& rows, KeptWrite& kept);
 // The record's row of the signed-in user's policy table ("appPolicyList%@")
 // replaces the rows of its package (the table made when missing), in one
 // transaction. Nothing without a package name or a table name.

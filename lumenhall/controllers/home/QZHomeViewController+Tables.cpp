@@ -7,6 +7,8 @@
 #include "controllers/home/QZHomeViewController.h"
 #include "library/Rowbase/Rowbase.h"
 #include "model/app/QZModelAppCommonInfo.h"
+#include "model/reflection/ModelProperty.h"
+#include "platform/db/Queue.h"
 #include "platform/dispatch/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "utility/localPersistence/QZLocalPersistenceUtil.h"
@@ -31,6 +33,25 @@ bool schemeOpens(const std::optional<std::string>& scheme) {
 
 QZHomeViewController::Records readTable(const std::string& table) { return QZModelAppCommonInfo::rowsOfTable(table); }
 
+QZHomeViewController::Records readTableKept(const std::string& table, KeptRows& kept) {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return {};
+    const std::string file = db->dbPath().string();
+    const std::uint64_t writes = db->dbQueue()->connection().writeCount(table);
+    if (!kept.read || kept.file != file || kept.table != table || kept.writes != writes) {
+        kept.rows = readTable(table);
+        kept.file = file;
+        kept.table = table;
+        kept.writes = writes;
+        kept.read = true;
+    }
+    // Copies, so that a caller changing a record leaves the kept rows as the table has them.
+    QZHomeViewController::Records rows;
+    rows.reserve(kept.rows.size());
+    for (const auto& row : kept.rows) rows.push_back(row ? std::make_shared<QZModelAppCommonInfo>(*row) : row);
+    return rows;
+}
+
 namespace {
 
 // Whether the record has at least one field with a column set.
@@ -44,35 +65,153 @@ bool hasAnyField(const QZModelAppCommonInfo& record) {
     return !Rowbase::getModelPropertyKeyValue(record, columns).empty();
 }
 
+// Whether every column field of two records of the record class holds the same value.
+bool sameColumns(const QZModelAppCommonInfo& a, const QZModelAppCommonInfo& b) {
+    for (const auto& property : QZModelAppCommonInfo::reflection().ownProperties()) {
+        if (!property.getCell) continue;
+        const ModelCell x = property.getCell(a);
+        const ModelCell y = property.getCell(b);
+        if (x.kind != y.kind || x.integer != y.integer || !(x.real == y.real) || x.bytes != y.bytes) return false;
+    }
+    return true;
+}
+
+bool isRecordClass(const QZHomeViewController::Record& row) {
+    return !row || &row->modelClass() == &QZModelAppCommonInfo::reflection();
+}
+
+// The records that have a field, with the count of those left out.
+QZHomeViewController::Records withAnyField(const QZHomeViewController::Records& rows, std::size_t from,
+                                           std::size_t& leftOut) {
+    QZHomeViewController::Records saved;
+    saved.reserve(rows.size() - from);
+    for (std::size_t i = from; i < rows.size(); ++i)
+        if (rows[i] && hasAnyField(*rows[i])) saved.push_back(rows[i]);
+    leftOut = rows.size() - from - saved.size();
+    return saved;
+}
+
+void logLeftOut(std::size_t leftOut, const std::string& table) {
+    if (leftOut)
+        QZLOGF("home tables: %zu record(s) without any field left out of %s", leftOut, table.c_str());
+}
+
 }  // namespace
 
-bool replaceTable(const std::string& table, const QZHomeViewController::Records& rows) {
-    auto db = Rowbase::shareDatabase();
-    if (!db) return false;
-    QZHomeViewController::Records saved;
-    saved.reserve(rows.size());
-    for (const auto& row : rows)
-        if (row && hasAnyField(*row)) saved.push_back(row);
-    if (saved.size() != rows.size())
-        QZLOGF("home tables: %zu record(s) without any field left out of %s", rows.size() - saved.size(),
-               table.c_str());
+namespace {
+
+// The table's rows become `saved` in one transaction; `writes` gets the
+// table's write count as the transaction ends.
+bool replaceRows(Rowbase& db, const std::string& table, const QZHomeViewController::Records& saved,
+                 std::uint64_t& writes) {
     std::string failed;
-    const bool committed = db->vt_inTransaction([&](bool& rollback) {
-        const bool ready = db->vt_isExistTable(table) ? db->vt_deleteAllDataFromTable(table)
-                                                      : db->vt_createTable(table, QZModelAppCommonInfo::reflection());
+    const bool committed = db.vt_inTransaction([&](bool& rollback) {
+        const bool ready = db.vt_isExistTable(table) ? db.vt_deleteAllDataFromTable(table)
+                                                     : db.vt_createTable(table, QZModelAppCommonInfo::reflection());
         if (!ready) {
             failed = "its rows could not be cleared";
-        } else if (const auto refused = db->vt_insertTable(table, saved); !refused.empty()) {
+        } else if (const auto refused = db.vt_insertTable(table, saved); !refused.empty()) {
             failed = std::to_string(refused.size()) + " of " + std::to_string(saved.size()) +
                      " row(s) could not be inserted, the first at " + std::to_string(refused.front());
         }
         rollback = !failed.empty();
+        writes = db.dbQueue()->connection().writeCount(table);
     });
     if (!committed) {
         QZLOGF("home tables: %s not saved, its old rows stay (%s)", table.c_str(),
                failed.empty() ? "the transaction failed" : failed.c_str());
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool replaceTable(const std::string& table, const QZHomeViewController::Records& rows) {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return false;
+    std::size_t leftOut = 0;
+    const QZHomeViewController::Records saved = withAnyField(rows, 0, leftOut);
+    logLeftOut(leftOut, table);
+    std::uint64_t writes = 0;
+    return replaceRows(*db, table, saved, writes);
+}
+
+namespace {
+
+// `kept` gets copies of rows[from...] after its first `from` records, and the write count.
+void rememberSaved(KeptWrite& kept, const QZHomeViewController::Records& rows, std::size_t from, std::uint64_t writes) {
+    kept.records.reserve(rows.size());
+    kept.rowsBefore.reserve(rows.size() + 1);
+    for (std::size_t i = from; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        kept.records.push_back(row ? std::make_shared<QZModelAppCommonInfo>(*row) : nullptr);
+        kept.rowsBefore.push_back(kept.rowsBefore.back() + (row && hasAnyField(*row) ? 1 : 0));
+    }
+    kept.writes = writes;
+    kept.saved = true;
+}
+
+bool replaceTableKeptWhole(Rowbase& db, const std::string& table, const QZHomeViewController::Records& rows,
+                           KeptWrite& kept, bool keepable, const std::string& file) {
+    kept = KeptWrite{};
+    std::size_t leftOut = 0;
+    const QZHomeViewController::Records saved = withAnyField(rows, 0, leftOut);
+    logLeftOut(leftOut, table);
+    std::uint64_t writes = 0;
+    if (!replaceRows(db, table, saved, writes)) return false;
+    if (keepable) {
+        kept.file = file;
+        kept.table = table;
+        kept.rowsBefore = {0};
+        rememberSaved(kept, rows, 0, writes);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool replaceTableKept(const std::string& table, const QZHomeViewController::Records& rows, KeptWrite& kept) {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return false;
+    db::Connection& connection = db->dbQueue()->connection();
+    const std::string file = db->dbPath().string();
+    const bool keepable = std::all_of(rows.begin(), rows.end(), isRecordClass);
+    const bool usable = keepable && kept.saved && kept.file == file && kept.table == table &&
+                        kept.writes == connection.writeCount(table);
+    // The records that are still as they were saved, from the start: their rows
+    // (pkid 1 to rowsBefore[from], in order) stay, and the rows after them are
+    // made again, with the pkids a whole save would give them.
+    std::size_t from = 0;
+    if (usable)
+        while (from < kept.records.size() && from < rows.size()) {
+            const auto& was = kept.records[from];
+            const auto& is = rows[from];
+            if (!(was && is ? sameColumns(*was, *is) : !was && !is)) break;
+            ++from;
+        }
+    if (from == 0) return replaceTableKeptWhole(*db, table, rows, kept, keepable, file);
+    std::size_t leftOut = 0;
+    const QZHomeViewController::Records added = withAnyField(rows, from, leftOut);
+    const std::size_t rowsKept = kept.rowsBefore[from];
+    bool done = true;
+    std::uint64_t writes = kept.writes;
+    if (from < kept.records.size() || !added.empty()) {
+        const bool committed = db->vt_inTransaction([&](bool& rollback) {
+            done = (from == kept.records.size() ||
+                    db->vt_deleteTable(table, "WHERE pkid > ?",
+                                       {foundation::Value(static_cast<std::int64_t>(rowsKept))})) &&
+                   db->vt_insertTable(table, added).empty();
+            rollback = !done;
+            writes = connection.writeCount(table);
+        });
+        done = done && committed;
+    }
+    if (!done) return replaceTableKeptWhole(*db, table, rows, kept = KeptWrite{}, keepable, file);
+    logLeftOut(from - rowsKept + leftOut, table);
+    kept.records.resize(from);
+    kept.rowsBefore.resize(from + 1);
+    rememberSaved(kept, rows, from, writes);
     return true;
 }
 

@@ -384,17 +384,13 @@ Rowbase::Dictionary Rowbase::getModelPropertyKeyValue(const ReflectiveObject& mo
 }
 
 std::vector<std::string> Rowbase::getColumnArr(std::string_view table, db::Connection& db) {
-    std::vector<std::string> out;
-    if (!checkTable(table)) return out;
-    std::string sql = "pragma table_info('";
-    sql.append(table).append("')");
-    auto rs = executeQuery(db, sql);
-    if (!rs) return out;
-    int nameIndex = rs->columnIndex("name");
-    while (nextRow(*rs)) {
-        if (auto name = rs->columnText(nameIndex)) out.push_back(std::move(*name));
+    if (!checkTable(table)) return {};
+    auto names = db.columnNames(table);
+    if (!names) {
+        logError(names.error(), "query", "pragma table_info");
+        return {};
     }
-    return out;
+    return std::move(*names);
 }
 
 // ---- create ---------------------------------------------------------------

@@ -45,6 +45,7 @@ std::vector<std::string> splitPath(const std::string& path) {
 
 const Value& valueAtPath(const Value& json, const std::string& path) {
     static const Value nothing;
+    if (path.find('.') == std::string::npos) return json.isDictionary() ? json[path] : nothing;
     const Value* v = &json;
     for (const auto& part : splitPath(path)) {
         if (!v->isDictionary()) return nothing;

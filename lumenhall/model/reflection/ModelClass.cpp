@@ -20,24 +20,25 @@ const ModelProperty* ModelClass::property(std::string_view name) const {
     return nullptr;
 }
 
-std::vector<const ModelProperty*> ModelClass::allProperties() const {
-    std::vector<const ModelClass*> chain;
-    for (const ModelClass* c = this; c; c = c->superclass_) chain.push_back(c);
-    std::vector<const ModelProperty*> out;
-    std::set<std::string_view> seen;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        for (const auto& p : (*it)->properties_) {
-            if (!seen.insert(p.name).second) {
-                // A subclass redeclares an inherited name: its declaration wins.
-                for (auto& q : out) {
-                    if (q->name == p.name) q = &p;
+const std::vector<const ModelProperty*>& ModelClass::allProperties() const {
+    std::call_once(allOnce_, [this] {
+        std::vector<const ModelClass*> chain;
+        for (const ModelClass* c = this; c; c = c->superclass_) chain.push_back(c);
+        std::set<std::string_view> seen;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            for (const auto& p : (*it)->properties_) {
+                if (!seen.insert(p.name).second) {
+                    // A subclass redeclares an inherited name: its declaration wins.
+                    for (auto& q : all_) {
+                        if (q->name == p.name) q = &p;
+                    }
+                    continue;
                 }
-                continue;
+                all_.push_back(&p);
             }
-            out.push_back(&p);
         }
-    }
-    return out;
+    });
+    return all_;
 }
 
 std::shared_ptr<ReflectiveObject> ModelClass::create() const { return factory_ ? factory_() : nullptr; }

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -59,8 +60,8 @@ public:
     // A property of this class or, failing that, of its nearest superclass.
     const ModelProperty* property(std::string_view name) const;
     // Every property, the root class's first; a redeclared name appears once
-    // (the subclass's declaration).
-    std::vector<const ModelProperty*> allProperties() const;
+    // (the subclass's declaration). Worked out on first use and kept.
+    const std::vector<const ModelProperty*>& allProperties() const;
 
     // A new instance made with the plain initialiser; null when the class has no factory.
     std::shared_ptr<ReflectiveObject> create() const;
@@ -74,4 +75,6 @@ private:
     const ModelClass* superclass_;
     Factory factory_;
     std::vector<ModelProperty> properties_;
+    mutable std::once_flag allOnce_;
+    mutable std::vector<const ModelProperty*> all_;
 };

@@ -62,7 +62,10 @@ void QZAppCenterViewController2010::processRequestAppListResponseDataSucceed(QZR
     manager.appListArray().insert(manager.appListArray().end(), received.begin(), received.end());
     isRequestDataSuccess_ = true;
     dealDeletedAppFromServerData(received);
-    if (selectBtnTag_ == kTabAll || selectBtnTag_ == updateTabTag()) upDateTheArrayOfUpdateArrayWith(received);
+    // The table's data below makes the update list again from the whole list
+    // on the tabs tagged all and update, so there it is not made from the page first.
+    const bool remadeBelow = selectBtnTag_ == kTabAll || selectBtnTag_ == kTabUpdate;
+    if (selectBtnTag_ == updateTabTag() && !remadeBelow) upDateTheArrayOfUpdateArrayWith(received);
     setTheDateOfTabelView();
     showRowsOrEmptyPage();
     paging_.replyArrived(reply["hasMore"]);

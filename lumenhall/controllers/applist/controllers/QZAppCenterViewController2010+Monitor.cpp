@@ -175,7 +175,7 @@ void QZAppCenterViewController2010::refreshRowsSoon() {
 void QZAppCenterViewController2010::appCountDidChange() {
     // The installed table becomes the installed array whole (or keeps its rows when that fails).
     const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName();
-    if (table && !table->empty()) qzhome::replaceTable(*table, appListInstalledArray_);
+    if (table && !table->empty()) qzhome::replaceTableKept(*table, appListInstalledArray_, installedWrite_);
     QZSendAppInfoToServerRequest::sharedInstance()->requestOfSendAppsMessageToServer();
 }
 

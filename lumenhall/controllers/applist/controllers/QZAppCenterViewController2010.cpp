@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <unordered_set>
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DataManager/QZH5Applications.h"
@@ -296,24 +297,21 @@ void QZAppCenterViewController2010::myAppData(const Records& offShelf) {
         if (r && !inList.contains(pkg) && !inOffShelf.contains(pkg)) extra.push_back(r);
     }
     std::vector<std::string> hosts;
+    std::unordered_set<std::string> listedHosts;
     const auto installed = QZPackageIndex::ofRecords(appListInstalledArray_);
     const auto inExtra = QZPackageIndex::ofRecords(extra);
     for (const auto& proxy : QZDatabaseOperation::sharedInstance().pluginAppsForAllSandboxApp()) {
         const auto id = proxy.bundleIdentifier.value_or("");
-        if (id.empty() || std::find(hosts.begin(), hosts.end(), id) != hosts.end()) continue;
+        if (id.empty() || listedHosts.count(id)) continue;
         if (installed.contains(id) || inExtra.contains(id)) continue;
         hosts.push_back(id);
+        listedHosts.insert(id);
     }
     if (!hosts.empty()) {
         const auto clicked = rowsOfTable(QZLocalPersistenceUtil::sharedInstance().userClickedAppListName());
-        for (const auto& id : hosts) {
-            for (auto it = clicked.rbegin(); it != clicked.rend(); ++it) {
-                if (pkgOf(*it) == id) {
-                    extra.push_back(*it);
-                    break;
-                }
-            }
-        }
+        const auto lastClicked = QZPackageIndex::ofRecords(clicked, QZPackageIndex::Keep::Last);
+        for (const auto& id : hosts)
+            if (const auto at = lastClicked.find(id)) extra.push_back(clicked[*at]);
     }
 
     deleteTheSuperfluousAppIn(appListInstalledArray_, extra);

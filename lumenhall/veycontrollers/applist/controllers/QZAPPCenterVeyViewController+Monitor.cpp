@@ -100,7 +100,7 @@ void QZAPPCenterVeyViewController::observeValueForKeyPath(const std::string& key
     if (keyPath != "count") return;
     // The installed table becomes the installed array whole (or keeps its rows when that fails).
     if (const auto table = QZLocalPersistenceUtil::sharedInstance().clientUserFileName(); usableName(table))
-        qzhome::replaceTable(*table, appListInstalledArray_);
+        qzhome::replaceTableKept(*table, appListInstalledArray_, installedWrite_);
     QZSendAppInfoToServerRequest::sharedInstance()->requestOfSendAppsMessageToServer();
 }
 

@@ -182,6 +182,8 @@ private:
     // What the clicked-table writes after the list replies have checked: a
     // further page checks its own records.
     QZClickedTableChecks clickedChecks_;
+    // The installed table as the installed count's observer last saved it.
+    qzhome::KeptWrite installedWrite_;
 
     std::shared_ptr<ui::TableView> tableView_;
     std::shared_ptr<ui::View> noDateOrNetView_;

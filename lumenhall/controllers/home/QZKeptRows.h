@@ -1,0 +1,37 @@
+#pragma once
+
+// What a caller keeps of a table it reads or saves again and again.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QZModelAppCommonInfo;
+
+namespace qzhome {
+
+// A table's rows as last read through qzhome::readTableKept, with the
+// database file and the table's write count they were read at.
+struct KeptRows {
+    std::string file;
+    std::string table;
+    std::uint64_t writes = 0;
+    bool read = false;
+    std::vector<std::shared_ptr<QZModelAppCommonInfo>> rows;
+};
+
+// What qzhome::replaceTableKept last saved into a table: copies of the
+// records it was given, how many rows the records before each one made (a
+// record without any field makes none), and the table's write count right
+// after the save.
+struct KeptWrite {
+    std::string file;
+    std::string table;
+    std::uint64_t writes = 0;
+    bool saved = false;
+    std::vector<std::shared_ptr<QZModelAppCommonInfo>> records;
+    std::vector<std::size_t> rowsBefore;  // one more than records
+};
+
+}  // namespace qzhome
