@@ -25,7 +25,7 @@ public:
         std::string tmpl = (fs::temp_directory_path() / (name + "-XXXXXX")).string();
         root = ::mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::temp_directory_path() / name;
         foundation::sandbox::setRoot(root);
-        foundation::bundle::setMainBundlePath(fs::path(__FILE__).parent_path().parent_path() / "lumenhall" / "resources");
+        foundation::bundle::setMainBundlePath(fs::path(LUMENHALL_SOURCE_DIR) / "lumenhall" / "resources");
         ui::Screen::main().usePhone();
         QZLocalPersistenceUtil::sharedInstance().setClientUserId("bench");
         QZLocalPersistenceUtil::sharedInstance().setUserLanguageResource("en");

@@ -40,7 +40,7 @@ struct Fixture {
         std::string tmpl = (fs::temp_directory_path() / "althome-bench-XXXXXX").string();
         root = ::mkdtemp(tmpl.data()) ? fs::path(tmpl) : fs::temp_directory_path() / "althome-bench";
         foundation::sandbox::setRoot(root);
-        foundation::bundle::setMainBundlePath(fs::path(__FILE__).parent_path().parent_path() / "lumenhall" / "resources");
+        foundation::bundle::setMainBundlePath(fs::path(LUMENHALL_SOURCE_DIR) / "lumenhall" / "resources");
         ui::Screen::main().usePhone();
         ui::Device::current().setSystemVersion("12.0");
         auto& store = QZLocalPersistenceUtil::sharedInstance();

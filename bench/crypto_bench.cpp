@@ -16,8 +16,7 @@ namespace {
 
 void useSourceBundle() {
     if (const char* env = std::getenv("LUMENHALL_BUNDLE"); env && *env) return;
-    foundation::bundle::setMainBundlePath(std::filesystem::path(__FILE__).parent_path().parent_path() / "lumenhall" /
-                                          "resources");
+    foundation::bundle::setMainBundlePath(std::filesystem::path(LUMENHALL_SOURCE_DIR) / "lumenhall" / "resources");
 }
 
 std::string textOf(std::size_t size) {
