@@ -28,7 +28,7 @@ FolderWatch::~FolderWatch() {
 }
 
 void FolderWatch::watch(const std::filesystem::path& folder, bool parentWatched) {
-    if (failed()) return;
+    if (failed() || !asked_.insert(folder.native()).second) return;
     if (inotify_add_watch(fd_, folder.c_str(), kChanges | IN_ONLYDIR) >= 0) return;
     if (parentWatched && (errno == ENOENT || errno == ENOTDIR)) return;
     why_ = failure("inotify_add_watch " + folder.string());

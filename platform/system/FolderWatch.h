@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 
 namespace sys {
 
@@ -21,7 +22,7 @@ public:
     FolderWatch(const FolderWatch&) = delete;
     FolderWatch& operator=(const FolderWatch&) = delete;
 
-    // Watches `folder` (a folder watched already costs one call). A path that
+    // Watches `folder` (once; a path asked for again costs nothing). A path that
     // is not there or is no folder is not watched; that is no failure when
     // `parentWatched`, as the parent's watch sees it come. Any other refusal
     // (the watch limit, no permission) makes failed() true.
@@ -39,6 +40,7 @@ private:
     int fd_ = -1;
     bool changed_ = false;
     std::string why_;
+    std::unordered_set<std::string> asked_;  // every path watch() was asked for
 };
 
 }  // namespace sys
