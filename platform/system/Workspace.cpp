@@ -16,6 +16,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/system/DeveloperTrust.h"
+#include "platform/system/FolderWatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Image.h"
@@ -77,15 +78,19 @@ std::optional<Value> readInfo(const fs::path& folder, const std::string& expecte
     return info;
 }
 
-std::int64_t diskUsage(const fs::path& folder) {
+// The size of the files under `folder`, each folder watched before it is listed.
+std::int64_t diskUsage(const fs::path& folder, FolderWatch& watch) {
+    watch.watch(folder);
     std::int64_t total = 0;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-        std::error_code sizeError;
-        if (it->is_regular_file(sizeError)) {
-            auto size = it->file_size(sizeError);
-            if (!sizeError) total += static_cast<std::int64_t>(size);
+    for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        std::error_code typeError;
+        if (it->is_directory(typeError) && !it->is_symlink(typeError)) {
+            total += diskUsage(it->path(), watch);
+        } else if (it->is_regular_file(typeError)) {
+            auto size = it->file_size(typeError);
+            if (!typeError) total += static_cast<std::int64_t>(size);
         }
     }
     return total;
@@ -100,7 +105,7 @@ std::vector<std::string> declaredSchemes(const Value& info) {
     return schemes;
 }
 
-ApplicationProxy proxyFrom(const Value& info, const fs::path& folder) {
+ApplicationProxy proxyFrom(const Value& info, const fs::path& folder, FolderWatch& watch) {
     ApplicationProxy proxy;
     proxy.infoDictionary = info;
     proxy.bundleIdentifier = text(info["CFBundleIdentifier"]);
@@ -121,7 +126,7 @@ ApplicationProxy proxyFrom(const Value& info, const fs::path& folder) {
     proxy.urlSchemes = declaredSchemes(info);
     proxy.appTags = textsIfPresent(info["SBAppTags"]);
     proxy.groupIdentifiers = textsIfPresent(info["GroupIdentifiers"]);
-    proxy.staticDiskUsage = diskUsage(folder);
+    proxy.staticDiskUsage = diskUsage(folder, watch);
     return proxy;
 }
 
@@ -193,17 +198,23 @@ std::string lowerCase(std::string text) {
 // Raised by every write through a workspace: a look taken before it is stale.
 std::atomic<std::uint64_t> writeGeneration{0};
 
-// One look at the applications folder, taken for the thread's scope. What it
-// holds is read when first asked for and kept: the folder's listing (for the
-// lists), each application's folder state, Info.plist and proxy.
+// One look at an applications folder. What it holds is read when first asked
+// for and kept: the folder's listing (for the lists), each application's
+// folder state, Info.plist and proxy. Every folder is watched before it is
+// read, so the look can tell when something it may have read has changed.
 struct Look {
     struct Folder {
         bool exists = false;
         bool installing = false;
     };
 
-    std::uint64_t generation = 0;
-    fs::path root;
+    Look(fs::path applications, std::uint64_t writes) : generation(writes), root(std::move(applications)) {
+        watch.watch(root, false);
+    }
+
+    const std::uint64_t generation;
+    const fs::path root;
+    FolderWatch watch;
     bool listed = false;
     std::vector<std::string> names;  // entries that are folders, sorted (once listed)
     std::unordered_map<std::string, Folder> folders;
@@ -213,7 +224,9 @@ struct Look {
     std::optional<std::vector<PlugInKitProxy>> plugIns;
     std::optional<std::unordered_set<std::string>> schemes;  // lower case
 
-    static Folder folderState(const fs::path& folder) {
+    Folder folderState(const std::string& name) {
+        const fs::path folder = root / name;
+        watch.watch(folder);  // its entries tell whether it is installing
         const bool exists = foundation::files::isDirectory(folder);
         return {exists, exists && isInstalling(folder)};
     }
@@ -221,7 +234,7 @@ struct Look {
     const std::vector<std::string>& list() {
         if (listed) return names;
         for (auto& name : sortedEntries(root)) {
-            const Folder state = folderState(root / name);
+            const Folder state = folderState(name);
             if (!state.exists) continue;
             folders[name] = state;
             names.push_back(std::move(name));
@@ -233,7 +246,7 @@ struct Look {
     // `name` must be one path component.
     const Folder& folder(const std::string& name) {
         auto it = folders.find(name);
-        if (it == folders.end()) it = folders.emplace(name, listed ? Folder{} : folderState(root / name)).first;
+        if (it == folders.end()) it = folders.emplace(name, listed ? Folder{} : folderState(name)).first;
         return it->second;
     }
 
@@ -244,8 +257,9 @@ struct Look {
 
     const std::optional<Value>& info(const std::string& name) {
         auto it = infos.find(name);
-        if (it == infos.end()) it = infos.emplace(name, readInfo(root / name, name)).first;
-        return it->second;
+        if (it != infos.end()) return it->second;
+        (void)folder(name);  // watched before its Info.plist is read
+        return infos.emplace(name, readInfo(root / name, name)).first->second;
     }
 
     // The installed application's proxy, as applicationProxyForIdentifier answers it.
@@ -254,8 +268,50 @@ struct Look {
         if (it != proxies.end()) return it->second;
         std::optional<ApplicationProxy> made;
         if (isInstalled(name))
-            if (const auto& read = info(name)) made = proxyFrom(*read, root / name);
+            if (const auto& read = info(name)) made = proxyFrom(*read, root / name, watch);
         return proxies.emplace(name, std::move(made)).first->second;
+    }
+
+    const std::vector<ApplicationProxy>& installed() {
+        if (!applications) {
+            applications.emplace();
+            for (const auto& name : list())
+                if (const auto& made = proxy(name)) applications->push_back(*made);
+        }
+        return *applications;
+    }
+
+    const std::vector<ApplicationProxy>& installing() {
+        if (!placeholders) {
+            placeholders.emplace();
+            for (const auto& name : list()) {
+                if (!folder(name).installing) continue;
+                const fs::path staging = root / name / kInstallingFolder;
+                watch.watch(staging);
+                if (auto read = readInfo(staging, name)) placeholders->push_back(proxyFrom(*read, root / name, watch));
+            }
+        }
+        return *placeholders;
+    }
+
+    const std::vector<PlugInKitProxy>& installedPlugIns() {
+        if (!plugIns) {
+            plugIns.emplace();
+            const std::string suffix = kPlugInSuffix;
+            for (const auto& app : installed()) {
+                const fs::path folder = root / *app.bundleIdentifier / kPlugInsFolder;
+                watch.watch(folder);
+                for (const auto& name : sortedEntries(folder)) {
+                    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                        continue;
+                    const std::string identifier = name.substr(0, name.size() - suffix.size());
+                    watch.watch(folder / name);
+                    if (!readInfo(folder / name, identifier)) continue;
+                    plugIns->push_back(PlugInKitProxy{identifier, app});
+                }
+            }
+        }
+        return *plugIns;
     }
 };
 
@@ -268,19 +324,45 @@ struct LookStale {
     LookStale& operator=(const LookStale&) = delete;
 };
 
+// The look kept across questions and threads while nothing it watches has
+// changed, nothing was written through a workspace and the applications folder
+// is the same; a look that could not watch everything it read is not kept.
+std::mutex lookMutex;                // guards keptLook, unwatchedNoted and every look's contents
+std::shared_ptr<Look> keptLook;      // guarded by lookMutex
+fs::path unwatchedNoted;             // the folder whose lack of watching was logged; guarded by lookMutex
 thread_local int lookDepth = 0;
-thread_local std::unique_ptr<Look> threadLook;
+thread_local std::shared_ptr<Look> scopeLook;  // the look of this thread's scope, once taken
 
-// The thread's look while a scope is open (taken anew when stale), else nullptr.
-Look* currentLook() {
-    if (lookDepth == 0) return nullptr;
+// The look that answers now. Under lookMutex.
+std::shared_ptr<Look> lookNow() {
     const auto generation = writeGeneration.load();
-    fs::path root = foundation::sandbox::applications();
-    if (threadLook && threadLook->generation == generation && threadLook->root == root) return threadLook.get();
-    threadLook = std::make_unique<Look>();
-    threadLook->generation = generation;
-    threadLook->root = std::move(root);
-    return threadLook.get();
+    const fs::path root = foundation::sandbox::applications();
+    const auto current = [&](const std::shared_ptr<Look>& look) {
+        return look && look->generation == generation && look->root == root;
+    };
+    // A scope keeps its look until a write through a workspace, whatever else changes.
+    if (lookDepth > 0 && current(scopeLook)) return scopeLook;
+    if (!current(keptLook) || keptLook->watch.changed()) keptLook = std::make_shared<Look>(root, generation);
+    if (lookDepth > 0) scopeLook = keptLook;
+    return keptLook;
+}
+
+// `answer(look)`'s result, from the look that answers now.
+template <class Answer>
+auto withLook(Answer&& answer) {
+    std::lock_guard lock(lookMutex);
+    const std::shared_ptr<Look> look = lookNow();
+    auto result = answer(*look);
+    if (look->watch.failed() && keptLook == look) {
+        keptLook.reset();  // the next question reads afresh
+        if (unwatchedNoted != look->root) {
+            unwatchedNoted = look->root;
+            PLATFORM_LOG(foundation::LogLevel::Warning,
+                         "workspace: cannot watch the applications folder (" + look->watch.why() +
+                             "); every question reads it afresh");
+        }
+    }
+    return result;
 }
 
 // canOpenURL of the application also answers for the schemes that installed
@@ -311,34 +393,25 @@ bool declaredByHinted(Look& look, const std::string& scheme) {
 }
 
 bool schemeDeclaredByInstalledApplication(const std::string& scheme) {
-    if (Look* look = currentLook()) {
-        if (!look->schemes && declaredByHinted(*look, scheme)) return true;
-        if (!look->schemes) {
-            look->schemes.emplace();
+    return withLook([&](Look& look) {
+        if (!look.schemes && declaredByHinted(look, scheme)) return true;
+        if (!look.schemes) {
+            look.schemes.emplace();
             std::unordered_map<std::string, std::string> declaredBy;
-            for (const auto& name : look->list()) {
-                if (!look->isInstalled(name)) continue;
-                if (const auto& info = look->info(name))
+            for (const auto& name : look.list()) {
+                if (!look.isInstalled(name)) continue;
+                if (const auto& info = look.info(name))
                     for (auto& declared : declaredSchemes(*info)) {
                         auto lower = lowerCase(std::move(declared));
                         declaredBy.emplace(lower, name);
-                        look->schemes->insert(std::move(lower));
+                        look.schemes->insert(std::move(lower));
                     }
             }
             std::lock_guard lock(hintMutex);
             for (auto& [declared, name] : declaredBy) declaredByHint.insert_or_assign(declared, std::move(name));
         }
-        return look->schemes->count(scheme) > 0;
-    }
-    const fs::path root = foundation::sandbox::applications();
-    for (const auto& name : sortedEntries(root)) {
-        if (!foundation::files::isDirectory(root / name) || isInstalling(root / name)) continue;
-        const auto info = readInfo(root / name, name);
-        if (!info) continue;
-        for (auto& declared : declaredSchemes(*info))
-            if (lowerCase(std::move(declared)) == scheme) return true;
-    }
-    return false;
+        return look.schemes->count(scheme) > 0;
+    });
 }
 
 [[maybe_unused]] const bool kDeclaredSchemesAnswered = (ui::Application::setDeclaredSchemeQuery(&schemeDeclaredByInstalledApplication), true);
@@ -356,70 +429,26 @@ std::uint64_t Workspace::writeCount() { return writeGeneration.load(); }
 Workspace::LookScope::LookScope() { ++lookDepth; }
 
 Workspace::LookScope::~LookScope() {
-    if (--lookDepth == 0) threadLook.reset();
+    if (--lookDepth == 0) scopeLook.reset();
 }
 
 std::vector<ApplicationProxy> Workspace::allApplications() const {
-    if (Look* look = currentLook()) {
-        if (!look->applications) {
-            look->applications.emplace();
-            for (const auto& name : look->list())
-                if (const auto& proxy = look->proxy(name)) look->applications->push_back(*proxy);
-        }
-        return *look->applications;
-    }
-    std::vector<ApplicationProxy> out;
-    const fs::path root = foundation::sandbox::applications();
-    for (const auto& name : sortedEntries(root)) {
-        if (!foundation::files::isDirectory(root / name) || isInstalling(root / name)) continue;
-        if (auto info = readInfo(root / name, name)) out.push_back(proxyFrom(*info, root / name));
-    }
-    return out;
+    return withLook([](Look& look) { return look.installed(); });
 }
 
 std::vector<ApplicationProxy> Workspace::placeholderApplications() const {
-    Look* look = currentLook();
-    if (look && look->placeholders) return *look->placeholders;
-    std::vector<ApplicationProxy> out;
-    const fs::path root = look ? look->root : foundation::sandbox::applications();
-    for (const auto& name : look ? look->list() : sortedEntries(root)) {
-        const bool installing = look ? look->folder(name).installing
-                                     : foundation::files::isDirectory(root / name) && isInstalling(root / name);
-        if (!installing) continue;
-        if (auto info = readInfo(root / name / kInstallingFolder, name)) out.push_back(proxyFrom(*info, root / name));
-    }
-    if (look) look->placeholders = out;
-    return out;
+    return withLook([](Look& look) { return look.installing(); });
 }
 
 std::vector<ApplicationProxy> Workspace::allInstalledApplications() const { return allApplications(); }
 
 std::vector<PlugInKitProxy> Workspace::installedPlugins() const {
-    if (Look* look = currentLook(); look && look->plugIns) return *look->plugIns;
-    std::vector<PlugInKitProxy> out;
-    for (const auto& app : allApplications()) {
-        const fs::path plugIns = foundation::sandbox::applications() / *app.bundleIdentifier / kPlugInsFolder;
-        for (const auto& name : sortedEntries(plugIns)) {
-            const std::string suffix = kPlugInSuffix;
-            if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-                continue;
-            const std::string identifier = name.substr(0, name.size() - suffix.size());
-            if (!readInfo(plugIns / name, identifier)) continue;
-            out.push_back(PlugInKitProxy{identifier, app});
-        }
-    }
-    if (Look* look = currentLook()) look->plugIns = out;
-    return out;
+    return withLook([](Look& look) { return look.installedPlugIns(); });
 }
 
 std::optional<ApplicationProxy> Workspace::applicationProxyForIdentifier(const std::string& bundleIdentifier) const {
-    if (Look* look = currentLook())
-        return foundation::files::isSinglePathComponent(bundleIdentifier) ? look->proxy(bundleIdentifier) : std::nullopt;
-    auto folder = appFolder(bundleIdentifier);
-    if (!folder || !foundation::files::isDirectory(*folder) || isInstalling(*folder)) return std::nullopt;
-    auto info = readInfo(*folder, bundleIdentifier);
-    if (!info) return std::nullopt;
-    return proxyFrom(*info, *folder);
+    if (!foundation::files::isSinglePathComponent(bundleIdentifier)) return std::nullopt;
+    return withLook([&](Look& look) { return look.proxy(bundleIdentifier); });
 }
 
 bool Workspace::applicationIsInstalled(const std::string& bundleIdentifier) const {
@@ -490,9 +519,7 @@ std::vector<std::shared_ptr<WorkspaceObserver>> Workspace::liveObservers() {
 
 std::optional<fs::path> Workspace::containerWithIdentifier(const std::string& bundleIdentifier) const {
     auto folder = appFolder(bundleIdentifier);
-    if (!folder) return std::nullopt;
-    if (Look* look = currentLook()) return look->folder(bundleIdentifier).exists ? folder : std::nullopt;
-    if (!foundation::files::isDirectory(*folder)) return std::nullopt;
+    if (!folder || !withLook([&](Look& look) { return look.folder(bundleIdentifier).exists; })) return std::nullopt;
     return folder;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The workspace of installed applications and their plug-ins. It reads the
-// sandbox's "Applications" folder afresh on every call (unless a LookScope is open):
+// The workspace of installed applications and their plug-ins, read from the
+// sandbox's "Applications" folder:
 //
 //   Applications/<bundle identifier>/                  the application; the folder is also its data
 //                                                      container, so its presence means "installed"
@@ -35,13 +35,22 @@
 // settable by tests). One shared instance (defaultWorkspace()); every
 // operation is safe from any thread.
 //
+// The questions (the lists, proxies, containers and the URL schemes that
+// ui::Application::canOpenURL answers for) come from one look at the folder,
+// each part read when first needed and kept, for every thread, until the
+// device changes: an install, installation step or removal made through the
+// workspace (on any thread), or any change under the folder made by anyone
+// else (another process, a file written directly), which the look learns of
+// from the system (inotify) on the folder and every folder it read. A look
+// belongs to one Applications folder: a new sandbox root gets its own. Where
+// the system will not watch a folder (its watch limit, no permission) a look
+// is not kept and every question reads the folder afresh (logged once).
+//
 // A pass that asks many questions (one per record of a long list) opens a
 // Workspace::LookScope: while one is open on a thread, the questions of that
-// thread (the lists, proxies, containers and the URL schemes that
-// ui::Application::canOpenURL answers for) come from one look at the folder,
-// read once when first needed. An install, installation step or removal made
-// through the workspace (on any thread) ends that look; the next question
-// looks again. Outside a scope every call reads the disk afresh.
+// thread come from the one look the pass took, even when the device changed
+// meanwhile behind the workspace's back, until a write made through the
+// workspace; the next question then looks again.
 
 #include <chrono>
 #include <cstdint>

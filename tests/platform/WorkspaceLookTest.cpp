@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +16,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/Application.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
 
 namespace {
@@ -51,9 +57,58 @@ std::vector<std::string> answers(const std::vector<std::string>& ids, const std:
     return out;
 }
 
+// How many times `part` occurs in `text`.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+std::string ids(const std::vector<sys::ApplicationProxy>& apps) {
+    std::string out;
+    for (const auto& app : apps)
+        out += (out.empty() ? "" : " ") + app.bundleIdentifier.value_or("?") + "@" +
+               app.shortVersionString.value_or("-");
+    return out;
+}
+
+void writePlist(const fs::path& file, const Value& plist) {
+    const fs::path folder = file.parent_path();
+    fs::create_directories(folder);
+    std::ofstream(file) << *plist.toXmlPlist();  // rewritten in place, not replaced
+}
+
+// While it lives, this thread's file access is checked as any user's: root
+// leaves the override of file permissions aside (the rest of the process keeps it).
+class PermissionsChecked {
+public:
+    PermissionsChecked() {
+        if (::geteuid() != 0) return;
+        if (::syscall(SYS_capget, &header_, kept_) != 0) return;
+        __user_cap_data_struct dropped[2] = {kept_[0], kept_[1]};
+        dropped[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, dropped) == 0;
+    }
+    ~PermissionsChecked() {
+        if (dropped_) (void)::syscall(SYS_capset, &header_, kept_);
+    }
+    PermissionsChecked(const PermissionsChecked&) = delete;
+    PermissionsChecked& operator=(const PermissionsChecked&) = delete;
+    bool checked() const { return ::geteuid() != 0 || dropped_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct kept_[2]{};
+    bool dropped_ = false;
+};
+
+// Log lines saying that com.bad's Info.plist was read.
+std::size_t badReads(const test::LogCapture& log) { return occurrences(log.text(), "Info.plist is no dictionary in com.bad"); }
+
 class WorkspaceLookTest : public test::LumenhallTest {
 protected:
     Workspace& workspace() { return Workspace::defaultWorkspace(); }
+    fs::path apps() { return foundation::sandbox::applications(); }
     // An application written behind the workspace's back, as another installer would.
     void writeBehind(const std::string& id, const std::string& scheme) {
         const auto plist = info(id, "9.9", {Value(scheme)}).toXmlPlist();
@@ -166,6 +221,163 @@ TEST_F(WorkspaceLookTest, FiveThousandApplicationsAndASchemeDeclaredByAThousand)
     EXPECT_EQ(opening, 5000u);
     EXPECT_FALSE(opens("own5000://"));
     EXPECT_FALSE(workspace().applicationIsInstalled("com.corp.app5000"));
+}
+
+TEST_F(WorkspaceLookTest, AKeptLookAnswersAgainWithoutReadingUntilAWriteThroughTheWorkspace) {
+    const test::LogCapture log(root() / "xlog");
+    ASSERT_TRUE(workspace().installApplication(info("com.a", "1.0", {Value("a")})));
+    ASSERT_TRUE(foundation::files::writeFileAtomic(apps() / "com.bad" / "Info.plist", "no plist"));
+    const auto first = ids(workspace().allApplications());
+    EXPECT_EQ(first, "com.a@1.0");
+    EXPECT_EQ(badReads(log), 1u);
+    // Asked again outside a scope, in scopes one after another and on another thread.
+    EXPECT_EQ(ids(workspace().allApplications()), first);
+    EXPECT_TRUE(opens("a://"));
+    for (int pass = 0; pass < 2; ++pass) {
+        const Workspace::LookScope look;
+        EXPECT_EQ(ids(workspace().allApplications()), first);
+        EXPECT_FALSE(workspace().applicationIsInstalled("com.bad"));
+    }
+    std::thread([&] { EXPECT_EQ(ids(workspace().allApplications()), first); }).join();
+    EXPECT_EQ(badReads(log), 1u);
+
+    ASSERT_TRUE(workspace().installApplication(info("com.b", "1.0")));
+    EXPECT_EQ(ids(workspace().allApplications()), "com.a@1.0 com.b@1.0");
+    EXPECT_EQ(ids(workspace().allApplications()), "com.a@1.0 com.b@1.0");
+    EXPECT_EQ(badReads(log), 2u);
+}
+
+TEST_F(WorkspaceLookTest, EveryChangeBehindTheWorkspaceIsSeenByTheNextQuestion) {
+    auto& ws = workspace();
+    auto version = [&] {
+        const auto proxy = ws.applicationProxyForIdentifier("com.a");
+        return proxy ? proxy->shortVersionString.value_or("-") : "none";
+    };
+    auto plugIns = [&] {
+        std::string out;
+        for (const auto& plugIn : ws.installedPlugins()) out += plugIn.bundleIdentifier + " ";
+        return out;
+    };
+    auto bState = [&] {
+        return std::to_string(opens("b://")) + std::to_string(ws.applicationIsInstalled("com.b")) +
+               std::to_string(ws.containerWithIdentifier("com.b").has_value());
+    };
+    auto all = [&] { return ids(ws.allApplications()); };
+    auto installing = [&] {
+        return ids(ws.placeholderApplications()) + " / " + std::to_string(ws.applicationIsInstalled("com.c"));
+    };
+    auto usage = [&] {
+        return ws.applicationProxyForIdentifier("com.a")->staticDiskUsage < 100000 ? "under 100 kB" : "over 100 kB";
+    };
+    const Value moreInfo = Value::dict({{"CFBundleIdentifier", "com.a.more"}});
+    struct Case {
+        const char* change;
+        std::function<void(const fs::path& apps)> make;
+        std::function<std::string()> ask;
+        std::string before, after;
+    };
+    const std::vector<Case> cases{
+        {"a new application folder",
+         [](const fs::path& a) { writePlist(a / "com.new" / "Info.plist", info("com.new", "1.0")); }, all,
+         "com.a@1.0 com.b@1.0", "com.a@1.0 com.b@1.0 com.new@1.0"},
+        {"an application folder moved in",
+         [](const fs::path& a) {
+             writePlist(a.parent_path() / "com.moved" / "Info.plist", info("com.moved", "1.0"));
+             fs::rename(a.parent_path() / "com.moved", a / "com.moved");
+         },
+         all, "com.a@1.0 com.b@1.0", "com.a@1.0 com.b@1.0 com.moved@1.0"},
+        {"an Info.plist replaced atomically",
+         [](const fs::path& a) {
+             const auto plist = info("com.a", "2.0").toXmlPlist();
+             ASSERT_TRUE(foundation::files::writeFileAtomic(a / "com.a" / "Info.plist", *plist));
+         },
+         version, "1.0", "2.0"},
+        {"an Info.plist rewritten in place",
+         [](const fs::path& a) { writePlist(a / "com.a" / "Info.plist", info("com.a", "3.0")); }, version, "1.0", "3.0"},
+        {"a plug-in folder added",
+         [&](const fs::path& a) { writePlist(a / "com.a" / "PlugIns" / "com.a.more.appex" / "Info.plist", moreInfo); },
+         plugIns, "com.a.ext ", "com.a.ext com.a.more "},
+        {"a plug-in's Info.plist spoiled in place",
+         [](const fs::path& a) { std::ofstream(a / "com.a" / "PlugIns" / "com.a.ext.appex" / "Info.plist") << "no plist"; },
+         plugIns, "com.a.ext ", ""},
+        {"an application folder removed", [](const fs::path& a) { fs::remove_all(a / "com.b"); }, bState, "111", "000"},
+        {"an installation begun",
+         [](const fs::path& a) { writePlist(a / "com.b" / ".installing" / "Info.plist", info("com.b", "2.0")); },
+         installing, "com.c@1.0 / 0", "com.b@2.0 com.c@1.0 / 0"},
+        {"an installing bundle rewritten in place",
+         [](const fs::path& a) { writePlist(a / "com.c" / ".installing" / "Info.plist", info("com.c", "1.1")); },
+         installing, "com.c@1.0 / 0", "com.c@1.1 / 0"},
+        {"an installation ended by hand",
+         [](const fs::path& a) {
+             fs::rename(a / "com.c" / ".installing" / "Info.plist", a / "com.c" / "Info.plist");
+             fs::remove_all(a / "com.c" / ".installing");
+         },
+         installing, "com.c@1.0 / 0", " / 1"},
+        {"a file grown deep in a data container",
+         [](const fs::path& a) {
+             std::ofstream(a / "com.a" / "Documents" / "deep" / "notes.txt", std::ios::app) << std::string(100000, 'x');
+         },
+         usage, "under 100 kB", "over 100 kB"},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.change);
+        foundation::sandbox::setRoot(root() / ("case" + std::to_string(i)));
+        ASSERT_TRUE(
+            ws.installApplication(info("com.a", "1.0", {Value("a")}), {Value::dict({{"CFBundleIdentifier", "com.a.ext"}})}));
+        ASSERT_TRUE(ws.installApplication(info("com.b", "1.0", {Value("b")})));
+        ASSERT_TRUE(ws.beginInstallingApplication(info("com.c", "1.0")));
+        fs::create_directories(apps() / "com.a" / "Documents" / "deep");
+        std::ofstream(apps() / "com.a" / "Documents" / "deep" / "notes.txt") << "x";
+        EXPECT_EQ(c.ask(), c.before);
+        EXPECT_EQ(c.ask(), c.before);
+        c.make(apps());
+        EXPECT_EQ(c.ask(), c.after);
+    }
+}
+
+TEST_F(WorkspaceLookTest, ALookAnswersOnlyForItsOwnSandboxRoot) {
+    const fs::path first = root() / "first", second = root() / "second";
+    foundation::sandbox::setRoot(second);
+    writeBehind("com.second", "second");
+    foundation::sandbox::setRoot(first);
+    ASSERT_TRUE(workspace().installApplication(info("com.first", "1.0", {Value("first")})));
+    for (int pass = 0; pass < 2; ++pass) {
+        foundation::sandbox::setRoot(first);
+        EXPECT_EQ(ids(workspace().allApplications()), "com.first@1.0");
+        EXPECT_TRUE(opens("first://"));
+        foundation::sandbox::setRoot(second);
+        EXPECT_EQ(ids(workspace().allApplications()), "com.second@9.9");
+        EXPECT_FALSE(opens("first://"));
+        const Workspace::LookScope look;
+        EXPECT_TRUE(workspace().applicationIsInstalled("com.second"));
+        foundation::sandbox::setRoot(first);
+        EXPECT_FALSE(workspace().applicationIsInstalled("com.second"));
+    }
+}
+
+TEST_F(WorkspaceLookTest, AFolderThatCannotBeWatchedIsReadAfreshEveryTime) {
+    if (!PermissionsChecked().checked()) GTEST_SKIP() << "file permissions cannot be enforced on this thread";
+    const test::LogCapture log(root() / "xlog");
+    // Writable and searchable but not readable: its Info.plist can be read and
+    // replaced, its changes cannot be watched.
+    ASSERT_TRUE(workspace().installApplication(info("com.locked", "1.0")));
+    ASSERT_TRUE(foundation::files::writeFileAtomic(apps() / "com.bad" / "Info.plist", "no plist"));
+    fs::permissions(apps() / "com.locked", fs::perms::owner_write | fs::perms::owner_exec);
+    for (const std::string version : {"1.0", "2.0", "3.0"}) {
+        const auto plist = info("com.locked", version).toXmlPlist();
+        ASSERT_TRUE(foundation::files::writeFileAtomic(apps() / "com.locked" / "Info.plist", *plist));
+        const PermissionsChecked asAnyone;
+        EXPECT_EQ(ids(workspace().allApplications()), "com.locked@" + version);
+    }
+    EXPECT_EQ(badReads(log), 3u);
+    const std::string lines = log.text();
+    EXPECT_EQ(occurrences(lines, "cannot watch the applications folder"), 1u) << lines;
+    EXPECT_EQ(occurrences(lines, "com.locked: Permission denied"), 1u) << lines;
+    fs::permissions(apps() / "com.locked", fs::perms::owner_all);
+    EXPECT_EQ(ids(workspace().allApplications()), "com.locked@3.0");
+    EXPECT_EQ(ids(workspace().allApplications()), "com.locked@3.0");
+    EXPECT_EQ(badReads(log), 4u);  // watched again: kept
 }
 
 }  // namespace
