@@ -206,6 +206,57 @@ TEST_F(AppsTest, ExtensionRefreshesArePacedAndRunInTheBackground) {
     EXPECT_NE(logText().find("com.h1 已下架"), std::string::npos);
 }
 
+TEST_F(AppsTest, KeptHostAnswersAreTheFreshOnesWhileTheListGrowsOrChanges) {
+    install("com.h1", "1.0#qze2", {}, {"com.h1.qzex", "com.h1.more.qzex"});
+    install("com.h2", "1.0", {}, {"com.h2.qzex"});
+    using Records = QZDatabaseOperation::Records;
+    auto wrapped = [](const std::string& pkg) {
+        auto r = record(pkg, "1.0");
+        r->engineVersion = "2";
+        return r;
+    };
+    const auto h1 = wrapped("com.h1"), h1Later = wrapped("com.h1"), h1Plain = record("com.h1", "1.0");
+    const auto h2 = record("com.h2", "1.0"), other = wrapped("com.other");
+    auto request = QZGetAppChangesRequest::sharedInstance();
+    QZHostRecordsKept kept;
+    struct Step {
+        const char* what;
+        Records list;
+        bool installH3 = false;  // a further host, found by the next refresh
+    };
+    const std::vector<Step> steps{
+        {"first page", {other, h1Plain}},
+        {"a further page with hosts of both kinds", {other, h1Plain, h1, h2}},
+        {"unchanged", {other, h1Plain, h1, h2}},
+        {"a later record of a matched host", {other, h1Plain, h1, h2, other, h1Later}},
+        {"another list", {h2, h1}},
+        {"the extensions refreshed", {h2, h1, wrapped("com.h3")}, true},
+        {"emptied", {}},
+    };
+    for (const auto& step : steps) {
+        if (step.installH3) {
+            install("com.h3", "2.0#qze2", {}, {"com.h3.qzex"});
+            advance(std::chrono::seconds(4));
+            (void)op().pluginAppsIn(step.list);  // starts the background refresh
+            ASSERT_TRUE(dispatch::waitForBackgroundWork());
+        }
+        request->setIOS11InstalledArray(std::make_shared<const Value::Array>(
+            Value::Array{Value::dict({{"pkgName", "com.h2"}}), Value::dict({{"pkgName", "com.other"}})}));
+        const auto fresh = op().pluginAppsIn(step.list);
+        const auto freshLocal = op().pluginAppsInIsLocal(step.list);
+        request->setIOS11InstalledArray(std::make_shared<const Value::Array>(
+            Value::Array{Value::dict({{"pkgName", "com.h2"}}), Value::dict({{"pkgName", "com.other"}})}));
+        const auto keptFound = op().pluginAppsIn(step.list, kept);
+        const auto keptLocal = op().pluginAppsInIsLocal(step.list, kept);
+        ASSERT_TRUE(fresh && freshLocal && keptFound && keptLocal && *keptLocal) << step.what;
+        EXPECT_EQ(*keptFound, *fresh) << step.what;
+        EXPECT_EQ(**keptLocal, *freshLocal) << step.what;
+        // The hosts left the change request's list either way.
+        ASSERT_EQ(request->iOS11InstalledArray()->size(), 1u) << step.what;
+        EXPECT_EQ((*request->iOS11InstalledArray())[0]["pkgName"].stringValue(), "com.other") << step.what;
+    }
+}
+
 TEST_F(AppsTest, ADeviceWithoutEngineExtensionsAnswersNothing) {
     install("com.plain", "1.0", {}, {"com.plain.share"});
     EXPECT_TRUE(op().pluginAppWithBundleID("com.plain").empty());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <sstream>
 
 #include "common/DataManager/QZDataManager.h"
@@ -602,4 +603,53 @@ TEST_F(HomeControllerTest, AKeptTableSaveEndsWithTheRowsOfAWholeSave) {
     EXPECT_FALSE(qzhome::replaceTableKept("keptTable", {c, a, b, app("bad")}, kept));
     EXPECT_EQ(sql("select pkgName from keptTable"), "c\na\nb\n");
     same({c, a, b, app("f")}, "after a refusal");
+}
+
+TEST_F(HomeControllerTest, KeptRowsReadAfterAWriteOfSomePackagesAreTheTablesRows) {
+    auto db = Rowbase::shareDatabase();
+    auto shown = [](const Records& list) {
+        std::string text;
+        for (const auto& r : list) text += (r && r->pkgName ? *r->pkgName : "-") + ":" + r->appName.value_or("-") + " ";
+        return text;
+    };
+    write("keptRows", {app("a"), app("b"), app("a"), app("c")});
+    qzhome::KeptRows kept;
+    (void)qzhome::readTableKept("keptRows", kept);
+    // Each step writes the rows of its packages (updated in place, else added) as
+    // the clicked-table writer does, optionally after another writer.
+    struct Step {
+        const char* what;
+        std::vector<std::string> packages;
+        std::function<void()> otherWriter;
+        std::function<void()> ownWrite;
+    };
+    auto update = [&](const std::string& pkg, const std::string& name) {
+        auto r = app(pkg);
+        r->appName = name;
+        ASSERT_TRUE(db->vt_updateTable("keptRows", *r, "WHERE pkgName = ?", {Value(pkg)}));
+    };
+    auto add = [&](const std::string& pkg) { ASSERT_TRUE(db->vt_insertTable("keptRows", *app(pkg))); };
+    const std::vector<Step> steps{
+        {"a package of two rows updated, one added", {"a", "d"}, nullptr, [&] {
+             update("a", "A");
+             add("d");
+         }},
+        {"only added", {"e", "f"}, nullptr, [&] {
+             add("e");
+             add("f");
+         }},
+        {"after another writer", {"b"}, [&] { add("x"); }, [&] { update("b", "B"); }},
+        {"fewer rows of a named package than kept", {"a"}, nullptr, [&] {
+             ASSERT_TRUE(db->vt_deleteTable("keptRows", "WHERE pkid = (SELECT min(pkid) FROM keptRows WHERE pkgName = 'a')"));
+             update("a", "A2");
+         }},
+    };
+    for (const auto& step : steps) {
+        if (step.otherWriter) step.otherWriter();
+        const auto before = qzhome::tableWrites("keptRows");
+        step.ownWrite();
+        EXPECT_EQ(shown(qzhome::readTableKeptAfterWrite("keptRows", kept, before, step.packages)),
+                  shown(qzhome::readTable("keptRows")))
+            << step.what;
+    }
 }

@@ -4,6 +4,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "common/DataManager/QZDataManager.h"
@@ -43,6 +44,9 @@ QZDatabaseOperation::Array informationOf(const std::vector<sys::ApplicationProxy
 }
 
 
+// A background refresh of the installed inventory is queued and has not begun.
+std::atomic<bool> inventoryQueued{false};
+
 bool isTextValue(const std::optional<std::string>& text) { return text && !text->empty() && *text != "(null)"; }
 
 }  // namespace
@@ -69,10 +73,13 @@ QZTmApp::List QZDatabaseOperation::getPlugInAppList() {
     }
     if (auto cached = manager.lmappArray()) {
         list = *cached;
-        // The next call sees the refreshed inventory.
-        dispatch::Queue::global().async([] {
-            QZDataManager::shareInstance().setLmappArray(std::make_shared<const QZTmApp::List>(QZTmApp::inventory()));
-        });
+        // The next call sees the refreshed inventory. A refresh queued and not
+        // yet begun reads the device after this call anyway: no second one.
+        if (!inventoryQueued.exchange(true))
+            dispatch::Queue::global().async([] {
+                inventoryQueued = false;  // begun: a later call queues another
+                QZDataManager::shareInstance().setLmappArray(std::make_shared<const QZTmApp::List>(QZTmApp::inventory()));
+            });
         return list;
     }
     return QZTmApp::inventory();

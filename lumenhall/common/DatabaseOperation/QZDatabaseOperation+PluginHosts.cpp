@@ -179,7 +179,6 @@ public:
         return at ? records_[*at] : nullptr;
     }
 
-private:
     // The record's version, joined with its engine version when it has one,
     // carries the mark. Joining keeps a version that holds "#" and gives any
     // other one the mark, so no joined text need be made.
@@ -189,6 +188,7 @@ private:
         return joined || QZVersionTool::isSafeAppFromVersion(version);
     }
 
+private:
     const QZDatabaseOperation::Records& records_;
     QZPackageIndex tagged_, plain_;
 };
@@ -210,17 +210,89 @@ std::optional<QZDatabaseOperation::Dictionary> QZDatabaseOperation::getTheAppMod
 namespace {
 
 // Takes the hosts out of the change request's installed list (replaced whole).
-void leaveChangeRequestList(const std::unordered_set<std::string>& hosts) {
+template <class IsHost>
+void leaveChangeRequestList(IsHost isHost) {
     auto request = QZGetAppChangesRequest::sharedInstance();
     auto current = request->iOS11InstalledArray();
-    if (!current || hosts.empty()) return;
+    if (!current) return;
     auto copy = std::make_shared<Value::Array>(*current);
     const auto before = copy->size();
     std::erase_if(*copy, [&](const Value& entry) {
         const std::string* pkg = entry["pkgName"].asString();
-        return pkg && hosts.count(*pkg) > 0;
+        return pkg && isHost(*pkg);
     });
     if (copy->size() != before) request->setIOS11InstalledArray(std::move(copy));
+}
+
+const std::string kNoText;
+
+// For each extension with a host, `take(id, version, record)` when `find(id,
+// version)` gives a record; then the hosts leave the change request's list.
+template <class Find, class Take>
+void matchHosts(const QZDatabaseOperation::Plugins& engines, Find find, Take take) {
+    std::unordered_set<std::string> hosts;
+    for (const auto& plugin : engines) {
+        if (!plugin.containingBundle) continue;
+        const auto& host = *plugin.containingBundle;
+        const std::string& id = host.bundleIdentifier ? *host.bundleIdentifier : kNoText;
+        const std::string& version = host.shortVersionString ? *host.shortVersionString : kNoText;
+        if (auto record = find(id, version)) take(id, version, std::move(record));
+        if (host.bundleIdentifier) hosts.insert(*host.bundleIdentifier);
+    }
+    if (!hosts.empty()) leaveChangeRequestList([&](const std::string& pkg) { return hosts.count(pkg) > 0; });
+}
+
+using Record = std::shared_ptr<QZModelAppCommonInfo>;
+
+// Brings the kept records up to `records`: anew when the list no longer
+// starts with them.
+void indexHostRecords(QZHostRecordsKept& kept, const QZDatabaseOperation::Records& records) {
+    bool same = kept.indexed.size() <= records.size();
+    for (std::size_t i = 0; same && i < kept.indexed.size(); ++i) same = kept.indexed[i] == records[i].get();
+    if (!same) kept = QZHostRecordsKept{};
+    kept.indexed.reserve(records.size());
+    kept.held.reserve(records.size());
+    for (std::size_t at = kept.indexed.size(); at < records.size(); ++at) {
+        const auto& record = records[at];
+        kept.indexed.push_back(record.get());
+        kept.held.push_back(record);
+    }
+}
+
+bool markedVersion(const std::string& version) { return version.find("#qze") != std::string::npos; }
+
+// Brings each extension's record up to the indexed records: all again for
+// another extension list, else the records indexed since looked up by
+// package (a later record of the same kind takes the place of an earlier one).
+void matchKept(QZHostRecordsKept& kept, const std::shared_ptr<const QZDatabaseOperation::Plugins>& engines) {
+    if (kept.engines != engines) {
+        kept.engines = engines;
+        kept.extensionsOf.clear();
+        kept.hosts.clear();
+        kept.matched.assign(engines->size(), nullptr);
+        kept.matchedAmong = 0;
+        for (std::size_t e = 0; e < engines->size(); ++e) {
+            const auto& host = (*engines)[e].containingBundle;
+            if (!host) continue;
+            kept.extensionsOf[host->bundleIdentifier.value_or("")].push_back(e);
+            if (host->bundleIdentifier) kept.hosts.insert(*host->bundleIdentifier);
+        }
+        ++kept.changes;
+    }
+    for (std::size_t at = kept.matchedAmong; at < kept.indexed.size(); ++at) {
+        const auto* record = kept.indexed[at];
+        if (!record || !record->pkgName) continue;
+        const auto found = kept.extensionsOf.find(*record->pkgName);
+        if (found == kept.extensionsOf.end()) continue;
+        const bool tagged = HostRecords::tagged(*record);
+        for (const std::size_t e : found->second)
+            if (markedVersion((*engines)[e].containingBundle->shortVersionString.value_or("")) == tagged) {
+                kept.matched[e] = kept.held[at];
+                ++kept.changes;
+            }
+    }
+    kept.matchedAmong = kept.indexed.size();
+    leaveChangeRequestList([&](const std::string& pkg) { return kept.hosts.count(pkg) > 0; });
 }
 
 }  // namespace
@@ -230,15 +302,9 @@ std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsIn(co
     if (engines->empty()) return std::nullopt;
     const HostRecords byPackage(records);
     Records found;
-    std::unordered_set<std::string> hosts;
-    for (const auto& plugin : *engines) {
-        if (!plugin.containingBundle) continue;
-        const auto& host = *plugin.containingBundle;
-        if (auto record = byPackage.find(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or("")))
-            found.push_back(std::move(record));
-        if (host.bundleIdentifier) hosts.insert(*host.bundleIdentifier);
-    }
-    leaveChangeRequestList(hosts);
+    matchHosts(
+        *engines, [&](const std::string& id, const std::string& version) { return byPackage.find(id, version); },
+        [&](const std::string&, const std::string&, auto record) { found.push_back(std::move(record)); });
     return found;
 }
 
@@ -247,16 +313,44 @@ std::optional<QZDatabaseOperation::Array> QZDatabaseOperation::pluginAppsInIsLoc
     if (engines->empty()) return std::nullopt;
     const HostRecords byPackage(records);
     Array found;
-    std::unordered_set<std::string> hosts;
-    for (const auto& plugin : *engines) {
-        if (!plugin.containingBundle) continue;
-        const auto& host = *plugin.containingBundle;
-        const std::string id = host.bundleIdentifier.value_or(""), version = host.shortVersionString.value_or("");
-        if (byPackage.find(id, version)) found.emplace_back(localVersion(id, version));
-        if (host.bundleIdentifier) hosts.insert(*host.bundleIdentifier);
-    }
-    leaveChangeRequestList(hosts);
+    matchHosts(
+        *engines, [&](const std::string& id, const std::string& version) { return byPackage.find(id, version); },
+        [&](const std::string& id, const std::string& version, auto) { found.emplace_back(localVersion(id, version)); });
     return found;
+}
+
+std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsIn(const Records& records,
+                                                                             QZHostRecordsKept& kept) {
+    auto engines = engineExtensions(*this);
+    if (engines->empty()) return std::nullopt;
+    indexHostRecords(kept, records);
+    matchKept(kept, engines);
+    if (kept.recordsAt != kept.changes) {
+        kept.records.clear();
+        for (const auto& record : kept.matched)
+            if (record) kept.records.push_back(record);
+        kept.recordsAt = kept.changes;
+    }
+    return kept.records;
+}
+
+std::optional<std::shared_ptr<const QZDatabaseOperation::Array>> QZDatabaseOperation::pluginAppsInIsLocal(
+    const Records& records, QZHostRecordsKept& kept) {
+    auto engines = engineExtensions(*this);
+    if (engines->empty()) return std::nullopt;
+    indexHostRecords(kept, records);
+    matchKept(kept, engines);
+    if (kept.localAt != kept.changes || !kept.local) {
+        auto found = std::make_shared<Array>();
+        for (std::size_t e = 0; e < kept.matched.size(); ++e)
+            if (kept.matched[e]) {
+                const auto& host = *(*engines)[e].containingBundle;
+                found->emplace_back(localVersion(host.bundleIdentifier.value_or(""), host.shortVersionString.value_or("")));
+            }
+        kept.local = std::move(found);
+        kept.localAt = kept.changes;
+    }
+    return kept.local;
 }
 
 std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsWithAppMap(

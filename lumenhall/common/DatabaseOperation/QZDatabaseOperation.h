@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/InstalledApps/QZTmApp.h"
@@ -60,6 +61,31 @@ struct QZPlatformHandles {
     // True when the container of the application exists (the container
     // manager's answer); false when a container handle is missing.
     bool containerExists(const std::string& bundleIdentifier) const;
+};
+
+// What the host queries of one list keep from pass to pass (pluginAppsIn and
+// pluginAppsInIsLocal with a kept form): the list's records seen so far
+// and each extension's record among them. A pass whose list starts
+// with the indexed records (the same objects, not changed in place since)
+// looks only at the records after them, and one that also finds the same
+// extension list and no new record of a host gives the last answers again.
+struct QZHostRecordsKept {
+    using Record = std::shared_ptr<QZModelAppCommonInfo>;
+    std::vector<const QZModelAppCommonInfo*> indexed;
+    std::vector<Record> held;  // keeps the indexed records alive
+    // The extension list matched, where each host's extensions stand in it,
+    // the hosts, and each extension's record (null for none) among the first
+    // `matchedAmong` indexed records; `changes` moves with every new match.
+    std::shared_ptr<const std::vector<sys::PlugInKitProxy>> engines;
+    std::unordered_map<std::string, std::vector<std::size_t>> extensionsOf;
+    std::unordered_set<std::string> hosts;
+    std::vector<Record> matched;
+    std::size_t matchedAmong = 0;
+    std::uint64_t changes = 0;
+    // The answers as last given, at `changes`.
+    std::vector<Record> records;
+    std::shared_ptr<const foundation::Value::Array> local;
+    std::optional<std::uint64_t> recordsAt, localAt;
 };
 
 class QZDatabaseOperation {
@@ -311,6 +337,10 @@ public:
     // list. Nothing when there is no ".qzex" extension.
     std::optional<Records> pluginAppsIn(const Records& records);
     std::optional<Array> pluginAppsInIsLocal(const Records& records);
+    // The same answers for a list asked again and again (a list's tick after
+    // each further page), with what `kept` holds of the last passes.
+    std::optional<Records> pluginAppsIn(const Records& records, QZHostRecordsKept& kept);
+    std::optional<std::shared_ptr<const Array>> pluginAppsInIsLocal(const Records& records, QZHostRecordsKept& kept);
     // The last record of `records` with the package name whose version agrees
     // with `version` on carrying "#qze"; nothing when none does.
     std::shared_ptr<QZModelAppCommonInfo> getTheAppModelWith(const std::string& bundleIdentifier,

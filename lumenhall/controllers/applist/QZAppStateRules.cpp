@@ -444,10 +444,20 @@ QZAppStateRules::Records QZAppStateRules::writeInstalledToClickedTable(const Rec
         *checks = std::move(now);
     }
     std::vector<const QZModelAppCommonInfo*> entries;
-    for (const auto& record : installedForClickedTable(list, in, from, checks ? &checks->schemes : nullptr))
+    std::vector<std::string> packages;
+    for (const auto& record : installedForClickedTable(list, in, from, checks ? &checks->schemes : nullptr)) {
         entries.push_back(record.get());
-    if (!entries.empty()) QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(entries);
-    return checks ? qzhome::readTableKept(*table, checks->rows) : qzhome::readTable(*table);
+        packages.push_back(text(record->pkgName));
+    }
+    if (!checks) {
+        if (!entries.empty()) QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(entries);
+        return qzhome::readTable(*table);
+    }
+    if (entries.empty()) return qzhome::readTableKept(*table, checks->rows);
+    // The write updates the rows of its packages in place and adds the others after all rows.
+    const std::uint64_t before = qzhome::tableWrites(*table);
+    QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(entries);
+    return qzhome::readTableKeptAfterWrite(*table, checks->rows, before, packages);
 }
 
 bool QZAppStateRules::iOS10ServerVersionLowerEditionAndNativeHigherEditionPkgName(const std::string& pkgName,

@@ -5,6 +5,7 @@
 // recommended marks, and whole-table reads and replacements of the
 // application database. Main thread.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,15 @@ Records readTable(const std::string& table);
 // readTable(table), answered with fresh copies of the kept rows while nothing
 // has written the table since they were read.
 Records readTableKept(const std::string& table, KeptRows& kept);
+// The table's write count now (0 without a database): what a caller notes
+// before a write of its own, for readTableKeptAfterWrite.
+std::uint64_t tableWrites(const std::string& table);
+// readTableKept(table, kept) after one write of the caller's own, begun at
+// write count `writesBefore`, that only updated the rows of `packages` in
+// place and added rows after every other one: when `kept` was read at
+// `writesBefore`, only the rows of those packages are read again.
+Records readTableKeptAfterWrite(const std::string& table, KeptRows& kept, std::uint64_t writesBefore,
+                                const std::vector<std::string>& packages);
 // The table's rows become `rows` (created when missing), whole or not at
 // all: one transaction deletes and inserts, and any step that fails (an
 // insert included) rolls it back, so the old rows stay, with a log line.

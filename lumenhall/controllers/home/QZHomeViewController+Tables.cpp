@@ -39,6 +39,8 @@ QZHomeViewController::Records readTableKept(const std::string& table, KeptRows& 
     const std::string file = db->dbPath().string();
     const std::uint64_t writes = db->dbQueue()->connection().writeCount(table);
     if (!kept.read || kept.file != file || kept.table != table || kept.writes != writes) {
+        kept.positions.clear();
+        kept.positioned = false;
         kept.rows = readTable(table);
         kept.file = file;
         kept.table = table;
@@ -50,6 +52,77 @@ QZHomeViewController::Records readTableKept(const std::string& table, KeptRows& 
     rows.reserve(kept.rows.size());
     for (const auto& row : kept.rows) rows.push_back(row ? std::make_shared<QZModelAppCommonInfo>(*row) : row);
     return rows;
+}
+
+std::uint64_t tableWrites(const std::string& table) {
+    auto db = Rowbase::shareDatabase();
+    return db ? db->dbQueue()->connection().writeCount(table) : 0;
+}
+
+namespace {
+
+// Beyond this many packages a write is read back whole.
+constexpr std::size_t kPackagesReadAgain = 500;
+
+// The kept rows brought up to the table after a write that only updated the
+// rows of `packages` in place and added rows after the others: those
+// packages' rows are read again (in row order); a package the kept rows hold
+// takes its new rows in its old places, the others' rows come after all.
+// False (the kept rows left as they were) when the rows read do not fit.
+bool patchKeptRows(Rowbase& db, const std::string& table, KeptRows& kept, const std::vector<std::string>& packages) {
+    if (packages.empty() || packages.size() > kPackagesReadAgain || !Rowbase::isSafeIdentifier(table)) return false;
+    if (!kept.positioned) {
+        for (std::size_t i = 0; i < kept.rows.size(); ++i)
+            if (kept.rows[i] && kept.rows[i]->pkgName) kept.positions[*kept.rows[i]->pkgName].push_back(i);
+        kept.positioned = true;
+    }
+    std::string where = "WHERE pkgName IN (";
+    Rowbase::Arguments arguments;
+    for (const auto& pkg : std::set<std::string>(packages.begin(), packages.end())) {
+        where.append(arguments.empty() ? "?" : ", ?");
+        arguments.emplace_back(pkg);
+    }
+    where.append(") ORDER BY pkid");
+    QZHomeViewController::Records read;
+    for (auto& row : db.vt_lookupTable(table, QZModelAppCommonInfo::reflection(), where, arguments))
+        if (auto record = std::dynamic_pointer_cast<QZModelAppCommonInfo>(row)) read.push_back(std::move(record));
+    // Each held package's rows in their old places, the count unchanged.
+    std::unordered_map<std::string, std::size_t> taken;
+    QZHomeViewController::Records added;
+    for (const auto& row : read) {
+        const std::string& pkg = *row->pkgName;
+        const auto at = kept.positions.find(pkg);
+        if (at == kept.positions.end()) {
+            added.push_back(row);
+            continue;
+        }
+        if (taken[pkg] >= at->second.size()) return false;
+        kept.rows[at->second[taken[pkg]++]] = row;
+    }
+    for (const auto& [pkg, count] : taken)
+        if (count != kept.positions[pkg].size()) return false;
+    for (auto& row : added) {
+        kept.positions[*row->pkgName].push_back(kept.rows.size());
+        kept.rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+}  // namespace
+
+QZHomeViewController::Records readTableKeptAfterWrite(const std::string& table, KeptRows& kept,
+                                                      std::uint64_t writesBefore,
+                                                      const std::vector<std::string>& packages) {
+    auto db = Rowbase::shareDatabase();
+    if (!db) return {};
+    const std::string file = db->dbPath().string();
+    if (kept.read && kept.file == file && kept.table == table && kept.writes == writesBefore) {
+        if (patchKeptRows(*db, table, kept, packages))
+            kept.writes = db->dbQueue()->connection().writeCount(table);
+        else
+            kept.read = false;
+    }
+    return readTableKept(table, kept);
 }
 
 namespace {

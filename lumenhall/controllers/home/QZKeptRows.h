@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QZModelAppCommonInfo;
@@ -19,6 +20,9 @@ struct KeptRows {
     std::uint64_t writes = 0;
     bool read = false;
     std::vector<std::shared_ptr<QZModelAppCommonInfo>> rows;
+    // Where each package's rows stand among `rows` (made when first needed).
+    std::unordered_map<std::string, std::vector<std::size_t>> positions;
+    bool positioned = false;
 };
 
 // What qzhome::replaceTableKept last saved into a table: copies of the

@@ -29,6 +29,11 @@ void refreshSandboxedApps() {
     QZDataManager::shareInstance().setLmappArray(std::make_shared<const QZTmApp::List>(std::move(list)));
 }
 
+// The extension scan's answer; an empty array for none.
+std::shared_ptr<const Value::Array> scannedHosts(std::optional<std::shared_ptr<const Value::Array>> found) {
+    return found && *found ? std::move(*found) : std::make_shared<const Value::Array>();
+}
+
 }  // namespace
 
 // ---- the tick
@@ -58,7 +63,7 @@ void QZAPPCenterVeyViewController::timeRefreshFunctionForiOS11(const Records& li
     auto& operation = QZDatabaseOperation::sharedInstance();
     Records scope = list;  // the detection drops repeats in place
     auto states = operation.getInstalledArriOS11(scope);
-    ios12InstalledArray_ = std::make_shared<const Value::Array>(operation.pluginAppsInIsLocal(list).value_or(Value::Array{}));
+    ios12InstalledArray_ = scannedHosts(operation.pluginAppsInIsLocal(list, hostRecords_));
     appListInstallingArray_ = std::move(states.installingArr);
     appListInstalledArray_ = std::move(states.installedArr);
     finishTick();
@@ -66,8 +71,8 @@ void QZAPPCenterVeyViewController::timeRefreshFunctionForiOS11(const Records& li
 
 void QZAPPCenterVeyViewController::timeRefreshFunctionForiOS12(const Records& list) {
     auto& operation = QZDatabaseOperation::sharedInstance();
-    Records hosts = operation.pluginAppsIn(list).value_or(Records{});
-    ios12InstalledArray_ = std::make_shared<const Value::Array>(operation.pluginAppsInIsLocal(list).value_or(Value::Array{}));
+    Records hosts = operation.pluginAppsIn(list, hostRecords_).value_or(Records{});
+    ios12InstalledArray_ = scannedHosts(operation.pluginAppsInIsLocal(list, hostRecords_));
     appListInstalledArray_ = std::move(hosts);
     finishTick();
 }

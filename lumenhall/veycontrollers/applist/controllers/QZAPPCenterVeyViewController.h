@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "controllers/applist/QZAcceptedInstalls.h"
 #include "controllers/applist/QZAppInstallFlow.h"
 #include "controllers/applist/QZAppListPaging.h"
@@ -182,6 +183,9 @@ private:
     // What the clicked-table writes after the list replies have checked: a
     // further page checks its own records.
     QZClickedTableChecks clickedChecks_;
+    // The list's records by package for the tick's extension-host questions,
+    // grown with each further page.
+    QZHostRecordsKept hostRecords_;
     // The installed table as the installed count's observer last saved it.
     qzhome::KeptWrite installedWrite_;
 
