@@ -518,9 +518,11 @@ std::vector<std::shared_ptr<WorkspaceObserver>> Workspace::liveObservers() {
 }
 
 std::optional<fs::path> Workspace::containerWithIdentifier(const std::string& bundleIdentifier) const {
-    auto folder = appFolder(bundleIdentifier);
-    if (!folder || !withLook([&](Look& look) { return look.folder(bundleIdentifier).exists; })) return std::nullopt;
-    return folder;
+    if (!foundation::files::isSinglePathComponent(bundleIdentifier)) return std::nullopt;
+    return withLook([&](Look& look) -> std::optional<fs::path> {
+        if (!look.folder(bundleIdentifier).exists) return std::nullopt;
+        return look.root / bundleIdentifier;
+    });
 }
 
 std::shared_ptr<ui::Image> Workspace::iconForResourceProxy(const ApplicationProxy& proxy, int format) const {
