@@ -66,8 +66,8 @@ const char* const kSignIn =
     "tap #dimmingBtn\n"
     "wait until 设置中心\n"
     "quit\n";
-const char* const kHomeScreen = "---- screen (application status 4)";
-const char* const kTermsScreen = "---- screen (application status 12)";
+const char* const kHomeScreen = "---- screen (application status 4 (signed in))";
+const char* const kTermsScreen = "---- screen (application status 12 (privacy consent))";
 
 // A child process with its standard input and output on pipes.
 struct Child {
