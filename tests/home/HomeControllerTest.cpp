@@ -41,6 +41,13 @@ constexpr const char* kReport = "/tavrix/ryn/base/rest/report";
 
 class HomeControllerTest : public requests_test::RequestFixture {
 protected:
+    // What the sqlite3 program prints for `query` on the shared database.
+    static std::string sql(const std::string& query) {
+        const std::string file = Rowbase::shareDatabase()->dbPath().string();
+        auto [code, out] = test::runCommand("sqlite3 '" + file + "' \"" + query + "\"");
+        EXPECT_EQ(code, 0) << out;
+        return out;
+    }
     void SetUp() override {
         RequestFixture::SetUp();
         ui::Screen::main().usePhone();
@@ -153,12 +160,6 @@ TEST_F(HomeControllerTest, DockWrittenOnlyOnChangeAndEditsSaveBothTables) {
 // application and is left out of both tables, with a log line.
 TEST_F(HomeControllerTest, AHomeTableIsSavedWholeOrNotAtAll) {
     test::LogCapture log(root() / "log");
-    const std::string file = Rowbase::shareDatabase()->dbPath().string();
-    auto sql = [&](const std::string& query) {
-        auto [code, out] = test::runCommand("sqlite3 '" + file + "' \"" + query + "\"");
-        EXPECT_EQ(code, 0) << out;
-        return out;
-    };
     home_->writeAppDataModelToDataBaseSpringBoardDelegate({app("a"), app("b")}, {app("SettingsIcon")});
     // SQLite refuses every row of the package "bad".
     for (const char* table : {"sortedArrDBName", "bottomModelArrTable"})
@@ -569,12 +570,6 @@ TEST_F(HomeControllerTest, TheAppChangedStatusWriterCreatesHomeAppListOnceForThe
 
 TEST_F(HomeControllerTest, AKeptTableSaveEndsWithTheRowsOfAWholeSave) {
     test::LogCapture log(root() / "log");
-    const std::string file = Rowbase::shareDatabase()->dbPath().string();
-    auto sql = [&](const std::string& query) {
-        auto [code, out] = test::runCommand("sqlite3 '" + file + "' \"" + query + "\"");
-        EXPECT_EQ(code, 0) << out;
-        return out;
-    };
     // Each save of `list` through the kept form leaves what a whole save leaves.
     qzhome::KeptWrite kept;
     auto same = [&](const Records& list, const std::string& step) {
