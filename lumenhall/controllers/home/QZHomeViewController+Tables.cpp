@@ -33,18 +33,24 @@ bool schemeOpens(const std::optional<std::string>& scheme) {
 
 QZHomeViewController::Records readTable(const std::string& table) { return QZModelAppCommonInfo::rowsOfTable(table); }
 
+namespace {
+
+// The table's mark in `db` now.
+TableMark markOf(Rowbase& db, const std::string& table) {
+    return {db.dbPath().string(), table, db.dbQueue()->connection().writeCount(table)};
+}
+
+}  // namespace
+
 QZHomeViewController::Records readTableKept(const std::string& table, KeptRows& kept) {
     auto db = Rowbase::shareDatabase();
     if (!db) return {};
-    const std::string file = db->dbPath().string();
-    const std::uint64_t writes = db->dbQueue()->connection().writeCount(table);
-    if (!kept.read || kept.file != file || kept.table != table || kept.writes != writes) {
+    const TableMark now = markOf(*db, table);
+    if (!kept.read || kept.at != now) {
         kept.positions.clear();
         kept.positioned = false;
         kept.rows = readTable(table);
-        kept.file = file;
-        kept.table = table;
-        kept.writes = writes;
+        kept.at = now;
         kept.read = true;
     }
     // Copies, so that a caller changing a record leaves the kept rows as the table has them.
@@ -56,7 +62,7 @@ QZHomeViewController::Records readTableKept(const std::string& table, KeptRows& 
 
 std::uint64_t tableWrites(const std::string& table) {
     auto db = Rowbase::shareDatabase();
-    return db ? db->dbQueue()->connection().writeCount(table) : 0;
+    return db ? markOf(*db, table).writes : 0;
 }
 
 namespace {
@@ -115,10 +121,11 @@ QZHomeViewController::Records readTableKeptAfterWrite(const std::string& table, 
                                                       const std::vector<std::string>& packages) {
     auto db = Rowbase::shareDatabase();
     if (!db) return {};
-    const std::string file = db->dbPath().string();
-    if (kept.read && kept.file == file && kept.table == table && kept.writes == writesBefore) {
+    TableMark before = markOf(*db, table);
+    before.writes = writesBefore;
+    if (kept.read && kept.at == before) {
         if (patchKeptRows(*db, table, kept, packages))
-            kept.writes = db->dbQueue()->connection().writeCount(table);
+            kept.at = markOf(*db, table);
         else
             kept.read = false;
     }
@@ -221,12 +228,12 @@ void rememberSaved(KeptWrite& kept, const QZHomeViewController::Records& rows, s
         kept.records.push_back(row ? std::make_shared<QZModelAppCommonInfo>(*row) : nullptr);
         kept.rowsBefore.push_back(kept.rowsBefore.back() + (row && hasAnyField(*row) ? 1 : 0));
     }
-    kept.writes = writes;
+    kept.at.writes = writes;
     kept.saved = true;
 }
 
 bool replaceTableKeptWhole(Rowbase& db, const std::string& table, const QZHomeViewController::Records& rows,
-                           KeptWrite& kept, bool keepable, const std::string& file) {
+                           KeptWrite& kept, bool keepable) {
     kept = KeptWrite{};
     std::size_t leftOut = 0;
     const QZHomeViewController::Records saved = withAnyField(rows, 0, leftOut);
@@ -234,8 +241,7 @@ bool replaceTableKeptWhole(Rowbase& db, const std::string& table, const QZHomeVi
     std::uint64_t writes = 0;
     if (!replaceRows(db, table, saved, writes)) return false;
     if (keepable) {
-        kept.file = file;
-        kept.table = table;
+        kept.at = markOf(db, table);
         kept.rowsBefore = {0};
         rememberSaved(kept, rows, 0, writes);
     }
@@ -248,10 +254,8 @@ bool replaceTableKept(const std::string& table, const QZHomeViewController::Reco
     auto db = Rowbase::shareDatabase();
     if (!db) return false;
     db::Connection& connection = db->dbQueue()->connection();
-    const std::string file = db->dbPath().string();
     const bool keepable = std::all_of(rows.begin(), rows.end(), isRecordClass);
-    const bool usable = keepable && kept.saved && kept.file == file && kept.table == table &&
-                        kept.writes == connection.writeCount(table);
+    const bool usable = keepable && kept.saved && kept.at == markOf(*db, table);
     // The records that are still as they were saved, from the start: their rows
     // (pkid 1 to rowsBefore[from], in order) stay, and the rows after them are
     // made again, with the pkids a whole save would give them.
@@ -263,12 +267,12 @@ bool replaceTableKept(const std::string& table, const QZHomeViewController::Reco
             if (!(was && is ? sameColumns(*was, *is) : !was && !is)) break;
             ++from;
         }
-    if (from == 0) return replaceTableKeptWhole(*db, table, rows, kept, keepable, file);
+    if (from == 0) return replaceTableKeptWhole(*db, table, rows, kept, keepable);
     std::size_t leftOut = 0;
     const QZHomeViewController::Records added = withAnyField(rows, from, leftOut);
     const std::size_t rowsKept = kept.rowsBefore[from];
     bool done = true;
-    std::uint64_t writes = kept.writes;
+    std::uint64_t writes = kept.at.writes;
     if (from < kept.records.size() || !added.empty()) {
         const bool committed = db->vt_inTransaction([&](bool& rollback) {
             done = (from == kept.records.size() ||
@@ -280,7 +284,7 @@ bool replaceTableKept(const std::string& table, const QZHomeViewController::Reco
         });
         done = done && committed;
     }
-    if (!done) return replaceTableKeptWhole(*db, table, rows, kept = KeptWrite{}, keepable, file);
+    if (!done) return replaceTableKeptWhole(*db, table, rows, kept = KeptWrite{}, keepable);
     logLeftOut(from - rowsKept + leftOut, table);
     kept.records.resize(from);
     kept.rowsBefore.resize(from + 1);

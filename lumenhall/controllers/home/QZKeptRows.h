@@ -12,12 +12,18 @@ class QZModelAppCommonInfo;
 
 namespace qzhome {
 
-// A table's rows as last read through qzhome::readTableKept, with the
-// database file and the table's write count they were read at.
-struct KeptRows {
+// A table of a database file at one of its write counts.
+struct TableMark {
     std::string file;
     std::string table;
     std::uint64_t writes = 0;
+    friend bool operator==(const TableMark&, const TableMark&) = default;
+};
+
+// A table's rows as last read through qzhome::readTableKept, with the
+// table's mark they were read at.
+struct KeptRows {
+    TableMark at;
     bool read = false;
     std::vector<std::shared_ptr<QZModelAppCommonInfo>> rows;
     // Where each package's rows stand among `rows` (made when first needed).
@@ -30,9 +36,7 @@ struct KeptRows {
 // record without any field makes none), and the table's write count right
 // after the save.
 struct KeptWrite {
-    std::string file;
-    std::string table;
-    std::uint64_t writes = 0;
+    TableMark at;
     bool saved = false;
     std::vector<std::shared_ptr<QZModelAppCommonInfo>> records;
     std::vector<std::size_t> rowsBefore;  // one more than records
