@@ -39,6 +39,8 @@ struct ApplicationProxy {
     std::optional<std::vector<std::string>> groupIdentifiers;
     // Bytes of the application's files.
     std::optional<std::int64_t> staticDiskUsage;
+
+    friend bool operator==(const ApplicationProxy&, const ApplicationProxy&) = default;
 };
 
 }  // namespace sys

@@ -74,6 +74,8 @@ namespace sys {
 struct PlugInKitProxy {
     std::string bundleIdentifier;
     std::optional<ApplicationProxy> containingBundle;
+
+    friend bool operator==(const PlugInKitProxy&, const PlugInKitProxy&) = default;
 };
 
 // Told about installs and removals made through the workspace; called on the

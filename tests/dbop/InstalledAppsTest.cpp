@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "common/DataManager/QZDataManager.h"
@@ -204,6 +205,32 @@ TEST_F(AppsTest, ExtensionRefreshesArePacedAndRunInTheBackground) {
     ASSERT_EQ(mapped->size(), 1u);
     EXPECT_EQ(mapped->at(0)->versionName, "1.0");
     EXPECT_NE(logText().find("com.h1 已下架"), std::string::npos);
+}
+
+// What the lists worked out from the extension list (its engine index, their
+// checks of installed records) holds while a refresh finds the device as it was.
+TEST_F(AppsTest, ARefreshOfAnUnchangedDeviceKeepsItsList) {
+    install("com.h1", "1.0#qze2", {}, {"com.h1.qzex"});
+    op().refreshPluginArrayInQueue(false);
+    const auto first = op().installedPluginList();
+    ASSERT_TRUE(first);
+    op().refreshPluginArrayInQueue(false);
+    EXPECT_EQ(op().installedPluginList(), first);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"a further host", [&] { install("com.h2", "1.0#qze2", {}, {"com.h2.qzex"}); }},
+        {"a host's new version", [&] { install("com.h1", "1.1#qze2", {}, {"com.h1.qzex"}); }},
+    };
+    auto before = first;
+    for (const auto& [what, change] : changes) {
+        change();
+        op().refreshPluginArrayInQueue(false);
+        const auto now = op().installedPluginList();
+        ASSERT_TRUE(now);
+        EXPECT_NE(now, before) << what;
+        EXPECT_NE(*now, *before) << what;
+        before = now;
+    }
+    EXPECT_EQ(op().pluginAppWithBundleID("com.h1")["version"].stringValue(), "1.1#qze2");
 }
 
 TEST_F(AppsTest, KeptHostAnswersAreTheFreshOnesWhileTheListGrowsOrChanges) {

@@ -38,6 +38,9 @@ Value::Dictionary localVersion(const std::optional<std::string>& bundleID, const
 std::shared_ptr<const QZDatabaseOperation::Plugins> QZDatabaseOperation::refreshPlugins() {
     auto workspace = platformHandles().workspace;
     auto plugins = std::make_shared<const Plugins>(workspace ? workspace->installedPlugins() : Plugins{});
+    // An unchanged device keeps its list: what was worked out from it (the
+    // engine index, the lists' checks of installed records) stays good.
+    if (auto kept = installedPluginList(); kept && *kept == *plugins) return kept;
     std::lock_guard lock(mutex_);
     installedPlugins_ = plugins;
     return plugins;
