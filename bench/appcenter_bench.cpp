@@ -65,6 +65,17 @@ void BM_AppCenterRowStatesAndUpdateList(benchmark::State& state) {
 }
 BENCHMARK(BM_AppCenterRowStatesAndUpdateList)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 
+// The update list again with the answers kept from the pass before, nothing changed.
+void BM_AppCenterUpdateListKept(benchmark::State& state) {
+    auto& f = fixture(state);
+    const auto& list = QZDataManager::shareInstance().appListArray();
+    QZUpdateListKept kept;
+    std::size_t updates = 0;
+    for (auto _ : state) updates = QZAppStateRules::upDateTheArrayOfUpdateArrayWith(list, f.screen->stateInputs(), &kept).size();
+    state.counters["updates"] = static_cast<double>(updates);
+}
+BENCHMARK(BM_AppCenterUpdateListKept)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
+
 void BM_AppCenterTick12WarmCaches(benchmark::State& state) { bench::tickLoop(state, *fixture(state).screen); }
 BENCHMARK(BM_AppCenterTick12WarmCaches)->Arg(200)->Arg(2000)->Unit(benchmark::kMillisecond);
 

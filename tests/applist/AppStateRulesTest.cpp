@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -204,6 +205,67 @@ TEST_F(AppStateRulesTest, RequestsInstallingH5OffShelfAndTheMineTab) {
 // The alternative list's rules as inputs: no H5, an update whatever the order
 // of two versions without engine, and on 11.x both sides with the server's
 // engine (the unknown one when it has none). Band x appSort x local record x versions.
+// The update list with answers kept from pass to pass gives, after each
+// change of its inputs, the list a pass from nothing gives.
+TEST_F(AppStateRulesTest, TheKeptUpdateListFollowsEveryChangeOfItsInputs) {
+    Records list;
+    for (int i = 0; i < 6; ++i) list.push_back(rec("com.app" + std::to_string(i), "2.0", "3.1.0"));
+    const auto mail = h5("com.h5", "1.1");
+    list.push_back(mail);
+    std::vector<std::pair<std::string, std::string>> scanned = {{"com.app0", "1.9#qze3.1.0"}, {"com.app1", "2.0#qze3.1.0"}};
+    // The scan's answers stay one array until the scan runs again.
+    auto scanArray = scan(scanned);
+    const auto rescan = [&] { scanArray = scan(scanned); };
+    std::string system = "12.0";
+    std::shared_ptr<const Value::Array> container;
+    installed_ = {list[0], list[1]};
+    QZUpdateListKept kept;
+    const auto pass = [&] {
+        auto in = inputs(system);
+        in.ios12InstalledArray = scanArray;
+        in.iOS11InstalledArray = container;
+        return in;
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"first pass", [] {}},
+        {"the same again", [] {}},
+        {"a host found", [&] { installed_.push_back(list[2]); }},
+        {"the scan finds it", [&] { scanned.push_back({"com.app2", "1.0#qze3.1.0"}), rescan(); }},
+        {"a scanned version changes", [&] { scanned[1].second = "1.5#qze3.1.0", rescan(); }},
+        {"the scan read anew, same entries", [&] { rescan(); }},
+        {"a host leaves", [&] { installed_.erase(installed_.begin()); }},
+        {"the shared container names one", [&] {
+             container = std::make_shared<const Value::Array>(Value::Array{Value::dict({{"pkgName", "com.app4"}})});
+         }},
+        {"a further page", [&] { list.push_back(rec("com.app9", "2.0", "3.1.0")); }},
+        {"its host found", [&] { installed_.push_back(list.back()), scanned.push_back({"com.app9", "1.0#qze3.1.0"}), rescan(); }},
+        {"a record replaced by a newer one", [&] { list[2] = rec("com.app2", "0.5", "3.1.0"); }},
+        {"the installed record is now an H5 one", [&] { installed_.push_back(h5("com.app3", "1.0")),
+                                                        scanned.push_back({"com.app3", "1.0#qze3.1.0"}), rescan(); }},
+        {"the native record installed after it", [&] { installed_.push_back(list[3]); }},
+        {"the installed array reordered", [&] { std::swap(installed_[installed_.size() - 2], installed_.back()); }},
+        {"the H5 record leaves the installed array", [&] { installed_.pop_back(); }},
+        {"off shelf", [&] { offShelf_ = {rec("com.app1", "2.0")}; }},
+        {"the H5 host answers", [&] {
+             h5Answers_["com.h5"] = Value::dict({{"application", Value::dict({{"versionName", "1.0"}})}});
+         }},
+        {"the list made anew from the same records", [&] { list = Records(list.rbegin(), list.rend()); }},
+        {"another system band", [&] { system = "11.4"; }},
+        {"back to 12", [&] { system = "12.0"; }},
+        {"a shorter list", [&] { list.resize(3); }},
+    };
+    std::size_t updatesSeen = 0;
+    for (const auto& [name, change] : steps) {
+        change();
+        const auto in = pass();
+        const auto fresh = QZAppStateRules::upDateTheArrayOfUpdateArrayWith(list, in);
+        const auto keptOnes = QZAppStateRules::upDateTheArrayOfUpdateArrayWith(list, in, &kept);
+        EXPECT_TRUE(keptOnes == fresh) << name << ": " << keptOnes.size() << " kept, " << fresh.size() << " afresh";
+        updatesSeen += fresh.size();
+    }
+    EXPECT_GT(updatesSeen, 10u) << "the steps should show updates coming and going";
+}
+
 TEST_F(AppStateRulesTest, TheAlternativeListsRulesByBand) {
     veskit::QZSandboxSDK::setAppGroupIdentifier("group.com.tavrix.rulestest");
     const struct {

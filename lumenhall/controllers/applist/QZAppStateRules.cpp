@@ -1,7 +1,10 @@
 #include "controllers/applist/QZAppStateRules.h"
 
 #include <algorithm>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DataManager/QZH5Applications.h"
@@ -304,6 +307,31 @@ void extendSchemes(QZSchemeIndex& index, const Records& list) {
     }
 }
 
+// Adds to `changed` the hashes of the names whose first element (by `keyOf`)
+// may differ between the two lists, or that only one of them holds. The lists
+// are walked side by side, the elements the same by `same` paired in order:
+// the names of the elements left unpaired on either side are the ones. (A
+// name whose first element in `now` is paired has an unpaired earlier one in
+// `before` unless the two first elements are the same.) A list that only
+// grows pairs everything else; one that loses an element marks what follows.
+template <class List, class KeyOf, class Same>
+void changedFirsts(const List* before, const List* now, KeyOf keyOf, Same same, std::unordered_set<std::size_t>& changed) {
+    static const List none;
+    const List& was = before ? *before : none;
+    const List& is = now ? *now : none;
+    const auto mark = [&](const auto& element) {
+        if (const std::string* key = keyOf(element)) changed.insert(std::hash<std::string_view>()(*key));
+    };
+    std::size_t i = 0;
+    for (const auto& element : is) {
+        if (i < was.size() && same(was[i], element))
+            ++i;
+        else
+            mark(element);
+    }
+    for (; i < was.size(); ++i) mark(was[i]);
+}
+
 class SchemeAnswers {
 public:
     explicit SchemeAnswers(const QZSchemeIndex& index) : index_(index) {}
@@ -363,11 +391,58 @@ std::vector<std::uint64_t> QZAppStateRules::appStatesOfRecords(const Records& li
 }
 
 QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const Records& list,
-                                                                         const QZAppStateInputs& in) {
+                                                                         const QZAppStateInputs& in,
+                                                                         QZUpdateListKept* kept) {
     Lookups look(true);
+    // From 12 on a native record's answer rests on its own package's inputs
+    // only (below, the device is asked directly): those answers can be kept.
+    if (kept && (in.systemVersion < 12.0f || kept->systemVersion != in.systemVersion || !(kept->rules == in.rules)))
+        *kept = QZUpdateListKept{};
+    // The packages whose inputs changed since the last pass, by the hashes of
+    // their names (two names of one hash are both judged again).
+    std::unordered_set<std::size_t> changed;
+    if (kept && in.systemVersion >= 12.0f) {
+        kept->systemVersion = in.systemVersion;
+        kept->rules = in.rules;
+        kept->answers.resize(list.size());
+        static const Records none;
+        const Records& installed = in.appListInstalledArray ? *in.appListInstalledArray : none;
+        if (kept->installed != installed) {
+            const Records was = std::exchange(kept->installed, installed);
+            changedFirsts(&was, &kept->installed, QZPackageIndex::pkgNameOf, std::equal_to<>(), changed);
+        }
+        if (kept->scan != in.ios12InstalledArray) {
+            const auto was = std::exchange(kept->scan, in.ios12InstalledArray);
+            changedFirsts(was.get(), kept->scan.get(), bundleIdOfEntry, std::equal_to<>(), changed);
+        }
+        if (kept->container != in.iOS11InstalledArray) {
+            const auto was = std::exchange(kept->container, in.iOS11InstalledArray);
+            changedFirsts(was.get(), kept->container.get(), pkgNameOfEntry,
+                          [](const Value& a, const Value& b) {
+                              const std::string *x = pkgNameOfEntry(a), *y = pkgNameOfEntry(b);
+                              return x && y ? *x == *y : x == y;
+                          },
+                          changed);
+        }
+    } else {
+        kept = nullptr;
+    }
     Records updates;
-    for (const auto& record : list) {
-        if (!record || !usable(record->pkgName)) continue;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const auto& record = list[i];
+        // A kept answer of the same record is taken without reading the record.
+        if (kept && record && kept->answers[i].record == record) {
+            const auto& answer = kept->answers[i];
+            if (answer.nameless) continue;
+            if (!answer.h5 && (changed.empty() || !changed.count(answer.pkgHash))) {
+                if (answer.update) updates.push_back(record);
+                continue;
+            }
+        }
+        if (!record || !usable(record->pkgName)) {
+            if (kept) kept->answers[i] = {record, 0, true};
+            continue;
+        }
         std::uint64_t state = kNotInstalled;
         if (record->isH5App()) {
             const Value answer = h5Answer(*record, in);
@@ -375,8 +450,12 @@ QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const 
         } else {
             state = detectedState(*record, state, in, true, look);
         }
+        if (kept)
+            kept->answers[i] = {record, std::hash<std::string_view>()(*record->pkgName), false, record->isH5App(),
+                                state == kUpdate};
         if (state == kUpdate) updates.push_back(record);
     }
+    if (!in.appDeleteArray || in.appDeleteArray->empty()) return updates;
     std::erase_if(updates, [&](const Record& r) {
         return holds(look, &Lookups::offShelf, in.appDeleteArray, text(r->pkgName));
     });

@@ -74,6 +74,8 @@ struct QZAppStateInputs {
 
         // The alternative app-center list: no H5, both of the above.
         static Rules alternativeList();
+
+        friend bool operator==(const Rules&, const Rules&) = default;
     };
     Rules rules;
 
@@ -109,6 +111,28 @@ struct QZClickedTableChecks {
     QZSchemeIndex schemes;
 };
 
+// What a list's update list keeps from one pass to the next, from system 12
+// on: each record's answer, and the inputs' lists the pass read (whether a
+// package is installed natively, the extension scan, the shared container),
+// held. A later pass takes a record's answer again while the record and the
+// first entries of its package in those lists are as they were, and judges
+// the rest afresh: a tick or a further page decides only what changed. H5
+// records are always asked of the H5 host again.
+struct QZUpdateListKept {
+    struct Answer {
+        std::shared_ptr<const QZModelAppCommonInfo> record;  // held: its address names it
+        std::size_t pkgHash = 0;  // of its package name
+        bool nameless = false;    // no usable package name: not on the list
+        bool h5 = false;
+        bool update = false;
+    };
+    float systemVersion = 0;
+    QZAppStateInputs::Rules rules;
+    std::vector<Answer> answers;  // by list position
+    QZAppStateInputs::Records installed;
+    std::shared_ptr<const foundation::Value::Array> scan, container;
+};
+
 class QZAppStateRules {
 public:
     using Record = QZAppStateInputs::Record;
@@ -121,7 +145,10 @@ public:
     static std::vector<std::uint64_t> appStatesOfRecords(const Records& list, const QZAppStateInputs& in);
     // The update list of `list`: the records whose rows show 3, in list
     // order, less the off-shelf ones.
-    static Records upDateTheArrayOfUpdateArrayWith(const Records& list, const QZAppStateInputs& in);
+    // `kept`, when given, carries the answers from pass to pass (see
+    // QZUpdateListKept); the list is the same as without it.
+    static Records upDateTheArrayOfUpdateArrayWith(const Records& list, const QZAppStateInputs& in,
+                                                   QZUpdateListKept* kept = nullptr);
 
     // YES when an installed sandboxed application of the package in
     // `installed` is newer than `serverVersion` (the last such record decides).

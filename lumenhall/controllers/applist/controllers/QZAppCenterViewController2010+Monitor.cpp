@@ -42,15 +42,6 @@ Records installedH5Apps(const Records& list) {
     return found;
 }
 
-// Copies of the records, for work on another thread while the list changes.
-Records copiesOf(const Records& list) {
-    Records copies;
-    copies.reserve(list.size());
-    for (const auto& r : list)
-        if (r) copies.push_back(std::make_shared<QZModelAppCommonInfo>(*r));
-    return copies;
-}
-
 }  // namespace
 
 // ---- the tick
@@ -90,10 +81,9 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS11(const Records& l
     Records scope = list;  // the detection drops repeats in place
     const auto cached = manager.lmappArray();
     auto states = operation.getInstalledArriOS11(scope, cached ? std::optional<QZTmApp::List>(*cached) : std::nullopt);
-    dispatch::Queue::global().async([copies = copiesOf(list)] {
+    dispatch::Queue::global().async([copies = tickRecords_->copiesOf(list), kept = tickRecords_] {
         const sys::Workspace::LookScope look;
-        auto scanned = QZDatabaseOperation::sharedInstance().pluginAppsInIsLocal(copies).value_or(Value::Array{});
-        QZDataManager::shareInstance().setIos12InstalledArray(std::make_shared<const Value::Array>(std::move(scanned)));
+        QZDataManager::shareInstance().setIos12InstalledArray(kept->scanOf(copies));
     });
     appListInstalledArray_.clear();
     appListInstallingArray_ = std::move(states.installingArr);
@@ -110,9 +100,8 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& l
     // Found on a global queue from copies; the arrays and the count change on
     // the main thread, so the table never reads an array being replaced.
     std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
-    dispatch::Queue::global().async([weak, copies = copiesOf(list), askDeviceFirst] {
+    dispatch::Queue::global().async([weak, copies = tickRecords_->copiesOf(list), kept = tickRecords_, askDeviceFirst] {
         const sys::Workspace::LookScope look;
-        auto& operation = QZDatabaseOperation::sharedInstance();
         auto& manager = QZDataManager::shareInstance();
         if (askDeviceFirst) QZAcceptedInstalls::refreshDetection(&copies);
         Records h5 = installedH5Apps(copies);
@@ -120,14 +109,12 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& l
         if (auto known = manager.lmPulginArray())
             hosts = *known;
         else
-            hosts = operation.pluginAppsIn(copies).value_or(Records{});
-        dispatch::Queue::global().async([copies] {
+            hosts = kept->hostsAmong(copies);
+        dispatch::Queue::global().async([copies, kept] {
             const sys::Workspace::LookScope look;
-            auto& op = QZDatabaseOperation::sharedInstance();
             auto& dm = QZDataManager::shareInstance();
-            dm.setLmPulginArray(std::make_shared<const Records>(op.pluginAppsIn(copies).value_or(Records{})));
-            dm.setIos12InstalledArray(
-                std::make_shared<const Value::Array>(op.pluginAppsInIsLocal(copies).value_or(Value::Array{})));
+            dm.setLmPulginArray(std::make_shared<const Records>(kept->hostsAmong(copies)));
+            dm.setIos12InstalledArray(kept->scanOf(copies));
         });
         dispatch::mainloop::post([weak, hosts = std::move(hosts), h5 = std::move(h5)] {
             auto self = weak.lock();
@@ -203,5 +190,5 @@ std::uint64_t QZAppCenterViewController2010::appStateOfRecord(const Record& reco
 }
 
 void QZAppCenterViewController2010::upDateTheArrayOfUpdateArrayWith(const Records& records) {
-    QZDataManager::shareInstance().setAppUpdateArray(QZAppStateRules::upDateTheArrayOfUpdateArrayWith(records, stateInputs()));
+    QZDataManager::shareInstance().setAppUpdateArray(QZAppStateRules::upDateTheArrayOfUpdateArrayWith(records, stateInputs(), &updateListKept_));
 }

@@ -37,6 +37,7 @@
 #include "controllers/applist/QZAppListPaging.h"
 #include "controllers/applist/QZAppStateRules.h"
 #include "controllers/applist/QZInstallStateTimer.h"
+#include "controllers/applist/QZTickRecords.h"
 #include "controllers/applist/controllers/QZAppCenterTableViewCell.h"
 #include "controllers/base/QZViewController.h"
 #include "platform/ui/ClassRegistry.h"
@@ -311,6 +312,10 @@ protected:
     // What the clicked-table writes after the list replies have checked: a
     // further page checks its own records.
     QZClickedTableChecks clickedChecks_;
+    // The update list's answers, kept from pass to pass.
+    QZUpdateListKept updateListKept_;
+    // The list's records as the ticks' background halves read them.
+    std::shared_ptr<QZTickRecords> tickRecords_ = std::make_shared<QZTickRecords>();
     // The installed table as the installed count's observer last saved it.
     qzhome::KeptWrite installedWrite_;
 
