@@ -100,7 +100,7 @@ Size TableView::loadItems() {
     auto d = delegate_.lock();
     for (auto& [ip, cell] : measured_) enqueueCell(cell);
     measured_.clear();
-    estimated_.clear();
+    estimatedRows_ = 0;
     for (auto& [s, v] : headerViews_) v->removeFromSuperview();
     for (auto& [s, v] : footerViews_) v->removeFromSuperview();
     headerViews_.clear();
@@ -131,7 +131,9 @@ Size TableView::loadItems() {
                           : estimatedRowHeight_;
                     if (y > keepBelow && estimate > 0) {
                         h = estimate;
-                        estimated_.insert({s, r});
+                        info.estimated.resize(static_cast<std::size_t>(info.rows), 0);
+                        info.estimated[static_cast<std::size_t>(r)] = 1;
+                        ++estimatedRows_;
                     } else {
                         h = measureRow({s, r}, true);
                     }
@@ -170,7 +172,7 @@ double TableView::measureRow(const IndexPath& ip, bool keep) {
 }
 
 void TableView::measureEstimatedRows(const Rect& visible) {
-    if (estimated_.empty()) return;
+    if (estimatedRows_ == 0) return;
     // The rows in view by the heights known now, before any of them changes.
     std::vector<IndexPath> shown;
     for (long s = 0; s < static_cast<long>(sections_.size()); ++s) {
@@ -178,13 +180,16 @@ void TableView::measureEstimatedRows(const Rect& visible) {
         double y = info.top + info.headerHeight;
         for (long r = 0; r < info.rows && y < visible.maxY(); ++r) {
             const double h = info.rowHeights[r];
-            if (y + h > visible.minY() && estimated_.count({s, r})) shown.push_back({s, r});
+            if (y + h > visible.minY() && info.isEstimated(r)) shown.push_back({s, r});
             y += h;
         }
     }
     bool changed = false;
     for (const auto& ip : shown) {
-        estimated_.erase(ip);
+        if (sections_[ip.section].isEstimated(ip.row)) {
+            sections_[ip.section].estimated[static_cast<std::size_t>(ip.row)] = 0;
+            --estimatedRows_;
+        }
         const double h = std::max(0.0, measureRow(ip, true));
         auto& height = sections_[ip.section].rowHeights[ip.row];
         if (h != height) {

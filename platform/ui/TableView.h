@@ -152,7 +152,13 @@ private:
         double headerHeight = 0, footerHeight = 0;
         std::optional<std::string> headerTitle, footerTitle;
         std::vector<double> rowHeights;
+        // Per row, set while a self-sizing row keeps its estimate until it shows
+        // (empty while no row of the section does).
+        std::vector<char> estimated;
         double top = 0;  // y of the header
+        bool isEstimated(long row) const {
+            return static_cast<std::size_t>(row) < estimated.size() && estimated[static_cast<std::size_t>(row)];
+        }
     };
     double rowTop(const IndexPath& ip) const;
     // The fitting height of the row's cell at the table's width; the cell is
@@ -187,7 +193,7 @@ private:
     std::vector<SectionInfo> sections_;
     int updateDepth_ = 0;
     std::map<IndexPath, std::shared_ptr<TableViewCell>> measured_;  // cells made to measure self-sizing rows
-    std::set<IndexPath> estimated_;  // self-sizing rows that keep their estimate until they show
+    long estimatedRows_ = 0;  // the rows of sections_ marked estimated
     std::map<long, std::shared_ptr<View>> headerViews_, footerViews_;
 };
 

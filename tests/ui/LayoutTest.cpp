@@ -4,13 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/ui/ConstraintMaker.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/LayoutSolver.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextMeasure.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/support/UiTestHelpers.h"
 
@@ -227,6 +235,259 @@ TEST_F(LayoutTest, LayoutRunsOnTheNextRunLoopTurnAndCallsTheScreen) {
     EXPECT_EQ(v->frame(), (Rect{1, 1, 373, 665}));
     EXPECT_GT(screen->did, before);
     EXPECT_EQ(screen->will, screen->did);
+}
+
+// Layouts where the solver's order of work shows, each with the frames (and
+// content size, fitted height, log lines) it must give: required constraints
+// that contradict, inequalities at several priorities, text that wraps at the
+// width it gets, views placed by frames among constrained ones and views
+// outside the root, scroll content sizes, a self-sizing cell. A case builds
+// its views under the 320 x 480 root, lays them out and names what it checks.
+struct Check {
+    std::string what;
+    Rect actual, expected;
+};
+struct LayoutCase {
+    const char* name;
+    std::function<std::vector<Check>(const std::shared_ptr<View>& root)> run;
+    std::vector<std::string> logged;  // the solver's log lines, in order
+};
+
+std::shared_ptr<View> addTo(View& parent, Rect frame = {}) {
+    auto v = std::make_shared<View>(frame);
+    parent.addSubview(v);
+    return v;
+}
+
+std::shared_ptr<ui::Label> labelIn(View& parent, const std::string& text, int lines) {
+    auto label = std::make_shared<ui::Label>();
+    label->setText(text);
+    label->setFont(ui::Font::systemFont(14));
+    label->setNumberOfLines(lines);
+    parent.addSubview(label);
+    return label;
+}
+
+Rect sized(ui::Size s) { return {0, 0, s.width, s.height}; }
+
+const std::string kLong = "Installs, updates and removes the applications of the portal, one page at a time";
+
+std::vector<LayoutCase> layoutCases() {
+    using Make = ui::ConstraintMaker;
+    return {
+        {"required constraints that contradict: the later one is left out and logged",
+         [](const std::shared_ptr<View>& root) {
+             auto a = addTo(*root), b = addTo(*root), c = addTo(*root);
+             a->makeConstraints([&](Make& make) {
+                 make.left().top().equalTo(root);
+                 make.width().equalTo(100);
+                 make.width().equalTo(200);
+                 make.height().equalTo(30);
+                 make.height().greaterThanOrEqualTo(50);  // broken only later: left out, not logged
+             });
+             b->makeConstraints([&](Make& make) {
+                 make.left().equalTo(root).offset(10);
+                 make.top().equalTo(a->bottomAnchor());
+                 make.size().equalTo(ui::Size{80, 10});
+             });
+             c->makeConstraints([&](Make& make) {
+                 make.left().equalTo(b->rightAnchor());
+                 make.top().equalTo(b);
+                 make.size().equalTo(ui::Size{20, 10});
+             });
+             c->makeConstraints([&](Make& make) { make.left().equalTo(b).offset(50); });
+             ui::layout::solve(*root);
+             return std::vector<Check>{{"a", a->frame(), {0, 0, 100, 30}},
+                                       {"b", b->frame(), {10, 30, 80, 10}},
+                                       {"c", c->frame(), {90, 30, 20, 10}}};
+         },
+         {"unable to satisfy constraint: View.width == 200", "unable to satisfy constraint: View.left == View.left + 50"}},
+        {"inequalities at several priorities: each binds when broken, the stronger first",
+         [](const std::shared_ptr<View>& root) {
+             auto v = addTo(*root), w = addTo(*root);
+             v->makeConstraints([&](Make& make) {
+                 make.left().equalTo(root).offset(10);
+                 make.top().equalTo(root).offset(20);
+                 make.width().equalTo(300).priorityLow();
+                 make.width().lessThanOrEqualTo(200).priorityHigh();
+                 make.width().greaterThanOrEqualTo(250).priorityMedium();
+                 make.height().greaterThanOrEqualTo(40);
+                 make.height().lessThanOrEqualTo(30).priorityHigh();
+                 make.height().equalTo(10).priorityLow();
+             });
+             w->makeConstraints([&](Make& make) {
+                 make.left().equalTo(v->rightAnchor()).offset(8);
+                 make.right().lessThanOrEqualTo(root).offset(-10);
+                 make.width().equalTo(500).priorityMedium();
+                 make.top().equalTo(v->bottomAnchor());
+                 make.height().equalTo(20);
+             });
+             ui::layout::solve(*root);
+             return std::vector<Check>{{"v", v->frame(), {10, 20, 200, 40}}, {"w", w->frame(), {218, 60, 92, 20}}};
+         },
+         {}},
+        {"text that wraps takes the height of the width it gets, the next line follows it",
+         [](const std::shared_ptr<View>& root) {
+             auto wrapped = labelIn(*root, kLong, 0), next = labelIn(*root, "Version 1.0", 1);
+             wrapped->makeConstraints([&](Make& make) {
+                 make.left().right().equalTo(root).insets({0, 20, 0, 20});
+                 make.top().equalTo(root).offset(10);
+             });
+             next->makeConstraints([&](Make& make) {
+                 make.left().equalTo(wrapped);
+                 make.top().equalTo(wrapped->bottomAnchor()).offset(5);
+             });
+             ui::layout::solve(*root);
+             const auto font = ui::Font::systemFont(14);
+             const double h = ui::TextMeasure::measure(kLong, font, 280).height;
+             const auto one = ui::TextMeasure::measure("Version 1.0", font);
+             return std::vector<Check>{{"wrapped", wrapped->frame(), {20, 10, 280, h}},
+                                       {"next", next->frame(), {20, 10 + h + 5, one.width, one.height}}};
+         },
+         {}},
+        {"views placed by frames among constrained ones, inside and around them",
+         [](const std::shared_ptr<View>& root) {
+             auto box = addTo(*root, {30, 40, 200, 100});
+             auto inner = addTo(*box);
+             inner->makeConstraints([&](Make& make) { make.edges().equalTo(box).inset(10); });
+             auto fixed = addTo(*inner, {5, 5, 50, 20});
+             auto tail = addTo(*inner);
+             tail->makeConstraints([&](Make& make) {
+                 make.left().equalTo(fixed->rightAnchor()).offset(4);
+                 make.top().height().equalTo(fixed);
+                 make.right().equalTo(inner);
+             });
+             ui::layout::solve(*root);
+             return std::vector<Check>{{"box", box->frame(), {30, 40, 200, 100}},
+                                       {"inner", inner->frame(), {10, 10, 180, 80}},
+                                       {"fixed", fixed->frame(), {5, 5, 50, 20}},
+                                       {"tail", tail->frame(), {59, 5, 121, 20}}};
+         },
+         {}},
+        {"views outside the root: a sibling by its frame, another hierarchy left out and logged",
+         [](const std::shared_ptr<View>& root) {
+             auto screen = std::make_shared<View>(Rect{0, 0, 320, 1000});
+             screen->addSubview(root);
+             auto banner = addTo(*screen, {0, 600, 320, 44});
+             auto orphan = std::make_shared<View>(Rect{0, 0, 10, 10});
+             auto v = addTo(*root), w = addTo(*root, {7, 8, 9, 10});
+             v->makeConstraints([&](Make& make) {
+                 make.left().equalTo(banner).offset(10);
+                 make.top().equalTo(banner).offset(-200);
+                 make.width().equalTo(banner).multipliedBy(0.5);
+                 make.height().equalTo(banner);
+             });
+             w->makeConstraints([&](Make& make) { make.top().equalTo(orphan->bottomAnchor()); });
+             ui::layout::solve(*root);
+             return std::vector<Check>{{"v", v->frame(), {10, 400, 160, 44}}, {"w", w->frame(), {7, 8, 9, 10}}};
+         },
+         {"constraint between unrelated views ignored: View.top == View.bottom"}},
+        {"scroll views: content pinned to the edges gives the content size, on either axis",
+         [](const std::shared_ptr<View>& root) {
+             auto down = std::make_shared<ui::ScrollView>(), across = std::make_shared<ui::ScrollView>();
+             root->addSubview(down);
+             root->addSubview(across);
+             down->makeConstraints([&](Make& make) { make.edges().equalTo(root).insets({64, 0, 100, 0}); });
+             across->makeConstraints([&](Make& make) {
+                 make.left().right().bottom().equalTo(root);
+                 make.height().equalTo(100);
+             });
+             auto column = addTo(*down);
+             column->makeConstraints([&](Make& make) {
+                 make.edges().equalTo(down);
+                 make.width().equalTo(down);
+                 make.height().equalTo(down).priorityLow();
+             });
+             std::shared_ptr<View> previous;
+             for (double h : {100.0, 250.0, 300.0}) {
+                 auto row = addTo(*column);
+                 row->makeConstraints([&](Make& make) {
+                     make.left().right().equalTo(column).insets({0, 15, 0, 15});
+                     if (previous) make.top().equalTo(previous->bottomAnchor()).offset(8);
+                     else make.top().equalTo(column);
+                     make.height().equalTo(h);
+                 });
+                 previous = row;
+             }
+             column->makeConstraints([&](Make& make) { make.bottom().equalTo(previous->bottomAnchor()).offset(20); });
+             auto strip = addTo(*across);
+             strip->makeConstraints([&](Make& make) {
+                 make.edges().equalTo(across);
+                 make.height().equalTo(across);
+                 make.width().equalTo(across).multipliedBy(3);
+             });
+             ui::layout::solve(*root);
+             return std::vector<Check>{{"down", down->frame(), {0, 64, 320, 316}},
+                                       {"column", column->frame(), {0, 0, 320, 686}},
+                                       {"down content", sized(down->contentSize()), {0, 0, 320, 686}},
+                                       {"last row", previous->frame(), {15, 366, 290, 300}},
+                                       {"strip", strip->frame(), {0, 0, 960, 100}},
+                                       {"across content", sized(across->contentSize()), {0, 0, 960, 100}}};
+         },
+         {}},
+        {"a self-sizing cell: the height its text needs at the width it gets, a fixed icon beside it",
+         [](const std::shared_ptr<View>&) {
+             auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Default, "app");
+             auto content = cell->contentView();
+             auto icon = addTo(*content);
+             auto title = labelIn(*content, "Portal", 1), detail = labelIn(*content, kLong, 0);
+             icon->makeConstraints([&](Make& make) {
+                 make.left().top().equalTo(content).offset(10);
+                 make.size().equalTo(ui::Size{56, 56});
+             });
+             title->makeConstraints([&](Make& make) {
+                 make.left().equalTo(icon->rightAnchor()).offset(12);
+                 make.right().equalTo(content).offset(-15);
+                 make.top().equalTo(content).offset(10);
+             });
+             detail->makeConstraints([&](Make& make) {
+                 make.left().right().equalTo(title);
+                 make.top().equalTo(title->bottomAnchor()).offset(4);
+                 make.bottom().equalTo(content).offset(-10);
+             });
+             std::vector<Check> checks;
+             const auto font = ui::Font::systemFont(14);
+             const double line = ui::TextMeasure::measure("Portal", font).height;
+             for (double width : {320.0, 600.0}) {
+                 // As a table measures a row: the cell at the table's width, then its content's fitting height.
+                 cell->setFrame({0, 0, width, 44});
+                 cell->layoutIfNeeded();
+                 const double fitted = ui::layout::fittingHeight(*content, content->frame().width());
+                 const double textWidth = width - 10 - 56 - 12 - 15;
+                 const double lines = ui::TextMeasure::measure(kLong, font, textWidth).height;
+                 const std::string at = " at " + std::to_string(static_cast<int>(width));
+                 checks.push_back({"fitted height" + at, {0, 0, width, fitted}, {0, 0, width, 10 + line + 4 + lines + 10}});
+                 checks.push_back({"title" + at, title->frame(), {78, 10, textWidth, line}});
+                 checks.push_back({"detail" + at, detail->frame(), {78, 10 + line + 4, textWidth, lines}});
+                 checks.push_back({"icon" + at, icon->frame(), {10, 10, 56, 56}});
+             }
+             return checks;
+         },
+         {}},
+    };
+}
+
+TEST_F(LayoutTest, EachTrickyLayoutGivesItsFrames) {
+    test::LogCapture log(test::LumenhallTest::root() / "log");
+    std::string seen;
+    for (const auto& c : layoutCases()) {
+        SCOPED_TRACE(c.name);
+        auto top = std::make_shared<View>(Rect{0, 0, 320, 480});
+        for (const auto& check : c.run(top)) EXPECT_EQ(check.actual, check.expected) << check.what;
+        // The solver's log lines of this case: the expected ones in order, and no others.
+        const auto text = log.text();
+        const auto fresh = text.substr(std::min(seen.size(), text.size()));
+        std::size_t at = 0;
+        for (const auto& line : c.logged) {
+            at = fresh.find(line, at);
+            EXPECT_NE(at, std::string::npos) << line;
+        }
+        std::size_t count = 0;
+        for (const char* kind : {"unable to satisfy constraint", "constraint between unrelated views ignored"})
+            for (auto found = fresh.find(kind); found != std::string::npos; found = fresh.find(kind, found + 1)) ++count;
+        EXPECT_EQ(count, c.logged.size());
+        seen = text;
+    }
 }
 
 }  // namespace
