@@ -246,6 +246,7 @@ QZDataManager::Records& QZDataManager::deleteElementFromArrayBThatArrayADoesNotE
 void QZDataManager::recordTheTimeOfLoginOffAppWith(const Array&) { QZLocalPersistenceUtil::sharedInstance().setIsOverTime(false); }
 
 QZDataManager::Records& QZDataManager::addObjectFromArray(const Records& from, Records& base) {
+    if (from.empty()) return base;
     // The packages of `base` as it grows (a record without one counts as the empty name).
     std::unordered_set<std::string> held;
     for (const auto& r : base) held.insert(pkgOf(r));

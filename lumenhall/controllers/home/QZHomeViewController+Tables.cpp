@@ -142,13 +142,29 @@ bool hasAnyField(const QZModelAppCommonInfo& record) {
             names.push_back(name);
         return names;
     }();
-    return !Rowbase::getModelPropertyKeyValue(record, columns).empty();
+    // The record class's column properties, read through their cells (no value made).
+    static const std::vector<const ModelProperty*> columnProperties = [] {
+        std::vector<const ModelProperty*> found;
+        for (const auto& property : QZModelAppCommonInfo::reflection().ownProperties())
+            if (std::find(columns.begin(), columns.end(), property.name) != columns.end()) found.push_back(&property);
+        return found;
+    }();
+    if (&record.modelClass() != &QZModelAppCommonInfo::reflection())
+        return !Rowbase::getModelPropertyKeyValue(record, columns).empty();
+    return std::any_of(columnProperties.begin(), columnProperties.end(), [&](const ModelProperty* property) {
+        return property->getCell ? property->getCell(record).kind != ModelCell::Kind::None
+                                 : !property->get(record).isNothing();
+    });
 }
 
 // Whether every column field of two records of the record class holds the same value.
 bool sameColumns(const QZModelAppCommonInfo& a, const QZModelAppCommonInfo& b) {
     for (const auto& property : QZModelAppCommonInfo::reflection().ownProperties()) {
         if (!property.getCell) continue;
+        if (property.sameCell) {
+            if (!property.sameCell(a, b)) return false;
+            continue;
+        }
         const ModelCell x = property.getCell(a);
         const ModelCell y = property.getCell(b);
         if (x.kind != y.kind || x.integer != y.integer || !(x.real == y.real) || x.bytes != y.bytes) return false;

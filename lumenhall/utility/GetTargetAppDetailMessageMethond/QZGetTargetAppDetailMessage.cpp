@@ -1,7 +1,6 @@
 #include "utility/GetTargetAppDetailMessageMethond/QZGetTargetAppDetailMessage.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "common/QZAppStatus.h"
@@ -332,14 +331,17 @@ void QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(const std::v
     }
     db->vt_inTransaction([&](bool&) {
         bool exists = db->vt_isExistTable(*table);
-        std::unordered_set<std::string> stored;  // the packages with a row
-        if (exists && Rowbase::isSafeIdentifier(*table)) {
-            if (!db->db().execute("CREATE INDEX IF NOT EXISTS idx_" + *table + "_pkgName ON " + *table + " (pkgName)"))
-                QZLOG("clicked table: no index on the package name");
-            if (auto rows = db->db().query("SELECT pkgName FROM " + *table))
-                while (rows->next())
-                    if (auto pkg = rows->columnText(0)) stored.insert(std::move(*pkg));
-        }
+        const bool named = Rowbase::isSafeIdentifier(*table);
+        if (exists && named &&
+            !db->db().execute("CREATE INDEX IF NOT EXISTS idx_" + *table + "_pkgName ON " + *table + " (pkgName)"))
+            QZLOG("clicked table: no index on the package name");
+        // Whether the package has a row: asked of the index, package by package.
+        const std::string hasRow = named ? "SELECT 1 FROM " + *table + " WHERE pkgName = ? LIMIT 1" : std::string();
+        const auto stored = [&](const std::string& pkg) {
+            if (!named) return false;
+            auto row = db->db().query(hasRow, {db::SqlValue(pkg)});
+            return row && row->next();
+        };
         for (const auto* record : records) {
             if (!record || !record->pkgName) {
                 QZLOG("install request: no clicked-applications table to write");
@@ -348,12 +350,11 @@ void QZGetTargetAppDetailMessage::writeClickedAppDataModelsToServer(const std::v
             if (!exists) {
                 (void)db->vt_createTable(*table, QZModelAppCommonInfo::reflection());
                 exists = true;
-            } else if (stored.count(*record->pkgName)) {
+            } else if (stored(*record->pkgName)) {
                 (void)db->vt_updateTable(*table, *record, "WHERE pkgName = ?", {Value(*record->pkgName)});
                 continue;
             }
             (void)db->vt_insertTable(*table, *record);
-            stored.insert(*record->pkgName);
         }
     });
 }
