@@ -17,6 +17,7 @@
 
 #include "bench/BenchDevice.h"
 #include "bench/BenchMain.h"
+#include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedInstances.h"
@@ -99,6 +100,9 @@ struct ListScreenBench {
         QZModelAppCommonInfo::tableCreate();
         apps = wrappedCatalogue(count);
         net::Reachability::shared().setNetworkStatus(net::ReachabilityStatus::NotReachable);
+        // The device as launch leaves it before the list opens: its plug-ins
+        // looked at once (the home screen's first refresh).
+        QZDatabaseOperation::sharedInstance().refreshPluginArrayInQueue(false);
         screen = std::make_shared<Screen>();
         screen->loadViewIfNeeded();
         BenchDevice::settle();
