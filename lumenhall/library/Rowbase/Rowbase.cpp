@@ -158,13 +158,24 @@ void logError(const db::Error& error, std::string_view what, std::string_view sq
 }
 
 // Opens the connection; a failure is logged. True when open.
+//
+// The file is written ahead (WAL) and synced at checkpoints rather than at
+// every commit: the lists save after every reply and tick, and each commit of
+// a rollback journal costs a file made, two syncs and a file removed. A crash
+// or power loss keeps the database whole and may lose the last commits, which
+// the next reply and tick write again. The file is this application's own
+// (its documents folder), so no other process needs to read it. A file that
+// is no database refuses both settings, and every statement on it fails as before.
 bool openConnection(db::Connection& db) {
     auto opened = db.open(kOpenOptions);
     if (!opened) {
         QZLOGF("DB open error %d \"%s\" (%s)", opened.error().code(), opened.error().message().c_str(),
                db.path().filename().c_str());
+        return false;
     }
-    return opened.ok();
+    if (auto mode = db.query("PRAGMA journal_mode = WAL"); mode && mode->next() && mode->columnText(0) == "wal")
+        (void)db.execute("PRAGMA synchronous = NORMAL");
+    return true;
 }
 
 // A value as a statement argument: nothing and null as NULL, bool as 0/1,
