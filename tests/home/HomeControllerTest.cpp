@@ -591,6 +591,9 @@ TEST_F(HomeControllerTest, AKeptTableSaveEndsWithTheRowsOfAWholeSave) {
     same({a, b, none, c, app("d"), app("e")}, "another writer in between");
     same({a, c}, "fewer records");
     same({a, none, app("g"), c}, "records put in between");
+    same({a, app("h"), app("i"), none, app("g"), c}, "more put in between: the last rows move down");
+    same({a, app("g"), c}, "some taken from between: the last rows move up");
+    same({a, none, none, app("g"), c}, "one replaced by records without a field");
     same({c, a, b}, "another order");
     // An insert SQLite refuses keeps the rows of the last save, as a whole save does.
     sql("CREATE TRIGGER refuse_kept BEFORE INSERT ON keptTable WHEN NEW.pkgName = 'bad' BEGIN SELECT RAISE(ABORT, "
@@ -647,4 +650,10 @@ TEST_F(HomeControllerTest, KeptRowsReadAfterAWriteOfSomePackagesAreTheTablesRows
                   shown(qzhome::readTable("keptRows")))
             << step.what;
     }
+    // A row a caller changed is handed out as the table has it, and the kept rows stay so.
+    auto handed = qzhome::readTableKept("keptRows", kept);
+    ASSERT_FALSE(handed.empty());
+    handed.front()->appName = "changed by a caller";
+    handed.back() = nullptr;
+    EXPECT_EQ(shown(qzhome::readTableKept("keptRows", kept)), shown(qzhome::readTable("keptRows")));
 }

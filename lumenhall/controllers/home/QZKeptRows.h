@@ -29,6 +29,8 @@ struct KeptRows {
     // Where each package's rows stand among `rows` (made when first needed).
     std::unordered_map<std::string, std::vector<std::size_t>> positions;
     bool positioned = false;
+    // The copies of `rows` handed out last, by position.
+    std::vector<std::shared_ptr<QZModelAppCommonInfo>> handed;
 };
 
 // What qzhome::replaceTableKept last saved into a table: copies of the
