@@ -282,49 +282,29 @@ bool replaceTableKept(const std::string& table, const QZHomeViewController::Reco
     db::Connection& connection = db->dbQueue()->connection();
     const bool keepable = std::all_of(rows.begin(), rows.end(), isRecordClass);
     const bool usable = keepable && kept.saved && kept.at == markOf(*db, table);
-    const auto same = [](const QZHomeViewController::Record& was, const QZHomeViewController::Record& is) {
-        return was && is ? sameColumns(*was, *is) : !was && !is;
-    };
     // The records that are still as they were saved, from the start: their rows
-    // (pkid 1 to rowsBefore[from], in order) stay.
+    // (pkid 1 to rowsBefore[from], in order) stay, and the rows after them are
+    // made again, with the pkids a whole save would give them.
     std::size_t from = 0;
     if (usable)
-        while (from < kept.records.size() && from < rows.size() && same(kept.records[from], rows[from])) ++from;
-    if (from == 0 || kept.rowsBefore[from] == 0 || !Rowbase::isSafeIdentifier(table))
-        return replaceTableKeptWhole(*db, table, rows, kept, keepable);
-    // The records still as they were saved at the end: their rows move up or
-    // down as one, to the pkids a whole save would give them. The rows between
-    // are made again.
-    std::size_t tail = 0;
-    while (tail < kept.records.size() - from && tail < rows.size() - from &&
-           same(kept.records[kept.records.size() - 1 - tail], rows[rows.size() - 1 - tail]))
-        ++tail;
-    const std::size_t keptEnd = kept.records.size() - tail;  // kept.records[from, keptEnd) are replaced
-    const std::size_t rowsEnd = rows.size() - tail;          // by rows[from, rowsEnd)
+        while (from < kept.records.size() && from < rows.size()) {
+            const auto& was = kept.records[from];
+            const auto& is = rows[from];
+            if (!(was && is ? sameColumns(*was, *is) : !was && !is)) break;
+            ++from;
+        }
+    if (from == 0) return replaceTableKeptWhole(*db, table, rows, kept, keepable);
     std::size_t leftOut = 0;
-    QZHomeViewController::Records added = withAnyField(rows, from, leftOut);
-    added.resize(added.size() - (kept.rowsBefore.back() - kept.rowsBefore[keptEnd]));  // the tail's own rows
+    const QZHomeViewController::Records added = withAnyField(rows, from, leftOut);
     const std::size_t rowsKept = kept.rowsBefore[from];
-    const std::size_t tailStart = kept.rowsBefore[keptEnd];  // the tail's rows: pkid tailStart + 1 on
-    const bool tailRows = kept.rowsBefore.back() > tailStart;
-    // How far the tail's rows move.
-    const std::int64_t shift = static_cast<std::int64_t>(rowsKept + added.size()) - static_cast<std::int64_t>(tailStart);
     bool done = true;
     std::uint64_t writes = kept.at.writes;
-    using foundation::Value;
-    if (from < keptEnd || !added.empty()) {
+    if (from < kept.records.size() || !added.empty()) {
         const bool committed = db->vt_inTransaction([&](bool& rollback) {
-            // The tail's rows stand aside under negative pkids while the rows
-            // between are made: a new row takes the pkid after the last.
-            done = (tailStart == rowsKept ||
-                    db->vt_deleteTable(table, "WHERE pkid > ? AND pkid <= ?",
-                                       {Value(static_cast<std::int64_t>(rowsKept)),
-                                        Value(static_cast<std::int64_t>(tailStart))})) &&
-                   (!tailRows || connection.execute("UPDATE " + table + " SET pkid = -pkid WHERE pkid > ?",
-                                                    {db::SqlValue(static_cast<std::int64_t>(tailStart))})) &&
-                   db->vt_insertTable(table, added).empty() &&
-                   (!tailRows || connection.execute("UPDATE " + table + " SET pkid = ? - pkid WHERE pkid < 0",
-                                                    {db::SqlValue(shift)}));
+            done = (from == kept.records.size() ||
+                    db->vt_deleteTable(table, "WHERE pkid > ?",
+                                       {foundation::Value(static_cast<std::int64_t>(rowsKept))})) &&
+                   db->vt_insertTable(table, added).empty();
             rollback = !done;
             writes = connection.writeCount(table);
         });
@@ -332,23 +312,9 @@ bool replaceTableKept(const std::string& table, const QZHomeViewController::Reco
     }
     if (!done) return replaceTableKeptWhole(*db, table, rows, kept = KeptWrite{}, keepable);
     logLeftOut(from - rowsKept + leftOut, table);
-    // The kept copies: the head's and the tail's stay, the tail's row counts moved.
-    KeptWrite between;
-    between.rowsBefore = {rowsKept};
-    rememberSaved(between, QZHomeViewController::Records(rows.begin() + static_cast<std::ptrdiff_t>(from),
-                                                         rows.begin() + static_cast<std::ptrdiff_t>(rowsEnd)),
-                  0, writes);
-    kept.records.erase(kept.records.begin() + static_cast<std::ptrdiff_t>(from),
-                       kept.records.begin() + static_cast<std::ptrdiff_t>(keptEnd));
-    kept.records.insert(kept.records.begin() + static_cast<std::ptrdiff_t>(from), between.records.begin(),
-                        between.records.end());
-    std::vector<std::size_t> rowsBefore(kept.rowsBefore.begin(),
-                                        kept.rowsBefore.begin() + static_cast<std::ptrdiff_t>(from));
-    rowsBefore.insert(rowsBefore.end(), between.rowsBefore.begin(), between.rowsBefore.end() - 1);
-    for (std::size_t i = keptEnd; i < kept.rowsBefore.size(); ++i)
-        rowsBefore.push_back(static_cast<std::size_t>(static_cast<std::int64_t>(kept.rowsBefore[i]) + shift));
-    kept.rowsBefore = std::move(rowsBefore);
-    kept.at.writes = writes;
+    kept.records.resize(from);
+    kept.rowsBefore.resize(from + 1);
+    rememberSaved(kept, rows, from, writes);
     return true;
 }
 
