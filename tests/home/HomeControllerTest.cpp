@@ -570,14 +570,21 @@ TEST_F(HomeControllerTest, TheAppChangedStatusWriterCreatesHomeAppListOnceForThe
 
 TEST_F(HomeControllerTest, AKeptTableSaveEndsWithTheRowsOfAWholeSave) {
     test::LogCapture log(root() / "log");
-    // Each save of `list` through the kept form leaves what a whole save leaves.
+    // Each save of `list` through the kept form leaves the rows a whole save
+    // leaves, in the same order (its keys leave gaps between rows).
     qzhome::KeptWrite kept;
     auto same = [&](const Records& list, const std::string& step) {
         ASSERT_TRUE(qzhome::replaceTableKept("keptTable", list, kept)) << step;
         ASSERT_TRUE(qzhome::replaceTable("wholeTable", list)) << step;
-        EXPECT_EQ(sql("select pkid, pkgName, appName from keptTable"),
-                  sql("select pkid, pkgName, appName from wholeTable"))
+        EXPECT_EQ(sql("select pkgName, appName from keptTable order by pkid"),
+                  sql("select pkgName, appName from wholeTable order by pkid"))
             << step;
+        EXPECT_EQ(sql("select pkgName, appName from keptTable"),
+                  sql("select pkgName, appName from keptTable order by pkid"))
+            << step;
+    };
+    auto keyOf = [&](const char* pkg) {
+        return sql(std::string("select pkid from keptTable where pkgName = '") + pkg + "'");
     };
     auto a = app("a"), b = app("b"), c = app("c");
     auto none = std::make_shared<QZModelAppCommonInfo>();
@@ -601,6 +608,32 @@ TEST_F(HomeControllerTest, AKeptTableSaveEndsWithTheRowsOfAWholeSave) {
     EXPECT_FALSE(qzhome::replaceTableKept("keptTable", {c, a, b, app("bad")}, kept));
     EXPECT_EQ(sql("select pkgName from keptTable"), "c\na\nb\n");
     same({c, a, b, app("f")}, "after a refusal");
+    // Records put in between, one after another at one place, until the keys
+    // between the neighbours run out: the rows after them stay until then.
+    Records list{c, a, b, app("f")};
+    const std::string lastKey = keyOf("b");
+    for (int i = 0; i < 24; ++i) {
+        list.insert(list.begin() + 2, app("n" + std::to_string(i)));
+        same(list, "put in between, " + std::to_string(i + 1) + " time(s)");
+        if (i < 8) {
+            EXPECT_EQ(keyOf("b"), lastKey) << "the row after moved at " << i + 1;
+        }
+    }
+    same(list, "nothing changed");
+}
+
+// The kept saves and reads tell a changed record by its fields: every column counts.
+TEST(AppRecordFieldsTest, TwoRecordsAreTheSameOnlyWhileEveryColumnIs) {
+    QZModelAppCommonInfo a;
+    a.pkgName = "com.a";
+    for (const auto& property : QZModelAppCommonInfo::reflection().ownProperties()) {
+        SCOPED_TRACE(property.name);
+        QZModelAppCommonInfo b = a;
+        ASSERT_TRUE(a.sameFields(b));
+        ASSERT_TRUE(property.set(b, Value("changed")) || property.set(b, Value(std::int64_t{987})));
+        EXPECT_FALSE(a.sameFields(b));
+        EXPECT_FALSE(b.sameFields(a));
+    }
 }
 
 TEST_F(HomeControllerTest, KeptRowsReadAfterAWriteOfSomePackagesAreTheTablesRows) {

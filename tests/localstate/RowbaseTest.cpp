@@ -259,10 +259,12 @@ TEST_F(RowbaseTest, BatchInsertKeepsGoingAndReportsFailedPositions) {
         Value::dict({{"pkgName", "c"}, {"appId", 3}}),
     };
     EXPECT_EQ(db_->vt_insertTable("clicked", items), std::vector<int>{1});
-    auto rows = db_->vt_lookupTable("clicked", {{"pkgName", "TEXT"}, {"appId", "INTEGER"}});
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0], Value::dict({{"pkgName", "a"}, {"appId", 1}}));
-    EXPECT_EQ(rows[1], Value::dict({{"pkgName", "c"}, {"appId", 3}}));
+    {
+        auto rows = db_->vt_lookupTable("clicked", {{"pkgName", "TEXT"}, {"appId", "INTEGER"}});
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0], Value::dict({{"pkgName", "a"}, {"appId", 1}}));
+        EXPECT_EQ(rows[1], Value::dict({{"pkgName", "c"}, {"appId", 3}}));
+    }
 
     // Models: a duplicate and a null item fail; the rest go in.
     std::vector<std::shared_ptr<RowRecord>> models = {record("d", 4), record("a", 5), nullptr,
@@ -272,6 +274,19 @@ TEST_F(RowbaseTest, BatchInsertKeepsGoingAndReportsFailedPositions) {
     EXPECT_EQ(db_->vt_insertTable("missingTable", items), (std::vector<int>{0, 1, 2}));
     EXPECT_FALSE(db_->vt_insertTable("missingTable", *record("x", 1)));
     EXPECT_FALSE(db_->vt_insertTable("clicked", Rowbase::Dictionary{{"nothing", "here"}}));
+
+    // Models with keys of the caller's: each row takes its key; a key the
+    // table holds fails its row, and keys that do not match the models fail all.
+    ASSERT_TRUE(db_->vt_createTable("keyed", RowRecord::reflection()));
+    const Rowbase::Models keyed = {record("k1", 1), record("k2", 2), record("k3", 3)};
+    EXPECT_EQ(db_->vt_insertTable("keyed", keyed, {1000, 10, 1000}), std::vector<int>{2});
+    EXPECT_EQ(db_->vt_insertTable("keyed", keyed, {5}), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(db_->vt_insertTable("keyed", *record("k4", 4)));
+    const auto rows = db_->vt_lookupTable("keyed", {{"pkid", "INTEGER"}, {"pkgName", "TEXT"}});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0], Value::dict({{"pkid", 10}, {"pkgName", "k2"}}));
+    EXPECT_EQ(rows[1], Value::dict({{"pkid", 1000}, {"pkgName", "k1"}}));
+    EXPECT_EQ(rows[2], Value::dict({{"pkid", 1001}, {"pkgName", "k4"}}));
 }
 
 // Statements are kept per text on the connection; what they read and write

@@ -49,10 +49,12 @@ Records readTableKeptAfterWrite(const std::string& table, KeptRows& kept, std::u
 // out of the rows, with a log line, and the others are saved. True when the
 // rows were saved.
 bool replaceTable(const std::string& table, const Records& rows);
-// replaceTable(table, rows), with the same rows in the table at the end. When
-// the records `kept` saved last are unchanged at the start of `rows` and
-// nothing else wrote the table since, only the records after them are
-// inserted (in one transaction; any failure takes the whole replaceTable).
+// replaceTable(table, rows), with the same rows in the same order in the
+// table at the end; their keys ("pkid") leave gaps between rows instead of
+// counting from 1. When nothing else wrote the table since `kept` saved it,
+// the records still as saved at the start and at the end of `rows` keep
+// their rows, and only the rows between are written again, with keys
+// between their neighbours' (in one transaction; any failure saves whole).
 bool replaceTableKept(const std::string& table, const Records& rows, KeptWrite& kept);
 // The record's row of the signed-in user's policy table ("appPolicyList%@")
 // replaces the rows of its package (the table made when missing), in one

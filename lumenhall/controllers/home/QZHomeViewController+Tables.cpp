@@ -2,6 +2,8 @@
 // "bottomModelArrTable" (the dock), the first dock of a user, the rebuild
 // of the page list, the reconciliation of the dock and the save after an edit.
 #include <algorithm>
+#include <functional>
+#include <limits>
 #include <set>
 
 #include "controllers/home/QZHomeViewController.h"
@@ -169,6 +171,8 @@ bool hasAnyField(const QZModelAppCommonInfo& record) {
 
 // Whether every column field of two records of the record class holds the same value.
 bool sameColumns(const QZModelAppCommonInfo& a, const QZModelAppCommonInfo& b) {
+    const ModelClass& record = QZModelAppCommonInfo::reflection();
+    if (&a.modelClass() == &record && &b.modelClass() == &record) return a.sameFields(b);
     for (const auto& property : QZModelAppCommonInfo::reflection().ownProperties()) {
         if (!property.getCell) continue;
         if (property.sameCell) {
@@ -245,32 +249,81 @@ bool replaceTable(const std::string& table, const QZHomeViewController::Records&
 
 namespace {
 
-// `kept` gets copies of rows[from...] after its first `from` records, and the write count.
-void rememberSaved(KeptWrite& kept, const QZHomeViewController::Records& rows, std::size_t from, std::uint64_t writes) {
-    kept.records.reserve(rows.size());
-    kept.rowsBefore.reserve(rows.size() + 1);
-    for (std::size_t i = from; i < rows.size(); ++i) {
+using Record = QZHomeViewController::Record;
+
+// Row keys of a kept save stand this far apart, so that records put in
+// between later find free keys between their neighbours'.
+constexpr std::int64_t kKeyStep = std::int64_t{1} << 20;
+// A save that would go past this key saves the table whole, from the first key again.
+constexpr std::int64_t kLastKey = std::int64_t{1} << 60;
+
+bool sameRecord(const Record& was, const Record& is) { return was && is ? sameColumns(*was, *is) : !was && !is; }
+
+// The records of rows[from, to) as `kept` holds them: copies, each with its
+// key from `keyOf` (called with the count of rows before it among these) or
+// 0 when it makes no row. Answers the records that make rows, in order.
+QZHomeViewController::Records copyRange(const QZHomeViewController::Records& rows, std::size_t from, std::size_t to,
+                                        const std::function<std::int64_t(std::size_t)>& keyOf,
+                                        std::vector<Record>& copies, std::vector<std::int64_t>& keys,
+                                        std::size_t& leftOut) {
+    QZHomeViewController::Records saved;
+    for (std::size_t i = from; i < to; ++i) {
         const auto& row = rows[i];
-        kept.records.push_back(row ? std::make_shared<QZModelAppCommonInfo>(*row) : nullptr);
-        kept.rowsBefore.push_back(kept.rowsBefore.back() + (row && hasAnyField(*row) ? 1 : 0));
+        const bool makesRow = row && hasAnyField(*row);
+        copies.push_back(row ? std::make_shared<QZModelAppCommonInfo>(*row) : nullptr);
+        keys.push_back(makesRow ? keyOf(saved.size()) : 0);
+        if (makesRow)
+            saved.push_back(row);
+        else
+            ++leftOut;
     }
-    kept.at.writes = writes;
-    kept.saved = true;
+    return saved;
+}
+
+// Inserts `saved` with `keys` after `clear` (which creates the table when
+// missing), in one transaction; the write count as it ends goes to `writes`.
+bool insertKeyed(Rowbase& db, const std::string& table, const std::function<bool()>& clear,
+                 const QZHomeViewController::Records& saved, const std::vector<std::int64_t>& keys,
+                 std::uint64_t& writes) {
+    bool done = false;
+    const bool committed = db.vt_inTransaction([&](bool& rollback) {
+        done = clear() &&
+               (saved.empty() || db.vt_insertTable(table, Rowbase::Models(saved.begin(), saved.end()), keys).empty());
+        rollback = !done;
+        writes = db.dbQueue()->connection().writeCount(table);
+    });
+    if (done && committed) return true;
+    QZLOGF("home tables: %s not saved, its old rows stay", table.c_str());
+    return false;
+}
+
+// The keys of the records that make rows.
+std::vector<std::int64_t> rowKeys(const std::vector<std::int64_t>& keys) {
+    std::vector<std::int64_t> made;
+    for (const auto key : keys)
+        if (key) made.push_back(key);
+    return made;
 }
 
 bool replaceTableKeptWhole(Rowbase& db, const std::string& table, const QZHomeViewController::Records& rows,
                            KeptWrite& kept, bool keepable) {
     kept = KeptWrite{};
-    std::size_t leftOut = 0;
-    const QZHomeViewController::Records saved = withAnyField(rows, 0, leftOut);
-    logLeftOut(leftOut, table);
+    if (!keepable) return replaceTable(table, rows);
+    KeptWrite made;
+    const auto saved =
+        copyRange(rows, 0, rows.size(), [](std::size_t n) { return kKeyStep * static_cast<std::int64_t>(n + 1); },
+                  made.records, made.keys, made.leftOut);
+    logLeftOut(made.leftOut, table);
     std::uint64_t writes = 0;
-    if (!replaceRows(db, table, saved, writes)) return false;
-    if (keepable) {
-        kept.at = markOf(db, table);
-        kept.rowsBefore = {0};
-        rememberSaved(kept, rows, 0, writes);
-    }
+    const auto clear = [&] {
+        return db.vt_isExistTable(table) ? db.vt_deleteAllDataFromTable(table)
+                                         : db.vt_createTable(table, QZModelAppCommonInfo::reflection());
+    };
+    if (!insertKeyed(db, table, clear, saved, rowKeys(made.keys), writes)) return false;
+    made.at = markOf(db, table);
+    made.at.writes = writes;
+    made.saved = true;
+    kept = std::move(made);
     return true;
 }
 
@@ -279,42 +332,64 @@ bool replaceTableKeptWhole(Rowbase& db, const std::string& table, const QZHomeVi
 bool replaceTableKept(const std::string& table, const QZHomeViewController::Records& rows, KeptWrite& kept) {
     auto db = Rowbase::shareDatabase();
     if (!db) return false;
-    db::Connection& connection = db->dbQueue()->connection();
     const bool keepable = std::all_of(rows.begin(), rows.end(), isRecordClass);
-    const bool usable = keepable && kept.saved && kept.at == markOf(*db, table);
-    // The records that are still as they were saved, from the start: their rows
-    // (pkid 1 to rowsBefore[from], in order) stay, and the rows after them are
-    // made again, with the pkids a whole save would give them.
-    std::size_t from = 0;
-    if (usable)
-        while (from < kept.records.size() && from < rows.size()) {
-            const auto& was = kept.records[from];
-            const auto& is = rows[from];
-            if (!(was && is ? sameColumns(*was, *is) : !was && !is)) break;
-            ++from;
-        }
-    if (from == 0) return replaceTableKeptWhole(*db, table, rows, kept, keepable);
-    std::size_t leftOut = 0;
-    const QZHomeViewController::Records added = withAnyField(rows, from, leftOut);
-    const std::size_t rowsKept = kept.rowsBefore[from];
-    bool done = true;
-    std::uint64_t writes = kept.at.writes;
-    if (from < kept.records.size() || !added.empty()) {
-        const bool committed = db->vt_inTransaction([&](bool& rollback) {
-            done = (from == kept.records.size() ||
-                    db->vt_deleteTable(table, "WHERE pkid > ?",
-                                       {foundation::Value(static_cast<std::int64_t>(rowsKept))})) &&
-                   db->vt_insertTable(table, added).empty();
-            rollback = !done;
-            writes = connection.writeCount(table);
-        });
-        done = done && committed;
+    if (!keepable || !kept.saved || kept.at != markOf(*db, table))
+        return replaceTableKeptWhole(*db, table, rows, kept, keepable);
+    // The records still as they were saved at the start and at the end keep
+    // their rows; those in between replace the rows between.
+    const std::size_t was = kept.records.size();
+    std::size_t head = 0, tail = 0;
+    while (head < was && head < rows.size() && sameRecord(kept.records[head], rows[head])) ++head;
+    while (head + tail < was && head + tail < rows.size() &&
+           sameRecord(kept.records[was - 1 - tail], rows[rows.size() - 1 - tail]))
+        ++tail;
+    if (head == was && head == rows.size()) {
+        logLeftOut(kept.leftOut, table);
+        return true;
     }
-    if (!done) return replaceTableKeptWhole(*db, table, rows, kept = KeptWrite{}, keepable);
-    logLeftOut(from - rowsKept + leftOut, table);
-    kept.records.resize(from);
-    kept.rowsBefore.resize(from + 1);
-    rememberSaved(kept, rows, from, writes);
+    std::int64_t low = 0, high = 0;
+    for (std::size_t i = head; i-- > 0;)
+        if (kept.keys[i]) {
+            low = kept.keys[i];
+            break;
+        }
+    for (std::size_t i = was - tail; i < was && !high; ++i) high = kept.keys[i];
+    std::size_t middle = 0;
+    for (std::size_t i = head; i < rows.size() - tail; ++i) middle += rows[i] && hasAnyField(*rows[i]) ? 1 : 0;
+    if (high && static_cast<std::uint64_t>(high - low - 1) < middle) {
+        // No room between: the rows after go again too.
+        tail = 0;
+        high = 0;
+        middle = 0;
+        for (std::size_t i = head; i < rows.size(); ++i) middle += rows[i] && hasAnyField(*rows[i]) ? 1 : 0;
+    }
+    const std::int64_t step = high ? (high - low) / static_cast<std::int64_t>(middle + 1) : kKeyStep;
+    if (!high && (low >= kLastKey || static_cast<std::size_t>((kLastKey - low) / kKeyStep) <= middle))
+        return replaceTableKeptWhole(*db, table, rows, kept, keepable);
+    std::vector<Record> copies;
+    std::vector<std::int64_t> copyKeys;
+    std::size_t leftOut = 0;
+    const auto saved = copyRange(rows, head, rows.size() - tail,
+                                 [&](std::size_t n) { return low + step * static_cast<std::int64_t>(n + 1); }, copies,
+                                 copyKeys, leftOut);
+    std::uint64_t writes = 0;
+    const auto clear = [&] {
+        return high ? db->vt_deleteTable(table, "WHERE pkid > ? AND pkid < ?",
+                                         {foundation::Value(low), foundation::Value(high)})
+                    : db->vt_deleteTable(table, "WHERE pkid > ?", {foundation::Value(low)});
+    };
+    if (!insertKeyed(*db, table, clear, saved, rowKeys(copyKeys), writes))
+        return replaceTableKeptWhole(*db, table, rows, kept, keepable);
+    const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(was - tail);
+    kept.leftOut -= static_cast<std::size_t>(std::count(kept.keys.begin() + from, kept.keys.begin() + to, 0));
+    kept.leftOut += leftOut;
+    kept.records.erase(kept.records.begin() + from, kept.records.begin() + to);
+    kept.records.insert(kept.records.begin() + from, std::make_move_iterator(copies.begin()),
+                        std::make_move_iterator(copies.end()));
+    kept.keys.erase(kept.keys.begin() + from, kept.keys.begin() + to);
+    kept.keys.insert(kept.keys.begin() + from, copyKeys.begin(), copyKeys.end());
+    kept.at.writes = writes;
+    logLeftOut(kept.leftOut, table);
     return true;
 }
 

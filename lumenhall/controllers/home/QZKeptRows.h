@@ -34,14 +34,16 @@ struct KeptRows {
 };
 
 // What qzhome::replaceTableKept last saved into a table: copies of the
-// records it was given, how many rows the records before each one made (a
-// record without any field makes none), and the table's write count right
-// after the save.
+// records it was given, each one's row key ("pkid"; 0 for a record without
+// any field, which makes no row), how many made no row, and the table's mark
+// right after the save. The keys leave gaps: records put in between later
+// take keys between their neighbours', and the rows around them stay.
 struct KeptWrite {
     TableMark at;
     bool saved = false;
     std::vector<std::shared_ptr<QZModelAppCommonInfo>> records;
-    std::vector<std::size_t> rowsBefore;  // one more than records
+    std::vector<std::int64_t> keys;
+    std::size_t leftOut = 0;
 };
 
 }  // namespace qzhome

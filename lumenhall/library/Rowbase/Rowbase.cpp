@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <numeric>
 #include <unordered_set>
 
 #include "model/reflection/ModelRegistry.h"
@@ -593,17 +594,27 @@ void collect(const ReflectiveObject& model, WritableProperties& writable, RowVal
     }
 }
 
-// Inserts a model: as cells when every writable property reads as one (no
-// foundation::Value per column), else through its values.
+// Inserts a model (with `key` as its pkid when given): as cells when every
+// writable property reads as one (no foundation::Value per column), else
+// through its values.
 bool insertModel(db::Connection& db, std::string_view table, const ReflectiveObject& model,
-                 WritableProperties& writable, CellRow& cells, RowValues& values) {
+                 WritableProperties& writable, CellRow& cells, RowValues& values,
+                 const std::int64_t* key = nullptr) {
     const auto& properties = writable.of(model.modelClass());
     if (!writable.allCells()) {
         values.clear();
+        if (key) values.add(kPrimaryKey, foundation::Value(*key));
         collect(model, writable, values);
         return insertValues(db, table, values);
     }
     cells.clear();
+    if (key) {
+        cells.names.push_back(kPrimaryKey);
+        ModelCell cell;
+        cell.kind = ModelCell::Kind::Integer;
+        cell.integer = *key;
+        cells.cells.push_back(cell);
+    }
     for (const auto* p : properties) {
         ModelCell cell = p->getCell(model);
         if (cell.kind == ModelCell::Kind::None) continue;
@@ -663,6 +674,19 @@ std::vector<int> Rowbase::vt_insertTable(std::string_view table, const std::vect
 }
 
 std::vector<int> Rowbase::vt_insertTable(std::string_view table, const Models& models) {
+    return insertModels(table, models, nullptr);
+}
+
+std::vector<int> Rowbase::vt_insertTable(std::string_view table, const Models& models,
+                                         const std::vector<std::int64_t>& keys) {
+    if (keys.size() == models.size()) return insertModels(table, models, &keys);
+    std::vector<int> failed(models.size());
+    std::iota(failed.begin(), failed.end(), 0);
+    return failed;
+}
+
+std::vector<int> Rowbase::insertModels(std::string_view table, const Models& models,
+                                       const std::vector<std::int64_t>* keys) {
     std::vector<int> failed;
     if (!checkTable(table)) {
         for (std::size_t i = 0; i < models.size(); ++i) failed.push_back(static_cast<int>(i));
@@ -675,7 +699,8 @@ std::vector<int> Rowbase::vt_insertTable(std::string_view table, const Models& m
         CellRow cells;
         RowValues values;
         for (std::size_t i = 0; i < models.size(); ++i) {
-            if (!models[i] || !insertModel(db, table, *models[i], writable, cells, values))
+            const std::int64_t* key = keys ? &(*keys)[i] : nullptr;
+            if (!models[i] || !insertModel(db, table, *models[i], writable, cells, values, key))
                 failed.push_back(static_cast<int>(i));
         }
     });

@@ -7,7 +7,8 @@
 // dictionaries or new model objects, and runs blocks on its serial database
 // queue, optionally inside an exclusive transaction.
 //
-// Every table has "pkid" INTEGER PRIMARY KEY first; the layer never writes it.
+// Every table has "pkid" INTEGER PRIMARY KEY first; the layer writes it only
+// where a caller gives the keys (SQLite gives the others one past the largest).
 // Column types of model properties (ModelProperty.h):
 //   Text -> TEXT; Data -> BLOB; Int, UnsignedInt, Short, UnsignedShort, Number,
 //   Bool, Int64, UnsignedInt64 -> INTEGER; Float, Double -> REAL;
@@ -151,6 +152,11 @@ public:
     std::vector<int> vt_insertTable(std::string_view table, const std::vector<std::shared_ptr<T>>& models) {
         return vt_insertTable(table, Models(models.begin(), models.end()));
     }
+    // As above, each row taking the key of its model in `keys` (one per model)
+    // as its "pkid": for a caller that orders rows by keys of its own. A key
+    // the table holds already fails that row.
+    std::vector<int> vt_insertTable(std::string_view table, const Models& models,
+                                    const std::vector<std::int64_t>& keys);
 
     // "update <t> set <a> = ?,<b> = ? <where>" with the values written as for
     // insert, then `arguments`. A model property that is none is not written,
@@ -225,6 +231,8 @@ private:
                                                  const std::optional<std::filesystem::path>& folder);
 
     void perform(const std::function<void(db::Connection&)>& work);
+    // The models' inserts, each with its key of `keys` when given.
+    std::vector<int> insertModels(std::string_view table, const Models& models, const std::vector<std::int64_t>* keys);
     // Runs "<statement><table>" once the table name is checked.
     bool runOnTable(std::string_view statement, std::string_view table);
     bool alterColumns(std::string_view table, const std::function<ColumnTypes(db::Connection&)>& columnsToAdd);

@@ -55,6 +55,8 @@ const ModelClass& QZModelAppCommonInfo::reflection() {
 }
 LUMENHALL_REGISTER_MODEL(QZModelAppCommonInfo);
 
+bool QZModelAppCommonInfo::sameFields(const QZModelAppCommonInfo& other) const { return fields() == other.fields(); }
+
 namespace {
 
 std::vector<std::string> splitAll(const std::string& text, const std::string& separator) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/base/QZModel.h"
@@ -110,6 +111,19 @@ public:
     // Every row of an application table as a record, in row order; none for a missing table.
     static std::vector<std::shared_ptr<QZModelAppCommonInfo>> rowsOfTable(const std::string& table);
 
+    // Whether every field holds what the other record's field holds: two
+    // rows' column-wise equality, without going through the reflection.
+    bool sameFields(const QZModelAppCommonInfo& other) const;
+
     static const ModelClass& reflection();
     const ModelClass& modelClass() const override { return reflection(); }
+
+private:
+    auto fields() const {
+        return std::tie(policyTime, appProperty, appEnName, isInstall, platform, global, md5, versionName, abstract,
+                        appCategoryName, appDesc, appGuard, iconFid, appId, appName, appRebUrl, appSize, appSort,
+                        appFid, minVersion, modifiedTime, pkgName, publisher, timestamp, urlScheme, versionCode,
+                        appPolicyConfig, count, appStatus, engineVersion, isInstalling, pageNum, isRecommend,
+                        downloadCount, appPropertyTime, publishDate);
+    }
 };
