@@ -3,7 +3,6 @@
 // of the page list, the reconciliation of the dock and the save after an edit.
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <set>
 
 #include "controllers/home/QZHomeViewController.h"
@@ -42,8 +41,6 @@ TableMark markOf(Rowbase& db, const std::string& table) {
     return {db.dbPath().string(), table, db.dbQueue()->connection().writeCount(table)};
 }
 
-bool sameColumns(const QZModelAppCommonInfo& a, const QZModelAppCommonInfo& b);
-
 }  // namespace
 
 QZHomeViewController::Records readTableKept(const std::string& table, KeptRows& kept) {
@@ -66,7 +63,7 @@ QZHomeViewController::Records readTableKept(const std::string& table, KeptRows& 
         auto& copy = kept.handed[i];
         if (!row)
             copy = nullptr;
-        else if (!copy || !sameColumns(*copy, *row))
+        else if (!copy || !copy->sameFields(*row))
             copy = std::make_shared<QZModelAppCommonInfo>(*row);
     }
     return kept.handed;
@@ -169,23 +166,6 @@ bool hasAnyField(const QZModelAppCommonInfo& record) {
     });
 }
 
-// Whether every column field of two records of the record class holds the same value.
-bool sameColumns(const QZModelAppCommonInfo& a, const QZModelAppCommonInfo& b) {
-    const ModelClass& record = QZModelAppCommonInfo::reflection();
-    if (&a.modelClass() == &record && &b.modelClass() == &record) return a.sameFields(b);
-    for (const auto& property : QZModelAppCommonInfo::reflection().ownProperties()) {
-        if (!property.getCell) continue;
-        if (property.sameCell) {
-            if (!property.sameCell(a, b)) return false;
-            continue;
-        }
-        const ModelCell x = property.getCell(a);
-        const ModelCell y = property.getCell(b);
-        if (x.kind != y.kind || x.integer != y.integer || !(x.real == y.real) || x.bytes != y.bytes) return false;
-    }
-    return true;
-}
-
 bool isRecordClass(const QZHomeViewController::Record& row) {
     return !row || &row->modelClass() == &QZModelAppCommonInfo::reflection();
 }
@@ -257,13 +237,12 @@ constexpr std::int64_t kKeyStep = std::int64_t{1} << 20;
 // A save that would go past this key saves the table whole, from the first key again.
 constexpr std::int64_t kLastKey = std::int64_t{1} << 60;
 
-bool sameRecord(const Record& was, const Record& is) { return was && is ? sameColumns(*was, *is) : !was && !is; }
+bool sameRecord(const Record& was, const Record& is) { return was && is ? was->sameFields(*is) : !was && !is; }
 
-// The records of rows[from, to) as `kept` holds them: copies, each with its
-// key from `keyOf` (called with the count of rows before it among these) or
-// 0 when it makes no row. Answers the records that make rows, in order.
+// Adds to `copies` the records of rows[from, to) as `kept` holds them, and
+// to `keys` 1 for each that makes a row, 0 for the others (counted in
+// `leftOut`). Answers the records that make rows, in order.
 QZHomeViewController::Records copyRange(const QZHomeViewController::Records& rows, std::size_t from, std::size_t to,
-                                        const std::function<std::int64_t(std::size_t)>& keyOf,
                                         std::vector<Record>& copies, std::vector<std::int64_t>& keys,
                                         std::size_t& leftOut) {
     QZHomeViewController::Records saved;
@@ -271,13 +250,21 @@ QZHomeViewController::Records copyRange(const QZHomeViewController::Records& row
         const auto& row = rows[i];
         const bool makesRow = row && hasAnyField(*row);
         copies.push_back(row ? std::make_shared<QZModelAppCommonInfo>(*row) : nullptr);
-        keys.push_back(makesRow ? keyOf(saved.size()) : 0);
+        keys.push_back(makesRow ? 1 : 0);
         if (makesRow)
             saved.push_back(row);
         else
             ++leftOut;
     }
     return saved;
+}
+
+// The keys of the rows made become low + step, low + 2 step, ...; answers them.
+std::vector<std::int64_t> numberKeys(std::vector<std::int64_t>& keys, std::int64_t low, std::int64_t step) {
+    std::vector<std::int64_t> made;
+    for (auto& key : keys)
+        if (key) made.push_back(key = low + step * static_cast<std::int64_t>(made.size() + 1));
+    return made;
 }
 
 // Inserts `saved` with `keys` after `clear` (which creates the table when
@@ -297,29 +284,20 @@ bool insertKeyed(Rowbase& db, const std::string& table, const std::function<bool
     return false;
 }
 
-// The keys of the records that make rows.
-std::vector<std::int64_t> rowKeys(const std::vector<std::int64_t>& keys) {
-    std::vector<std::int64_t> made;
-    for (const auto key : keys)
-        if (key) made.push_back(key);
-    return made;
-}
-
 bool replaceTableKeptWhole(Rowbase& db, const std::string& table, const QZHomeViewController::Records& rows,
                            KeptWrite& kept, bool keepable) {
     kept = KeptWrite{};
     if (!keepable) return replaceTable(table, rows);
     KeptWrite made;
-    const auto saved =
-        copyRange(rows, 0, rows.size(), [](std::size_t n) { return kKeyStep * static_cast<std::int64_t>(n + 1); },
-                  made.records, made.keys, made.leftOut);
+    const auto saved = copyRange(rows, 0, rows.size(), made.records, made.keys, made.leftOut);
+    const auto keys = numberKeys(made.keys, 0, kKeyStep);
     logLeftOut(made.leftOut, table);
     std::uint64_t writes = 0;
     const auto clear = [&] {
         return db.vt_isExistTable(table) ? db.vt_deleteAllDataFromTable(table)
                                          : db.vt_createTable(table, QZModelAppCommonInfo::reflection());
     };
-    if (!insertKeyed(db, table, clear, saved, rowKeys(made.keys), writes)) return false;
+    if (!insertKeyed(db, table, clear, saved, keys, writes)) return false;
     made.at = markOf(db, table);
     made.at.writes = writes;
     made.saved = true;
@@ -354,31 +332,28 @@ bool replaceTableKept(const std::string& table, const QZHomeViewController::Reco
             break;
         }
     for (std::size_t i = was - tail; i < was && !high; ++i) high = kept.keys[i];
-    std::size_t middle = 0;
-    for (std::size_t i = head; i < rows.size() - tail; ++i) middle += rows[i] && hasAnyField(*rows[i]) ? 1 : 0;
-    if (high && static_cast<std::uint64_t>(high - low - 1) < middle) {
-        // No room between: the rows after go again too.
-        tail = 0;
-        high = 0;
-        middle = 0;
-        for (std::size_t i = head; i < rows.size(); ++i) middle += rows[i] && hasAnyField(*rows[i]) ? 1 : 0;
-    }
-    const std::int64_t step = high ? (high - low) / static_cast<std::int64_t>(middle + 1) : kKeyStep;
-    if (!high && (low >= kLastKey || static_cast<std::size_t>((kLastKey - low) / kKeyStep) <= middle))
-        return replaceTableKeptWhole(*db, table, rows, kept, keepable);
     std::vector<Record> copies;
     std::vector<std::int64_t> copyKeys;
     std::size_t leftOut = 0;
-    const auto saved = copyRange(rows, head, rows.size() - tail,
-                                 [&](std::size_t n) { return low + step * static_cast<std::int64_t>(n + 1); }, copies,
-                                 copyKeys, leftOut);
+    auto saved = copyRange(rows, head, rows.size() - tail, copies, copyKeys, leftOut);
+    if (high && static_cast<std::uint64_t>(high - low - 1) < saved.size()) {
+        // No room between: the rows after go again too.
+        const auto after = copyRange(rows, rows.size() - tail, rows.size(), copies, copyKeys, leftOut);
+        saved.insert(saved.end(), after.begin(), after.end());
+        tail = 0;
+        high = 0;
+    }
+    const std::int64_t step = high ? (high - low) / static_cast<std::int64_t>(saved.size() + 1) : kKeyStep;
+    if (!high && (low >= kLastKey || static_cast<std::size_t>((kLastKey - low) / kKeyStep) <= saved.size()))
+        return replaceTableKeptWhole(*db, table, rows, kept, keepable);
+    const auto keys = numberKeys(copyKeys, low, step);
     std::uint64_t writes = 0;
     const auto clear = [&] {
         return high ? db->vt_deleteTable(table, "WHERE pkid > ? AND pkid < ?",
                                          {foundation::Value(low), foundation::Value(high)})
                     : db->vt_deleteTable(table, "WHERE pkid > ?", {foundation::Value(low)});
     };
-    if (!insertKeyed(*db, table, clear, saved, rowKeys(copyKeys), writes))
+    if (!insertKeyed(*db, table, clear, saved, keys, writes))
         return replaceTableKeptWhole(*db, table, rows, kept, keepable);
     const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(was - tail);
     kept.leftOut -= static_cast<std::size_t>(std::count(kept.keys.begin() + from, kept.keys.begin() + to, 0));

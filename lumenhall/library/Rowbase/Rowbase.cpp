@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <numeric>
 #include <unordered_set>
 
 #include "model/reflection/ModelRegistry.h"
@@ -679,16 +678,13 @@ std::vector<int> Rowbase::vt_insertTable(std::string_view table, const Models& m
 
 std::vector<int> Rowbase::vt_insertTable(std::string_view table, const Models& models,
                                          const std::vector<std::int64_t>& keys) {
-    if (keys.size() == models.size()) return insertModels(table, models, &keys);
-    std::vector<int> failed(models.size());
-    std::iota(failed.begin(), failed.end(), 0);
-    return failed;
+    return insertModels(table, models, &keys);
 }
 
 std::vector<int> Rowbase::insertModels(std::string_view table, const Models& models,
                                        const std::vector<std::int64_t>* keys) {
     std::vector<int> failed;
-    if (!checkTable(table)) {
+    if (!checkTable(table) || (keys && keys->size() != models.size())) {
         for (std::size_t i = 0; i < models.size(); ++i) failed.push_back(static_cast<int>(i));
         return failed;
     }

@@ -90,9 +90,6 @@ struct ModelProperty {
     // converted as `set` converts the same value.
     std::function<ModelCell(const ReflectiveObject&)> getCell;
     std::function<void(ReflectiveObject&, const ModelCell&)> setCell;
-    // Set with getCell: whether two objects of the class hold the same value
-    // (then their cells are the same too), compared without making cells.
-    std::function<bool(const ReflectiveObject&, const ReflectiveObject&)> sameCell;
 };
 
 namespace reflection_detail {
@@ -344,9 +341,6 @@ ModelProperty modelProperty(std::string name, M T::*member) {
         p.getCell = [member](const ReflectiveObject& o) { return reflection_detail::toCell(static_cast<const T&>(o).*member); };
         p.setCell = [member](ReflectiveObject& o, const ModelCell& c) {
             reflection_detail::fromCell(static_cast<T&>(o).*member, c);
-        };
-        p.sameCell = [member](const ReflectiveObject& a, const ReflectiveObject& b) {
-            return static_cast<const T&>(a).*member == static_cast<const T&>(b).*member;
         };
     }
     return p;
