@@ -308,6 +308,12 @@ TEST_F(AppSignInTest, ConfigurationsBecomeAppPolicyRecords) {
         {"pkg":"../x","config":"escape"},{"pkg":"com.a","config":"second"}]})"));
     signInWith(R"({"code":"10"})");
     auto container = *QZAppGroupUtil().containerURL();
+    // The server has the request; its reply lands on the main loop after that.
+    const auto written = [] {
+        const auto policy = QZAppGroupUtil().readFromAppGroup("com.a/appPolicy.pem");
+        return policy && (*policy)["config"] == Value("second");
+    };
+    (void)runUntil(written);
     auto a = QZAppGroupUtil().readFromAppGroup("com.a/appPolicy.pem");
     ASSERT_TRUE(a);
     EXPECT_EQ((*a)["config"], Value("second"));
