@@ -80,41 +80,18 @@ protected:
 };
 
 TEST_F(AppChangesSyncTest, RequestsByBand) {
-    // 11.x: the list first; nothing installed, so no changes request, and done.
-    for (const char* system : {"11.0", "11.9"}) {
-        setSystem(system);
-        QZGetAppChangesRequest::sharedInstance()->requestTheChangeOfApp();
-        ASSERT_TRUE(runUntil([&] { return statuses().size() == 1; })) << system;
-        EXPECT_EQ(statuses().back(), "YES");
-        EXPECT_EQ(server_->requests(kList).size(), 1u);
-        EXPECT_TRUE(server_->requests(kChanges).empty());
-        EXPECT_TRUE(server_->requests(kReport).empty());  // no calling application waits
+    // Each band asks a server of its own. A reply still on its way from an
+    // earlier band reaches the same handlers: the band with a calling
+    // application goes first, while nothing else is under way, and ends once
+    // its answer has landed.
+    const auto freshServer = [this] {
         posted_.clear();
         server_ = std::make_unique<test::HttpsTestServer>();
         net::HttpClient::shared().setSystemCaFile(server_->caCertPath());
         QZLocalPersistenceUtil::setObject(Value(server_->baseUrl()), QZSettingsKey::IPTextField);
         server_->on("POST", kList, reply(R"({"code": 10, "apps": []})"));
         server_->on("POST", kReport, reply(R"({"code": "10"})"));
-    }
-
-    // 10.3 and 12.0: the changes request, and the list from a global queue.
-    for (const char* system : {"10.3", "12.0"}) {
-        setSystem(system);
-        server_->on("POST", kChanges, reply(R"({"code": 10, "apps": []})"));
-        syncWith(oneParam());
-        EXPECT_EQ(server_->requests(kChanges).size(), 1u) << system;
-        EXPECT_EQ(server_->requests(kList).size(), 1u) << system;
-        auto body = Value::fromJson(server_->requests(kChanges).front().body);
-        ASSERT_TRUE(body);
-        EXPECT_EQ((*body)["apps"], Value(oneParam()));
-        EXPECT_EQ(statuses(), std::vector<std::string>{"YES"});
-        posted_.clear();
-        server_ = std::make_unique<test::HttpsTestServer>();
-        net::HttpClient::shared().setSystemCaFile(server_->caCertPath());
-        QZLocalPersistenceUtil::setObject(Value(server_->baseUrl()), QZSettingsKey::IPTextField);
-        server_->on("POST", kList, reply(R"({"code": 10, "apps": []})"));
-        server_->on("POST", kReport, reply(R"({"code": "10"})"));
-    }
+    };
 
     // Nothing installed on 12: only the list, "YES", and with a calling
     // application waiting, the report that answers it.
@@ -128,6 +105,34 @@ TEST_F(AppChangesSyncTest, RequestsByBand) {
     // The report's reply, which answers the calling application, may still be on its way.
     EXPECT_TRUE(runUntil([] { return !ui::Application::shared().openedURLs().empty(); }));
     EXPECT_EQ(ui::Application::shared().openedURLs().size(), 1u);
+    freshServer();
+
+    // 11.x: the list first; nothing installed, so no changes request, and done.
+    for (const char* system : {"11.0", "11.9"}) {
+        setSystem(system);
+        QZGetAppChangesRequest::sharedInstance()->requestTheChangeOfApp();
+        ASSERT_TRUE(runUntil([&] { return statuses().size() == 1; })) << system;
+        EXPECT_EQ(statuses().back(), "YES");
+        EXPECT_EQ(server_->requests(kList).size(), 1u);
+        EXPECT_TRUE(server_->requests(kChanges).empty());
+        EXPECT_TRUE(server_->requests(kReport).empty());  // no calling application waits
+        freshServer();
+    }
+
+    // 10.3 and 12.0: the changes request, and the list from a global queue.
+    for (const char* system : {"10.3", "12.0"}) {
+        SCOPED_TRACE(system);
+        setSystem(system);
+        server_->on("POST", kChanges, reply(R"({"code": 10, "apps": []})"));
+        syncWith(oneParam());
+        EXPECT_EQ(server_->requests(kChanges).size(), 1u) << system;
+        EXPECT_EQ(server_->requests(kList).size(), 1u) << system;
+        auto body = Value::fromJson(server_->requests(kChanges).front().body);
+        ASSERT_TRUE(body);
+        EXPECT_EQ((*body)["apps"], Value(oneParam()));
+        EXPECT_EQ(statuses(), std::vector<std::string>{"YES"});
+        freshServer();
+    }
 }
 
 TEST_F(AppChangesSyncTest, ChangesReplyReachesTheFrameworkTablesAndSettings) {
