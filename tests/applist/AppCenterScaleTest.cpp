@@ -8,6 +8,7 @@
 #include <chrono>
 #include <set>
 
+#include "platform/dispatch/Queue.h"
 #include "platform/foundation/Files.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/RefreshControl.h"
@@ -120,9 +121,11 @@ TEST_F(AppCenterScaleTest, AReplyOfTenThousandRecordsHalfOfThemOnePackage) {
     EXPECT_EQ(listed().size(), 10000u);
     EXPECT_EQ(screen_->tableViewDateArray().size(), 10000u);
     EXPECT_EQ(clicked(), installed);
-    // The monitor's hosts come from the plug-in list of a tick before: a few ticks find them.
+    // The monitor's hosts come from the plug-in list of a tick before: a few
+    // ticks find them, each one's background look landed before the next.
     for (int tick = 0; tick < 4 && namesOf(screen_->appListInstalledArray()) != installed; ++tick) {
         advance(std::chrono::seconds(5));
+        ASSERT_TRUE(dispatch::waitForBackgroundWork(std::chrono::seconds(30)));
         uit::settle();
     }
     EXPECT_EQ(namesOf(screen_->appListInstalledArray()).size(), installed.size());
