@@ -190,29 +190,36 @@ void logLeftOut(std::size_t leftOut, const std::string& table) {
 
 namespace {
 
-// The table's rows become `saved` in one transaction; `writes` gets the
-// table's write count as the transaction ends.
-bool replaceRows(Rowbase& db, const std::string& table, const QZHomeViewController::Records& saved,
-                 std::uint64_t& writes) {
+// Empties the table, or creates it when missing.
+bool clearOrCreate(Rowbase& db, const std::string& table) {
+    return db.vt_isExistTable(table) ? db.vt_deleteAllDataFromTable(table)
+                                     : db.vt_createTable(table, QZModelAppCommonInfo::reflection());
+}
+
+// In one transaction: `clear`, then `saved` inserted (each row with its key of
+// `keys` when given); any step that fails rolls it back, with a log line.
+// `writes`, when given, gets the table's write count as the transaction ends.
+bool writeRows(Rowbase& db, const std::string& table, const std::function<bool()>& clear,
+               const QZHomeViewController::Records& saved, const std::vector<std::int64_t>* keys = nullptr,
+               std::uint64_t* writes = nullptr) {
     std::string failed;
     const bool committed = db.vt_inTransaction([&](bool& rollback) {
-        const bool ready = db.vt_isExistTable(table) ? db.vt_deleteAllDataFromTable(table)
-                                                     : db.vt_createTable(table, QZModelAppCommonInfo::reflection());
-        if (!ready) {
+        if (!clear()) {
             failed = "its rows could not be cleared";
-        } else if (const auto refused = db.vt_insertTable(table, saved); !refused.empty()) {
-            failed = std::to_string(refused.size()) + " of " + std::to_string(saved.size()) +
-                     " row(s) could not be inserted, the first at " + std::to_string(refused.front());
+        } else if (!saved.empty()) {
+            const Rowbase::Models models(saved.begin(), saved.end());
+            const auto refused = keys ? db.vt_insertTable(table, models, *keys) : db.vt_insertTable(table, models);
+            if (!refused.empty())
+                failed = std::to_string(refused.size()) + " of " + std::to_string(saved.size()) +
+                         " row(s) could not be inserted, the first at " + std::to_string(refused.front());
         }
         rollback = !failed.empty();
-        writes = db.dbQueue()->connection().writeCount(table);
+        if (writes) *writes = db.dbQueue()->connection().writeCount(table);
     });
-    if (!committed) {
-        QZLOGF("home tables: %s not saved, its old rows stay (%s)", table.c_str(),
-               failed.empty() ? "the transaction failed" : failed.c_str());
-        return false;
-    }
-    return true;
+    if (committed && failed.empty()) return true;
+    QZLOGF("home tables: %s not saved, its old rows stay (%s)", table.c_str(),
+           failed.empty() ? "the transaction failed" : failed.c_str());
+    return false;
 }
 
 }  // namespace
@@ -223,8 +230,7 @@ bool replaceTable(const std::string& table, const QZHomeViewController::Records&
     std::size_t leftOut = 0;
     const QZHomeViewController::Records saved = withAnyField(rows, 0, leftOut);
     logLeftOut(leftOut, table);
-    std::uint64_t writes = 0;
-    return replaceRows(*db, table, saved, writes);
+    return writeRows(*db, table, [&] { return clearOrCreate(*db, table); }, saved);
 }
 
 namespace {
@@ -267,23 +273,6 @@ std::vector<std::int64_t> numberKeys(std::vector<std::int64_t>& keys, std::int64
     return made;
 }
 
-// Inserts `saved` with `keys` after `clear` (which creates the table when
-// missing), in one transaction; the write count as it ends goes to `writes`.
-bool insertKeyed(Rowbase& db, const std::string& table, const std::function<bool()>& clear,
-                 const QZHomeViewController::Records& saved, const std::vector<std::int64_t>& keys,
-                 std::uint64_t& writes) {
-    bool done = false;
-    const bool committed = db.vt_inTransaction([&](bool& rollback) {
-        done = clear() &&
-               (saved.empty() || db.vt_insertTable(table, Rowbase::Models(saved.begin(), saved.end()), keys).empty());
-        rollback = !done;
-        writes = db.dbQueue()->connection().writeCount(table);
-    });
-    if (done && committed) return true;
-    QZLOGF("home tables: %s not saved, its old rows stay", table.c_str());
-    return false;
-}
-
 bool replaceTableKeptWhole(Rowbase& db, const std::string& table, const QZHomeViewController::Records& rows,
                            KeptWrite& kept, bool keepable) {
     kept = KeptWrite{};
@@ -293,11 +282,7 @@ bool replaceTableKeptWhole(Rowbase& db, const std::string& table, const QZHomeVi
     const auto keys = numberKeys(made.keys, 0, kKeyStep);
     logLeftOut(made.leftOut, table);
     std::uint64_t writes = 0;
-    const auto clear = [&] {
-        return db.vt_isExistTable(table) ? db.vt_deleteAllDataFromTable(table)
-                                         : db.vt_createTable(table, QZModelAppCommonInfo::reflection());
-    };
-    if (!insertKeyed(db, table, clear, saved, keys, writes)) return false;
+    if (!writeRows(db, table, [&] { return clearOrCreate(db, table); }, saved, &keys, &writes)) return false;
     made.at = markOf(db, table);
     made.at.writes = writes;
     made.saved = true;
@@ -353,7 +338,7 @@ bool replaceTableKept(const std::string& table, const QZHomeViewController::Reco
                                          {foundation::Value(low), foundation::Value(high)})
                     : db->vt_deleteTable(table, "WHERE pkid > ?", {foundation::Value(low)});
     };
-    if (!insertKeyed(*db, table, clear, saved, keys, writes))
+    if (!writeRows(*db, table, clear, saved, &keys, &writes))
         return replaceTableKeptWhole(*db, table, rows, kept, keepable);
     const auto from = static_cast<std::ptrdiff_t>(head), to = static_cast<std::ptrdiff_t>(was - tail);
     kept.leftOut -= static_cast<std::size_t>(std::count(kept.keys.begin() + from, kept.keys.begin() + to, 0));
