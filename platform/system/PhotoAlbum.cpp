@@ -28,8 +28,12 @@ void PhotoAlbum::presentPicker(Completion completion) {
 
 bool PhotoAlbum::pick(const std::filesystem::path& path) {
     if (!pending_) return false;
-    auto picture = ui::Image::fromFile(path);
-    if (!picture) return false;
+    std::string why;
+    auto picture = ui::Image::fromFile(path, 1, &why);
+    if (!picture) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "photo album: not picked, " + why);
+        return false;
+    }
     auto done = std::exchange(pending_, nullptr);
     done(picture);
     return true;

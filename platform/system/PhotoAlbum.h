@@ -34,8 +34,9 @@ public:
     // Shows the picker; a picker already showing is cancelled first.
     void presentPicker(Completion completion);
     bool isPickerShowing() const { return static_cast<bool>(pending_); }
-    // Picks the image file: false when no picker shows or the file is no
-    // picture (the picker then stays).
+    // Picks the image file: false when no picker shows or ui::Image::fromFile
+    // refuses the file (no picture, or one too large; logged), and the picker
+    // then stays.
     bool pick(const std::filesystem::path& path);
     void cancel();
 

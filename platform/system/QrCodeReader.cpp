@@ -14,8 +14,6 @@ namespace sys {
 
 namespace {
 
-constexpr std::uint64_t kMostPixels = 64ull * 1024 * 1024;
-
 std::string typeName(zbar_symbol_type_t type) {
     switch (type) {
     case ZBAR_QRCODE: return kMetadataObjectTypeQRCode;
@@ -31,20 +29,21 @@ std::string typeName(zbar_symbol_type_t type) {
     }
 }
 
-}  // namespace
-
-std::optional<GrayFrame> QrCodeReader::frameFromPng(const foundation::Data& png) {
+// The grey frame of PNG bytes; nullopt (and a log line) when there is none, with `why` saying
+// why to follow the picture's name. The size is checked from the header, before any pixel is read.
+std::optional<GrayFrame> grayFrame(const foundation::Data& png, std::string& why) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
+    why = "is no PNG picture";
     if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0 ||
         !png_image_begin_read_from_memory(&image, png.data(), png.size())) {
         PLATFORM_LOG(foundation::LogLevel::Warning, "picture: no PNG (" + std::to_string(png.size()) + " bytes)");
         png_image_free(&image);
         return std::nullopt;
     }
-    if (image.width == 0 || image.height == 0 || std::uint64_t(image.width) * image.height > kMostPixels) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, "picture: refused, " + std::to_string(image.width) + " x " +
-                                                        std::to_string(image.height) + " pixels");
+    if (auto refused = ui::pixelSizeRefusal(image.width, image.height); !refused.empty()) {
+        why = refused;
+        PLATFORM_LOG(foundation::LogLevel::Warning, "picture: refused, it " + refused);
         png_image_free(&image);
         return std::nullopt;
     }
@@ -58,15 +57,27 @@ std::optional<GrayFrame> QrCodeReader::frameFromPng(const foundation::Data& png)
         png_image_free(&image);
         return std::nullopt;
     }
+    why.clear();
     return frame;
+}
+
+}  // namespace
+
+std::optional<GrayFrame> QrCodeReader::frameFromPng(const foundation::Data& png) {
+    std::string why;
+    return grayFrame(png, why);
 }
 
 std::optional<GrayFrame> QrCodeReader::frameFromFile(const std::filesystem::path& path, std::string* why) {
     std::string refused;
     auto bytes = ui::readImageFile(path, refused);
-    auto frame = bytes ? frameFromPng(*bytes) : std::nullopt;
-    if (bytes && !frame) refused = path.string() + " is no PNG picture";
-    if (!bytes) PLATFORM_LOG(foundation::LogLevel::Warning, "picture: " + refused);
+    std::optional<GrayFrame> frame;
+    if (bytes) {
+        frame = grayFrame(*bytes, refused);
+        if (!frame) refused = path.string() + " " + refused;
+    } else {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "picture: " + refused);
+    }
     if (why) *why = frame ? std::string() : refused;
     return frame;
 }

@@ -36,8 +36,9 @@ struct DecodedSymbol {
 class QrCodeReader {
 public:
     // nullopt (and a log line) when the file is missing, refused by
-    // ui::readImageFile (no regular file, or too large), no PNG, or larger
-    // than 64 megapixels; `why` (when given) then says which.
+    // ui::readImageFile (no regular file, or too large), no PNG, or its header
+    // is refused by ui::pixelSizeRefusal (more than ui::kLargestImagePixels);
+    // `why` (when given) then says which.
     [[nodiscard]] static std::optional<GrayFrame> frameFromFile(const std::filesystem::path& path,
                                                                 std::string* why = nullptr);
     [[nodiscard]] static std::optional<GrayFrame> frameFromPng(const foundation::Data& png);

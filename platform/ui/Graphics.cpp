@@ -93,9 +93,20 @@ cairo_status_t writePng(void* closure, const unsigned char* in, unsigned int len
     return CAIRO_STATUS_SUCCESS;
 }
 
-// A surface decoded from PNG bytes; nullptr when they are no readable PNG.
+// False (and a log line) when a header claims a picture too large to decode, or none at all.
+bool decodableSize(const char* format, double width, double height) {
+    const auto refused = pixelSizeRefusal(width, height);
+    if (refused.empty()) return true;
+    PLATFORM_LOG(foundation::LogLevel::Warning, std::string(format) + " not decoded: the picture " + refused);
+    return false;
+}
+
+// A surface decoded from PNG bytes; nullptr when they are no readable PNG or
+// their header claims a size that pixelSizeRefusal refuses (nothing allocated).
 cairo_surface_t* decodePngSurface(const foundation::Data& data) {
     if (data.size() < 8 || data[0] != 0x89 || data[1] != 'P') return nullptr;
+    const auto claimed = headerPixelSize(data);  // the IHDR that cairo's reader sizes its buffer by
+    if (!claimed || !decodableSize("PNG", claimed->width, claimed->height)) return nullptr;
     PngReader reader{&data};
     auto* surface = cairo_image_surface_create_from_png_stream(readPng, &reader);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -113,7 +124,8 @@ struct JpegError {
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void jpegQuiet(j_common_ptr) {}
 
-// A surface decoded from JPEG bytes; nullptr when they are no readable JPEG.
+// A surface decoded from JPEG bytes; nullptr when they are no readable JPEG or
+// their frame header claims a size that pixelSizeRefusal refuses (nothing allocated).
 cairo_surface_t* decodeJpegSurface(const foundation::Data& data) {
     if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return nullptr;
     jpeg_decompress_struct info{};
@@ -130,9 +142,21 @@ cairo_surface_t* decodeJpegSurface(const foundation::Data& data) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
+    if (!decodableSize("JPEG", info.image_width, info.image_height)) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {  // a side longer than cairo takes
+        PLATFORM_LOG(foundation::LogLevel::Warning, "JPEG not decoded: no surface of " +
+                                                        std::to_string(info.output_width) + " x " +
+                                                        std::to_string(info.output_height) + " pixels");
+        cairo_surface_destroy(surface);
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     cairo_surface_flush(surface);
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
@@ -310,6 +334,8 @@ void drawTextIn(cairo_t* cr, const std::string& text, const Rect& rect, const Fo
 // Template images take the tint; a control's image darkens while highlighted and fades while disabled.
 enum class ImageLook { Plain, Darkened, Faded };
 
+void drawSurfaceIn(cairo_t* cr, cairo_surface_t* surface, const Rect& rect, std::optional<Color> tint, ImageLook look);
+
 // False when the image holds nothing that can be drawn.
 bool drawImageIn(cairo_t* cr, const Image& image, const Rect& rect, std::optional<Color> tint = std::nullopt,
                  ImageLook look = ImageLook::Plain) {
@@ -324,16 +350,26 @@ bool drawImageIn(cairo_t* cr, const Image& image, const Rect& rect, std::optiona
         cairo_fill(cr);
         return true;
     }
-    auto* surface = decodePngSurface(image.data());
-    if (!surface) surface = decodeJpegSurface(image.data());
+    auto* surface = decodeImageSurface(image);
     if (!surface) return false;
+    drawSurfaceIn(cr, surface, rect, tint && image.renderingMode() == Image::RenderingMode::AlwaysTemplate ? tint : std::nullopt,
+                  look);
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+// Decoded pixels scaled into the rectangle; a tint draws them as a template (their alpha only).
+void drawSurfaceIn(cairo_t* cr, cairo_surface_t* surface, const Rect& rect, std::optional<Color> tint,
+                   ImageLook look) {
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    const double alpha = look == ImageLook::Faded ? 0.45 : 1;
     double pw = cairo_image_surface_get_width(surface), ph = cairo_image_surface_get_height(surface);
     cairo_save(cr);
     cairo_translate(cr, rect.x(), rect.y());
     cairo_scale(cr, rect.width() / pw, rect.height() / ph);
     auto* pattern = cairo_pattern_create_for_surface(surface);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-    if (tint && image.renderingMode() == Image::RenderingMode::AlwaysTemplate) {
+    if (tint) {
         setColor(cr, tint->withAlpha(tint->a * alpha));
         cairo_mask(cr, pattern);
     } else {
@@ -346,8 +382,6 @@ bool drawImageIn(cairo_t* cr, const Image& image, const Rect& rect, std::optiona
     }
     cairo_pattern_destroy(pattern);
     cairo_restore(cr);
-    cairo_surface_destroy(surface);
-    return true;
 }
 
 // What the toolkit cannot draw: a light, dashed, crossed box with its name in the corner.
@@ -1066,6 +1100,15 @@ void GraphicsContext::drawTextCentered(const std::string& text, const Rect& rect
 
 void GraphicsContext::drawImage(const Image& image, const Rect& rect) { drawImageIn(impl_->cr, image, rect); }
 
+cairo_surface_t* decodeImageSurface(const Image& image) {
+    auto* surface = decodePngSurface(image.data());
+    return surface ? surface : decodeJpegSurface(image.data());
+}
+
+void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& rect) {
+    if (surface) drawSurfaceIn(cr, surface, rect, std::nullopt, ImageLook::Plain);
+}
+
 int Bitmap::countDifferent(int x0, int y0, int x1, int y1, std::uint32_t background) const {
     int n = 0;
     for (int y = std::max(0, y0); y < std::min(height, y1); ++y)
@@ -1107,9 +1150,13 @@ std::optional<Bitmap> decodePng(const foundation::Data& png) {
 }
 
 std::optional<Bitmap> readPng(const std::filesystem::path& path) {
-    auto bytes = foundation::files::readFile(path);
-    if (!bytes) return std::nullopt;
-    return decodePng(foundation::Data(bytes->begin(), bytes->end()));
+    std::string why;
+    auto bytes = readImageFile(path, why);
+    if (!bytes) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "picture not read: " + why);
+        return std::nullopt;
+    }
+    return decodePng(*bytes);
 }
 
 GraphicsContext* currentGraphicsContext() { return current(); }

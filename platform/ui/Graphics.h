@@ -86,7 +86,10 @@ struct Bitmap {
     // Pixels inside [x0, x1) x [y0, y1) that differ from `background`.
     int countDifferent(int x0, int y0, int x1, int y1, std::uint32_t background) const;
 };
+// nullopt when the bytes are no readable PNG or JPEG, or (with a log line) when their header
+// claims a size that pixelSizeRefusal refuses: nothing is allocated for it.
 [[nodiscard]] std::optional<Bitmap> decodePng(const foundation::Data& png);
+// The same of a file read as readImageFile reads it (refused with a log line).
 [[nodiscard]] std::optional<Bitmap> readPng(const std::filesystem::path& path);
 
 // Draws the view and its subtree at `scale` and writes a PNG of the view's size; false on failure.

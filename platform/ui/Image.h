@@ -24,6 +24,20 @@ inline constexpr std::uintmax_t kLargestImageFileBytes = 32u << 20;
 // with `why` a sentence saying what was found.
 [[nodiscard]] std::optional<foundation::Data> readImageFile(const std::filesystem::path& path, std::string& why);
 
+// The most pixels (width times height) of any picture decoded: 64 MB as 32-bit
+// pixels. A picture whose header claims more is refused before anything is
+// allocated for it, by Image and by every decoder.
+inline constexpr double kLargestImagePixels = 4096.0 * 4096.0;
+
+// The pixel size that PNG or JPEG bytes claim in their header (a PNG's IHDR, a
+// JPEG's first frame header); nullopt when the bytes are neither.
+[[nodiscard]] std::optional<Size> headerPixelSize(const foundation::Data& data);
+
+// Empty when a picture of that many pixels may be decoded (neither side zero,
+// at most kLargestImagePixels in all); else why not, to follow the picture's
+// name: "claims 65535 x 65535 pixels, more than 4096 x 4096".
+[[nodiscard]] std::string pixelSizeRefusal(double width, double height);
+
 class Image {
 public:
     enum class RenderingMode { Automatic, AlwaysOriginal, AlwaysTemplate };
@@ -37,11 +51,17 @@ public:
     [[nodiscard]] static std::shared_ptr<Image> named(const std::string& name);
     // The same in `folder`.
     [[nodiscard]] static std::shared_ptr<Image> named(const std::string& name, const std::filesystem::path& folder);
-    // nullptr when the file is missing, is refused by readImageFile or is no
-    // PNG or JPEG; `why` (when given) then says which.
+    // nullptr when the file is missing, is refused by readImageFile, is no
+    // PNG or JPEG, or its header is refused by pixelSizeRefusal; `why` (when
+    // given) then says which, a sentence that begins with the path.
     [[nodiscard]] static std::shared_ptr<Image> fromFile(const std::filesystem::path& path, double scale = 1,
                                                          std::string* why = nullptr);
-    [[nodiscard]] static std::shared_ptr<Image> fromData(const foundation::Data& data, double scale = 1);
+    // nullptr when the bytes are no PNG or JPEG or their header is refused by
+    // pixelSizeRefusal; `why` (when given) then says which ("the data is no
+    // PNG or JPEG picture", "the picture claims ..."). Only the header is
+    // read: the pixels are decoded when drawn.
+    [[nodiscard]] static std::shared_ptr<Image> fromData(const foundation::Data& data, double scale = 1,
+                                                         std::string* why = nullptr);
     // A solid image of the colour.
     static std::shared_ptr<Image> withColor(const Color& color, Size size = {1, 1});
 

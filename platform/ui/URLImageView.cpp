@@ -35,9 +35,10 @@ void URLImageView::setImageWithURL(const std::string& url, std::shared_ptr<Image
             return;
         }
         const foundation::Data bytes(result.data.begin(), result.data.end());
-        auto image = Image::fromData(bytes);
+        std::string why;
+        auto image = Image::fromData(bytes, 1, &why);
         if (!image) {
-            PLATFORM_LOG(foundation::LogLevel::Warning, "remote image is no PNG or JPEG; the placeholder stays");
+            PLATFORM_LOG(foundation::LogLevel::Warning, "remote image refused, " + why + "; the placeholder stays");
             return;
         }
         self->setImage(std::move(image));

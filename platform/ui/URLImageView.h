@@ -3,8 +3,9 @@
 // An image view that shows a remote picture: it shows the placeholder at
 // once, loads the address through net::ImageDownloader (its shared request
 // headers, request hook and disk cache) and shows the picture when it
-// arrives. A failed load, a reply that is no PNG or JPEG, or an empty address
-// leaves the placeholder (and writes a log line). Only the answer to the
+// arrives. A failed load, a reply that Image::fromData refuses (no PNG or
+// JPEG, or a header that claims too many pixels), or an empty address leaves
+// the placeholder (and writes a log line). Only the answer to the
 // latest address is shown: setting another address, or none, drops the
 // earlier load. Main thread only; the load's answer arrives on the main run
 // loop and holds the view weakly.

@@ -110,13 +110,18 @@ TEST_F(QrCaptureTest, BadPicturesGiveNoFrameAndEmptyPicturesNoCode) {
 }
 
 // Pictures from files (camera, album, bundle) come only from regular files up
-// to one bound; a pipe, a device or a huge file is refused before it is read.
+// to one bound; a pipe, a device or a huge file is refused before it is read,
+// and a picture of more pixels than ui::kLargestImagePixels before it is decoded.
 TEST_F(QrCaptureTest, PicturesAreReadOnlyFromRegularFilesUpToTheBound) {
     const auto pipe = root() / "pipe.png";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const auto huge = root() / "huge.png";
     std::filesystem::copy_file(writeQr("in a huge file"), huge);
     std::filesystem::resize_file(huge, ui::kLargestImageFileBytes + 1);  // sparse: made at once
+    const auto wide = root() / "wide.png";  // a whole picture, a few kilobytes
+    const auto widePng = sys::QrImage::png(sys::GrayFrame{4097, 4096, std::vector<std::uint8_t>(4097 * 4096, 255)});
+    ASSERT_TRUE(widePng);
+    std::ofstream(wide, std::ios::binary).write(reinterpret_cast<const char*>(widePng->data()), std::streamsize(widePng->size()));
     const struct {
         std::filesystem::path path;
         std::string says;
@@ -124,6 +129,7 @@ TEST_F(QrCaptureTest, PicturesAreReadOnlyFromRegularFilesUpToTheBound) {
         {pipe, pipe.string() + " is a named pipe, not a regular file"},
         {"/dev/zero", "/dev/zero is a character device, not a regular file"},
         {huge, huge.string() + " is larger than " + std::to_string(ui::kLargestImageFileBytes) + " bytes"},
+        {wide, wide.string() + " claims 4097 x 4096 pixels, more than 4096 x 4096"},
     };
     RunningCamera camera;
     auto& album = sys::PhotoAlbum::shared();

@@ -192,7 +192,8 @@ TEST(Graphics, NamedImagesAreReadAgainOnlyWhenTheirFileChanged) {
     ASSERT_TRUE(byFileName);
     EXPECT_EQ(byFileName->name(), "avatar.png") << "each name keeps its own";
 
-    ASSERT_TRUE(foundation::files::writeFileAtomic(file, std::string(square(8).begin(), square(8).end())));
+    const auto eight = square(8);
+    ASSERT_TRUE(foundation::files::writeFileAtomic(file, std::string(eight.begin(), eight.end())));
     auto replaced = ui::Image::named("avatar", dir.path());
     ASSERT_TRUE(replaced);
     EXPECT_EQ(replaced->size(), (ui::Size{4, 4}));
