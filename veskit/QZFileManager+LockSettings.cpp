@@ -3,6 +3,7 @@
 // folder, and the per-application validity window.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <vector>
@@ -42,6 +43,15 @@ std::string secondsText(double seconds) {
     return text;
 }
 
+// A lock timestamp as the file holds it, in seconds since 1970; 0, as for none, when it is
+// not a finite number (another application may have written it).
+double timestampOf(const Value& value, const char* file) {
+    const double seconds = value.doubleValue();
+    if (std::isfinite(seconds)) return seconds;
+    VESKIT_LOG(foundation::LogLevel::Warning, std::string("lock timestamp is not a finite number, read as none: ") + file);
+    return 0;
+}
+
 std::optional<std::string> textOf(const Value& value, const char* file) {
     if (const std::string* text = value.asString()) return *text;
     if (!value.isNothing()) VESKIT_LOG(foundation::LogLevel::Warning, std::string("settings file holds no text, read as empty: ") + file);
@@ -71,7 +81,7 @@ double QZFileManager::appLockTimestamp() {
     auto dir = commonPolicyDirURL();
     if (!dir) return 0;
     auto text = textOf(readStrFromTimeStr(*dir / kPasscodeTimestamp), kPasscodeTimestamp);
-    return text && !text->empty() ? Value(*text).doubleValue() : 0;
+    return text && !text->empty() ? timestampOf(Value(*text), kPasscodeTimestamp) : 0;
 }
 
 bool QZFileManager::setSanboxAppLockTimestamp(double seconds) {
@@ -88,7 +98,7 @@ bool QZFileManager::setSanboxAppLockTimestamp(double seconds) {
 double QZFileManager::getSanboxAppLockTimestamp() {
     auto dir = commonPolicyDirURL();
     if (!dir) return 0;
-    return qzReadPlainPlist(*dir / kPasscodeTimestamp / "timestamp.json")["timestamp"].doubleValue();
+    return timestampOf(qzReadPlainPlist(*dir / kPasscodeTimestamp / "timestamp.json")["timestamp"], "timestamp.json");
 }
 
 bool QZFileManager::setTouchIDEnable(bool enable) {

@@ -128,11 +128,13 @@ public:
     // UTF-8 bytes (ciphered), never the passcode; nil removes the file.
     [[nodiscard]] bool setAppLockPasscode(const std::optional<std::string>& passcode);
     [[nodiscard]] std::optional<std::string> appLockPasscode();
-    // "passcodetimestamp" as a ciphered "%f" text; 0 when missing or empty.
+    // "passcodetimestamp" as a ciphered "%f" text; 0 when missing, empty or
+    // not a finite number (logged).
     [[nodiscard]] bool setAppLockTimestamp(double seconds);
     double appLockTimestamp();
-    // "passcodetimestamp/timestamp.json", plain plist {"timestamp": "%f"}. A
-    // file named "passcodetimestamp" keeps the folder from being made: false, 0.
+    // "passcodetimestamp/timestamp.json", plain plist {"timestamp": "%f"}; 0
+    // for a timestamp that is not a finite number (logged). A file named
+    // "passcodetimestamp" keeps the folder from being made: false, 0.
     [[nodiscard]] bool setSanboxAppLockTimestamp(double seconds);
     double getSanboxAppLockTimestamp();
     // "touchIDEnable", ciphered "0" or "1"; false when missing.

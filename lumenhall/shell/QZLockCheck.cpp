@@ -1,5 +1,6 @@
 #include "shell/QZLockCheck.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -12,7 +13,10 @@
 double QZLockCheck::lockInterval() {
     auto stored = QZLocalPersistenceUtil::sharedInstance().rynAndSandBoxAppLockTime();
     if (!stored || stored->empty()) return kDefaultInterval;
-    return static_cast<double>(std::strtof(stored->c_str(), nullptr));
+    const double interval = static_cast<double>(std::strtof(stored->c_str(), nullptr));
+    if (!std::isnan(interval)) return interval;
+    QZLOG("the stored lock time is not a number; the default interval holds");
+    return kDefaultInterval;
 }
 
 bool QZLockCheck::isLockDue() {

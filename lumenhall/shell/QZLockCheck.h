@@ -3,8 +3,9 @@
 // The lock-time test that the root screen switch and the life-cycle handlers
 // share. The time of leaving is the settings store's gestureLockTimeRecord
 // ("yyyy-MM-dd HH:mm:ss"); the interval is rynAndSandBoxAppLockTime read as
-// a single-precision number, 300 seconds when it is absent or empty. The lock
-// is due only when strictly more seconds than the interval have passed.
+// a single-precision number, 300 seconds when it is absent, empty or not a
+// number (logged). The lock is due only when strictly more seconds than the
+// interval have passed.
 // Any thread.
 
 class QZLockCheck {

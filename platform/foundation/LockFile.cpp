@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -30,20 +31,25 @@ std::int64_t wallSeconds(const LockFile::Rules& rules) {
 // Whether a lock file is further from now than the bound; nothing when it is gone.
 std::optional<bool> isStale(const fs::path& lockPath, const LockFile::Rules& rules) {
     const auto staleAge = rules.staleAge;
-    auto beyondBound = [staleAge](std::int64_t age) { return age > staleAge.count() || -age > staleAge.count(); };
+    // A stamp so far from now that the age does not fit 64 bits is beyond any bound.
+    auto beyondBound = [staleAge](std::int64_t now, std::int64_t then) {
+        std::int64_t age = 0;
+        if (__builtin_sub_overflow(now, then, &age) || age == INT64_MIN) return true;
+        return age > staleAge.count() || -age > staleAge.count();
+    };
     if (auto file = ReadableFile::open(lockPath); file.isOpen()) {
         char buffer[32];
         auto n = file.read(buffer, sizeof buffer);
         std::int64_t created = 0;
         if (n && *n > 0) {
             auto [end, ec] = std::from_chars(buffer, buffer + *n, created);
-            if (ec == std::errc() && end == buffer + *n) return beyondBound(wallSeconds(rules) - created);
+            if (ec == std::errc() && end == buffer + *n) return beyondBound(wallSeconds(rules), created);
         }
     }
     struct stat st {};
     if (::stat(lockPath.c_str(), &st) != 0) return std::nullopt;
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    return beyondBound(std::chrono::duration_cast<std::chrono::seconds>(now).count() - st.st_mtime);
+    return beyondBound(std::chrono::duration_cast<std::chrono::seconds>(now).count(), st.st_mtime);
 }
 
 // Removes a stale lock. True when the lock is gone (removed here or by someone

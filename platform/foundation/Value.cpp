@@ -778,6 +778,11 @@ bool operator==(const Value& a, const Value& b) {
 }
 
 std::optional<Value> Value::fromJson(std::string_view text) {
+    // JSON text holds no raw NUL; the parser would take one for the end of the text.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        PLATFORM_LOG(foundation::LogLevel::Info, "JSON parse failed: a raw NUL at byte " + std::to_string(nul));
+        return std::nullopt;
+    }
     if (!jsonNestsWithin(text, kMaxNestingDepth)) {
         PLATFORM_LOG(2, "JSON refused: nested deeper than " + std::to_string(kMaxNestingDepth));
         return std::nullopt;

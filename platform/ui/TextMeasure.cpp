@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
@@ -116,15 +117,30 @@ Size cached(Cache& c, std::string key, Measure measure) {
     return it->second.size;
 }
 
-bool readNumber(std::string_view& in, double& out, char end) {
+// A number of `in` up to the character `end` (both taken off `in`): a length is a whole
+// number of bytes, a size a decimal number.
+template <typename Number>
+bool readNumber(std::string_view& in, Number& out, char end) {
     auto result = std::from_chars(in.data(), in.data() + in.size(), out);
     if (result.ec != std::errc() || result.ptr == in.data() + in.size() || *result.ptr != end) return false;
     in.remove_prefix(std::size_t(result.ptr - in.data()) + 1);
     return true;
 }
 
+// A size the file keeps: finite, at least 0 and at most 100,000 points. A screen is some
+// thousand points across, so the bound leaves room for long texts on many screens, and it
+// keeps far inside what the sizes turn into when drawn (Pango's int units of 1/1024 point
+// end at 2,097,151 points). A file that holds another size is damaged; a measure beyond
+// the bound is not written (it is measured again when shown).
+bool isKeptSize(const Size& size) {
+    constexpr double kLargestSize = 100000;
+    auto kept = [](double v) { return std::isfinite(v) && v >= 0 && v <= kLargestSize; };
+    return kept(size.width) && kept(size.height);
+}
+
 // The entries of a cache file: the header, the stamp line, then for each entry
-// "<key bytes> <width> <height>\n<key>\n". False when the file does not read so.
+// "<key bytes> <width> <height>\n<key>\n". False when the file does not read so, or
+// when a length or size is not one that a saved file holds.
 bool parseFile(std::string_view in, const std::string& stamp, std::vector<std::pair<std::string, Size>>& out) {
     if (in.substr(0, kFileHeader.size()) != kFileHeader) return false;
     in.remove_prefix(kFileHeader.size());
@@ -132,11 +148,13 @@ bool parseFile(std::string_view in, const std::string& stamp, std::vector<std::p
     if (stampEnd == std::string_view::npos || in.substr(0, stampEnd) != stamp) return false;
     in.remove_prefix(stampEnd + 1);
     while (!in.empty()) {
-        double length = 0, width = 0, height = 0;
+        std::size_t length = 0;
+        double width = 0, height = 0;
         if (!readNumber(in, length, ' ') || !readNumber(in, width, ' ') || !readNumber(in, height, '\n')) return false;
-        if (length < 1 || length > double(in.size()) - 1 || in[std::size_t(length)] != '\n') return false;
-        out.emplace_back(std::string(in.substr(0, std::size_t(length))), Size{width, height});
-        in.remove_prefix(std::size_t(length) + 1);
+        if (!isKeptSize({width, height})) return false;
+        if (length < 1 || length >= in.size() || in[length] != '\n') return false;
+        out.emplace_back(std::string(in.substr(0, length)), Size{width, height});
+        in.remove_prefix(length + 1);
     }
     return true;
 }
@@ -221,7 +239,8 @@ void TextMeasure::saveCache() {
         if (c.file.empty() || !c.dirty) return;
         std::vector<const std::pair<const std::string, Entry>*> order;
         order.reserve(c.entries.size());
-        for (const auto& entry : c.entries) order.push_back(&entry);
+        for (const auto& entry : c.entries)
+            if (isKeptSize(entry.second.size)) order.push_back(&entry);
         std::sort(order.begin(), order.end(), [](auto* a, auto* b) {
             if (a->second.lastUse != b->second.lastUse) return a->second.lastUse > b->second.lastUse;
             return a->second.rank < b->second.rank;

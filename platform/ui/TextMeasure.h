@@ -9,8 +9,10 @@
 // that file too: a launch that shows the texts of an earlier launch takes
 // their sizes from it and loads neither Pango nor the font configuration. The
 // file is stamped with the fonts' files and the Pango version it was measured
-// with; a file of other fonts, of another format or damaged is not used (one
-// log line) and is replaced at the next save.
+// with; a file of other fonts, of another format or damaged (a key length
+// past its end, a size that is not a number from 0 to 100,000 points) is not
+// used (one log line) and is replaced at the next save. A measure beyond
+// 100,000 points is not written to the file.
 //
 // Main thread, like the views (the cache itself is locked).
 

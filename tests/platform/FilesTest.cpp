@@ -753,6 +753,13 @@ TEST_F(LockFileRulesTest, LockLeftByADeadWriterIsTakenOver) {
 
     // A fresh lock of a live writer is never taken over.
     EXPECT_EQ(LockFile::take(lockPath(), countingRules()), LockFile::Result::Busy);
+
+    // Stamps no clock reads: their age does not fit 64 bits, so they are beyond any bound.
+    for (const auto* stamp : {"-9223372036854775808", "9223372036854775807"}) {
+        test::writeFileBytes(lockPath(), stamp);
+        EXPECT_EQ(LockFile::take(lockPath(), countingRules()), LockFile::Result::Taken) << stamp;
+        ASSERT_TRUE(LockFile::remove(lockPath()));
+    }
     for (const auto& entry : fs::directory_iterator(root()))
         EXPECT_EQ(entry.path().filename().string().find(".stale."), std::string::npos) << "nothing left aside";
 }

@@ -193,6 +193,24 @@ TEST(ValueHostile, JsonNestingIsBounded) {
     EXPECT_EQ(Value::dict({{"a", nestedArrays(limit)}}).toJson(), std::nullopt);
 }
 
+TEST(ValueHostile, JsonHoldingARawNulIsRefused) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"after a whole object, then garbage", "{\"code\":0}\0garbage"_b},
+        {"after a whole array", "[1,2]\0"_b},
+        {"after a number", "42\0"_b},
+        {"as padding", "{\"code\":0}\0\0\0\0"_b},
+        {"between the tokens", "{\"code\":\0 0}"_b},
+        {"inside a text", "{\"a\":\"x\0y\"}"_b},
+        {"alone", "\0"_b},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Value::fromJson(c.text), std::nullopt) << c.what;
+    // Escaped, a NUL is text like any other.
+    EXPECT_EQ(Value::fromJson(R"({"a":"x\u0000y"})"), Value::dict({{"a", Value("x\0y"_b)}}));
+}
+
 TEST(ValueHostile, PlistNestingIsBounded) {
     const std::size_t limit = foundation::kMaxNestingDepth;
     auto xmlArrays = [](std::size_t depth) { return xmlPlist(repeat("<array>", depth) + repeat("</array>", depth)); };

@@ -163,7 +163,7 @@ TEST(Value, JsonReadsEachKindOfValue) {
                        Value::array({Value::array({Value("x")})})})},
         {"{}", Value::dict()},
         {"  ", kRefused},
-        {std::string("[1]\0junk", 8), Value::array({1})},  // the text ends at a NUL byte
+        {std::string("[1]\0junk", 8), kRefused},  // a raw NUL is no JSON (ValueHostile)
     };
     for (const auto& c : cases) {
         auto read = Value::fromJson(c.text);

@@ -517,6 +517,8 @@ TEST_F(RequestTest, BadRepliesFail) {
     } cases[] = {
         {"html page", withType("<html>down</html>", "text/html"), QZRequestErrorCode::CannotParseResponse},
         {"empty body", json(""), QZRequestErrorCode::CannotParseResponse},
+        {"raw NUL after a whole reply", json(std::string("{\"code\":0}\0garbage", 18)),
+         QZRequestErrorCode::CannotParseResponse},
         {"array", json("[1,2,3]"), QZRequestErrorCode::UnexpectedReply},
         {"number", json("42"), QZRequestErrorCode::UnexpectedReply},
         {"code object", json(R"({"code":{"x":1}})"), QZRequestErrorCode::UnexpectedReply},

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/RunCommand.h"
+#include "tests/shell/RunDemo.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -16,9 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::pair<int, std::string> runProgram(const fs::path& home, const std::string& input) {
-    return test::runCommand("printf '" + input + "' | LD_DEBUG=files LUMENHALL_HOME='" + home.string() +
-                            "' LUMENHALL_BUNDLE='" LUMENHALL_BUILD_DIR "/lumenhall/resources' '" LUMENHALL_BUILD_DIR
-                            "/lumenhall/lumenhall' 2>&1");
+    return test::launchProgram(home, input, "LD_DEBUG=files ");
 }
 
 bool mentions(const std::string& report, const char* what) { return report.find(what) != std::string::npos; }

@@ -3,6 +3,7 @@
 // single-flight screenshot run.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 
 #include "common/QZAppStatus.h"
@@ -84,7 +85,8 @@ TEST_P(LockTimingTest, LocksOnlyWhenMoreThanTheIntervalPassed) {
 INSTANTIATE_TEST_SUITE_P(Table, LockTimingTest,
                          ::testing::Values(LockCase{"600", 600, false}, LockCase{"600", 601, true},
                                            LockCase{"", 300, false}, LockCase{"", 301, true},
-                                           LockCase{std::nullopt, 300, false}, LockCase{std::nullopt, 301, true}));
+                                           LockCase{std::nullopt, 300, false}, LockCase{std::nullopt, 301, true},
+                                           LockCase{"nan", 300, false}, LockCase{"nan", 301, true}));
 
 TEST_F(LifecycleTest, NewerFrameworkTimestampMovesTheStartOfIdleness) {
     leave();
@@ -94,6 +96,19 @@ TEST_F(LifecycleTest, NewerFrameworkTimestampMovesTheStartOfIdleness) {
     advance(std::chrono::seconds(200));  // 400 s since leaving, 200 s since the managed application
     comeBack();
     EXPECT_FALSE(unlockShows());
+    leave();
+    advance(std::chrono::seconds(301));
+    comeBack();
+    EXPECT_TRUE(unlockShows());
+}
+
+TEST_F(LifecycleTest, AFrameworkTimestampThatIsNoFiniteNumberMovesNothing) {
+    leave();
+    // Written by another application's engine: "inf", later than any time of leaving.
+    (void)veskit::QZAppUtil::setSanboxAppLockTimestamp(std::numeric_limits<double>::infinity());
+    advance(std::chrono::seconds(10));
+    comeBack();
+    EXPECT_FALSE(unlockShows()) << "10 s after leaving";
     leave();
     advance(std::chrono::seconds(301));
     comeBack();

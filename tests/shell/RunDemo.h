@@ -21,6 +21,17 @@ inline std::pair<int, std::string> runDemo(const std::filesystem::path& home, co
                       "/tools/demo-server/run-demo' '" LUMENHALL_BUILD_DIR "' < '" + script.string() + "' 2>&1");
 }
 
+// The program itself, without the demo server, on the device folder `home`,
+// with `commands` on standard input (as printf reads them: "quit\\n") and
+// `environment` before it (e.g. "LD_DEBUG=files "); the exit status and
+// everything it printed.
+inline std::pair<int, std::string> launchProgram(const std::filesystem::path& home, const std::string& commands,
+                                                 const std::string& environment = "") {
+    return runCommand("printf '" + commands + "' | " + environment + "LUMENHALL_HOME='" + home.string() +
+                      "' LUMENHALL_BUNDLE='" LUMENHALL_BUILD_DIR "/lumenhall/resources' '" LUMENHALL_BUILD_DIR
+                      "/lumenhall/lumenhall' 2>&1");
+}
+
 // How often `what` stands in `text` (overlaps counted).
 inline std::size_t occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;

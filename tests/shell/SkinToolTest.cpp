@@ -28,6 +28,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ProgressView.h"
+#include "shell/QZShellServices.h"
 #include "tests/shell/RunDemo.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/LogCapture.h"
@@ -211,6 +212,12 @@ TEST_F(SkinToolTest, LookupsPreferTheSkinAndFallBackToTheDefaults) {
     auto banner = tool().imageFromConfigFileWithKey("setBannerImage");  // never read outside the documents
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->name(), "setBanner");
+    // A skin picture whose header claims more pixels than an image may have is as good as missing.
+    writeFile(documents / "skin/image/title.png",
+              std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff\x08\x06\0\0\0\0\0\0\0", 33));
+    title = tool().imageFromConfigFileWithKey("logInTitle");
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->name(), "loginTitle");
 
     const auto navigation = qzcolor::navigationBarBackgroundColor();
     EXPECT_EQ(navigation, ui::Color::rgb(0x10, 0x20, 0x30));
@@ -226,6 +233,19 @@ TEST_F(SkinToolTest, SkinFolderWithoutUsableConfigLoadsAnEmptySkin) {
         EXPECT_TRUE(tool().isSkin()) << config;
         EXPECT_EQ(tool().configDictionary(), Value::dict()) << config;
         EXPECT_EQ(tool().colorFromConfigFileWithKey("navBarTitleColor"), "FFFFFF") << config;
+    }
+}
+
+TEST_F(SkinToolTest, AFontSizeThatIsNoFiniteNumberIsNoSize) {
+    const fs::path documents = foundation::sandbox::documents();
+    for (const char* size : {"nan", "inf", "-inf", "1e999"}) {
+        Value config = skinConfig("123456");
+        config.set("fonts", Value::dict({{"navBarTitleFont", Value(size)}}));
+        writeFile(documents / "skin/config.xml", plist(config));
+        foundation::SharedInstances::resetAll();
+        ASSERT_TRUE(tool().isSkin()) << size;
+        EXPECT_EQ(tool().fontFromConfigFileWithKey("navBarTitleFont"), 0) << size;
+        EXPECT_EQ(QZShellServices::skinFontSize("navBarTitleFont"), std::nullopt) << size;
     }
 }
 

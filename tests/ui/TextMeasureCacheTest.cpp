@@ -11,6 +11,7 @@
 #include "platform/ui/PangoText.h"
 #include "platform/ui/TextMeasure.h"
 #include "tests/support/LumenhallTest.h"
+#include "tests/support/TextMetricsDamage.h"
 
 namespace {
 
@@ -27,9 +28,15 @@ protected:
         foundation::SharedInstances::resetAll();
         TextMeasure::keepCacheIn(file());
     }
-    static std::string sizeLine(const ui::Size& size) {
+    // The file's bytes with the size `measured` changed to 99 x 77, to tell a size taken from the
+    // file from a new measure.
+    std::string withSizeChanged(const ui::Size& measured) const {
         auto number = [](double v) { return std::to_string(long(v)); };
-        return " " + number(size.width) + " " + number(size.height) + "\n";
+        const std::string line = " " + number(measured.width) + " " + number(measured.height) + "\n";
+        std::string bytes = read();
+        const auto at = bytes.find(line);
+        EXPECT_NE(at, std::string::npos) << bytes;
+        return at == std::string::npos ? bytes : bytes.replace(at, line.size(), " 99 77\n");
     }
 };
 
@@ -43,12 +50,8 @@ TEST_F(TextMeasureCacheTest, ALaterLaunchTakesTheSizesOfTheSameFontsFromTheFile)
     advance(std::chrono::milliseconds(100));
     ASSERT_TRUE(foundation::files::exists(file()));
 
-    // The file's size for the text is what the next launch answers (here changed, to tell it
-    // from a new measure).
-    std::string bytes = read();
-    const auto at = bytes.find(sizeLine(measured));
-    ASSERT_NE(at, std::string::npos) << bytes;
-    bytes.replace(at, sizeLine(measured).size(), " 99 77\n");
+    // The file's size for the text is what the next launch answers.
+    const std::string bytes = withSizeChanged(measured);
     write(bytes);
     relaunch();
     EXPECT_EQ(TextMeasure::measure("登录 Sign in", font), (ui::Size{99, 77}));
@@ -69,22 +72,28 @@ TEST_F(TextMeasureCacheTest, ADamagedFileIsMeasuredAgainAndReplaced) {
     TextMeasure::measure("Settings", font);
     TextMeasure::saveCache();
     const std::string good = read();
-    const auto entry = good.find('\n', good.find('\n') + 1) + 1;  // after the header and the stamp
-    const auto width = good.find(' ', entry) + 1;
-    const std::string damaged[] = {
-        "",                                                                    // empty
-        "not a cache at all\n",                                                // another file
-        good.substr(0, good.size() - 4),                                       // cut short
-        good.substr(0, width) + "x" + good.substr(good.find(' ', width)),      // a size that is no number
-        good.substr(0, entry) + "999" + good.substr(good.find(' ', entry)),    // a key longer than the file
-    };
-    for (const auto& bytes : damaged) {
-        write(bytes);
+    for (const auto& damaged : test::damagedTextMetrics(good)) {
+        write(damaged.bytes);
         relaunch();
-        EXPECT_EQ(TextMeasure::measure("Settings", font), measured) << bytes;
+        EXPECT_EQ(TextMeasure::measure("Settings", font), measured) << damaged.what;
         TextMeasure::saveCache();
-        EXPECT_EQ(read(), good) << "replaced whole";
+        EXPECT_EQ(read(), good) << damaged.what << ": replaced whole";
     }
+}
+
+TEST_F(TextMeasureCacheTest, AMeasureBeyondTheBoundIsNotWrittenAndTheFileStaysReadable) {
+    const Font font = Font::systemFont(15);
+    const std::string wide(80, 'W');
+    TextMeasure::keepCacheIn(file());
+    ASSERT_GT(TextMeasure::measure(wide, Font::systemFont(2000)).width, 100000);
+    const auto measured = TextMeasure::measure("Settings", font);
+    TextMeasure::saveCache();
+    EXPECT_EQ(read().find(wide), std::string::npos) << "a size beyond the bound is not written";
+
+    // The next launch takes the other sizes from the file.
+    write(withSizeChanged(measured));
+    relaunch();
+    EXPECT_EQ(TextMeasure::measure("Settings", font), (ui::Size{99, 77}));
 }
 
 TEST_F(TextMeasureCacheTest, TheFileKeepsTheMostRecentlyUsedSizesUpToItsBound) {

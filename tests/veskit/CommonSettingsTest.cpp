@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -197,6 +198,21 @@ TEST_F(CommonSettingsTest, PlainPlistsReadByPlistutil) {
     EXPECT_FALSE(fs::exists(common() / "managerAppName.plist.lock"));
     EXPECT_FALSE(store().setValidTimeEnable(true, 1, 2, "../com.a")) << "refused identifier";
     EXPECT_FALSE(fs::exists(tree() / "validTime.plist"));
+}
+
+TEST_F(CommonSettingsTest, LockTimestampsThatAreNoFiniteNumberReadAsNone) {
+    // As another application's engine may write them through the same writers: "nan", "inf", "-inf".
+    const double notFinite[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
+    for (double seconds : notFinite) {
+        ASSERT_TRUE(store().setSanboxAppLockTimestamp(seconds));
+        EXPECT_EQ(store().getSanboxAppLockTimestamp(), 0) << seconds;
+    }
+    fs::remove_all(common() / "passcodetimestamp");  // the folder and the file of that name exclude each other
+    for (double seconds : notFinite) {
+        ASSERT_TRUE(store().setAppLockTimestamp(seconds));
+        EXPECT_EQ(store().appLockTimestamp(), 0) << seconds;
+    }
 }
 
 TEST_F(CommonSettingsTest, MissingFilesReadAsTheirEmptyValues) {

@@ -1,6 +1,7 @@
 #include "utility/skin/QZHandleSkinTool.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <system_error>
@@ -125,10 +126,15 @@ std::optional<std::string> QZHandleSkinTool::titleFromConfigFileWithKey(const st
 
 double QZHandleSkinTool::fontFromConfigFileWithKey(const std::string& key) const {
     ensureDefaultConfig();
-    std::lock_guard lock(mutex_);
-    if (isSkin_ && configDictionary_.has(key) && !configDictionary_[key].isNil())
-        return configDictionary_[key].doubleValue();
-    return (*defaultConfig_)[key].doubleValue();
+    double points = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const bool fromSkin = isSkin_ && configDictionary_.has(key) && !configDictionary_[key].isNil();
+        points = (fromSkin ? configDictionary_[key] : (*defaultConfig_)[key]).doubleValue();
+    }
+    if (std::isfinite(points)) return points;
+    QZLOGF("skin: font size %s is not a finite number; no size", key.c_str());
+    return 0;
 }
 
 std::shared_ptr<ui::Image> QZHandleSkinTool::imageFromConfigFileWithKey(const std::string& key) const {

@@ -63,7 +63,8 @@ public:
     // the default's; nothing when neither has one. Colours come back unparsed.
     std::optional<std::string> colorFromConfigFileWithKey(const std::string& key) const;
     std::optional<std::string> titleFromConfigFileWithKey(const std::string& key) const;
-    // The value read as a number (points); 0 when neither table has the key.
+    // The value read as a number (points); 0 when neither table has the key
+    // or the value is not a finite number (logged).
     double fontFromConfigFileWithKey(const std::string& key) const;
     // The skin's image file (a path relative to the documents folder) while a
     // skin is loaded and the file is there; else the bundle image the defaults

@@ -1,6 +1,7 @@
 #include "controllers/setting/gesture/QZGraphUnlockViewController.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 
 #include "QZLoginDelegate.h"
@@ -36,11 +37,15 @@ QZDatabaseOperation& operation() { return QZDatabaseOperation::sharedInstance();
 
 void post(const char* name) { foundation::NotificationCenter::defaultCenter().post(name); }
 
-// The lock interval in seconds: 300 when nothing (or nothing but an empty text) is stored.
+// The lock interval in seconds: 300 when nothing (or nothing but an empty text) is stored,
+// or what is stored is not a number.
 double lockInterval() {
     auto stored = store().rynAndSandBoxAppLockTime();
     if (!stored || stored->empty()) return 300;
-    return std::strtod(stored->c_str(), nullptr);
+    const double interval = std::strtod(stored->c_str(), nullptr);
+    if (!std::isnan(interval)) return interval;
+    QZLOG("gesture screen: the stored lock time is not a number; the default interval holds");
+    return 300;
 }
 
 bool lockIsDue() {
