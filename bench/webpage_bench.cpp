@@ -2,11 +2,17 @@
 // (375 x 667 points at scale 2): a page as small as the consent page, a page
 // of 5 MB and a page nested 10,000 elements deep, the last two held to the
 // page bounds. Each iteration starts from the page's text, as a new load does.
+// Then hostile pages: import cycles and chains, and pages full of pictures.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "platform/foundation/Files.h"
+#include "platform/ui/Color.h"
+#include "platform/ui/FileUrl.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/HtmlPage.h"
 
@@ -58,6 +64,73 @@ void BM_PageDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PageDrawn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Hostile pages in a folder of their own: stylesheets importing each other in a
+// cycle, a chain of 200 imports, one file imported 1,000 times, and pages of 10
+// and of 1,000 pictures at the size bound (4096 x 4096), shown at their size and
+// scaled to the page's width. Each is read for its text and drawn twice, as a
+// load that is dumped and pictured twice does; the goal is a second for all of it.
+const std::filesystem::path& hostileFolder() {
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumenhall-webpage-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) std::abort();
+        const std::filesystem::path made = pattern;
+        const auto put = [&](const std::string& name, const std::string& bytes) {
+            if (!foundation::files::writeFileAtomic(made / name, bytes)) std::abort();
+        };
+        const std::string green = "p { color: #00aa00 }\n";
+        put("a.css", "@import url(b.css);\n" + green);
+        put("b.css", "@import url(c.css);\n");
+        put("c.css", "@import url(a.css);\n");
+        for (int i = 0; i < 200; ++i)
+            put("chain-" + std::to_string(i) + ".css", "@import url(chain-" + std::to_string(i + 1) + ".css);\n" + green);
+        std::string many;
+        for (int i = 0; i < 1000; ++i) many += "@import url(one.css);\n";
+        put("many.css", many);
+        put("one.css", green);
+        const auto png = ui::pngData(*ui::drawImage({4096, 4096}, 1, [](ui::GraphicsContext& c) {
+            c.fillRect({0, 0, 4096, 4096}, ui::Color::fromHex(0xFF8800));
+        }));
+        put("bound-0.png", std::string(png.begin(), png.end()));
+        for (int i = 1; i < 1000; ++i)
+            std::filesystem::create_hard_link(made / "bound-0.png", made / ("bound-" + std::to_string(i) + ".png"));
+        std::atexit([] { std::filesystem::remove_all(hostileFolder()); });
+        return made;
+    }();
+    return folder;
+}
+
+std::string hostilePage(int which) {
+    const auto sheet = [](const char* name) { return std::string("<link rel=stylesheet href=\"") + name + "\"><p>text</p>"; };
+    const auto pictures = [](int count, const char* attributes) {
+        std::string page = "<p>pictures</p>";
+        for (int i = 0; i < count; ++i) page += "<img src=\"bound-" + std::to_string(i) + ".png\"" + attributes + ">";
+        return page;
+    };
+    switch (which) {
+        case 0: return sheet("a.css");
+        case 1: return sheet("chain-0.css");
+        case 2: return sheet("many.css");
+        case 3: return pictures(10, "");
+        case 4: return pictures(1000, "");
+        default: return pictures(10, " style=\"width:100%\"");
+    }
+}
+
+void BM_HostilePageReadAndDrawnTwice(benchmark::State& state) {
+    const auto address = ui::fileUrlOfPath(hostileFolder() / "page.html");
+    const auto html = hostilePage(int(state.range(0)));
+    for (auto _ : state) {
+        ui::HtmlPage page(html, address);
+        benchmark::DoNotOptimize(page.text().size());
+        for (int draw = 0; draw < 2; ++draw) {
+            bool drawn = false;
+            auto image = ui::drawImage({375, 667}, 2, [&](ui::GraphicsContext& c) { drawn = page.draw(c, {0, 0, 375, 667}); });
+            if (!drawn || !image) state.SkipWithError("the page was not drawn");
+        }
+    }
+}
+BENCHMARK(BM_HostilePageReadAndDrawnTwice)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

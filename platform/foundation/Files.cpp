@@ -413,23 +413,29 @@ std::optional<OpenedFile> openRegularFile(const fs::path& path, bool followLinks
     return opened;
 }
 
-std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t limit, std::string& why) {
+namespace {
+// At most `limit` bytes of the regular file at `path`; `whole` (when given)
+// turns a file larger than `limit` into a refusal instead of a cut.
+std::optional<std::string> readRegularBytes(const fs::path& path, std::uintmax_t limit, bool whole, std::string& why,
+                                            std::uintmax_t* size) {
     auto opened = openRegularFile(path, true, why);
     if (!opened) {
         why = path.string() + " " + why;
         return std::nullopt;
     }
+    if (size) *size = opened->identity.size;
     const int fd = opened->descriptor.get();
     const auto tooLarge = [&] {
         why = path.string() + " is larger than " + std::to_string(limit) + " bytes";
         return std::nullopt;
     };
-    if (opened->identity.size > limit) return tooLarge();
+    if (whole && opened->identity.size > limit) return tooLarge();
     std::string content;
-    content.reserve(static_cast<std::size_t>(opened->identity.size));
+    content.reserve(static_cast<std::size_t>(std::min(opened->identity.size, limit)));
     char chunk[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    while (content.size() < limit) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof chunk, limit - content.size() + (whole ? 1 : 0)));
+        const ssize_t n = ::read(fd, chunk, wanted);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             why = path.string() + " cannot be read: " + systemError(errno);
@@ -440,6 +446,25 @@ std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t 
         if (content.size() + static_cast<std::size_t>(n) > limit) return tooLarge();
         content.append(chunk, static_cast<std::size_t>(n));
     }
+    if (whole) {
+        // Exactly `limit` read: one more byte tells a file that grew past it.
+        char more = 0;
+        ssize_t n;
+        do n = ::read(fd, &more, 1);
+        while (n < 0 && errno == EINTR);
+        if (n > 0) return tooLarge();
+    }
+    return content;
+}
+}  // namespace
+
+std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t limit, std::string& why) {
+    return readRegularBytes(path, limit, true, why, nullptr);
+}
+
+std::optional<std::string> readRegularFileHead(const fs::path& path, std::uintmax_t limit, std::string& why,
+                                               std::uintmax_t* size) {
+    return readRegularBytes(path, limit, false, why, size);
 }
 
 bool createDirectories(const fs::path& path, unsigned mode) {

@@ -34,6 +34,13 @@ namespace fs = std::filesystem;
 // then, and on any failure, with `why` a sentence that says what was found.
 [[nodiscard]] std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t limit, std::string& why);
 
+// The first bytes of a regular file, at most `limit` of them, refused and
+// opened as readRegularFile does (never waiting on a pipe, a device or a
+// socket); a larger file is not refused, only read no further. `size` (when
+// given) receives the file's whole size as it was when opened.
+[[nodiscard]] std::optional<std::string> readRegularFileHead(const fs::path& path, std::uintmax_t limit, std::string& why,
+                                                             std::uintmax_t* size = nullptr);
+
 // One version of one file: the same file (device and inode) with the same
 // size and modification time.
 struct FileIdentity {

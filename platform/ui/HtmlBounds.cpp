@@ -214,7 +214,7 @@ int htmlTreeDepth(std::string_view html) {
     return deepest;
 }
 
-BoundedHtml boundHtml(std::string_view page, const HtmlBounds& bounds) {
+BoundedHtml boundHtml(std::string_view page, const HtmlBounds& bounds, std::size_t wholeBytes) {
     BoundedHtml result;
     std::vector<std::string> notes;
     auto kept = page;
@@ -222,7 +222,7 @@ BoundedHtml boundHtml(std::string_view page, const HtmlBounds& bounds) {
         std::size_t cut = bounds.maxBytes;
         while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
         kept = kept.substr(0, cut);
-        notes.push_back("drawn from its first " + withThousands(cut) + " of " + withThousands(page.size()) +
+        notes.push_back("drawn from its first " + withThousands(cut) + " of " + withThousands(std::max(page.size(), wholeBytes)) +
                         " bytes");
     }
     result.html = flattened(kept, bounds.maxNesting, result.droppedTags);

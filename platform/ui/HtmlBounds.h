@@ -35,8 +35,9 @@ struct BoundedHtml {
     int treeDepth = 0;        // of the parsed result
 };
 
-// The page held to `bounds`.
-[[nodiscard]] BoundedHtml boundHtml(std::string_view page, const HtmlBounds& bounds = {});
+// The page held to `bounds`. `wholeBytes`: the size of the file `page` is
+// the head of, when only its head was read (the note says what was cut of it).
+[[nodiscard]] BoundedHtml boundHtml(std::string_view page, const HtmlBounds& bounds = {}, std::size_t wholeBytes = 0);
 
 // Depth of the deepest node of the HTML tree that `html` parses to (the
 // document's <html> element is at depth 1).

@@ -130,6 +130,8 @@ HtmlContainer::HtmlContainer(Metrics metrics, std::string address, int viewportW
 HtmlContainer::~HtmlContainer() {
     for (auto& f : faces_)
         if (f.description) pango_font_description_free(f.description);
+    for (auto& [address, picture] : pictures_)
+        if (picture.surface) cairo_surface_destroy(picture.surface);
 }
 
 const HtmlContainer::Face* HtmlContainer::face(litehtml::uint_ptr font) const {
@@ -243,13 +245,9 @@ void HtmlContainer::draw_list_marker(litehtml::uint_ptr, const litehtml::list_ma
     const auto& p = marker.pos;
     cairo_save(cr_);
     applyClips();
-    if (!marker.image.empty()) {
-        if (auto shown = image(resolve(marker.image.c_str(), marker.baseurl))) {
-            GraphicsContext::Impl impl{cr_};
-            GraphicsContext(&impl).drawImage(*shown, {double(p.x), double(p.y), double(p.width), double(p.height)});
-            cairo_restore(cr_);
-            return;
-        }
+    if (!marker.image.empty() && drawPicture(resolve(marker.image.c_str(), marker.baseurl), p)) {
+        cairo_restore(cr_);
+        return;
     }
     setColor(cr_, marker.color);
     switch (marker.marker_type) {
@@ -277,29 +275,53 @@ std::string HtmlContainer::resolve(const char* src, const char* base) const {
     return litehtml::resolve(litehtml::url(from), litehtml::url(std::string(src))).string();
 }
 
-std::shared_ptr<Image> HtmlContainer::image(const std::string& address) {
-    if (address.empty()) return nullptr;
-    if (auto it = images_.find(address); it != images_.end()) return it->second;
-    std::shared_ptr<Image> found;
-    // Only files of the device: nothing is fetched from the network.
-    if (const auto path = filePathOfUrl(address); !path.empty()) {
-        std::string why;
-        found = Image::fromFile(path, 1, &why);
-        if (found && found->size().width * found->size().height > kLargestImagePixels) found = nullptr;
+HtmlContainer::Picture& HtmlContainer::picture(const std::string& address) {
+    static Picture none;  // what an element without an address shows: nothing, and nothing to note
+    if (address.empty()) return none;
+    if (auto it = pictures_.find(address); it != pictures_.end()) return it->second;
+    Picture& made = pictures_[address];
+    // Only files of the device: nothing is fetched from the network. An image
+    // over the pixel bound is refused from its header, before it is decoded;
+    // once the page's budget is spent, no further file is read.
+    const auto path = filePathOfUrl(address);
+    if (!path.empty()) {
+        if (picturePixels_ >= kPagePixels || pictureFileBytes_ >= kPagePictureFileBytes) {
+            ++imagesPastBudget_;
+        } else if ((made.image = Image::fromFile(path, 1))) {
+            pictureFileBytes_ += made.image->data().size();
+            const double pixels = made.image->size().width * made.image->size().height;
+            if (picturePixels_ + pixels > kPagePixels) {
+                made.image = nullptr;
+                ++imagesPastBudget_;
+            } else {
+                picturePixels_ += pixels;
+            }
+        }
     }
-    if (!found) imagesNotShown_.insert(address);
-    images_.emplace(address, found);
-    return found;
+    if (!made.image) imagesNotShown_.insert(address);
+    return made;
+}
+
+bool HtmlContainer::drawPicture(const std::string& address, const litehtml::position& box) {
+    auto& shown = picture(address);
+    if (!shown.image) return false;
+    if (!shown.decoded) {  // once for the page, however often it is drawn
+        shown.decoded = true;
+        shown.surface = decodeImageSurface(*shown.image);
+    }
+    if (!shown.surface) return false;
+    drawImageSurface(cr_, shown.surface, {double(box.x), double(box.y), double(box.width), double(box.height)});
+    return true;
 }
 
 void HtmlContainer::load_image(const char* src, const char* baseurl, bool) {
-    if (metrics_ == Metrics::Pango) (void)image(resolve(src, baseurl));
+    if (metrics_ == Metrics::Pango) (void)picture(resolve(src, baseurl));
 }
 
 void HtmlContainer::get_image_size(const char* src, const char* baseurl, litehtml::size& sz) {
     sz.width = sz.height = 0;
     if (metrics_ != Metrics::Pango) return;
-    if (auto shown = image(resolve(src, baseurl))) {
+    if (const auto& shown = picture(resolve(src, baseurl)).image) {
         sz.width = int(std::lround(shown->size().width));
         sz.height = int(std::lround(shown->size().height));
     }
@@ -316,11 +338,11 @@ void HtmlContainer::draw_background(litehtml::uint_ptr, const litehtml::backgrou
         cairo_paint(cr_);
     }
     if (!bg.image.empty()) {
-        if (auto shown = image(resolve(bg.image.c_str(), bg.baseurl.c_str()))) {
-            const double w = bg.image_size.width > 0 ? bg.image_size.width : shown->size().width;
-            const double h = bg.image_size.height > 0 ? bg.image_size.height : shown->size().height;
-            GraphicsContext::Impl impl{cr_};
-            GraphicsContext(&impl).drawImage(*shown, {double(bg.position_x), double(bg.position_y), w, h});
+        const auto address = resolve(bg.image.c_str(), bg.baseurl.c_str());
+        if (const auto& shown = picture(address).image) {
+            const int w = bg.image_size.width > 0 ? bg.image_size.width : int(std::lround(shown->size().width));
+            const int h = bg.image_size.height > 0 ? bg.image_size.height : int(std::lround(shown->size().height));
+            drawPicture(address, litehtml::position(bg.position_x, bg.position_y, w, h));
         }
     }
     cairo_restore(cr_);
@@ -384,11 +406,30 @@ void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
     const auto address = resolve(url.c_str(), baseurl.c_str());
     const auto path = filePathOfUrl(address);
     if (path.empty()) return;  // only stylesheets on the device
-    std::string why;
-    if (auto bytes = foundation::files::readRegularFile(path, kLargestStylesheetBytes, why)) {
-        text.assign(bytes->begin(), bytes->end());
-        baseurl = address;
+    // The engine imports recursively: a stylesheet is read once for the page, so a
+    // cycle of imports ends at its first repeat, and the depth is that of the
+    // stylesheet that imports it (its address is the base it imports against) plus one.
+    if (stylesheetDepth_.count(address)) {
+        ++stylesheetsLeftOut_.again;
+        return;
     }
+    const auto importer = stylesheetDepth_.find(baseurl);
+    const int depth = importer == stylesheetDepth_.end() ? 1 : importer->second + 1;
+    if (depth > kDeepestImport) {
+        ++stylesheetsLeftOut_.tooDeep;
+        return;
+    }
+    std::string why;
+    auto bytes = foundation::files::readRegularFile(path, kLargestStylesheetBytes, why);
+    if (!bytes) return;
+    if (stylesheetBytes_ + bytes->size() > kStylesheetBytesPerPage) {
+        ++stylesheetsLeftOut_.pastBudget;
+        return;
+    }
+    stylesheetBytes_ += bytes->size();
+    stylesheetDepth_.emplace(address, depth);
+    text.assign(bytes->begin(), bytes->end());
+    baseurl = address;
 }
 
 void HtmlContainer::set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) {

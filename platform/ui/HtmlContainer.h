@@ -20,12 +20,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/ui/Image.h"
+
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
 typedef struct _PangoFontDescription PangoFontDescription;
 
 namespace ui {
-
-class Image;
 
 class HtmlContainer final : public litehtml::document_container {
 public:
@@ -46,13 +47,34 @@ public:
     void setCairo(cairo_t* cr) { cr_ = cr; }
 
     // Images that the page names and that are not shown: not local, missing,
-    // unreadable, of no known format or too large. By address.
+    // unreadable, of no known format, too large, or past the page's budget of
+    // pixels. By address.
     const std::set<std::string>& imagesNotShown() const { return imagesNotShown_; }
+    // Of those, the ones left out only because the page's budget was spent.
+    std::size_t imagesPastBudget() const { return imagesPastBudget_; }
 
-    // The largest image shown, in pixels.
-    static constexpr double kLargestImagePixels = 4096.0 * 4096.0;
+    // Stylesheets the page named and that were not read: each is read once for
+    // the page (an import cycle ends there), no deeper than kDeepestImport
+    // imports, and no more than kStylesheetBytesPerPage in all.
+    struct StylesheetsLeftOut {
+        std::size_t again = 0;     // already read for this page
+        std::size_t tooDeep = 0;   // imported more than kDeepestImport deep
+        std::size_t pastBudget = 0;  // past the page's bytes of stylesheets
+        bool any() const { return again + tooDeep + pastBudget > 0; }
+    };
+    const StylesheetsLeftOut& stylesheetsLeftOut() const { return stylesheetsLeftOut_; }
+
+    // The decoded pixels of all the pictures of one page together: one picture
+    // at the size bound, or many smaller ones.
+    static constexpr double kPagePixels = kLargestImagePixels;
+    // The picture files one page reads: past them, no further picture is read.
+    static constexpr std::size_t kPagePictureFileBytes = 64u << 20;
     // The largest stylesheet read.
     static constexpr std::size_t kLargestStylesheetBytes = 1u << 20;
+    // The stylesheets of one page together.
+    static constexpr std::size_t kStylesheetBytesPerPage = 4u << 20;
+    // Imports within imports: a stylesheet the page names is at depth 1.
+    static constexpr int kDeepestImport = 16;
 
     // ---- litehtml::document_container
     litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
@@ -98,8 +120,17 @@ private:
     const Face* face(litehtml::uint_ptr font) const;
     // The address `src` names, resolved against `base` (or the page's address).
     std::string resolve(const char* src, const char* base) const;
-    // The image at the address; nullptr (and noted) when it is not shown.
-    std::shared_ptr<Image> image(const std::string& address);
+    // A picture of the page: its image, and its pixels once first drawn.
+    struct Picture {
+        std::shared_ptr<Image> image;  // nullptr: not shown
+        cairo_surface_t* surface = nullptr;
+        bool decoded = false;
+    };
+    // The picture at the address, looked at once for the page; its image is
+    // nullptr (and the address noted) when it is not shown.
+    Picture& picture(const std::string& address);
+    // Draws the picture at the address into the rectangle; false when it is not shown.
+    bool drawPicture(const std::string& address, const litehtml::position& box);
     // Limits what is drawn next to the clips set; undone by cairo_restore.
     void applyClips() const;
 
@@ -109,8 +140,14 @@ private:
     cairo_t* cr_ = nullptr;
     std::vector<Face> faces_;  // handle = index + 1
     std::unordered_map<std::string, int> widths_;  // by font handle and text
-    std::map<std::string, std::shared_ptr<Image>> images_;
+    std::map<std::string, Picture> pictures_;
+    double picturePixels_ = 0;  // of the pictures shown
+    std::size_t pictureFileBytes_ = 0;  // of the picture files read
     std::set<std::string> imagesNotShown_;
+    std::size_t imagesPastBudget_ = 0;
+    std::unordered_map<std::string, int> stylesheetDepth_;  // of each stylesheet read, by address
+    std::size_t stylesheetBytes_ = 0;
+    StylesheetsLeftOut stylesheetsLeftOut_;
     std::vector<litehtml::position> clips_;
 };
 

@@ -183,20 +183,36 @@ struct HtmlPage::Engine {
     bool imagesLogged = false;
 };
 
-HtmlPage::HtmlPage(std::string html, std::string address) : html_(std::move(html)), address_(std::move(address)) {}
+HtmlPage::HtmlPage(std::string html, std::string address, std::size_t wholeBytes)
+    : html_(std::move(html)), address_(std::move(address)), wholeBytes_(wholeBytes) {}
 
 HtmlPage::~HtmlPage() = default;
 
 bool HtmlPage::prepare() {
     if (prepared_) return !refused_;
     prepared_ = true;
-    auto bounded = boundHtml(html_);
+    auto bounded = boundHtml(html_, {}, wholeBytes_);
     if (!bounded.note.empty())
         PLATFORM_LOG(bounded.refused ? foundation::LogLevel::Warning : foundation::LogLevel::Info,
                      "web page " + loggedAddress(address_) + ": " + bounded.note);
     refused_ = bounded.refused;
     html_ = std::move(bounded.html);
     return !refused_;
+}
+
+void HtmlPage::logStylesheetsLeftOut(const HtmlContainer& container) {
+    const auto& left = container.stylesheetsLeftOut();
+    if (!left.any() || stylesheetsLogged_) return;
+    stylesheetsLogged_ = true;
+    std::string what;
+    const auto add = [&](std::size_t count, const std::string& why) {
+        if (count) what += (what.empty() ? "" : ", ") + std::to_string(count) + " " + why;
+    };
+    add(left.again, "read already for the page (a repeat or an import cycle)");
+    add(left.tooDeep, "imported more than " + std::to_string(HtmlContainer::kDeepestImport) + " deep");
+    add(left.pastBudget, "past the page's " + std::to_string(HtmlContainer::kStylesheetBytesPerPage >> 20) +
+                             " MiB of stylesheets");
+    PLATFORM_LOG(foundation::LogLevel::Info, "web page " + loggedAddress(address_) + ": stylesheets not read: " + what);
 }
 
 const std::string& HtmlPage::text() {
@@ -209,6 +225,7 @@ const std::string& HtmlPage::text() {
             // Read, never laid out: estimated metrics spare the fonts.
             HtmlContainer container(HtmlContainer::Metrics::Estimated, address_, 375, 667);
             auto document = litehtml::document::createFromUTF8(html_.c_str(), &container, &engineContext());
+            logStylesheetsLeftOut(container);
             if (document && document->root()) text_ = tidyLines(displayedText(document->root()));
         }
     } catch (const std::exception& e) {
@@ -228,6 +245,7 @@ HtmlPage::Engine* HtmlPage::laidOut(double width, double height) {
             auto made = std::make_unique<Engine>();
             made->container = std::make_unique<HtmlContainer>(HtmlContainer::Metrics::Pango, address_, w, h);
             made->document = litehtml::document::createFromUTF8(html_.c_str(), made->container.get(), &engineContext());
+            logStylesheetsLeftOut(*made->container);
             if (!made->document || !made->document->root()) throw std::runtime_error("the engine made no document");
             engine_ = std::move(made);
         }
@@ -244,11 +262,14 @@ HtmlPage::Engine* HtmlPage::laidOut(double width, double height) {
     }
     if (const auto& missing = engine_->container->imagesNotShown(); !missing.empty() && !engine_->imagesLogged) {
         engine_->imagesLogged = true;
+        const auto pastBudget = engine_->container->imagesPastBudget();
         PLATFORM_LOG(foundation::LogLevel::Info,
                      "web page " + loggedAddress(address_) + ": " + std::to_string(missing.size()) +
                          (missing.size() == 1 ? " image" : " images") +
-                         " not shown (only readable image files of the device are, of at most 4096 x 4096 pixels), "
-                         "the first " + loggedAddress(*missing.begin()));
+                         " not shown (only readable image files of the device are, of at most 4096 x 4096 pixels"
+                         " each and as many in all for a page" +
+                         (pastBudget ? "; " + std::to_string(pastBudget) + " past that budget" : std::string()) +
+                         "), the first " + loggedAddress(*missing.begin()));
     }
     return engine_.get();
 }

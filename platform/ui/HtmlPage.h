@@ -4,12 +4,14 @@
 // engine (litehtml) at the width it is shown in and drawn with cairo and
 // Pango, and the text it shows. Scripts do not run; images and stylesheets
 // are read from local files only. The page is first held to HtmlBounds:
-// what that cut, left out or refused, and the images not shown, are each
-// logged once for the page.
+// what that cut, left out or refused, the stylesheets not read and the images
+// not shown, are each logged once for the page.
 //
 // Work is done when asked for and kept: the text on the first text(), the
-// layout on the first draw at a width. Main thread only.
+// layout on the first draw at a width, each picture's pixels on its first
+// draw (within the page's budget of pixels). Main thread only.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,11 +20,13 @@
 namespace ui {
 
 class GraphicsContext;
+class HtmlContainer;
 
 class HtmlPage {
 public:
     // `address`: the page's address ("about:blank" for a text without one).
-    HtmlPage(std::string html, std::string address);
+    // `wholeBytes`: the size of the file `html` is the head of, when only its head was read.
+    HtmlPage(std::string html, std::string address, std::size_t wholeBytes = 0);
     ~HtmlPage();
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;
@@ -42,13 +46,17 @@ public:
 private:
     struct Engine;
     bool prepare();
+    // One log line for the page when stylesheets it names were left out.
+    void logStylesheetsLeftOut(const HtmlContainer& container);
     Engine* laidOut(double width, double height);
 
     std::string html_;
     std::string address_;
+    std::size_t wholeBytes_ = 0;
     bool prepared_ = false;
     bool refused_ = false;
     bool textDone_ = false;
+    bool stylesheetsLogged_ = false;
     std::string text_;
     std::unique_ptr<Engine> engine_;
 };

@@ -1,16 +1,19 @@
 #include "platform/ui/WebView.h"
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <mutex>
 
 #include "platform/dispatch/RunLoop.h"
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/FileUrl.h"
 #include "platform/ui/Graphics.h"
+#include "platform/ui/HtmlBounds.h"
 #include "platform/ui/HtmlPage.h"
 #include "platform/ui/Label.h"
 
@@ -87,15 +90,16 @@ bool WebView::begin(const std::string& url, WebViewNavigationType type, std::opt
     return true;
 }
 
-void WebView::finish(std::uint64_t generation, const std::string& content) {
+void WebView::finish(std::uint64_t generation, const std::string& content, std::size_t wholeBytes) {
     std::weak_ptr<WebView> weak = sharedAs<WebView>();
     // After did-start, which was posted first.
-    dispatch::mainloop::post([weak, generation, content] {
+    dispatch::mainloop::post([weak, generation, content, wholeBytes] {
         auto view = weak.lock();
         if (!view || view->generation_ != generation || !view->loading_) return;
         view->loading_ = false;
         view->task_.reset();
         view->content_ = content;
+        view->contentBytes_ = std::max(wholeBytes, content.size());
         view->contentUrl_ = view->url_;
         view->page_.reset();
         view->commit(view->url_, view->type_);
@@ -152,13 +156,13 @@ std::string WebView::title() const {
 
 std::string WebView::shownText() const {
     if (content_.empty()) return {};
-    if (!page_) page_ = std::make_unique<HtmlPage>(content_, contentUrl_);
+    if (!page_) page_ = std::make_unique<HtmlPage>(content_, contentUrl_, contentBytes_);
     return page_->text();
 }
 
 bool WebView::drawPage(GraphicsContext& context, const Rect& rect) {
     if (content_.empty()) return true;
-    if (!page_) page_ = std::make_unique<HtmlPage>(content_, contentUrl_);
+    if (!page_) page_ = std::make_unique<HtmlPage>(content_, contentUrl_, contentBytes_);
     if (!backgroundColor()) context.fillRect(rect, Color::white());  // the page's canvas
     return page_->draw(context, rect);
 }
@@ -187,9 +191,26 @@ void WebView::startLoad(const std::string& url, WebViewNavigationType type, std:
         return;
     }
     if (startsWith(url, "file://")) {
-        auto text = foundation::files::readFile(filePathOfUrl(url));
-        if (text) finish(generation, *text);
-        else fail(generation, kFileDoesNotExist, "The requested file does not exist.");
+        // A regular file only, never opened in a way that waits, and no more of it than a page
+        // is drawn from (one byte more tells that it was cut).
+        const auto path = filePathOfUrl(url);
+        std::string why;
+        std::uintmax_t size = 0;
+        auto text = path.empty() ? std::nullopt
+                                 : foundation::files::readRegularFileHead(path, HtmlBounds{}.maxBytes + 1, why, &size);
+        if (text) {
+            finish(generation, *text, static_cast<std::size_t>(size));
+            return;
+        }
+        PLATFORM_LOG(foundation::LogLevel::Warning, "web page not loaded: " + (path.empty() ? "no file address" : why));
+        std::error_code ec;
+        const auto kind = path.empty() ? std::filesystem::file_type::not_found : std::filesystem::status(path, ec).type();
+        if (kind == std::filesystem::file_type::not_found)
+            fail(generation, kFileDoesNotExist, "The requested file does not exist.");
+        else if (kind == std::filesystem::file_type::directory)
+            fail(generation, kFileIsDirectory, "The requested file is a folder.");
+        else
+            fail(generation, kNoPermissionsToReadFile, "The requested file cannot be read.");
         return;
     }
     if (!startsWith(url, "http://") && !startsWith(url, "https://")) {

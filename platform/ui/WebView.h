@@ -54,6 +54,8 @@ public:
     static constexpr std::int64_t kCannotConnect = -1004;
     static constexpr std::int64_t kNotConnectedToInternet = -1009;
     static constexpr std::int64_t kFileDoesNotExist = -1100;
+    static constexpr std::int64_t kFileIsDirectory = -1101;
+    static constexpr std::int64_t kNoPermissionsToReadFile = -1102;
     static constexpr const char* kHistoryItemChangedNotification = "WebHistoryItemChangedNotification";
 
     // Loads of exactly this address fail with `error` from now on (any thread).
@@ -117,7 +119,8 @@ private:
     struct Load;
     bool begin(const std::string& url, WebViewNavigationType type, std::optional<std::size_t> pendingIndex = {});
     void startLoad(const std::string& url, WebViewNavigationType type, std::optional<std::size_t> pendingIndex);
-    void finish(std::uint64_t generation, const std::string& content);
+    // `wholeBytes`: the size of what the content was read from, when only its head was.
+    void finish(std::uint64_t generation, const std::string& content, std::size_t wholeBytes = 0);
     void fail(std::uint64_t generation, std::int64_t code, const std::string& message);
     void failWith(std::uint64_t generation, foundation::Error error);
     void commit(const std::string& url, WebViewNavigationType type);
@@ -128,6 +131,7 @@ private:
     std::string url_;
     std::string content_;
     std::string contentUrl_;  // the address of the last finished load
+    std::size_t contentBytes_ = 0;  // the size of what content_ was read from (a file's head only is)
     mutable std::unique_ptr<HtmlPage> page_;  // made from content_ when first shown
     std::vector<std::string> scripts_;
     std::uint64_t generation_ = 0;

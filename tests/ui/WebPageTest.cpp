@@ -17,31 +17,13 @@
 #include "platform/ui/HtmlBounds.h"
 #include "platform/ui/WebView.h"
 #include "tests/support/LumenhallTest.h"
+#include "tests/ui/PageLog.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Log lines about web pages written while it is installed.
-class PageLog : public foundation::LogSink {
-public:
-    PageLog() : previous_(foundation::installLogSink(this)) {}
-    ~PageLog() override { foundation::installLogSink(previous_); }
-    bool accepts(int) const override { return true; }
-    void write(const foundation::LogRecord&, std::string_view message) override {
-        std::lock_guard lock(mutex_);
-        if (message.rfind("web page", 0) == 0) lines_.emplace_back(message);
-    }
-    std::vector<std::string> lines() const {
-        std::lock_guard lock(mutex_);
-        return lines_;
-    }
-
-private:
-    foundation::LogSink* previous_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
+using uitests::PageLog;
 
 // The colour of a pixel without its alpha, and whether it is near another.
 std::uint32_t rgb(std::uint32_t argb) { return argb & 0xFFFFFF; }
@@ -208,12 +190,47 @@ TEST_F(WebPageTest, BadPagesAreDrawnOrRefusedWithOneLogLineAndNothingHangs) {
     std::string spans = "<table>";  // every row as wide as the widest span
     for (int i = 0; i < 20; ++i) spans += "<tr><td colspan=1000000 rowspan=99999999>span</td></tr>";
 
+    // Stylesheets that import each other in a cycle of two and of three, one that
+    // imports itself, a chain of 200, and one that imports one file 1,000 times:
+    // each is read once, and its rules apply.
+    const std::string green = "p { color: #00aa00 }\n";
+    write("two-a.css", "@import url(two-b.css);\n" + green);
+    write("two-b.css", "@import url(two-a.css);\n");
+    write("three-a.css", "@import url(three-b.css);\n" + green);
+    write("three-b.css", "@import url(three-c.css);\n");
+    write("three-c.css", "@import url(three-a.css);\n");
+    write("self.css", "@import url(self.css);\n" + green);
+    for (int i = 0; i < 200; ++i)
+        write("chain-" + std::to_string(i) + ".css",
+              "@import url(chain-" + std::to_string(i + 1) + ".css);\n" + (i == 0 ? green : std::string()));
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += "@import url(one.css);\n";
+    write("many.css", many);
+    write("one.css", green);
+    const auto styled = [](const char* sheet, const char* text) {
+        return std::string("<link rel=stylesheet href=\"") + sheet + "\"><p>" + text + "</p>";
+    };
+
+    // Pictures at the size bound, each decoded into 64 MiB: a page shows as many as its budget holds.
+    const auto bound = ui::pngData(*ui::drawImage({4096, 4096}, 1, [](ui::GraphicsContext& c) {
+        c.fillRect({0, 0, 4096, 4096}, ui::Color::fromHex(0xFF8800));
+    }));
+    const auto firstPicture = write("bound-0.png", std::string(bound.begin(), bound.end()));
+    std::string tenPictures = "<p>ten pictures</p>", thousandPictures = "<p>a thousand pictures</p>";
+    for (int i = 0; i < 1000; ++i) {
+        const auto name = "bound-" + std::to_string(i) + ".png";
+        if (i > 0) fs::create_hard_link(firstPicture, firstPicture.parent_path() / name);
+        (i < 10 ? tenPictures : thousandPictures) += "<img src=\"" + name + "\">";
+        if (i < 10) thousandPictures += "<img src=\"" + name + "\">";
+    }
+
     const struct {
         const char* name;
         std::string html;
         bool drawn;
         const char* logged;  // what the one log line says; nullptr: no line
         const char* shows;
+        std::uint32_t ink = 0;  // a colour the picture shows (0: none asked for)
     } cases[] = {
         {"malformed.html", "<p>un<b>closed <table><td>cell</div></span><img src=><<>>&bogus;", true, nullptr, "cell"},
         {"cells.html", "<style>*{display:table-cell}</style><p>the root as a cell<p>b", true, nullptr, "the root as a cell"},
@@ -224,6 +241,18 @@ TEST_F(WebPageTest, BadPagesAreDrawnOrRefusedWithOneLogLineAndNothingHangs) {
         {"deep.html", deep, true, "9,872 tags nested deeper than 128 left out", "deep inside"},
         {"large.html", large, true, "drawn from its first 262,144 of 5,242,", "Lorem ipsum"},
         {"tricky.html", tricky, false, "refused: its elements nest", nullptr},
+        {"cycle-two.html", styled("two-a.css", "a cycle of two"), true,
+         "stylesheets not read: 1 read already for the page", "a cycle of two", 0x00AA00},
+        {"cycle-three.html", styled("three-a.css", "a cycle of three"), true,
+         "stylesheets not read: 1 read already for the page", "a cycle of three", 0x00AA00},
+        {"self.html", styled("self.css", "a stylesheet importing itself"), true,
+         "stylesheets not read: 1 read already for the page", "importing itself", 0x00AA00},
+        {"chain.html", styled("chain-0.css", "200 nested imports"), true,
+         "stylesheets not read: 1 imported more than 16 deep", "200 nested imports", 0x00AA00},
+        {"many.html", styled("many.css", "one file imported 1,000 times"), true,
+         "stylesheets not read: 999 read already for the page", "imported 1,000 times", 0x00AA00},
+        {"ten-pictures.html", tenPictures, true, "9 images not shown", "ten pictures", 0xFF8800},
+        {"thousand-pictures.html", thousandPictures, true, "999 images not shown", "a thousand pictures", 0xFF8800},
     };
     for (const auto& c : cases) {
         PageLog log;
@@ -237,6 +266,9 @@ TEST_F(WebPageTest, BadPagesAreDrawnOrRefusedWithOneLogLineAndNothingHangs) {
         EXPECT_EQ(first.width, 320) << c.name;
         EXPECT_EQ(rgb(first.at(0, 120)) != 0xFFFFFF, !c.drawn) << c.name;
         EXPECT_EQ(first.pixels, again.pixels) << c.name;
+        if (c.ink) {
+            EXPECT_GT(extentOf(first, c.ink, 10).count, 50) << c.name;
+        }
         const auto lines = log.lines();
         if (!c.logged) {
             EXPECT_TRUE(lines.empty()) << c.name << ": " << (lines.empty() ? "" : lines.front());

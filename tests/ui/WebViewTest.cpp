@@ -5,12 +5,24 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/FileUrl.h"
+#include "platform/ui/HtmlBounds.h"
 #include "platform/ui/WebView.h"
 #include "tests/support/LumenhallTest.h"
+#include "tests/ui/PageLog.h"
 
 namespace {
 
@@ -30,6 +42,8 @@ public:
     std::vector<std::string> events;
     bool allow = true;
 };
+
+using uitests::PageLog;
 
 class WebViewTest : public test::LumenhallTest {
 protected:
@@ -90,6 +104,62 @@ TEST_F(WebViewTest, RefusedAndStoppedLoads) {
     settle();
     EXPECT_EQ(recorder->events, (Events{"should about:blank", "fail -999"}));
     EXPECT_EQ(view->content(), "");
+}
+
+TEST_F(WebViewTest, AFollowedLinkReadsOnlyARegularFileAndNoMoreOfItThanAPageIsDrawnFrom) {
+    namespace fs = std::filesystem;
+    const auto folder = root() / "links";
+    fs::create_directories(folder);
+    const auto pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto socketPath = folder / "socket";
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // A gigabyte that takes no disk: a page is drawn from its first 256 KiB only.
+    const auto huge = folder / "huge.html";
+    {
+        std::ofstream out(huge);
+        out << "<p>the head of a huge page</p>";
+    }
+    fs::resize_file(huge, std::uintmax_t(1) << 30);
+
+    const struct {
+        std::string url;
+        const char* outcome;
+        const char* logged;
+    } cases[] = {
+        {"file:///dev/zero", "fail -1102", "is a character device, not a regular file"},
+        {ui::fileUrlOfPath(pipe), "fail -1102", "is a named pipe, not a regular file"},
+        {ui::fileUrlOfPath(socketPath), "fail -1102", "is a socket, not a regular file"},
+        {ui::fileUrlOfPath(folder), "fail -1101", "is a folder, not a regular file"},
+        {ui::fileUrlOfPath(folder / "missing.html"), "fail -1100", "No such file"},
+        {ui::fileUrlOfPath(huge), "finish", nullptr},
+    };
+    for (const auto& c : cases) {
+        recorder->events.clear();
+        PageLog log;
+        view->loadRequest(c.url);
+        settle();
+        ASSERT_EQ(recorder->events.size(), 3u) << c.url;
+        EXPECT_EQ(recorder->events.back().substr(0, std::string(c.outcome).size()), c.outcome) << c.url;
+        const auto lines = log.lines();
+        if (c.logged) {
+            ASSERT_EQ(lines.size(), 1u) << c.url;
+            EXPECT_NE(lines.front().find(c.logged), std::string::npos) << lines.front();
+        }
+    }
+    ::close(listening);
+    // What was read of the huge page: the bound and one byte more, which tells that it was cut.
+    EXPECT_EQ(view->content().size(), ui::HtmlBounds{}.maxBytes + 1);
+    PageLog log;
+    EXPECT_NE(view->shownText().find("the head of a huge page"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines().front().find("drawn from its first 262,144 of 1,073,741,824 bytes"), std::string::npos)
+        << log.lines().front();
 }
 
 TEST_F(WebViewTest, HttpPagesAndScripts) {
