@@ -465,6 +465,20 @@ const Console::Command* commandNamed(std::string_view name) {
     return nullptr;
 }
 
+// The lines of the records that came after the first `shown` ones, in order,
+// each after `label`; `shown` then counts them all. Records the device no
+// longer keeps are said in one line with their count.
+std::vector<std::string> linesSince(const foundation::RecentRecords<std::string>& records, std::size_t& shown,
+                                    const std::string& label) {
+    std::vector<std::string> lines;
+    if (shown < records.firstKept()) {
+        lines.push_back(label + std::to_string(records.firstKept() - shown) + " earlier ones not kept");
+        shown = records.firstKept();
+    }
+    for (; shown < records.size(); ++shown) lines.push_back(label + records[shown]);
+    return lines;
+}
+
 }  // namespace
 
 Console::Console(std::istream& in, std::ostream& out)
@@ -564,12 +578,10 @@ bool Console::print(bool always, bool everything) {
         printed = true;
     }
     noticesShown_ = std::max(noticesShown_, notices.size());
-    const auto& urls = ui::Application::shared().openedURLs();
-    for (std::size_t i = urlsShown_; i < urls.size(); ++i) {
-        say("opened URL: " + urls[i]);
+    for (const auto& line : linesSince(ui::Application::shared().openedURLs(), urlsShown_, "opened URL: ")) {
+        say(line);
         printed = true;
     }
-    urlsShown_ = std::max(urlsShown_, urls.size());
     if (const auto copies = ui::Pasteboard::general().changeCount(); copies != pasteboardShown_) {
         pasteboardShown_ = copies;
         say("pasteboard: " + ui::Pasteboard::general().string().value_or(""));
@@ -580,11 +592,10 @@ bool Console::print(bool always, bool everything) {
         sys::Workspace::defaultWorkspace().addObserver(installWatch_);
     }
     const auto opened = sys::Workspace::defaultWorkspace().openedApplications();
-    for (std::size_t i = openedShown_; i < opened.size(); ++i) {
-        say("opened application: " + opened[i]);
+    for (const auto& line : linesSince(opened, openedShown_, "opened application: ")) {
+        say(line);
         printed = true;
     }
-    openedShown_ = std::max(openedShown_, opened.size());
     const auto& album = sys::PhotoAlbum::shared().savedFiles();
     for (std::size_t i = albumShown_; i < album.size(); ++i) {
         say("saved to the photo album: " + album[i].filename().string());
@@ -1522,8 +1533,7 @@ int Console::run(const std::string& delegateClassName) {
     reader.join();
     auto code = ui::Application::shared().exitCode();
     // URLs the application opened on its way out (an install link before it ends itself).
-    const auto& urls = ui::Application::shared().openedURLs();
-    for (std::size_t i = urlsShown_; i < urls.size(); ++i) say("opened URL: " + urls[i]);
+    for (const auto& line : linesSince(ui::Application::shared().openedURLs(), urlsShown_, "opened URL: ")) say(line);
     if (code) say("the application ended itself with status " + std::to_string(*code));
     say("---- the application has ended ----");
     return code.value_or(0);

@@ -12,7 +12,7 @@ namespace {
 
 struct PlayedSounds {
     std::mutex mutex;
-    std::vector<std::string> names;  // guarded by mutex
+    foundation::RecentRecords<std::string> names{AudioPlayer::kKeptPlayedSounds};  // guarded by mutex
 };
 
 PlayedSounds& played() { return foundation::SharedInstances::get<PlayedSounds>(); }
@@ -40,7 +40,7 @@ bool AudioPlayer::play() {
     return true;
 }
 
-std::vector<std::string> AudioPlayer::playedSounds() {
+foundation::RecentRecords<std::string> AudioPlayer::playedSounds() {
     auto& record = played();
     std::lock_guard lock(record.mutex);
     return record.names;

@@ -1,12 +1,14 @@
 #pragma once
 
 // The sound player stand-in: takes WAV data, and "plays" by recording what it
-// played, which tests and the console read back. Main thread only.
+// played (the recent ones), which tests and the console read back. Main
+// thread only.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentRecords.h"
 #include "platform/foundation/Value.h"
 
 namespace sys {
@@ -23,8 +25,10 @@ public:
     const std::string& name() const { return name_; }
     std::size_t byteCount() const { return bytes_; }
 
-    // The names of the sounds played since the last reset, in order.
-    static std::vector<std::string> playedSounds();
+    // The sounds played since the last reset, in order: how many were, and
+    // the names of the last kKeptPlayedSounds.
+    static constexpr std::size_t kKeptPlayedSounds = 64;
+    static foundation::RecentRecords<std::string> playedSounds();
     static void resetPlayedSounds();
 
 private:

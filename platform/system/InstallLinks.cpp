@@ -180,7 +180,7 @@ std::optional<std::string> InstallLinks::manifestURL(const std::string& link) {
     return address;
 }
 
-std::vector<InstallLinks::Result> InstallLinks::results() const {
+foundation::RecentRecords<InstallLinks::Result> InstallLinks::results() const {
     std::lock_guard lock(mutex_);
     return results_;
 }

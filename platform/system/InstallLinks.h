@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentRecords.h"
+
 namespace sys {
 
 class InstallLinks {
@@ -58,14 +60,16 @@ public:
     // Handles the link; the completion (if any) hears the outcome. Any thread.
     void install(const std::string& link, Completion completion = {});
 
-    // The outcomes of every link handled so far, in order.
-    std::vector<Result> results() const;
+    // The outcomes of the links handled so far, in order: how many there
+    // were, and the last kKeptResults of them by their numbers.
+    static constexpr std::size_t kKeptResults = 64;
+    foundation::RecentRecords<Result> results() const;
 
 private:
     void finish(Result result, const Completion& completion);
 
     mutable std::mutex mutex_;
-    std::vector<Result> results_;  // guarded by mutex_
+    foundation::RecentRecords<Result> results_{kKeptResults};  // guarded by mutex_
 };
 
 }  // namespace sys

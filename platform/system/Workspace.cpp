@@ -476,7 +476,7 @@ bool Workspace::openApplicationWithBundleID(const std::string& bundleIdentifier)
     return true;
 }
 
-std::vector<std::string> Workspace::openedApplications() const {
+foundation::RecentRecords<std::string> Workspace::openedApplications() const {
     std::lock_guard lock(mutex_);
     return opened_;
 }

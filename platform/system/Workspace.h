@@ -61,6 +61,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentRecords.h"
 #include "platform/foundation/Value.h"
 #include "platform/system/ApplicationProxy.h"
 
@@ -130,7 +131,10 @@ public:
     // installed or whose developer (TeamIdentifier) the device does not trust
     // (DeveloperTrust).
     [[nodiscard]] bool openApplicationWithBundleID(const std::string& bundleIdentifier);
-    std::vector<std::string> openedApplications() const;
+    // The applications opened, in order: how many were, and the identifiers
+    // of the last kKeptOpenedApplications by their numbers.
+    static constexpr std::size_t kKeptOpenedApplications = 256;
+    foundation::RecentRecords<std::string> openedApplications() const;
 
     // URL schemes declared by visible applications (public) and by hidden ones
     // (private), each sorted and without repeats.
@@ -192,7 +196,7 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<std::weak_ptr<WorkspaceObserver>> observers_;  // guarded by mutex_
-    std::vector<std::string> opened_;                          // guarded by mutex_
+    foundation::RecentRecords<std::string> opened_{kKeptOpenedApplications};  // guarded by mutex_
     std::chrono::nanoseconds installingDuration_ = std::chrono::seconds(2);  // guarded by mutex_
 };
 

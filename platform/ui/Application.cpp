@@ -83,7 +83,7 @@ bool Application::canOpenURL(const std::string& url) const {
     return systemHandlerFor(scheme) != nullptr || declaredByAnApplication(scheme);
 }
 
-std::vector<std::string> Application::canOpenQueries() const {
+foundation::RecentRecords<std::string> Application::canOpenQueries() const {
     std::lock_guard lock(urlMutex_);
     return canOpenQueries_;
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The application object: URLs opened (recorded; our own schemes routed to
-// their handlers), the icon badge, the run state with its notifications,
-// background tasks, the status bar, and an exit hook in place of ending the
-// process. One shared instance, fresh after SharedInstances::resetAll.
+// The application object: URLs opened (the recent ones recorded; our own
+// schemes routed to their handlers), the icon badge, the run state with its
+// notifications, background tasks, the status bar, and an exit hook in place
+// of ending the process. One shared instance, fresh after
+// SharedInstances::resetAll.
 
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentRecords.h"
 #include "platform/ui/ViewController.h"
 
 namespace ui {
@@ -62,9 +64,14 @@ public:
     // by the area above this layer that serves it; nullptr removes it.
     using SystemURLHandler = bool (*)(const std::string& url);
     static void setSystemURLHandler(const std::string& scheme, SystemURLHandler handler);
-    const std::vector<std::string>& openedURLs() const { return opened_; }
-    // Every canOpenURL question asked, in order (tests).
-    std::vector<std::string> canOpenQueries() const;
+    // The URLs openURL was given, in order: how many came, and the last
+    // kKeptOpenedURLs of them by their numbers.
+    static constexpr std::size_t kKeptOpenedURLs = 256;
+    const foundation::RecentRecords<std::string>& openedURLs() const { return opened_; }
+    // The canOpenURL questions asked, in order: how many came, and the last
+    // kKeptCanOpenQueries of them (tests). Any thread.
+    static constexpr std::size_t kKeptCanOpenQueries = 64;
+    foundation::RecentRecords<std::string> canOpenQueries() const;
 
     // ---- badge and state
     long applicationIconBadgeNumber() const { return badge_; }
@@ -111,11 +118,11 @@ public:
 private:
     static std::string schemeOf(const std::string& url);
 
-    std::vector<std::string> opened_;
+    foundation::RecentRecords<std::string> opened_{kKeptOpenedURLs};
     // canOpenURL is asked from worker threads too: the questions, handlers and
     // installed schemes it reads are kept under this lock.
     mutable std::mutex urlMutex_;
-    mutable std::vector<std::string> canOpenQueries_;
+    mutable foundation::RecentRecords<std::string> canOpenQueries_{kKeptCanOpenQueries};
     std::map<std::string, URLHandler> handlers_;
     std::set<std::string> installedSchemes_;
     long badge_ = 0;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/RecentRecords.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -242,8 +243,10 @@ public:
     static bool areAnimationsEnabled();
     // True while an animation block runs.
     static bool isInAnimationBlock();
-    // Every view animation since the last reset (tests).
-    static const std::vector<ViewAnimationRecord>& animationHistory();
+    // The view animations since the last reset, in order: how many there
+    // were, and the last kKeptAnimations by their numbers (tests).
+    static constexpr std::size_t kKeptAnimations = 256;
+    static const foundation::RecentRecords<ViewAnimationRecord>& animationHistory();
     static void resetAnimationHistory();
 
     // ---- dumps: "key=value" texts that ui::dump prints after the frame.

@@ -15,7 +15,7 @@ namespace {
 struct AnimationState {
     bool enabled = true;
     int depth = 0;
-    std::vector<ViewAnimationRecord> history;
+    foundation::RecentRecords<ViewAnimationRecord> history{View::kKeptAnimations};
     std::vector<double> running;  // when each block running ends, innermost last (0: not animated)
 };
 AnimationState& state() {
@@ -45,8 +45,7 @@ void run(double duration, double delay, unsigned options, const View::AnimationB
     --s.depth;
     auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(delay + duration));
     dispatch::mainloop::after(wait, [index, completion = std::move(completion)] {
-        auto& h = state().history;
-        if (index < h.size()) h[index].completed = h[index].finished = true;
+        if (auto* record = state().history.find(index)) record->completed = record->finished = true;
         if (completion) completion(true);
     });
 }
@@ -92,7 +91,7 @@ double View::shownAlpha() const {
 void View::setAnimationsEnabled(bool enabled) { state().enabled = enabled; }
 bool View::areAnimationsEnabled() { return state().enabled; }
 bool View::isInAnimationBlock() { return state().depth > 0; }
-const std::vector<ViewAnimationRecord>& View::animationHistory() { return state().history; }
+const foundation::RecentRecords<ViewAnimationRecord>& View::animationHistory() { return state().history; }
 void View::resetAnimationHistory() {
     state().history.clear();
     state().enabled = true;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "platform/foundation/Error.h"
+#include "platform/foundation/RecentRecords.h"
 #include "platform/ui/View.h"
 
 namespace ui {
@@ -99,7 +100,9 @@ public:
     const std::string& content() const { return content_; }
     // Records the script; the answer is "" (nothing runs).
     std::string stringByEvaluatingJavaScript(const std::string& script);
-    const std::vector<std::string>& evaluatedScripts() const { return scripts_; }
+    // The scripts given, in order: how many were, and the last kKeptScripts.
+    static constexpr std::size_t kKeptScripts = 64;
+    const foundation::RecentRecords<std::string>& evaluatedScripts() const { return scripts_; }
     // The text of the first <title> element of the last finished load ("" when none).
     std::string title() const;
 
@@ -133,7 +136,7 @@ private:
     std::string contentUrl_;  // the address of the last finished load
     std::size_t contentBytes_ = 0;  // the size of what content_ was read from (a file's head only is)
     mutable std::unique_ptr<HtmlPage> page_;  // made from content_ when first shown
-    std::vector<std::string> scripts_;
+    foundation::RecentRecords<std::string> scripts_{kKeptScripts};
     std::uint64_t generation_ = 0;
     std::shared_ptr<void> task_;
     std::vector<HistoryItem> history_;

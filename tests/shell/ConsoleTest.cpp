@@ -454,4 +454,51 @@ TEST_F(ConsolePicture, ScanAndPictureRefuseWhatIsNoRegularFile) {
     session->stopRunning();
 }
 
+class ConsoleRecords : public test::LumenhallTest {
+protected:
+    // The "opened URL: " lines of what the console said after `command`.
+    std::vector<std::string> urlLinesAfter(console::Console& console, std::ostringstream& out, const std::string& command) {
+        out.str("");
+        EXPECT_TRUE(console.execute(command));
+        std::vector<std::string> lines;
+        std::istringstream said(out.str());
+        for (std::string line; std::getline(said, line);)
+            if (line.rfind("opened URL: ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+};
+
+// A long session opens more URLs than the device keeps: the console, which
+// prints after each command, still says each one once and in order. URLs
+// that came and went between two prints are said in one line with their count.
+TEST_F(ConsoleRecords, SaysEveryOpenedUrlInOrderWhileOnlyTheLastOnesAreKept) {
+    auto& app = ui::Application::shared();
+    std::istringstream in;
+    std::ostringstream out;
+    console::Console console(in, out);
+    std::size_t opened = 0;
+    auto open = [&](std::size_t count) {
+        std::vector<std::string> lines;
+        for (std::size_t i = 0; i < count; ++i, ++opened) {
+            const auto url = "nowhere://" + std::to_string(opened);
+            EXPECT_FALSE(app.openURL(url));
+            lines.push_back("opened URL: " + url);
+        }
+        return lines;
+    };
+    for (int batch = 0; batch < 6; ++batch) {
+        const auto lines = open(100);
+        EXPECT_EQ(urlLinesAfter(console, out, "status"), lines) << "batch " << batch;
+    }
+    EXPECT_EQ(app.openedURLs().size(), opened);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(app.openedURLs().begin(), app.openedURLs().end())),
+              ui::Application::kKeptOpenedURLs);
+
+    auto lines = open(ui::Application::kKeptOpenedURLs + 3);
+    lines.erase(lines.begin(), lines.begin() + 3);
+    lines.insert(lines.begin(), "opened URL: 3 earlier ones not kept");
+    EXPECT_EQ(urlLinesAfter(console, out, "status"), lines);
+    EXPECT_TRUE(urlLinesAfter(console, out, "status").empty()) << "each URL is said once";
+}
+
 }  // namespace
