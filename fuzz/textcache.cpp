@@ -2,8 +2,8 @@
 // the form of the file: even, the rest is the whole file; odd, the rest follows
 // the file's header and this build's fonts stamp, so that its entries are read
 // (a stamp depends on the fonts installed, so the seeds carry none). The file
-// is named with keepCacheIn, a few texts are measured (every size finite and at
-// least 0), the cache is saved, and a second launch takes the same sizes from
+// is named with keepCacheIn, a few texts are measured (every text wider and
+// higher than 0, a line higher than 0), the cache is saved, and a second launch takes the same sizes from
 // what was saved.
 #include <cmath>
 #include <cstdio>
@@ -39,7 +39,9 @@ std::vector<Size> measureAll() {
         Size{0, TextMeasure::lineHeight(Font::systemFont(14))},
     };
     for (const auto& size : sizes) {
-        if (!std::isfinite(size.width) || !std::isfinite(size.height) || size.width < 0 || size.height < 0)
+        const bool lineHeight = &size == &sizes.back();  // no width of its own
+        if (!std::isfinite(size.width) || !std::isfinite(size.height) || !(size.height > 0) ||
+            (lineHeight ? size.width != 0 : !(size.width > 0)))
             fail("a size that no text takes: " + std::to_string(size.width) + " x " + std::to_string(size.height));
     }
     return sizes;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -127,15 +128,23 @@ bool readNumber(std::string_view& in, Number& out, char end) {
     return true;
 }
 
-// A size the file keeps: finite, at least 0 and at most 100,000 points. A screen is some
-// thousand points across, so the bound leaves room for long texts on many screens, and it
-// keeps far inside what the sizes turn into when drawn (Pango's int units of 1/1024 point
-// end at 2,097,151 points). A file that holds another size is damaged; a measure beyond
-// the bound is not written (it is measured again when shown).
-bool isKeptSize(const Size& size) {
+// A size the file keeps: one that can be the measure of what its key measures.
+// Measures are whole points (rounded up), from 0 to below 100,000 points. A
+// screen is some thousand points across, so the bound leaves room for long texts
+// on many screens, and it keeps far inside what the sizes turn into when drawn
+// (Pango's int units of 1/1024 point end at 2,097,151 points). A text (key "M",
+// the text after a NUL) is at least a point wide and high; an empty one measures
+// 0 x 0 without the cache, so no file holds one. A line (key "L") is at least a
+// point high and has no width. A file that holds another size is damaged; a
+// measure that is not kept (beyond the bound, a text drawn 0 wide) is not
+// written (it is measured again when shown).
+bool isKeptSize(std::string_view key, const Size& size) {
     constexpr double kLargestSize = 100000;
-    auto kept = [](double v) { return std::isfinite(v) && v >= 0 && v <= kLargestSize; };
-    return kept(size.width) && kept(size.height);
+    auto points = [](double v) { return std::isfinite(v) && !std::signbit(v) && v < kLargestSize && std::floor(v) == v; };
+    if (key.empty() || !points(size.width) || !points(size.height) || size.height < 1) return false;
+    if (key.front() == 'L') return size.width == 0;
+    const auto text = key.find('\0');
+    return key.front() == 'M' && text != std::string_view::npos && text + 1 < key.size() && size.width >= 1;
 }
 
 // The entries of a cache file: the header, the stamp line, then for each entry
@@ -151,8 +160,8 @@ bool parseFile(std::string_view in, const std::string& stamp, std::vector<std::p
         std::size_t length = 0;
         double width = 0, height = 0;
         if (!readNumber(in, length, ' ') || !readNumber(in, width, ' ') || !readNumber(in, height, '\n')) return false;
-        if (!isKeptSize({width, height})) return false;
         if (length < 1 || length >= in.size() || in[length] != '\n') return false;
+        if (!isKeptSize(in.substr(0, length), {width, height})) return false;
         out.emplace_back(std::string(in.substr(0, length)), Size{width, height});
         in.remove_prefix(length + 1);
     }
@@ -240,7 +249,7 @@ void TextMeasure::saveCache() {
         std::vector<const std::pair<const std::string, Entry>*> order;
         order.reserve(c.entries.size());
         for (const auto& entry : c.entries)
-            if (isKeptSize(entry.second.size)) order.push_back(&entry);
+            if (isKeptSize(entry.first, entry.second.size)) order.push_back(&entry);
         std::sort(order.begin(), order.end(), [](auto* a, auto* b) {
             if (a->second.lastUse != b->second.lastUse) return a->second.lastUse > b->second.lastUse;
             return a->second.rank < b->second.rank;

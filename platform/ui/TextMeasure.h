@@ -10,9 +10,10 @@
 // their sizes from it and loads neither Pango nor the font configuration. The
 // file is stamped with the fonts' files and the Pango version it was measured
 // with; a file of other fonts, of another format or damaged (a key length
-// past its end, a size that is not a number from 0 to 100,000 points) is not
-// used (one log line) and is replaced at the next save. A measure beyond
-// 100,000 points is not written to the file.
+// past its end, a size that cannot be the measure of its text: no whole number
+// of points below 100,000, a text 0 wide or 0 high) is not used (one log line)
+// and is replaced at the next save. A measure that no file may hold (beyond
+// 100,000 points, a text drawn 0 wide) is not written to the file.
 //
 // Main thread, like the views (the cache itself is locked).
 

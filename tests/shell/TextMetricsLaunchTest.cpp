@@ -1,6 +1,7 @@
 // The device's cache of text sizes as the program's launch reads it: a file
 // that holds a length or a size no saved file holds is not used, the launch
-// shows its first screen, and the file is written again whole.
+// shows its first screen laid out as with no cache, and the file is written
+// again whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +30,7 @@ TEST(TextMetricsLaunch, ADamagedCacheFileIsReplacedAndTheFirstScreenShows) {
         auto [damagedStatus, output] = test::launchProgram(home.path(), "quit\\n");
         EXPECT_EQ(damagedStatus, 0) << damaged.what << "\n" << output;
         EXPECT_NE(output.find("---- screen"), std::string::npos) << damaged.what << "\n" << output;
+        EXPECT_EQ(test::lastScreen(output), test::lastScreen(first)) << damaged.what << ": laid out as with no cache";
         EXPECT_EQ(foundation::files::readFile(file).value_or(""), good) << damaged.what << ": replaced whole";
     }
 }

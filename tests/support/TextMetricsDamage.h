@@ -14,8 +14,9 @@ struct DamagedTextMetrics {
     bool atLaunch = false;  // shown to the program's launch too (a launch takes half a second)
 };
 
-// `good` is a file the program saved, with at least one entry; each form
-// changes its first entry's line "<key length> <width> <height>\n" (or the whole file).
+// `good` is a file the program saved, with at least one entry of a measured
+// text; each form changes its first entry's line "<key length> <width>
+// <height>\n", or that of its first measured text, or the whole file.
 inline std::vector<DamagedTextMetrics> damagedTextMetrics(const std::string& good) {
     const auto entry = good.find('\n', good.find('\n') + 1) + 1;  // after the header and the stamp
     const auto width = good.find(' ', entry) + 1;
@@ -24,6 +25,18 @@ inline std::vector<DamagedTextMetrics> damagedTextMetrics(const std::string& goo
     auto length = [&](const std::string& v) { return good.substr(0, entry) + v + good.substr(width - 1); };
     auto widthOf = [&](const std::string& v) { return good.substr(0, width) + v + good.substr(height - 1); };
     auto heightOf = [&](const std::string& v) { return good.substr(0, height) + v + good.substr(lineEnd); };
+    // The first entry that measures a text (its key "M...", the text after a NUL), as a
+    // size that no text of its own has.
+    auto text = entry;
+    while (text < good.size() && good.compare(good.find('\n', text) + 1, 1, "M") != 0)
+        text = good.find('\n', text) + 1 + std::stoul(good.substr(text)) + 1;
+    const auto textWidth = good.find(' ', text) + 1;
+    const auto textHeight = good.find(' ', textWidth) + 1;
+    auto textSize = [&](const std::string& width, const std::string& height) {
+        return good.substr(0, textWidth) + width + " " + height + good.substr(good.find('\n', textHeight));
+    };
+    const auto widthNow = good.substr(textWidth, textHeight - 1 - textWidth);
+    const auto heightNow = good.substr(textHeight, good.find('\n', textHeight) - textHeight);
     return {
         {"empty", ""},
         {"another file", "not a cache at all\n"},
@@ -43,6 +56,12 @@ inline std::vector<DamagedTextMetrics> damagedTextMetrics(const std::string& goo
         {"a height of inf", heightOf("inf")},
         {"a height of -1", heightOf("-1")},
         {"a height beyond the bound", heightOf("100001")},
+        {"a text's width of -0", textSize("-0", heightNow), true},
+        {"a text's width of 0", textSize("0", heightNow), true},
+        {"a text's height of 0", textSize(widthNow, "0"), true},
+        {"a text's width that is a denormal", textSize("4e-320", heightNow), true},
+        {"a text's width that is no whole number of points", textSize(widthNow + ".5", heightNow)},
+        {"a text's width at the bound", textSize("100000", heightNow), true},
     };
 }
 

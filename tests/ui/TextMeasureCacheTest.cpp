@@ -84,11 +84,14 @@ TEST_F(TextMeasureCacheTest, ADamagedFileIsMeasuredAgainAndReplaced) {
 TEST_F(TextMeasureCacheTest, AMeasureBeyondTheBoundIsNotWrittenAndTheFileStaysReadable) {
     const Font font = Font::systemFont(15);
     const std::string wide(80, 'W');
+    const std::string unseen = "\u200B";  // a zero-width space: a text drawn 0 wide
     TextMeasure::keepCacheIn(file());
     ASSERT_GT(TextMeasure::measure(wide, Font::systemFont(2000)).width, 100000);
+    ASSERT_EQ(TextMeasure::measure(unseen, font).width, 0);
     const auto measured = TextMeasure::measure("Settings", font);
     TextMeasure::saveCache();
     EXPECT_EQ(read().find(wide), std::string::npos) << "a size beyond the bound is not written";
+    EXPECT_EQ(read().find(unseen), std::string::npos) << "a text 0 wide is not written";
 
     // The next launch takes the other sizes from the file.
     write(withSizeChanged(measured));
