@@ -68,8 +68,10 @@ BENCHMARK(BM_PageDrawn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->
 // Hostile pages in a folder of their own: stylesheets importing each other in a
 // cycle, a chain of 200 imports, one file imported 1,000 times, and pages of 10
 // and of 1,000 pictures at the size bound (4096 x 4096), shown at their size and
-// scaled to the page's width. Each is read for its text and drawn twice, as a
-// load that is dumped and pictured twice does; the goal is a second for all of it.
+// scaled to the page's width; then one stylesheet imported under ever new
+// spellings, a cycle of quoted imports and 1,000 distinct imported stylesheets.
+// Each is read for its text and drawn twice, as a load that is dumped and
+// pictured twice does; the goal is a second for all of it.
 const std::filesystem::path& hostileFolder() {
     static const std::filesystem::path folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "lumenhall-webpage-bench-XXXXXX").string();
@@ -88,6 +90,19 @@ const std::filesystem::path& hostileFolder() {
         for (int i = 0; i < 1000; ++i) many += "@import url(one.css);\n";
         put("many.css", many);
         put("one.css", green);
+        // A stylesheet importing itself under new spellings at every level, a
+        // cycle of quoted imports, and a thousand distinct stylesheets (one file each).
+        std::filesystem::create_directories(made / "x");
+        std::filesystem::create_directories(made / "y");
+        put("s.css", "@import url(x/../s.css);\n@import url(y/../s.css?1);\n@import url(./s.css?2);\n" + green);
+        put("qa.css", "@import \"qb.css\";\n" + green);
+        put("qb.css", "@import \"qa.css\";\n");
+        std::string fan;
+        for (int i = 0; i < 1000; ++i) {
+            fan += "@import \"fan-" + std::to_string(i) + ".css\";\n";
+            put("fan-" + std::to_string(i) + ".css", "p { margin: " + std::to_string(i % 7) + "px }\n");
+        }
+        put("fan.css", fan + green);
         const auto png = ui::pngData(*ui::drawImage({4096, 4096}, 1, [](ui::GraphicsContext& c) {
             c.fillRect({0, 0, 4096, 4096}, ui::Color::fromHex(0xFF8800));
         }));
@@ -111,6 +126,9 @@ std::string hostilePage(int which) {
         case 0: return sheet("a.css");
         case 1: return sheet("chain-0.css");
         case 2: return sheet("many.css");
+        case 6: return sheet("s.css");
+        case 7: return sheet("qa.css");
+        case 8: return sheet("fan.css");
         case 3: return pictures(10, "");
         case 4: return pictures(1000, "");
         default: return pictures(10, " style=\"width:100%\"");
@@ -130,7 +148,7 @@ void BM_HostilePageReadAndDrawnTwice(benchmark::State& state) {
         }
     }
 }
-BENCHMARK(BM_HostilePageReadAndDrawnTwice)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostilePageReadAndDrawnTwice)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,8 +1,9 @@
 // Any bytes as a web page, read for its text and drawn, beside a folder of
 // what a page may name: stylesheets that import each other in a cycle and in a
-// chain, pictures (PNG, JPEG, one whose header claims 65535 x 65535, one that
-// is cut short), a named pipe and a folder. Nothing may crash, hang or read
-// from the network, and nothing may be written outside the device folder.
+// chain, one that imports itself under new spellings and quoted, pictures
+// (PNG, JPEG, one whose header claims 65535 x 65535, one that is cut short), a
+// named pipe and a folder. Nothing may crash, hang or read from the network,
+// and nothing may be written outside the device folder.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -39,6 +40,9 @@ const fs::path& pages() {
         put(made / "self.css", "@import url(self.css);\n.x { border: 2px solid red; border-radius: 4px }\n");
         for (int i = 0; i < 40; ++i)
             put(made / ("chain-" + std::to_string(i) + ".css"), "@import url(chain-" + std::to_string(i + 1) + ".css);\n");
+        fs::create_directories(made / "x");
+        put(made / "spelled.css", "@import url(x/../spelled.css);\n@import \"./spelled.css?2\";\n@import url(spelled.css?1);\n");
+        put(made / "quoted.css", "@import \"quoted.css\";\n@import 'a.css' screen;\n");
         put(made / "red.png", picture(ui::Color::red(), false));
         put(made / "blue.jpg", picture(ui::Color::blue(), true));
         const auto png = picture(ui::Color::green(), false);

@@ -414,24 +414,18 @@ std::optional<OpenedFile> openRegularFile(const fs::path& path, bool followLinks
 }
 
 namespace {
-// At most `limit` bytes of the regular file at `path`; `whole` (when given)
-// turns a file larger than `limit` into a refusal instead of a cut.
-std::optional<std::string> readRegularBytes(const fs::path& path, std::uintmax_t limit, bool whole, std::string& why,
-                                            std::uintmax_t* size) {
-    auto opened = openRegularFile(path, true, why);
-    if (!opened) {
-        why = path.string() + " " + why;
-        return std::nullopt;
-    }
-    if (size) *size = opened->identity.size;
-    const int fd = opened->descriptor.get();
+// At most `limit` bytes of the opened regular file `path`; `whole` turns a file
+// larger than `limit` into a refusal instead of a cut.
+std::optional<std::string> readOpenedBytes(const OpenedFile& opened, const fs::path& path, std::uintmax_t limit,
+                                           bool whole, std::string& why) {
+    const int fd = opened.descriptor.get();
     const auto tooLarge = [&] {
         why = path.string() + " is larger than " + std::to_string(limit) + " bytes";
         return std::nullopt;
     };
-    if (whole && opened->identity.size > limit) return tooLarge();
+    if (whole && opened.identity.size > limit) return tooLarge();
     std::string content;
-    content.reserve(static_cast<std::size_t>(std::min(opened->identity.size, limit)));
+    content.reserve(static_cast<std::size_t>(std::min(opened.identity.size, limit)));
     char chunk[16384];
     while (content.size() < limit) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof chunk, limit - content.size() + (whole ? 1 : 0)));
@@ -456,7 +450,24 @@ std::optional<std::string> readRegularBytes(const fs::path& path, std::uintmax_t
     }
     return content;
 }
+
+// At most `limit` bytes of the regular file at `path`, as readOpenedBytes reads them.
+std::optional<std::string> readRegularBytes(const fs::path& path, std::uintmax_t limit, bool whole, std::string& why,
+                                            std::uintmax_t* size) {
+    auto opened = openRegularFile(path, true, why);
+    if (!opened) {
+        why = path.string() + " " + why;
+        return std::nullopt;
+    }
+    if (size) *size = opened->identity.size;
+    return readOpenedBytes(*opened, path, limit, whole, why);
+}
 }  // namespace
+
+std::optional<std::string> readOpenedFile(const OpenedFile& file, const fs::path& path, std::uintmax_t limit,
+                                          std::string& why) {
+    return readOpenedBytes(file, path, limit, true, why);
+}
 
 std::optional<std::string> readRegularFile(const fs::path& path, std::uintmax_t limit, std::string& why) {
     return readRegularBytes(path, limit, true, why, nullptr);

@@ -71,6 +71,13 @@ struct OpenedFile {
 // file or directory").
 [[nodiscard]] std::optional<OpenedFile> openRegularFile(const fs::path& path, bool followLinks, std::string& why);
 
+// The whole of a file that openRegularFile opened (`path` names it), read as
+// readRegularFile reads it: nullopt when it is larger than `limit` bytes or
+// cannot be read, with `why` a sentence. For a reader that looks at what it
+// opened (its identity) before it reads.
+[[nodiscard]] std::optional<std::string> readOpenedFile(const OpenedFile& file, const fs::path& path, std::uintmax_t limit,
+                                                        std::string& why);
+
 // Replaces `path` whole with `bytes`: a temporary file beside it (named
 // "<name>.tmp.<process id>.<counter>", created exclusively), written and
 // synced, renamed over the target, then the folder synced. Creates the parent

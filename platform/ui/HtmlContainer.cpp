@@ -85,6 +85,16 @@ void roundedRect(cairo_t* cr, const litehtml::position& p, const litehtml::borde
     cairo_close_path(cr);
 }
 
+// An imported address without the quotes of a CSS string: the engine hands
+// `@import "b.css"` over as it is written.
+std::string_view unquoted(std::string_view address) {
+    while (!address.empty() && (address.front() == ' ' || address.front() == '\t')) address.remove_prefix(1);
+    while (!address.empty() && (address.back() == ' ' || address.back() == '\t')) address.remove_suffix(1);
+    if (address.size() >= 2 && (address.front() == '"' || address.front() == '\'') && address.back() == address.front())
+        address = address.substr(1, address.size() - 2);
+    return address;
+}
+
 bool shows(const litehtml::border& b) {
     return b.width > 0 && b.style != litehtml::border_style_none && b.style != litehtml::border_style_hidden &&
            b.color.alpha > 0;
@@ -403,12 +413,15 @@ void HtmlContainer::transform_text(litehtml::tstring& text, litehtml::text_trans
 
 void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring& url, litehtml::tstring& baseurl) {
     text.clear();
-    const auto address = resolve(url.c_str(), baseurl.c_str());
+    const auto address = resolve(std::string(unquoted(url)).c_str(), baseurl.c_str());
     const auto path = filePathOfUrl(address);
     if (path.empty()) return;  // only stylesheets on the device
-    // The engine imports recursively: a stylesheet is read once for the page, so a
-    // cycle of imports ends at its first repeat, and the depth is that of the
-    // stylesheet that imports it (its address is the base it imports against) plus one.
+    // The engine imports recursively. A stylesheet file is read once for the page
+    // however its address is spelled (through a folder and back, ".", a query):
+    // it is known by the file opened, so a cycle of imports ends at its first
+    // repeat. The depth is that of the stylesheet that imports it (its address
+    // is the base it imports against) plus one. Every file opened counts
+    // against the page's files, read or not.
     if (stylesheetDepth_.count(address)) {
         ++stylesheetsLeftOut_.again;
         return;
@@ -419,14 +432,27 @@ void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
         ++stylesheetsLeftOut_.tooDeep;
         return;
     }
+    if (stylesheetFilesOpened_ >= kStylesheetFilesPerPage) {
+        ++stylesheetsLeftOut_.tooMany;
+        return;
+    }
+    ++stylesheetFilesOpened_;
     std::string why;
-    auto bytes = foundation::files::readRegularFile(path, kLargestStylesheetBytes, why);
+    const auto opened = foundation::files::openRegularFile(path, true, why);
+    if (!opened) return;
+    const std::pair file{opened->identity.device, opened->identity.inode};
+    if (stylesheetFiles_.count(file)) {
+        ++stylesheetsLeftOut_.again;
+        return;
+    }
+    auto bytes = foundation::files::readOpenedFile(*opened, path, kLargestStylesheetBytes, why);
     if (!bytes) return;
     if (stylesheetBytes_ + bytes->size() > kStylesheetBytesPerPage) {
         ++stylesheetsLeftOut_.pastBudget;
         return;
     }
     stylesheetBytes_ += bytes->size();
+    stylesheetFiles_.insert(file);
     stylesheetDepth_.emplace(address, depth);
     text.assign(bytes->begin(), bytes->end());
     baseurl = address;

@@ -13,11 +13,13 @@
 #include <litehtml/litehtml.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/Image.h"
@@ -53,14 +55,16 @@ public:
     // Of those, the ones left out only because the page's budget was spent.
     std::size_t imagesPastBudget() const { return imagesPastBudget_; }
 
-    // Stylesheets the page named and that were not read: each is read once for
-    // the page (an import cycle ends there), no deeper than kDeepestImport
-    // imports, and no more than kStylesheetBytesPerPage in all.
+    // Stylesheets the page named and that were not read: each file is read once
+    // for the page, however its address is spelled (an import cycle ends there),
+    // no deeper than kDeepestImport imports, no more than kStylesheetFilesPerPage
+    // files opened and no more than kStylesheetBytesPerPage read in all.
     struct StylesheetsLeftOut {
         std::size_t again = 0;     // already read for this page
         std::size_t tooDeep = 0;   // imported more than kDeepestImport deep
+        std::size_t tooMany = 0;   // past the page's stylesheet files
         std::size_t pastBudget = 0;  // past the page's bytes of stylesheets
-        bool any() const { return again + tooDeep + pastBudget > 0; }
+        bool any() const { return again + tooDeep + tooMany + pastBudget > 0; }
     };
     const StylesheetsLeftOut& stylesheetsLeftOut() const { return stylesheetsLeftOut_; }
 
@@ -73,6 +77,11 @@ public:
     static constexpr std::size_t kLargestStylesheetBytes = 1u << 20;
     // The stylesheets of one page together.
     static constexpr std::size_t kStylesheetBytesPerPage = 4u << 20;
+    // The stylesheet files one page opens, read or found read already: a page
+    // names a few, a large site some dozens; each costs an open and the
+    // engine's work on one more sheet however small, so a page of thousands of
+    // tiny ones is held here, where the bytes would not hold it.
+    static constexpr std::size_t kStylesheetFilesPerPage = 256;
     // Imports within imports: a stylesheet the page names is at depth 1.
     static constexpr int kDeepestImport = 16;
 
@@ -146,6 +155,8 @@ private:
     std::set<std::string> imagesNotShown_;
     std::size_t imagesPastBudget_ = 0;
     std::unordered_map<std::string, int> stylesheetDepth_;  // of each stylesheet read, by address
+    std::set<std::pair<std::uint64_t, std::uint64_t>> stylesheetFiles_;  // read, by device and inode
+    std::size_t stylesheetFilesOpened_ = 0;
     std::size_t stylesheetBytes_ = 0;
     StylesheetsLeftOut stylesheetsLeftOut_;
     std::vector<litehtml::position> clips_;

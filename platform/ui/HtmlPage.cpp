@@ -210,6 +210,7 @@ void HtmlPage::logStylesheetsLeftOut(const HtmlContainer& container) {
     };
     add(left.again, "read already for the page (a repeat or an import cycle)");
     add(left.tooDeep, "imported more than " + std::to_string(HtmlContainer::kDeepestImport) + " deep");
+    add(left.tooMany, "past the page's " + std::to_string(HtmlContainer::kStylesheetFilesPerPage) + " stylesheet files");
     add(left.pastBudget, "past the page's " + std::to_string(HtmlContainer::kStylesheetBytesPerPage >> 20) +
                              " MiB of stylesheets");
     PLATFORM_LOG(foundation::LogLevel::Info, "web page " + loggedAddress(address_) + ": stylesheets not read: " + what);

@@ -207,6 +207,21 @@ TEST_F(WebPageTest, BadPagesAreDrawnOrRefusedWithOneLogLineAndNothingHangs) {
     for (int i = 0; i < 1000; ++i) many += "@import url(one.css);\n";
     write("many.css", many);
     write("one.css", green);
+    // One stylesheet that imports itself under new spellings (through a folder and
+    // back, through ".", with a query), quoted imports in a cycle, and 300 distinct
+    // stylesheets named by one: each file is read once, and no more files than the
+    // page's bound.
+    fs::create_directories(root() / "pages" / "x");
+    write("spelled.css", "@import url(x/../spelled.css);\n@import url(./spelled.css?2);\n"
+                         "@import url(spelled.css?1);\n" + green);
+    write("quoted-a.css", "@import \"quoted-b.css\";\n");
+    write("quoted-b.css", "@import 'quoted-a.css' screen;\n" + green);
+    std::string fan;
+    for (int i = 0; i < 300; ++i) {
+        fan += "@import \"fan-" + std::to_string(i) + ".css\";\n";
+        write("fan-" + std::to_string(i) + ".css", "h1 { margin: " + std::to_string(i) + "px }\n");
+    }
+    write("fan.css", fan + green);
     const auto styled = [](const char* sheet, const char* text) {
         return std::string("<link rel=stylesheet href=\"") + sheet + "\"><p>" + text + "</p>";
     };
@@ -251,6 +266,14 @@ TEST_F(WebPageTest, BadPagesAreDrawnOrRefusedWithOneLogLineAndNothingHangs) {
          "stylesheets not read: 1 imported more than 16 deep", "200 nested imports", 0x00AA00},
         {"many.html", styled("many.css", "one file imported 1,000 times"), true,
          "stylesheets not read: 999 read already for the page", "imported 1,000 times", 0x00AA00},
+        {"spelled.html", styled("spelled.css", "one file under new spellings"), true,
+         "stylesheets not read: 3 read already for the page", "new spellings", 0x00AA00},
+        {"quoted-cycle.html", styled("quoted-a.css", "a cycle of quoted imports"), true,
+         "stylesheets not read: 1 read already for the page", "quoted imports", 0x00AA00},
+        {"quoted.html", "<style>@import \"one.css\";</style><p>a quoted import</p>", true, nullptr,
+         "a quoted import", 0x00AA00},
+        {"fan.html", styled("fan.css", "300 stylesheets"), true,
+         "stylesheets not read: 45 past the page's 256 stylesheet files", "300 stylesheets", 0x00AA00},
         {"ten-pictures.html", tenPictures, true, "9 images not shown", "ten pictures", 0xFF8800},
         {"thousand-pictures.html", thousandPictures, true, "999 images not shown", "a thousand pictures", 0xFF8800},
     };
