@@ -153,6 +153,8 @@ bool UserDefaults::setObject(Value value, std::string_view key) {
     }
     auto d = open(domain_);
     std::lock_guard lock(d->mutex);
+    // The value held already: the domain stays as it is, with nothing to write.
+    if (auto it = d->values.find(key); it != d->values.end() && it->second.isIdenticalTo(value)) return true;
     d->values.insert_or_assign(std::string(key), std::move(value));
     ++d->changeCount;
     return true;

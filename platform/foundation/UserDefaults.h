@@ -46,7 +46,9 @@ public:
     // Stores a copy of `value`. Nothing or null removes the key. A value that a
     // property list cannot hold (nothing or null inside an array or
     // dictionary) is refused with a log line and the stored value stays.
-    // Returns false only when the value was refused.
+    // Returns false only when the value was refused. Storing a value identical
+    // to the one held (Value::isIdenticalTo), or removing an absent key,
+    // changes nothing: synchronize() then has nothing to write.
     [[nodiscard]] bool setObject(Value value, std::string_view key);
     void removeObjectForKey(std::string_view key);
 

@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -775,6 +776,33 @@ bool operator==(const Value& a, const Value& b) {
     if (a.isNumber() && b.isNumber() && a.type() != b.type() && !a.isBool() && !b.isBool())
         return a.doubleValue() == b.doubleValue();
     return a.v_ == b.v_;
+}
+
+namespace {
+
+// 0.0 and -0.0 are written apart.
+bool sameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+
+}  // namespace
+
+bool Value::isIdenticalTo(const Value& other) const {
+    if (type() != other.type()) return false;
+    switch (type()) {
+        case Type::Real: return sameBits(std::get<double>(v_), std::get<double>(other.v_));
+        case Type::Date: return sameBits(asDate()->secondsSince1970, other.asDate()->secondsSince1970);
+        case Type::Array: {
+            const Array &a = *asArray(), &b = *other.asArray();
+            return a.size() == b.size() &&
+                   std::equal(a.begin(), a.end(), b.begin(), [](const Value& x, const Value& y) { return x.isIdenticalTo(y); });
+        }
+        case Type::Dictionary: {
+            const Dictionary &a = *asDict(), &b = *other.asDict();
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
+                       return x.first == y.first && x.second.isIdenticalTo(y.second);
+                   });
+        }
+        default: return v_ == other.v_;  // one type: nothing, null, Boolean, integer, text, data
+    }
 }
 
 std::optional<Value> Value::fromJson(std::string_view text) {

@@ -130,6 +130,10 @@ public:
     std::size_t count() const;
 
     friend bool operator==(const Value& a, const Value& b);
+    // Equal as a stored file holds them: the same type at every level (an
+    // integer never equals a real, nor a Boolean a number), reals and dates to
+    // the bit. Values that pass encode to the same bytes in every format.
+    bool isIdenticalTo(const Value& other) const;
 
     // JSON. Parsing keeps integers and reals apart; null becomes null.
     // nullopt for text that is not JSON (including trailing garbage) and for

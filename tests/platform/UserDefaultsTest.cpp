@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,6 +234,50 @@ TEST_F(UserDefaultsTest, UnusableFileReadsAsEmptyAndStaysUntilNewContentIsWritte
         auto reread = Value::fromPlist(*files::readFile(file));
         ASSERT_TRUE(reread) << c.name;
         EXPECT_EQ(*reread, Value::dict({{"new", "fresh"}})) << c.name;
+    }
+}
+
+// A domain as the system's own store writes it (a binary property list):
+// storing what it holds, or removing what it lacks, leaves the file as it is;
+// any real change writes it once, as XML that reads back whole. An integer
+// where a real is stored is a change: the file would hold other bytes.
+TEST_F(UserDefaultsTest, StoringWhatTheDomainHoldsWritesNothing) {
+    const Value nested = Value::dict({{"list", Value::array({1, "two", 2.5})}, {"data", foundation::Data{0, 255}}});
+    const Value::Dictionary stored = {{"text", Value("t")}, {"real", Value(1.0)}, {"nested", nested},
+                                      {"when", Value(foundation::Date{1700000000})}};
+    const fs::path file = fileOf("com.tavrix.lumenhall");
+    const struct {
+        const char* name;
+        std::function<void(UserDefaults&)> change;
+        bool written;
+        Value::Dictionary after;
+    } cases[] = {
+        {"equal text", [](UserDefaults& d) { EXPECT_TRUE(d.setObject("t", "text")); }, false, stored},
+        {"changed text", [](UserDefaults& d) { EXPECT_TRUE(d.setObject("u", "text")); }, true,
+         [&] { auto a = stored; a["text"] = Value("u"); return a; }()},
+        {"equal nested dictionary", [&](UserDefaults& d) { EXPECT_TRUE(d.setObject(nested, "nested")); }, false, stored},
+        {"equal date", [](UserDefaults& d) { EXPECT_TRUE(d.setObject(foundation::Date{1700000000}, "when")); }, false, stored},
+        {"integer for a real", [](UserDefaults& d) { d.setInteger(1, "real"); }, true,
+         [&] { auto a = stored; a["real"] = Value(1); return a; }()},
+        {"removed key", [](UserDefaults& d) { d.removeObjectForKey("text"); }, true,
+         [&] { auto a = stored; a.erase("text"); return a; }()},
+        {"removed absent key", [](UserDefaults& d) { d.removeObjectForKey("absent"); }, false, stored},
+    };
+    for (const auto& c : cases) {
+        UserDefaults::simulateRestartForTesting();
+        ASSERT_TRUE(files::writeFileAtomic(file, *Value(stored).toBinaryPlist())) << c.name;
+        const auto before = files::regularFileIdentity(file);
+        const auto bytes = files::readFile(file);
+        auto d = UserDefaults::standardUserDefaults();
+        c.change(d);
+        ASSERT_TRUE(d.synchronize()) << c.name;
+        EXPECT_EQ(files::regularFileIdentity(file) != before, c.written) << c.name;
+        if (!c.written) {
+            EXPECT_EQ(files::readFile(file), bytes) << c.name;
+        }
+        UserDefaults::simulateRestartForTesting();
+        EXPECT_TRUE(Value(d.dictionaryRepresentation()).isIdenticalTo(Value(c.after)))
+            << c.name << ": " << foundation::describe(Value(d.dictionaryRepresentation()));
     }
 }
 
