@@ -1,6 +1,7 @@
 #include "controllers/applist/QZAcceptedInstalls.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "common/DataManager/QZDataManager.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
@@ -23,6 +24,9 @@ OnDevice lookAt(const std::string& pkg) {
 
 std::string pkgOf(const QZAcceptedInstalls::Record& r) { return r && r->pkgName ? *r->pkgName : std::string(); }
 
+std::mutex generationMutex;
+std::uint64_t currentGeneration = 0;  // guarded by generationMutex
+
 }  // namespace
 
 bool QZAcceptedInstalls::follow(const Record& record) {
@@ -42,6 +46,10 @@ bool QZAcceptedInstalls::look(Records* installing) {
         if (installing) std::erase(*installing, r);
         return true;
     });
+    if (installed) {
+        std::lock_guard lock(generationMutex);
+        ++currentGeneration;
+    }
     return installed;
 }
 
@@ -53,17 +61,36 @@ void QZAcceptedInstalls::showIn(std::uint64_t& appState, std::int64_t& markInsta
     markInstall = 1;
 }
 
-void QZAcceptedInstalls::refreshDetection(const Records* list) {
+void QZAcceptedInstalls::refreshDetection(const Records* list, std::optional<std::uint64_t> generation) {
+    const std::uint64_t lookedIn = generation.value_or(QZAcceptedInstalls::generation());
     auto& operation = QZDatabaseOperation::sharedInstance();
     operation.refreshPluginArrayInQueue(false);
     if (!list) return;
     const float v = QZDatabaseOperation::systemVersionFloat();
     if (v < 11.0f) return;
-    auto& manager = QZDataManager::shareInstance();
+    std::shared_ptr<const QZTmApp::List> apps;
+    std::shared_ptr<const Records> hosts;
     if (v < 12.0f)
-        manager.setLmappArray(std::make_shared<const QZTmApp::List>(operation.getPlugInAppList()));
+        apps = std::make_shared<const QZTmApp::List>(operation.getPlugInAppList());
     else
-        manager.setLmPulginArray(std::make_shared<const Records>(operation.pluginAppsIn(*list).value_or(Records{})));
-    manager.setIos12InstalledArray(
-        std::make_shared<const Value::Array>(operation.pluginAppsInIsLocal(*list).value_or(Value::Array{})));
+        hosts = std::make_shared<const Records>(operation.pluginAppsIn(*list).value_or(Records{}));
+    auto scan = std::make_shared<const Value::Array>(operation.pluginAppsInIsLocal(*list).value_or(Value::Array{}));
+    storeIfCurrent(lookedIn, [&] {
+        auto& manager = QZDataManager::shareInstance();
+        if (apps) manager.setLmappArray(std::move(apps));
+        if (hosts) manager.setLmPulginArray(std::move(hosts));
+        manager.setIos12InstalledArray(std::move(scan));
+    });
+}
+
+std::uint64_t QZAcceptedInstalls::generation() {
+    std::lock_guard lock(generationMutex);
+    return currentGeneration;
+}
+
+bool QZAcceptedInstalls::storeIfCurrent(std::uint64_t generation, const std::function<void()>& store) {
+    std::lock_guard lock(generationMutex);
+    if (generation != currentGeneration) return false;
+    store();
+    return true;
 }

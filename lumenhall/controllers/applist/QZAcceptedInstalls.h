@@ -18,10 +18,20 @@
 // The device is asked through its workspace (the applications being
 // installed and the installed ones), on every system band.
 //
-// Main thread, but refreshDetection, which any thread may call.
+// The looks at the device behind the data manager's detection lists come in
+// generations: a followed install found installed begins a new one. Work
+// that a tick hands to the background keeps the generation its tick began
+// in, and what it found is stored or shown only while that generation is
+// current; so a look taken before the device changed never lands after the
+// fresh one, however the background work is ordered.
+//
+// Main thread, but refreshDetection, generation and storeIfCurrent, which
+// any thread may call.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +49,9 @@ public:
 
     // At the start of a tick: asks the device about every followed install.
     // Those that end leave `installing` (a list's installing list) when given.
-    // True when one of them was found installed: the caller then refreshes
-    // the cached lists (refreshDetection) before its detection.
+    // True when one of them was found installed: a new generation has begun,
+    // and the caller refreshes the cached lists (refreshDetection) before its
+    // detection.
     bool look(Records* installing = nullptr);
 
     // After the detection: the followed installs join the installing list
@@ -56,8 +67,15 @@ public:
     // at once (not in the background), and, with the list screen's
     // applications, the data manager's lists that its tick reads on this
     // system band (11.x: the installed sandbox applications; 12 and later:
-    // the plug-in host records; both: their local versions).
-    static void refreshDetection(const Records* list = nullptr);
+    // the plug-in host records; both: their local versions), stored while
+    // `generation` (by default the current one) is current.
+    static void refreshDetection(const Records* list = nullptr, std::optional<std::uint64_t> generation = std::nullopt);
+
+    // The current generation of the looks at the device.
+    static std::uint64_t generation();
+    // Runs `store` while `generation` is current, under the lock a new
+    // generation takes; true when it ran.
+    static bool storeIfCurrent(std::uint64_t generation, const std::function<void()>& store);
 
 private:
     Records followed_;

@@ -54,9 +54,10 @@ void QZAppCenterViewController2010::refreshTimerMethond() {
     const bool askDeviceFirst = acceptedInstalls_.look(&appListInstallingArray_);
     if (v >= 11.0f && v < 12.0f) {
         if (askDeviceFirst) QZAcceptedInstalls::refreshDetection(&manager.appListArray());
-        dispatch::Queue::global().async([] {
-            auto list = QZDatabaseOperation::sharedInstance().getPlugInAppList();
-            QZDataManager::shareInstance().setLmappArray(std::make_shared<const QZTmApp::List>(std::move(list)));
+        dispatch::Queue::global().async([generation = QZAcceptedInstalls::generation()] {
+            auto list = std::make_shared<const QZTmApp::List>(QZDatabaseOperation::sharedInstance().getPlugInAppList());
+            QZAcceptedInstalls::storeIfCurrent(generation,
+                                               [&] { QZDataManager::shareInstance().setLmappArray(std::move(list)); });
         });
         timeRefreshFunctionForiOS11(manager.appListArray());
     } else if (v >= 12.0f) {
@@ -81,9 +82,12 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS11(const Records& l
     Records scope = list;  // the detection drops repeats in place
     const auto cached = manager.lmappArray();
     auto states = operation.getInstalledArriOS11(scope, cached ? std::optional<QZTmApp::List>(*cached) : std::nullopt);
-    dispatch::Queue::global().async([copies = tickRecords_->copiesOf(list), kept = tickRecords_] {
+    dispatch::Queue::global().async([copies = tickRecords_->copiesOf(list), kept = tickRecords_,
+                                     generation = QZAcceptedInstalls::generation()] {
         const sys::Workspace::LookScope look;
-        QZDataManager::shareInstance().setIos12InstalledArray(kept->scanOf(copies));
+        auto scan = kept->scanOf(copies);
+        QZAcceptedInstalls::storeIfCurrent(
+            generation, [&] { QZDataManager::shareInstance().setIos12InstalledArray(std::move(scan)); });
     });
     appListInstalledArray_.clear();
     appListInstallingArray_ = std::move(states.installingArr);
@@ -98,27 +102,35 @@ void QZAppCenterViewController2010::timeRefreshFunctionForiOS11(const Records& l
 
 void QZAppCenterViewController2010::timeRefreshFunctionForiOS12(const Records& list, bool askDeviceFirst) {
     // Found on a global queue from copies; the arrays and the count change on
-    // the main thread, so the table never reads an array being replaced.
+    // the main thread, so the table never reads an array being replaced. What
+    // a tick begun before a followed install ended found is neither stored nor
+    // shown once the fresh tick has begun: it may land after the fresh answer.
     std::weak_ptr<QZAppCenterViewController2010> weak = sharedAs<QZAppCenterViewController2010>();
-    dispatch::Queue::global().async([weak, copies = tickRecords_->copiesOf(list), kept = tickRecords_, askDeviceFirst] {
+    const std::uint64_t generation = QZAcceptedInstalls::generation();
+    dispatch::Queue::global().async([weak, copies = tickRecords_->copiesOf(list), kept = tickRecords_, askDeviceFirst,
+                                     generation] {
         const sys::Workspace::LookScope look;
         auto& manager = QZDataManager::shareInstance();
-        if (askDeviceFirst) QZAcceptedInstalls::refreshDetection(&copies);
+        if (askDeviceFirst) QZAcceptedInstalls::refreshDetection(&copies, generation);
         Records h5 = installedH5Apps(copies);
         Records hosts;
         if (auto known = manager.lmPulginArray())
             hosts = *known;
         else
             hosts = kept->hostsAmong(copies);
-        dispatch::Queue::global().async([copies, kept] {
+        dispatch::Queue::global().async([copies, kept, generation] {
             const sys::Workspace::LookScope look;
-            auto& dm = QZDataManager::shareInstance();
-            dm.setLmPulginArray(std::make_shared<const Records>(kept->hostsAmong(copies)));
-            dm.setIos12InstalledArray(kept->scanOf(copies));
+            auto found = std::make_shared<const Records>(kept->hostsAmong(copies));
+            auto scan = kept->scanOf(copies);
+            QZAcceptedInstalls::storeIfCurrent(generation, [&] {
+                auto& dm = QZDataManager::shareInstance();
+                dm.setLmPulginArray(std::move(found));
+                dm.setIos12InstalledArray(std::move(scan));
+            });
         });
-        dispatch::mainloop::post([weak, hosts = std::move(hosts), h5 = std::move(h5)] {
+        dispatch::mainloop::post([weak, hosts = std::move(hosts), h5 = std::move(h5), generation] {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self || generation != QZAcceptedInstalls::generation()) return;
             self->appListInstalledArray_ = hosts;
             self->addDownloadAndH5(h5);
             self->countInstalled();
