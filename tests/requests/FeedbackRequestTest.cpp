@@ -246,10 +246,11 @@ TEST_F(FeedbackRequestTest, AcceptedSaveDeletesOnlyWhatWentOut) {
         fs::remove_all(crashFolder_);
         crashFolder_ = *veskit::QZSandboxSDK::getGroupPathTavrixCrashFolder();
         plantDiagnostics();
-        server_->on("POST", kSavePath, [&](const test::RecordedRequest&) {
+        // The server's thread takes its own copies: the next case sets the folder anew.
+        server_->on("POST", kSavePath, [this, folder = crashFolder_, reply = *c.reply](const test::RecordedRequest&) {
             // Arrives after the zip was made: it stays whatever the answer.
-            write(crashFolder_ / "late-crash.txt", "late");
-            return *c.reply;
+            write(folder / "late-crash.txt", "late");
+            return reply;
         });
         save({"a"}, c.isLog);
         EXPECT_EQ(screen_->commits.back(), c.accepted);
@@ -264,8 +265,8 @@ TEST_F(FeedbackRequestTest, AcceptedSaveDeletesOnlyWhatWentOut) {
 
 TEST_F(FeedbackRequestTest, CrashFileRewrittenAfterPackingStays) {
     plantDiagnostics();
-    server_->on("POST", kSavePath, [&](const test::RecordedRequest&) {
-        write(crashFolder_ / "mail-crash.txt", "mail crashed again, longer");
+    server_->on("POST", kSavePath, [this, folder = crashFolder_](const test::RecordedRequest&) {
+        write(folder / "mail-crash.txt", "mail crashed again, longer");
         return requests_test::json(R"({"code":10,"msg":"ok","data":"1"})");
     });
     save({}, true);

@@ -2,13 +2,11 @@
 // each lands, in which form (read back by plistutil and OpenSSL), the edge
 // cases of their writers and readers, bad files, and writers in two processes.
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +18,8 @@
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/system/Xlog.h"
+#include "platform/foundation/Sandbox.h"
+#include "tests/support/ThisProgram.h"
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/QZAppUtil.h"
 #include "veskit/QZFileManager.h"
@@ -539,15 +539,22 @@ TEST_F(CommonSettingsTest, WithoutRootEveryWriterFailsAndReadersGiveEmpty) {
     EXPECT_FALSE(fs::exists(common()));
 }
 
-// Two processes write the same settings files through the lock protocol while
-// a third reads them: every read sees a whole file, and no write that reported
-// success is lost.
-TEST_F(CommonSettingsTest, TwoProcessesNeverTearOrLoseAWrite) {
-    constexpr int kRounds = 60;
-    ASSERT_TRUE(store().commonPolicyDirURL());
-    auto writer = [&](char mark) {
-        sys::xlog::setLevel(sys::xlog::kNone);
-        setLockWaiter([](std::chrono::seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+constexpr int kRounds = 60;
+constexpr const char* kWorkerVariable = "VESKIT_SETTINGS_WORKER";
+
+// One process of TwoProcessesNeverTearOrLoseAWrite, started by it as this
+// program afresh with the variable set to its part ('A' or 'B' a writer, 'R'
+// the reader) and the sandbox root it works in; skipped when run on its own.
+TEST_F(CommonSettingsTest, AProcessOfTwoProcessesNeverTearOrLoseAWrite) {
+    const char* job = std::getenv(kWorkerVariable);
+    if (!job || !*job) GTEST_SKIP() << "a process that TwoProcessesNeverTearOrLoseAWrite starts";
+    foundation::sandbox::setRoot(job + 1);
+    foundation::SharedInstances::resetAll();
+    store().setAppGroupIdentifier(kGroup);
+    sys::xlog::setLevel(sys::xlog::kNone);
+    setLockWaiter([](std::chrono::seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    if (job[0] != 'R') {
+        const char mark = job[0];
         for (int i = 0; i < kRounds; ++i) {
             std::string id = std::string("com.") + mark + "." + std::to_string(i);
             while (!store().setNoTraceControlEnable(true, id)) {
@@ -555,38 +562,38 @@ TEST_F(CommonSettingsTest, TwoProcessesNeverTearOrLoseAWrite) {
             while (!store().setUserNameFor(std::string(200, mark) + std::to_string(i))) {
             }
         }
-        return 0;
-    };
-    auto reader = [&] {
-        sys::xlog::setLevel(sys::xlog::kNone);
-        int torn = 0;
-        bool seenName = false;
-        for (int i = 0; i < 4 * kRounds; ++i) {
-            auto name = store().getUserNameFor();
-            if (name) {
-                seenName = true;
-                if (name->size() < 201 || name->find_first_not_of(name->front()) != 200) ++torn;
-            } else if (seenName) {
-                ++torn;
-            }
-            if (fs::exists(common() / "trace.plist") &&
-                !Value::fromPlist(peer::readFile(common() / "trace.plist")).has_value())
-                ++torn;
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return;
+    }
+    const fs::path trace = fs::path(job + 1) / fs::relative(common(), root()) / "trace.plist";
+    int torn = 0;
+    bool seenName = false;
+    for (int i = 0; i < 4 * kRounds; ++i) {
+        auto name = store().getUserNameFor();
+        if (name) {
+            seenName = true;
+            if (name->size() < 201 || name->find_first_not_of(name->front()) != 200) ++torn;
+        } else if (seenName) {
+            ++torn;
         }
-        return torn == 0 ? 0 : 1;
-    };
-    pid_t children[3];
+        if (fs::exists(trace) && !Value::fromPlist(peer::readFile(trace)).has_value()) ++torn;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(torn, 0) << "reads that saw a torn file or a name gone";
+}
+
+// Two processes write the same settings files through the lock protocol while
+// a third reads them: every read sees a whole file, and no write that reported
+// success is lost.
+TEST_F(CommonSettingsTest, TwoProcessesNeverTearOrLoseAWrite) {
+    ASSERT_TRUE(store().commonPolicyDirURL());
+    pid_t processes[3];
     for (int k = 0; k < 3; ++k) {
-        children[k] = ::fork();
-        ASSERT_GE(children[k], 0);
-        if (children[k] == 0) ::_exit(k == 2 ? reader() : writer(k == 0 ? 'A' : 'B'));
+        processes[k] = ::test::startThisProgram(kWorkerVariable, std::string(1, "ABR"[k]) + root().string(),
+                                                {"--gtest_filter=CommonSettingsTest.AProcessOfTwoProcessesNeverTearOrLoseAWrite",
+                                                 "--gtest_brief=1"});
+        ASSERT_GT(processes[k], 0);
     }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << child;
-    }
+    for (pid_t process : processes) EXPECT_EQ(::test::exitStatusOf(process), 0) << "process " << process;
     Value trace = *Value::fromPlist(peer::readFile(common() / "trace.plist"));
     EXPECT_EQ(trace.count(), 2u * kRounds);
     for (char mark : {'A', 'B'})

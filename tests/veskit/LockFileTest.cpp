@@ -1,12 +1,9 @@
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
+#include "tests/support/ThisProgram.h"
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/filemanager/LockFile.h"
 
@@ -47,19 +44,6 @@ int lockWorker(char mark, const fs::path& folder) {
     if (!job || !*job) return false;
     std::_Exit(lockWorker(job[0], job + 1));
 }();
-
-pid_t startLockWorker(char mark, const fs::path& folder) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    environment.push_back(std::string(kWorkerVariable) + "=" + mark + folder.string());
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    char program[] = "/proc/self/exe";
-    char* argv[] = {program, nullptr};
-    pid_t pid = -1;
-    return ::posix_spawn(&pid, program, nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
-}
 
 class LockFileTest : public VeskitTest {
 protected:
@@ -169,14 +153,10 @@ TEST_F(LockFileTest, TwoProcessesNeverInterleave) {
     std::ofstream(target("counter")) << 0;
     pid_t children[2];
     for (int k = 0; k < 2; ++k) {
-        children[k] = startLockWorker(k == 0 ? 'A' : 'B', root());
+        children[k] = ::test::startThisProgram(kWorkerVariable, (k == 0 ? "A" : "B") + root().string());
         ASSERT_GT(children[k], 0);
     }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (pid_t child : children) EXPECT_EQ(::test::exitStatusOf(child), 0);
     int value = 0;
     std::ifstream(target("counter")) >> value;
     EXPECT_EQ(value, 2 * kRounds);
