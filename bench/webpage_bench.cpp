@@ -8,13 +8,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "bench/PeakMemory.h"
 #include "platform/foundation/Files.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/FileUrl.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/HtmlPage.h"
+#include "tests/support/HostilePictures.h"
 
 namespace {
 
@@ -69,8 +73,11 @@ BENCHMARK(BM_PageDrawn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->
 // cycle, a chain of 200 imports, one file imported 1,000 times, and pages of 10
 // and of 1,000 pictures at the size bound (4096 x 4096), shown at their size and
 // scaled to the page's width; then one stylesheet imported under ever new
-// spellings, a cycle of quoted imports and 1,000 distinct imported stylesheets.
-// Each is read for its text and drawn twice, as a load that is dumped and
+// spellings, a cycle of quoted imports and 1,000 distinct imported stylesheets;
+// then pictures that cost more than they seem: ten JPEGs whose hand-read header
+// would say 1 x 1, a progressive JPEG of 10,000 scans, 200 addresses of one
+// 32 MiB file that claims 65535 x 65535, and 100,000 addresses of one small
+// picture. Each is read for its text and drawn twice, as a load that is dumped and
 // pictured twice does; the goal is a second for all of it.
 const std::filesystem::path& hostileFolder() {
     static const std::filesystem::path folder = [] {
@@ -107,6 +114,17 @@ const std::filesystem::path& hostileFolder() {
             c.fillRect({0, 0, 4096, 4096}, ui::Color::fromHex(0xFF8800));
         }));
         put("bound-0.png", std::string(png.begin(), png.end()));
+        // Pictures that cost more than they seem: ten JPEGs of 4096 x 4096 each led by
+        // a fill byte and a hidden 1 x 1 frame header, a progressive JPEG of 10,000
+        // empty scans, a file of 32 MiB whose header claims 65535 x 65535, and a
+        // picture of 8 x 8 (the page names it 100,000 times).
+        const auto bytes = [](const foundation::Data& d) { return std::string(d.begin(), d.end()); };
+        for (int i = 0; i < 10; ++i) put("hidden-" + std::to_string(i) + ".jpg", bytes(hostile::jpegWithHiddenFrame()));
+        put("scans.jpg", bytes(hostile::jpegOfEmptyScans(10000)));
+        auto claims = bytes(hostile::pngHeader(65535, 65535));
+        claims.resize(32u << 20, '\0');
+        put("claims.png", claims);
+        put("tiny.png", bytes(hostile::smallPng(ui::Color::fromHex(0xFF8800))));
         for (int i = 1; i < 1000; ++i)
             std::filesystem::create_hard_link(made / "bound-0.png", made / ("bound-" + std::to_string(i) + ".png"));
         std::atexit([] { std::filesystem::remove_all(hostileFolder()); });
@@ -122,6 +140,11 @@ std::string hostilePage(int which) {
         for (int i = 0; i < count; ++i) page += "<img src=\"bound-" + std::to_string(i) + ".png\"" + attributes + ">";
         return page;
     };
+    const auto named = [](int count, const std::function<std::string(int)>& name) {
+        std::string page = "<p>pictures</p>";
+        for (int i = 0; i < count; ++i) page += "<img src=\"" + name(i) + "\">";
+        return page;
+    };
     switch (which) {
         case 0: return sheet("a.css");
         case 1: return sheet("chain-0.css");
@@ -131,24 +154,47 @@ std::string hostilePage(int which) {
         case 8: return sheet("fan.css");
         case 3: return pictures(10, "");
         case 4: return pictures(1000, "");
+        case 9: return named(10, [](int i) { return "hidden-" + std::to_string(i) + ".jpg"; });
+        case 10: return named(1, [](int) { return std::string("scans.jpg"); });
+        case 11: return named(200, [](int i) { return "claims.png?" + std::to_string(i); });
+        case 12: return named(100000, [](int i) { return "tiny.png?" + std::to_string(i); });
         default: return pictures(10, " style=\"width:100%\"");
     }
 }
+constexpr int kHostilePages = 13;
+
+// Reads the page for its text and draws it twice; false when it was not drawn.
+bool readAndDrawTwice(const std::string& html) {
+    ui::HtmlPage page(html, ui::fileUrlOfPath(hostileFolder() / "page.html"));
+    benchmark::DoNotOptimize(page.text().size());
+    bool drawn = true;
+    for (int draw = 0; draw < 2; ++draw) {
+        auto image = ui::drawImage({375, 667}, 2, [&](ui::GraphicsContext& c) { drawn = page.draw(c, {0, 0, 375, 667}) && drawn; });
+        drawn = drawn && image;
+    }
+    return drawn;
+}
 
 void BM_HostilePageReadAndDrawnTwice(benchmark::State& state) {
-    const auto address = ui::fileUrlOfPath(hostileFolder() / "page.html");
     const auto html = hostilePage(int(state.range(0)));
-    for (auto _ : state) {
-        ui::HtmlPage page(html, address);
-        benchmark::DoNotOptimize(page.text().size());
-        for (int draw = 0; draw < 2; ++draw) {
-            bool drawn = false;
-            auto image = ui::drawImage({375, 667}, 2, [&](ui::GraphicsContext& c) { drawn = page.draw(c, {0, 0, 375, 667}); });
-            if (!drawn || !image) state.SkipWithError("the page was not drawn");
-        }
-    }
+    (void)hostileFolder();  // made before the clock runs
+    for (auto _ : state)
+        if (!readAndDrawTwice(html)) state.SkipWithError("the page was not drawn");
 }
-BENCHMARK(BM_HostilePageReadAndDrawnTwice)->DenseRange(0, 8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HostilePageReadAndDrawnTwice)->DenseRange(0, kHostilePages - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every hostile page in turn in one process, as one web view shown them one after
+// another: the peak resident memory of the whole run (the folder made included).
+void BM_HostilePagesAllInOneRun(benchmark::State& state) {
+    std::vector<std::string> pages;
+    for (int which = 0; which < kHostilePages; ++which) pages.push_back(hostilePage(which));
+    (void)hostileFolder();
+    for (auto _ : state)
+        for (const auto& html : pages)
+            if (!readAndDrawTwice(html)) state.SkipWithError("a page was not drawn");
+    state.counters["peak_mb"] = double(bench::statusKb("VmHWM:")) / 1024.0;
+}
+BENCHMARK(BM_HostilePagesAllInOneRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

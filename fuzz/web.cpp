@@ -49,6 +49,12 @@ const fs::path& pages() {
         put(made / "cut.png", png.substr(0, png.size() / 2));
         put(made / "huge.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff\x08\x06\0\0\0\0\0\0\0", 33));
         ::mkfifo((made / "pipe.css").c_str(), 0600);
+        // The seed corpus's pictures stand beside the pages too, so its pages name
+        // them: hostile ones (a JPEG behind a hidden frame header, a progressive
+        // JPEG of thousands of scans, a PNG that claims 65535 x 65535).
+        for (const auto& seed : fs::directory_iterator(FUZZ_WEB_SEEDS))
+            if (seed.path().extension() == ".png" || seed.path().extension() == ".jpg")
+                fs::copy_file(seed.path(), made / seed.path().filename(), fs::copy_options::overwrite_existing);
         return made;
     }();
     return folder;

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <jpeglib.h>
 #include <pango/pangocairo.h>
+#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -101,11 +102,26 @@ bool decodableSize(const char* format, double width, double height) {
     return false;
 }
 
+bool isPng(const foundation::Data& data) { return data.size() >= 8 && data[0] == 0x89 && data[1] == 'P'; }
+bool isJpeg(const foundation::Data& data) { return data.size() >= 4 && data[0] == 0xFF && data[1] == 0xD8; }
+
+// The size of a PNG as libpng reads its IHDR (the library that cairo decodes
+// with), reading up to the pixels and none of them; nullopt when it reads none.
+std::optional<Size> pngHeaderSize(const foundation::Data& data) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::optional<Size> size;
+    if (png_image_begin_read_from_memory(&image, data.data(), data.size()))
+        size = Size{double(image.width), double(image.height)};
+    png_image_free(&image);
+    return size;
+}
+
 // A surface decoded from PNG bytes; nullptr when they are no readable PNG or
 // their header claims a size that pixelSizeRefusal refuses (nothing allocated).
 cairo_surface_t* decodePngSurface(const foundation::Data& data) {
-    if (data.size() < 8 || data[0] != 0x89 || data[1] != 'P') return nullptr;
-    const auto claimed = headerPixelSize(data);  // the IHDR that cairo's reader sizes its buffer by
+    if (!isPng(data)) return nullptr;
+    const auto claimed = pngHeaderSize(data);  // the IHDR that cairo's reader sizes its buffer by
     if (!claimed || !decodableSize("PNG", claimed->width, claimed->height)) return nullptr;
     PngReader reader{&data};
     auto* surface = cairo_image_surface_create_from_png_stream(readPng, &reader);
@@ -124,29 +140,63 @@ struct JpegError {
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void jpegQuiet(j_common_ptr) {}
 
-// A surface decoded from JPEG bytes; nullptr when they are no readable JPEG or
-// their frame header claims a size that pixelSizeRefusal refuses (nothing allocated).
-cairo_surface_t* decodeJpegSurface(const foundation::Data& data) {
-    if (data.size() < 4 || data[0] != 0xFF || data[1] != 0xD8) return nullptr;
+// A progressive JPEG is decoded in one pass over the whole picture for each of
+// its scans, and a scan may be ten bytes. Encoders write about ten (libjpeg's
+// own progression ten for colour, six for grey), so a hundred leaves room for
+// any of them while a picture at the size bound stays a fraction of a second of
+// decoding; past it the picture is refused.
+constexpr int kMostJpegScans = 100;
+
+// libjpeg's progress monitor, called between the rows and scans it reads: it ends the
+// decoding (as an error does) at the first scan past kMostJpegScans.
+struct JpegScans {
+    jpeg_progress_mgr mgr;  // first: libjpeg hands the monitor this
+    volatile bool tooMany = false;
+};
+void countJpegScans(j_common_ptr info) {
+    auto* decoder = reinterpret_cast<j_decompress_ptr>(info);
+    if (decoder->input_scan_number <= kMostJpegScans) return;
+    reinterpret_cast<JpegScans*>(decoder->progress)->tooMany = true;
+    jpegFail(info);
+}
+
+// JPEG bytes through libjpeg. `header` (when given) receives the size that
+// jpeg_read_header reads, and nothing more is done; else the pixels are decoded
+// into a surface: nullptr when the bytes are no readable JPEG, their frame header
+// claims a size that pixelSizeRefusal refuses (nothing allocated), or the
+// picture has more than kMostJpegScans scans (a log line for these two).
+cairo_surface_t* readJpeg(const foundation::Data& data, std::optional<Size>* header) {
+    if (!isJpeg(data)) return nullptr;
     jpeg_decompress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.mgr);
     error.mgr.error_exit = jpegFail;
     error.mgr.output_message = jpegQuiet;
+    JpegScans scans{};
+    scans.mgr.progress_monitor = countJpegScans;
     cairo_surface_t* volatile surface = nullptr;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         if (surface) cairo_surface_destroy(surface);
+        if (scans.tooMany)
+            PLATFORM_LOG(foundation::LogLevel::Warning, "JPEG not decoded: the picture has more than " +
+                                                            std::to_string(kMostJpegScans) + " scans");
         return nullptr;
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
+    if (header) {
+        *header = Size{double(info.image_width), double(info.image_height)};
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     if (!decodableSize("JPEG", info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
     info.out_color_space = JCS_RGB;
+    info.progress = &scans.mgr;
     jpeg_start_decompress(&info);
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {  // a side longer than cairo takes
@@ -160,10 +210,12 @@ cairo_surface_t* decodeJpegSurface(const foundation::Data& data) {
     cairo_surface_flush(surface);
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    std::vector<unsigned char> row(std::size_t(info.output_width) * 3);
+    // The row buffer is libjpeg's own, freed with the decoder however decoding ends.
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                                info.output_width * 3, 1);
+    const unsigned char* row = rows[0];
     while (info.output_scanline < info.output_height) {
         unsigned y = info.output_scanline;
-        JSAMPROW rows[1] = {row.data()};
         jpeg_read_scanlines(&info, rows, 1);
         auto* out = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * stride);
         for (unsigned x = 0; x < info.output_width; ++x)
@@ -175,6 +227,7 @@ cairo_surface_t* decodeJpegSurface(const foundation::Data& data) {
     cairo_surface_mark_dirty(surface);
     return surface;
 }
+cairo_surface_t* decodeJpegSurface(const foundation::Data& data) { return readJpeg(data, nullptr); }
 
 // JPEG bytes of a surface (transparent parts over white); empty on failure.
 foundation::Data encodeJpeg(cairo_surface_t* surface, int quality) {
@@ -350,11 +403,10 @@ bool drawImageIn(cairo_t* cr, const Image& image, const Rect& rect, std::optiona
         cairo_fill(cr);
         return true;
     }
-    auto* surface = decodeImageSurface(image);
+    const auto surface = decodeImageSurface(image);
     if (!surface) return false;
-    drawSurfaceIn(cr, surface, rect, tint && image.renderingMode() == Image::RenderingMode::AlwaysTemplate ? tint : std::nullopt,
-                  look);
-    cairo_surface_destroy(surface);
+    drawSurfaceIn(cr, surface.get(), rect,
+                  tint && image.renderingMode() == Image::RenderingMode::AlwaysTemplate ? tint : std::nullopt, look);
     return true;
 }
 
@@ -1100,9 +1152,22 @@ void GraphicsContext::drawTextCentered(const std::string& text, const Rect& rect
 
 void GraphicsContext::drawImage(const Image& image, const Rect& rect) { drawImageIn(impl_->cr, image, rect); }
 
-cairo_surface_t* decodeImageSurface(const Image& image) {
-    auto* surface = decodePngSurface(image.data());
-    return surface ? surface : decodeJpegSurface(image.data());
+std::optional<Size> headerPixelSize(const foundation::Data& data) {
+    if (isPng(data)) return pngHeaderSize(data);
+    std::optional<Size> size;
+    (void)readJpeg(data, &size);
+    return size;
+}
+
+std::shared_ptr<cairo_surface_t> decodeImageSurface(const Image& image) {
+    if (!image.decoded_) return nullptr;  // no data
+    auto& kept = *image.decoded_;
+    std::call_once(kept.once, [&] {
+        cairo_surface_t* surface = decodePngSurface(image.data());
+        if (!surface) surface = decodeJpegSurface(image.data());
+        if (surface) kept.surface.reset(surface, cairo_surface_destroy);
+    });
+    return kept.surface;
 }
 
 void drawImageSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& rect) {

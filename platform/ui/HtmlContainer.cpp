@@ -140,8 +140,6 @@ HtmlContainer::HtmlContainer(Metrics metrics, std::string address, int viewportW
 HtmlContainer::~HtmlContainer() {
     for (auto& f : faces_)
         if (f.description) pango_font_description_free(f.description);
-    for (auto& [address, picture] : pictures_)
-        if (picture.surface) cairo_surface_destroy(picture.surface);
 }
 
 const HtmlContainer::Face* HtmlContainer::face(litehtml::uint_ptr font) const {
@@ -290,37 +288,66 @@ HtmlContainer::Picture& HtmlContainer::picture(const std::string& address) {
     if (address.empty()) return none;
     if (auto it = pictures_.find(address); it != pictures_.end()) return it->second;
     Picture& made = pictures_[address];
-    // Only files of the device: nothing is fetched from the network. An image
-    // over the pixel bound is refused from its header, before it is decoded;
-    // once the page's budget is spent, no further file is read.
+    // Only files of the device: nothing is fetched from the network. Once the
+    // page's budget of pixels, picture files or their bytes is spent, no
+    // further file is read.
     const auto path = filePathOfUrl(address);
     if (!path.empty()) {
-        if (picturePixels_ >= kPagePixels || pictureFileBytes_ >= kPagePictureFileBytes) {
+        if (picturePixels_ >= kPagePixels || pictureFileBytes_ >= kPagePictureFileBytes ||
+            pictureFiles_ >= kPagePictureFiles) {
             ++imagesPastBudget_;
-        } else if ((made.image = Image::fromFile(path, 1))) {
-            pictureFileBytes_ += made.image->data().size();
-            const double pixels = made.image->size().width * made.image->size().height;
-            if (picturePixels_ + pixels > kPagePixels) {
-                made.image = nullptr;
-                ++imagesPastBudget_;
-            } else {
-                picturePixels_ += pixels;
-            }
+        } else {
+            made.image = readPicture(path);
         }
     }
     if (!made.image) imagesNotShown_.insert(address);
     return made;
 }
 
+std::shared_ptr<Image> HtmlContainer::readPicture(const std::string& path) {
+    // The head first: the picture's decoder reads its size from there, and one that
+    // claims more pixels than a picture may have, or than the page has left, is
+    // refused before the rest is read. Every byte read counts against the page.
+    ++pictureFiles_;
+    const std::uintmax_t left = kPagePictureFileBytes - pictureFileBytes_;
+    const std::uintmax_t most = std::min<std::uintmax_t>(left, kLargestImageFileBytes);
+    std::string why;
+    std::uintmax_t whole = 0;
+    auto head = foundation::files::readRegularFileHead(path, std::min<std::uintmax_t>(kPictureHeadBytes, most), why, &whole);
+    if (!head) return nullptr;
+    pictureFileBytes_ += head->size();
+    const auto withinPage = [&](Size pixels) {
+        if (picturePixels_ + pixels.width * pixels.height <= kPagePixels) return true;
+        ++imagesPastBudget_;
+        return false;
+    };
+    foundation::Data bytes(head->begin(), head->end());
+    if (const auto claimed = headerPixelSize(bytes)) {
+        if (!pixelSizeRefusal(claimed->width, claimed->height).empty() || !withinPage(*claimed)) return nullptr;
+    }
+    if (bytes.size() < whole) {  // the rest, read whole (a header that lies further on is read there)
+        if (whole > kLargestImageFileBytes) return nullptr;
+        if (whole > left) {
+            ++imagesPastBudget_;
+            return nullptr;
+        }
+        auto rest = foundation::files::readRegularFile(path, most, why);
+        pictureFileBytes_ += rest ? rest->size() : std::min(whole, most);
+        if (!rest) return nullptr;
+        bytes.assign(rest->begin(), rest->end());
+    }
+    auto image = Image::fromData(bytes, 1);
+    if (!image || !withinPage(image->size())) return nullptr;
+    picturePixels_ += image->size().width * image->size().height;
+    return image;
+}
+
 bool HtmlContainer::drawPicture(const std::string& address, const litehtml::position& box) {
     auto& shown = picture(address);
     if (!shown.image) return false;
-    if (!shown.decoded) {  // once for the page, however often it is drawn
-        shown.decoded = true;
-        shown.surface = decodeImageSurface(*shown.image);
-    }
-    if (!shown.surface) return false;
-    drawImageSurface(cr_, shown.surface, {double(box.x), double(box.y), double(box.width), double(box.height)});
+    const auto surface = decodeImageSurface(*shown.image);  // once, however often it is drawn
+    if (!surface) return false;
+    drawImageSurface(cr_, surface.get(), {double(box.x), double(box.y), double(box.width), double(box.height)});
     return true;
 }
 

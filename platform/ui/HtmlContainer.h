@@ -50,7 +50,7 @@ public:
 
     // Images that the page names and that are not shown: not local, missing,
     // unreadable, of no known format, too large, or past the page's budget of
-    // pixels. By address.
+    // pixels, picture files or their bytes. By address.
     const std::set<std::string>& imagesNotShown() const { return imagesNotShown_; }
     // Of those, the ones left out only because the page's budget was spent.
     std::size_t imagesPastBudget() const { return imagesPastBudget_; }
@@ -71,8 +71,17 @@ public:
     // The decoded pixels of all the pictures of one page together: one picture
     // at the size bound, or many smaller ones.
     static constexpr double kPagePixels = kLargestImagePixels;
-    // The picture files one page reads: past them, no further picture is read.
+    // The bytes of picture files one page reads, of pictures shown or refused
+    // alike: past them, no further picture is read.
     static constexpr std::size_t kPagePictureFileBytes = 64u << 20;
+    // The picture files one page reads (or tries to): a long page of icons
+    // names some hundreds. Each costs an open and a read however small it is,
+    // which the bytes would not bound; a thousand stay well within a second.
+    static constexpr std::size_t kPagePictureFiles = 1000;
+    // What is read of a picture file first: its decoder reads the header from
+    // there, and the rest is read only for a picture that stays within the
+    // bounds. Most icons are read whole at once.
+    static constexpr std::size_t kPictureHeadBytes = 64u << 10;
     // The largest stylesheet read.
     static constexpr std::size_t kLargestStylesheetBytes = 1u << 20;
     // The stylesheets of one page together.
@@ -129,15 +138,15 @@ private:
     const Face* face(litehtml::uint_ptr font) const;
     // The address `src` names, resolved against `base` (or the page's address).
     std::string resolve(const char* src, const char* base) const;
-    // A picture of the page: its image, and its pixels once first drawn.
+    // A picture of the page: its image, whose pixels are decoded once when first drawn.
     struct Picture {
         std::shared_ptr<Image> image;  // nullptr: not shown
-        cairo_surface_t* surface = nullptr;
-        bool decoded = false;
     };
     // The picture at the address, looked at once for the page; its image is
     // nullptr (and the address noted) when it is not shown.
     Picture& picture(const std::string& address);
+    // The image of a picture file, read head first; nullptr when it is not shown.
+    std::shared_ptr<Image> readPicture(const std::string& path);
     // Draws the picture at the address into the rectangle; false when it is not shown.
     bool drawPicture(const std::string& address, const litehtml::position& box);
     // Limits what is drawn next to the clips set; undone by cairo_restore.
@@ -151,7 +160,8 @@ private:
     std::unordered_map<std::string, int> widths_;  // by font handle and text
     std::map<std::string, Picture> pictures_;
     double picturePixels_ = 0;  // of the pictures shown
-    std::size_t pictureFileBytes_ = 0;  // of the picture files read
+    std::size_t pictureFileBytes_ = 0;  // read of picture files, shown or not
+    std::size_t pictureFiles_ = 0;      // picture files read or tried
     std::set<std::string> imagesNotShown_;
     std::size_t imagesPastBudget_ = 0;
     std::unordered_map<std::string, int> stylesheetDepth_;  // of each stylesheet read, by address

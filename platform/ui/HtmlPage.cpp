@@ -268,7 +268,9 @@ HtmlPage::Engine* HtmlPage::laidOut(double width, double height) {
                      "web page " + loggedAddress(address_) + ": " + std::to_string(missing.size()) +
                          (missing.size() == 1 ? " image" : " images") +
                          " not shown (only readable image files of the device are, of at most 4096 x 4096 pixels"
-                         " each and as many in all for a page" +
+                         " each and as many in all for a page, which reads at most " +
+                         std::to_string(HtmlContainer::kPagePictureFiles) + " picture files and " +
+                         std::to_string(HtmlContainer::kPagePictureFileBytes >> 20) + " MiB of them" +
                          (pastBudget ? "; " + std::to_string(pastBudget) + " past that budget" : std::string()) +
                          "), the first " + loggedAddress(*missing.begin()));
     }

@@ -12,14 +12,12 @@
 namespace ui {
 
 namespace {
-std::uint32_t be32(const foundation::Data& d, std::size_t at) {
-    return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) | d[at + 3];
-}
+constexpr const char* kNoPicture = "is no PNG or JPEG picture";
 
 // Why the bytes make no image at that scale, to follow the picture's name; empty when they do.
 std::string refusalOf(const foundation::Data& data, double scale, Size& pixels) {
     const auto claimed = headerPixelSize(data);
-    if (!claimed) return "is no PNG or JPEG picture";
+    if (!claimed) return kNoPicture;
     if (auto refused = pixelSizeRefusal(claimed->width, claimed->height); !refused.empty()) return refused;
     if (!(scale > 0)) return "cannot be shown at scale " + std::to_string(scale);
     pixels = *claimed;
@@ -54,27 +52,6 @@ struct NamedImages {
 };
 
 }  // namespace
-
-std::optional<Size> headerPixelSize(const foundation::Data& d) {
-    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    static const unsigned char ihdr[4] = {'I', 'H', 'D', 'R'};
-    if (d.size() >= 24 && std::equal(png, png + 8, d.begin())) {
-        if (!std::equal(ihdr, ihdr + 4, d.begin() + 12)) return std::nullopt;  // libpng reads nothing before it
-        return Size{double(be32(d, 16)), double(be32(d, 20))};
-    }
-    if (d.size() >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
-        std::size_t p = 2;
-        while (p + 9 < d.size()) {
-            if (d[p] != 0xFF) return std::nullopt;
-            auto marker = d[p + 1];
-            std::size_t len = (std::size_t(d[p + 2]) << 8) | d[p + 3];
-            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
-                return Size{double((d[p + 7] << 8) | d[p + 8]), double((d[p + 5] << 8) | d[p + 6])};
-            p += 2 + len;
-        }
-    }
-    return std::nullopt;
-}
 
 std::string pixelSizeRefusal(double width, double height) {
     if (width > 0 && height > 0 && width * height <= kLargestImagePixels) return {};
@@ -139,12 +116,13 @@ std::shared_ptr<Image> Image::fromFile(const std::filesystem::path& path, double
 std::shared_ptr<Image> Image::fromData(const foundation::Data& data, double scale, std::string* why) {
     Size pixels;
     const auto refused = refusalOf(data, scale, pixels);
-    if (why) *why = refused.empty() ? refused : (headerPixelSize(data) ? "the picture " : "the data ") + refused;
+    if (why) *why = refused.empty() ? refused : (refused == kNoPicture ? "the data " : "the picture ") + refused;
     if (!refused.empty()) return nullptr;
     auto image = std::make_shared<Image>();
     image->scale_ = scale;
     image->size_ = {pixels.width / scale, pixels.height / scale};
     image->data_ = data;
+    image->decoded_ = std::make_shared<Decoded>();
     return image;
 }
 

@@ -1,17 +1,21 @@
 #pragma once
 
 // An image: from the bundle by name, from a file or from data (PNG or JPEG;
-// the size is read from the file's header), or a solid colour. Immutable.
+// the size is read from the file's header), or a solid colour. Immutable; its
+// pixels are decoded once, when first drawn, and kept while it lives.
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace ui {
 
@@ -29,14 +33,22 @@ inline constexpr std::uintmax_t kLargestImageFileBytes = 32u << 20;
 // allocated for it, by Image and by every decoder.
 inline constexpr double kLargestImagePixels = 4096.0 * 4096.0;
 
-// The pixel size that PNG or JPEG bytes claim in their header (a PNG's IHDR, a
-// JPEG's first frame header); nullopt when the bytes are neither.
+// The pixel size that PNG or JPEG bytes claim in their header, as the decoder
+// that decodes them reads it before any pixel: libpng's IHDR, libjpeg's
+// jpeg_read_header. nullopt when the bytes are neither, or their decoder reads
+// no header from them (cut short before it ends, or refused by the decoder).
 [[nodiscard]] std::optional<Size> headerPixelSize(const foundation::Data& data);
 
 // Empty when a picture of that many pixels may be decoded (neither side zero,
 // at most kLargestImagePixels in all); else why not, to follow the picture's
 // name: "claims 65535 x 65535 pixels, more than 4096 x 4096".
 [[nodiscard]] std::string pixelSizeRefusal(double width, double height);
+
+class Image;
+// The pixels of an image's PNG or JPEG data, decoded on the first call and kept
+// with the image and its copies (a refusal too: nullptr then, and no second
+// try). Any thread. Defined with the drawing code.
+[[nodiscard]] std::shared_ptr<cairo_surface_t> decodeImageSurface(const Image& image);
 
 class Image {
 public:
@@ -59,7 +71,7 @@ public:
     // nullptr when the bytes are no PNG or JPEG or their header is refused by
     // pixelSizeRefusal; `why` (when given) then says which ("the data is no
     // PNG or JPEG picture", "the picture claims ..."). Only the header is
-    // read: the pixels are decoded when drawn.
+    // read: the pixels are decoded when first drawn, and kept with the image.
     [[nodiscard]] static std::shared_ptr<Image> fromData(const foundation::Data& data, double scale = 1,
                                                          std::string* why = nullptr);
     // A solid image of the colour.
@@ -82,6 +94,13 @@ public:
     std::string description() const;
 
 private:
+    friend std::shared_ptr<cairo_surface_t> decodeImageSurface(const Image& image);
+    // The decoded pixels of data_, made once whoever draws first.
+    struct Decoded {
+        std::once_flag once;
+        std::shared_ptr<cairo_surface_t> surface;  // nullptr: none, the data was refused
+    };
+
     std::string name_;
     Size size_;
     double scale_ = 1;
@@ -90,6 +109,7 @@ private:
     foundation::Data data_;
     std::optional<EdgeInsets> capInsets_;
     RenderingMode renderingMode_ = RenderingMode::Automatic;
+    std::shared_ptr<Decoded> decoded_;  // with data_; shared by the copies
 };
 
 }  // namespace ui

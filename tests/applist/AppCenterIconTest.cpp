@@ -10,6 +10,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/URLImageView.h"
 #include "tests/applist/AppCenterFixture.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/LogCapture.h"
 
 namespace applist_test {
@@ -19,9 +20,10 @@ using namespace std::chrono_literals;
 
 constexpr const char* kFilePath = "/file/download";
 
-// A PNG's signature and an IHDR claiming 65535 x 65535 pixels (8-bit RGBA), and nothing after.
+// A PNG's signature and an IHDR claiming 65535 x 65535 pixels (8-bit RGBA), as far as libpng reads.
 std::string hugeIconHeader() {
-    return std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff\x08\x06\0\0\0\0\0\0\0", 33);
+    const auto header = hostile::pngHeader(65535, 65535);
+    return std::string(header.begin(), header.end());
 }
 
 class AppCenterIconTest : public AppCenterTest {

@@ -197,7 +197,7 @@ TEST_F(UploadScreenshotTest, JpegAndPngArriveAsPngAndOnlyWhatWasSentIsDeleted) {
     const std::string green = jpeg(ui::Color{0, 1, 0, 1});
     ASSERT_FALSE(isPng(green));
     const std::string cut = cutJpeg();
-    ASSERT_TRUE(ui::Image::fromData(foundation::Data(cut.begin(), cut.end())));
+    ASSERT_FALSE(ui::decodePng(foundation::Data(cut.begin(), cut.end())));  // no pixels to send
     leave("com.a", {{"shot.jpg", 0, "1600000000", "Mail", green},
                     {"shot.png", 0, "1600000000", "Mail", png(ui::Color{1, 0, 0, 1})},
                     {"cut.jpg", 0, "1600000000", "Mail", cut},
@@ -232,7 +232,7 @@ TEST_F(UploadScreenshotTest, JpegAndPngArriveAsPngAndOnlyWhatWasSentIsDeleted) {
     EXPECT_TRUE(fs::exists(folder("com.a") / "cut.jpg"));
     EXPECT_TRUE(fs::exists(folder("com.a") / "text.png"));
     EXPECT_EQ(indexPaths("com.a"), (std::vector<std::string>{"cut.jpg", "text.png"}));
-    EXPECT_NE(lastLog_.find("cut.jpg is no image that decodes"), std::string::npos) << lastLog_;
+    EXPECT_NE(lastLog_.find("cut.jpg skipped: the image does not read"), std::string::npos) << lastLog_;
     EXPECT_NE(lastLog_.find("text.png skipped: the image does not read"), std::string::npos) << lastLog_;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/ui/ProgressView.h"
 #include "shell/QZShellServices.h"
 #include "tests/shell/RunDemo.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
@@ -213,8 +214,8 @@ TEST_F(SkinToolTest, LookupsPreferTheSkinAndFallBackToTheDefaults) {
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->name(), "setBanner");
     // A skin picture whose header claims more pixels than an image may have is as good as missing.
-    writeFile(documents / "skin/image/title.png",
-              std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff\x08\x06\0\0\0\0\0\0\0", 33));
+    const auto huge = hostile::pngHeader(65535, 65535);
+    writeFile(documents / "skin/image/title.png", std::string(huge.begin(), huge.end()));
     title = tool().imageFromConfigFileWithKey("logInTitle");
     ASSERT_TRUE(title);
     EXPECT_EQ(title->name(), "loginTitle");

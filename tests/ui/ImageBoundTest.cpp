@@ -1,6 +1,7 @@
 // The pixel bound of every picture decoded: Image refuses a PNG or JPEG whose
-// header claims more than ui::kLargestImagePixels (or nothing), and the
-// decoders refuse such bytes before they allocate a pixel, with a log line.
+// header, as its decoder reads it, claims more than ui::kLargestImagePixels (or
+// nothing), and the decoders refuse such bytes before they allocate a pixel,
+// with a log line; a progressive JPEG is held to a bound of scans as well.
 
 #include <gtest/gtest.h>
 
@@ -11,47 +12,19 @@
 #include "platform/system/QrImage.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Image.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/LumenhallTest.h"
 
 namespace {
 
-// A PNG's signature and an IHDR claiming the size (8-bit RGBA), and nothing after.
-foundation::Data pngHeader(std::uint32_t width, std::uint32_t height) {
-    foundation::Data d = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
-    for (auto v : {width, height})
-        for (int shift : {24, 16, 8, 0}) d.push_back(std::uint8_t(v >> shift));
-    d.insert(d.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});  // depth, colour type, methods, CRC
-    return d;
-}
-
-// A JPEG's start and a baseline frame header claiming the size (three components), and nothing after.
-foundation::Data jpegHeader(std::uint16_t width, std::uint16_t height) {
-    auto hi = [](std::uint16_t v) { return std::uint8_t(v >> 8); };
-    auto lo = [](std::uint16_t v) { return std::uint8_t(v); };
-    return {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, hi(height), lo(height), hi(width), lo(width),
-            3,    1,    0x22, 0,    2,    0x11, 1,    3,         0x11,      1};
-}
+using hostile::jpegClaiming;
+using hostile::pngHeader;
 
 // A whole grey PNG of the size, every pixel written.
 foundation::Data wholePng(int width, int height) {
     sys::GrayFrame frame{width, height, std::vector<std::uint8_t>(std::size_t(width) * std::size_t(height), 200)};
     return sys::QrImage::png(frame).value_or(foundation::Data{});
-}
-
-// A real JPEG of a small picture whose frame header is made to claim the size: libjpeg
-// reads it through and fills the pixels its data lacks, so it decodes at the size claimed.
-foundation::Data jpegClaiming(std::uint16_t width, std::uint16_t height) {
-    auto small = ui::drawImage({16, 16}, 1, [](ui::GraphicsContext& c) { c.fillRect({0, 0, 16, 16}, ui::Color::red()); });
-    auto jpeg = ui::jpegData(*small, 0.8);
-    for (std::size_t p = 2; p + 9 < jpeg.size(); p += 2 + ((std::size_t(jpeg[p + 2]) << 8) | jpeg[p + 3])) {
-        if (jpeg[p] != 0xFF || jpeg[p + 1] != 0xC0) continue;
-        jpeg[p + 5] = std::uint8_t(height >> 8), jpeg[p + 6] = std::uint8_t(height);
-        jpeg[p + 7] = std::uint8_t(width >> 8), jpeg[p + 8] = std::uint8_t(width);
-        return jpeg;
-    }
-    ADD_FAILURE() << "no baseline frame header in the JPEG";
-    return {};
 }
 
 class ImageBound : public test::LumenhallTest {};
@@ -65,13 +38,13 @@ TEST_F(ImageBound, FromDataAndFromFileReadTheHeaderAndRefuseTooManyPixelsOrNone)
     } cases[] = {
         {"png-65535", pngHeader(65535, 65535), "claims 65535 x 65535 pixels" + over},
         {"png-4097", pngHeader(4097, 4096), "claims 4097 x 4096 pixels" + over},
-        {"png-wide", pngHeader(16777217, 1), "claims 16777217 x 1 pixels" + over},
+        {"png-wide", pngHeader(1000000, 17), "claims 1000000 x 17 pixels" + over},
         {"png-4096", pngHeader(4096, 4096), ""},
-        {"png-zero", pngHeader(0, 16), "claims 0 x 16 pixels"},
-        {"jpeg-65535", jpegHeader(65535, 65535), "claims 65535 x 65535 pixels" + over},
-        {"jpeg-4097", jpegHeader(4096, 4097), "claims 4096 x 4097 pixels" + over},
-        {"jpeg-4096", jpegHeader(4096, 4096), ""},
-        {"jpeg-zero", jpegHeader(16, 0), "claims 16 x 0 pixels"},
+        {"jpeg-65500", jpegClaiming(65500, 65500), "claims 65500 x 65500 pixels" + over},
+        {"jpeg-4097", jpegClaiming(4096, 4097), "claims 4096 x 4097 pixels" + over},
+        {"jpeg-4096", jpegClaiming(4096, 4096), ""},
+        // a fill byte before a comment that hides a 1 x 1 frame header: libjpeg reads 4096 x 4096
+        {"jpeg-hidden-frame", hostile::jpegWithHiddenFrame(), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,12 +63,34 @@ TEST_F(ImageBound, FromDataAndFromFileReadTheHeaderAndRefuseTooManyPixelsOrNone)
         EXPECT_EQ(static_cast<bool>(ui::Image::fromFile(path, 1, &why)), c.refusal.empty());
         EXPECT_EQ(why, c.refusal.empty() ? "" : path.string() + " " + c.refusal);
     }
-    std::string why;
-    EXPECT_FALSE(ui::Image::fromData(foundation::Data{1, 2, 3}, 1, &why));
-    EXPECT_EQ(why, "the data is no PNG or JPEG picture");
+    // Bytes from which the decoder itself reads no header are no picture, whatever they seem to claim.
     auto noIhdr = pngHeader(16, 16);
     noIhdr[12] = 'X';
-    EXPECT_FALSE(ui::Image::fromData(noIhdr)) << "libpng reads nothing before the IHDR";
+    auto badCrc = pngHeader(16, 16);
+    badCrc[29] ^= 1;
+    const auto png = pngHeader(16, 16);
+    const foundation::Data pngCut(png.begin(), png.begin() + 30);
+    const auto jpeg = jpegClaiming(16, 16);
+    const struct {
+        const char* name;
+        foundation::Data bytes;
+    } unreadable[] = {
+        {"neither", {1, 2, 3}},
+        {"png-no-ihdr", noIhdr},
+        {"png-ihdr-crc", badCrc},
+        {"png-zero", pngHeader(0, 16)},
+        {"png-over-libpng", pngHeader(16777217, 1)},  // libpng reads no side over 1,000,000
+        {"png-cut", pngCut},
+        {"jpeg-zero", jpegClaiming(16, 0)},
+        {"jpeg-over-libjpeg", jpegClaiming(65535, 65535)},  // libjpeg reads no side over 65500
+        {"jpeg-cut", foundation::Data(jpeg.begin(), jpeg.begin() + 40)},
+    };
+    for (const auto& c : unreadable) {
+        std::string why;
+        EXPECT_FALSE(ui::Image::fromData(c.bytes, 1, &why)) << c.name;
+        EXPECT_EQ(why, "the data is no PNG or JPEG picture") << c.name;
+        EXPECT_FALSE(ui::headerPixelSize(c.bytes)) << c.name;
+    }
 }
 
 // Bytes that never came through Image: the decoders check the header themselves. The
@@ -113,12 +108,10 @@ TEST_F(ImageBound, DecodersRefuseAHeaderOverTheBoundBeforeTheyAllocate) {
     } cases[] = {
         {"png-65535", pngHeader(65535, 65535), "PNG not decoded: the picture claims 65535 x 65535" + over},
         {"png-4097", wholePng(4097, 4096), "PNG not decoded: the picture claims 4097 x 4096" + over},
-        {"png-zero", pngHeader(0, 16), "PNG not decoded: the picture claims 0 x 16 pixels"},
         {"png-4096", pngHeader(4096, 4096), ""},
         // libjpeg itself refuses more than 65500 on a side
         {"jpeg-65500", jpegClaiming(65500, 65500), "JPEG not decoded: the picture claims 65500 x 65500" + over},
         {"jpeg-4097", jpegClaiming(4096, 4097), "JPEG not decoded: the picture claims 4096 x 4097" + over},
-        {"jpeg-4096", jpegHeader(4096, 4096), ""},
         // within the bound, but wider than a surface can be
         {"jpeg-40000", jpegClaiming(40000, 1), "JPEG not decoded: no surface of 40000 x 1 pixels"},
     };
@@ -141,6 +134,34 @@ TEST_F(ImageBound, DecodersRefuseAHeaderOverTheBoundBeforeTheyAllocate) {
     EXPECT_FALSE(ui::readPng(path));
     EXPECT_NE(log.text().find("PNG not decoded: the picture claims 65535 x 65535" + over), std::string::npos)
         << log.text();
+}
+
+// A progressive JPEG is decoded in a pass over the whole picture for each scan: past
+// 100 scans it is refused while it is decoded, with a log line. 10,000 empty scans
+// of 4096 x 4096 in 100 KB would hold the decoder for half a minute.
+TEST_F(ImageBound, AProgressiveJpegOfMoreScansThanTheBoundIsRefusedAsItIsDecoded) {
+    const struct {
+        const char* name;
+        foundation::Data bytes;
+        bool decoded;
+    } cases[] = {
+        {"100-scans", hostile::jpegOfEmptyScans(100, 64), true},
+        {"101-scans", hostile::jpegOfEmptyScans(101, 64), false},
+        {"10000-scans", hostile::jpegOfEmptyScans(10000), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log(root() / c.name);
+        ASSERT_TRUE(ui::Image::fromData(c.bytes)) << "the header is within the bound";
+        const auto bitmap = ui::decodePng(c.bytes);
+        EXPECT_EQ(static_cast<bool>(bitmap), c.decoded);
+        if (bitmap) {
+            EXPECT_EQ(bitmap->width, 64);
+        }
+        EXPECT_EQ(log.text().find("JPEG not decoded: the picture has more than 100 scans") != std::string::npos,
+                  !c.decoded)
+            << log.text();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
-// Log lines about web pages ("web page ...") written while it is installed.
+// Log lines about web pages ("web page ...") written while it is installed,
+// and those that hold `also` (when given: " not decoded", a picture's decoder).
 
 #include <mutex>
 #include <string>
@@ -13,12 +14,13 @@ namespace uitests {
 
 class PageLog : public foundation::LogSink {
 public:
-    PageLog() : previous_(foundation::installLogSink(this)) {}
+    explicit PageLog(std::string also = {}) : also_(std::move(also)), previous_(foundation::installLogSink(this)) {}
     ~PageLog() override { foundation::installLogSink(previous_); }
     bool accepts(int) const override { return true; }
     void write(const foundation::LogRecord&, std::string_view message) override {
         std::lock_guard lock(mutex_);
-        if (message.rfind("web page", 0) == 0) lines_.emplace_back(message);
+        if (message.rfind("web page", 0) == 0 || (!also_.empty() && message.find(also_) != std::string_view::npos))
+            lines_.emplace_back(message);
     }
     std::vector<std::string> lines() const {
         std::lock_guard lock(mutex_);
@@ -26,6 +28,7 @@ public:
     }
 
 private:
+    std::string also_;
     foundation::LogSink* previous_;
     mutable std::mutex mutex_;
     std::vector<std::string> lines_;

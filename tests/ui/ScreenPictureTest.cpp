@@ -24,6 +24,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/support/UiTestHelpers.h"
 
@@ -183,8 +184,7 @@ TEST_F(ScreenPicture, WhatCannotBeDrawnIsOutlinedWithItsClassName) {
     auto web = std::make_shared<ui::WebView>(ui::Rect{20, 40, 300, 100});
     root->addSubview(web);
     // A PNG header that promises a picture, and no picture after it.
-    auto whole = ui::pngData(*ui::Image::withColor(ui::Color::red(), {4, 4}));
-    auto broken = ui::Image::fromData(foundation::Data(whole.begin(), whole.begin() + 33));
+    auto broken = ui::Image::fromData(hostile::pngHeader(4, 4));
     ASSERT_TRUE(broken);
     auto image = std::make_shared<ui::ImageView>(broken);
     image->setFrame({20, 160, 300, 100});

@@ -16,6 +16,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/HtmlBounds.h"
 #include "platform/ui/WebView.h"
+#include "tests/support/HostilePictures.h"
 #include "tests/support/LumenhallTest.h"
 #include "tests/ui/PageLog.h"
 
@@ -176,8 +177,8 @@ TEST(HtmlBounds, PagesAreCutFlattenedOrRefusedToStayWithinTheirBounds) {
 
 TEST_F(WebPageTest, BadPagesAreDrawnOrRefusedWithOneLogLineAndNothingHangs) {
     // A PNG whose header promises 65535 x 65535 pixels, and nothing after it.
-    const std::string bigHeader("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xff\xff\0\0\xff\xff\x08\x06\0\0\0\0\0\0\0", 33);
-    write("huge.png", bigHeader);
+    const auto bigHeader = hostile::pngHeader(65535, 65535);
+    write("huge.png", std::string(bigHeader.begin(), bigHeader.end()));
     std::string missing;
     for (int i = 0; i < 1000; ++i) missing += "<img src=\"missing-" + std::to_string(i) + ".png\">";
     std::string deep;
