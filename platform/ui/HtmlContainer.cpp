@@ -472,12 +472,15 @@ void HtmlContainer::import_css(litehtml::tstring& text, const litehtml::tstring&
         ++stylesheetsLeftOut_.again;
         return;
     }
-    auto bytes = foundation::files::readOpenedFile(*opened, path, kLargestStylesheetBytes, why);
-    if (!bytes) return;
-    if (stylesheetBytes_ + bytes->size() > kStylesheetBytesPerPage) {
+    // A sheet larger than what the page has left is refused from its size,
+    // before it is read; what is read counts against the page.
+    const std::size_t left = kStylesheetBytesPerPage - stylesheetBytes_;
+    if (opened->identity.size > left && opened->identity.size <= kLargestStylesheetBytes) {
         ++stylesheetsLeftOut_.pastBudget;
         return;
     }
+    auto bytes = foundation::files::readOpenedFile(*opened, path, std::min(left, kLargestStylesheetBytes), why);
+    if (!bytes) return;
     stylesheetBytes_ += bytes->size();
     stylesheetFiles_.insert(file);
     stylesheetDepth_.emplace(address, depth);
