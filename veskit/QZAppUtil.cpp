@@ -3,7 +3,10 @@
 
 #include "veskit/QZAppUtil.h"
 
+#include <array>
+#include <functional>
 #include <mutex>
+#include <unordered_map>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/SharedInstances.h"
@@ -73,7 +76,8 @@ struct RecordPaths {
     fs::path flag;
 };
 
-std::optional<RecordPaths> recordPaths(const std::string& bundleIdentifier) {
+// The paths alone, the folder not looked at.
+std::optional<RecordPaths> recordPathsOf(const std::string& bundleIdentifier) {
     if (!foundation::files::isSinglePathComponent(bundleIdentifier)) {
         VESKIT_LOG(foundation::LogLevel::Warning, "app record refused: the bundle identifier is not one path component");
         return std::nullopt;
@@ -83,8 +87,19 @@ std::optional<RecordPaths> recordPaths(const std::string& bundleIdentifier) {
         VESKIT_LOG(foundation::LogLevel::Warning, "app record: no group information folder");
         return std::nullopt;
     }
-    if (!foundation::files::exists(*info)) (void)foundation::files::createDirectories(*info);
     return RecordPaths{*info / (bundleIdentifier + kRecordSuffix), *info / (bundleIdentifier + kNeedSuffix)};
+}
+
+void makeFolderOf(const RecordPaths& paths) {
+    const auto folder = paths.record.parent_path();
+    if (!foundation::files::exists(folder)) (void)foundation::files::createDirectories(folder);
+}
+
+// The paths, with the folder made when missing.
+std::optional<RecordPaths> recordPaths(const std::string& bundleIdentifier) {
+    auto paths = recordPathsOf(bundleIdentifier);
+    if (paths) makeFolderOf(*paths);
+    return paths;
 }
 
 const char* flagText(bool isNeedUpdate) { return isNeedUpdate ? "YES" : "NO"; }
@@ -123,6 +138,55 @@ std::optional<Value> recordWithVersion(const fs::path& record, const std::string
     if (!container.isDictionary()) return std::nullopt;
     return container;
 }
+
+// What each record's last store or removal in this process left: a call
+// handed the same again while both files are still the versions it left finds
+// the store holding it already, and writes nothing (no lock file, no
+// rewrite, no sync). A file changed since, by anyone, has another identity.
+// Calls for one record are kept apart by a stripe lock, so what is kept
+// is always what that call wrote.
+class KeptRecords {
+public:
+    static KeptRecords& shared() { return foundation::SharedInstances::get<KeptRecords>(); }
+
+    std::mutex& stripeOf(const RecordPaths& paths) {
+        return stripes_[std::hash<std::string>{}(paths.record.native()) % stripes_.size()];
+    }
+    // True when the last call for the record stored `info` (nothing: removed
+    // it) with `flag`, and both files are as it left them.
+    bool holds(const RecordPaths& paths, const Value& info, const char* flag) {
+        std::optional<foundation::files::FileIdentity> record, flagFile;
+        {
+            std::lock_guard lock(mutex_);
+            const auto it = kept_.find(paths.record.native());
+            if (it == kept_.end() || it->second.flag != flag || !it->second.info.isIdenticalTo(info)) return false;
+            record = it->second.record;
+            flagFile = it->second.flagFile;
+        }
+        return foundation::files::regularFileIdentity(paths.flag) == flagFile &&
+               foundation::files::regularFileIdentity(paths.record) == record;
+    }
+    // After a call: what it left when it succeeded whole, otherwise nothing.
+    void leave(const RecordPaths& paths, bool succeeded, const Value& info, const char* flag) {
+        Kept kept{info, flag, foundation::files::regularFileIdentity(paths.record),
+                  foundation::files::regularFileIdentity(paths.flag)};
+        std::lock_guard lock(mutex_);
+        if (succeeded && kept.flagFile && kept.record.has_value() == !info.isNothing())
+            kept_.insert_or_assign(paths.record.native(), std::move(kept));
+        else
+            kept_.erase(paths.record.native());
+    }
+
+private:
+    struct Kept {
+        Value info;        // the record stored; nothing after a removal
+        std::string flag;  // "YES" or "NO"
+        std::optional<foundation::files::FileIdentity> record, flagFile;
+    };
+    std::array<std::mutex, 64> stripes_;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Kept> kept_;  // by record path; guarded by mutex_
+};
 
 // The record and its flag of one update become durable together, once,
 // before the update answers; one whose files may not be on storage answers false.
@@ -189,12 +253,18 @@ bool QZAppUtil::isExistWithBundleID(const std::string& bundleIdentifier) {
 
 bool QZAppUtil::storeWithInfo(const Value& info, const std::string& bundleIdentifier, bool isNeedUpdate) {
     RecordSync durable;
-    auto paths = recordPaths(bundleIdentifier);
+    auto paths = recordPathsOf(bundleIdentifier);
     if (!paths) return false;
+    auto& kept = KeptRecords::shared();
+    std::lock_guard one(kept.stripeOf(*paths));
+    if (info.isDictionary() && kept.holds(*paths, info, flagText(isNeedUpdate))) return durable.commit();
+    makeFolderOf(*paths);
     const bool record =
         isRecordDictionary(info) && NSMutableDictionaryqzwriteto::writeToFileWithDictionary(paths->record, info);
     const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate));
-    return durable.commit() && record && flag;
+    const bool stored = durable.commit() && record && flag;
+    kept.leave(*paths, stored, info, flagText(isNeedUpdate));
+    return stored;
 }
 
 bool QZAppUtil::storeWithInfo(const Value& info, const std::string& bundleIdentifier, bool isNeedUpdate,
@@ -210,11 +280,21 @@ bool QZAppUtil::storeWithInfo(const Value& info, const std::string& bundleIdenti
 
 bool QZAppUtil::removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate) {
     RecordSync durable;
-    auto paths = recordPaths(bundleIdentifier);
+    auto paths = recordPathsOf(bundleIdentifier);
     if (!paths) return false;
+    auto& kept = KeptRecords::shared();
+    std::lock_guard one(kept.stripeOf(*paths));
+    // Removed already, the flag as it was left: no record is deleted, as before.
+    if (kept.holds(*paths, Value(), flagText(isNeedUpdate))) {
+        (void)durable.commit();
+        return false;
+    }
+    makeFolderOf(*paths);
     const bool record = removeRecordFile(paths->record);
     const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate));
-    return durable.commit() && record && flag;
+    const bool synced = durable.commit();
+    kept.leave(*paths, synced && flag, Value(), flagText(isNeedUpdate));
+    return synced && record && flag;
 }
 
 bool QZAppUtil::removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate,

@@ -85,7 +85,8 @@ public:
     static bool isExistWithBundleID(const std::string& bundleIdentifier);
     // Writes the record (locked write: ciphered when in container form, else a
     // plain property list) and the flag ("YES"/"NO"); both are attempted, true
-    // only when both were written.
+    // only when both were written. Handed again what this process stored last
+    // while both files are still as it left them, it writes nothing (true).
     [[nodiscard]] static bool storeWithInfo(const foundation::Value& info, const std::string& bundleIdentifier,
                                             bool isNeedUpdate);
     // The same through the temporary-file writes; the stamp goes to the flag
@@ -93,7 +94,9 @@ public:
     [[nodiscard]] static bool storeWithInfo(const foundation::Value& info, const std::string& bundleIdentifier,
                                             bool isNeedUpdate, std::int64_t timeStamp);
     // Deletes the record and writes the flag whether or not a record existed;
-    // true only when a record was deleted and the flag written.
+    // true only when a record was deleted and the flag written. Called again
+    // while the record is still gone and the flag as this process left it, it
+    // writes nothing (false: no record deleted).
     [[nodiscard]] static bool removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate);
     [[nodiscard]] static bool removeInfoWithBundleID(const std::string& bundleIdentifier, bool isNeedUpdate,
                                                      std::int64_t timeStamp);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -234,6 +235,41 @@ TEST_F(AppInventoryTest, StoreAndRemoveRecords) {
     EXPECT_FALSE(QZAppUtil::removeInfoWithBundleID("com.m.mail", true));
     EXPECT_EQ(readFlag("com.m.mail"), Value("YES"));
     EXPECT_TRUE(QZAppUtil::getAppList().empty());
+}
+
+// A record handed again as it is stored, or removed again, leaves the folder
+// untouched: no rewrite, no lock file. What another writer changed in
+// between is written back.
+TEST_F(AppInventoryTest, StoringWhatTheRecordHoldsWritesNothingUntilAnotherWriterChangesIt) {
+    const Value stored = container(record("com.m.mail", "1.0#qze1.0"));
+    const auto folder = [&] {
+        std::map<std::string, foundation::files::FileIdentity> files;
+        for (const auto& entry : fs::directory_iterator(info()))
+            files[entry.path().filename().string()] = *foundation::files::regularFileIdentity(entry.path());
+        return std::pair(files, fs::last_write_time(info()));
+    };
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(stored, "com.m.mail", true));
+    ASSERT_FALSE(QZAppUtil::removeInfoWithBundleID("com.gone", true));
+    const auto written = folder();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(QZAppUtil::storeWithInfo(container(record("com.m.mail", "1.0#qze1.0")), "com.m.mail", true));
+        EXPECT_FALSE(QZAppUtil::removeInfoWithBundleID("com.gone", true));
+    }
+    EXPECT_EQ(folder(), written);
+
+    // Changed by others: the record, then the flag; each store writes its own again.
+    ASSERT_TRUE(QZAppUtil::iOS11UpdateAppInfoForVersionBundleID("2.0", "com.m.mail"));
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(stored, "com.m.mail", true));
+    EXPECT_EQ(readRecord("com.m.mail"), record("com.m.mail", "1.0#qze1.0"));
+    ASSERT_TRUE(NSStringqzwriteto::writeToFile(info() / "com.m.mail_need.json", "NO"));
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(stored, "com.m.mail", true));
+    EXPECT_EQ(readFlag("com.m.mail"), Value("YES"));
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(stored, "com.gone", true));
+    EXPECT_TRUE(QZAppUtil::removeInfoWithBundleID("com.gone", true));
+    EXPECT_FALSE(fs::exists(info() / "com.gone.xml"));
+    // Another flag asked for is a change too.
+    ASSERT_TRUE(QZAppUtil::storeWithInfo(stored, "com.m.mail", false));
+    EXPECT_EQ(readFlag("com.m.mail"), Value("NO"));
 }
 
 // The application stores records on a global queue while others read the
