@@ -336,13 +336,15 @@ thread_local std::shared_ptr<Look> scopeLook;  // the look of this thread's scop
 // The look that answers now. Under lookMutex.
 std::shared_ptr<Look> lookNow() {
     const auto generation = writeGeneration.load();
-    const fs::path root = foundation::sandbox::applications();
+    // The folder's path only: it is made (when missing) for a new look, not for every question.
+    const fs::path root = foundation::sandbox::root() / "Applications";
     const auto current = [&](const std::shared_ptr<Look>& look) {
         return look && look->generation == generation && look->root == root;
     };
     // A scope keeps its look until a write through a workspace, whatever else changes.
     if (lookDepth > 0 && current(scopeLook)) return scopeLook;
-    if (!current(keptLook) || keptLook->watch.changed()) keptLook = std::make_shared<Look>(root, generation);
+    if (!current(keptLook) || keptLook->watch.changed())
+        keptLook = std::make_shared<Look>(foundation::sandbox::applications(), generation);
     if (lookDepth > 0) scopeLook = keptLook;
     return keptLook;
 }

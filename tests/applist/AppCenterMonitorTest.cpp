@@ -7,15 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <map>
 
 #include "platform/dispatch/Queue.h"
 #include "platform/dispatch/RunLoop.h"
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/security/Crypto.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "tests/applist/AppCenterFixture.h"
 #include "tests/support/RunCommand.h"
+#include "veskit/QZSandboxSDK.h"
 
 using namespace std::chrono_literals;
 
@@ -60,11 +66,13 @@ protected:
         ASSERT_TRUE(dispatch::waitForBackgroundWork());
         dispatch::mainloop::drain();
     }
-    // A wrapped application on the device: its engine's plug-in makes it a plug-in host.
-    static void installWrapped(const std::string& id, const std::string& version) {
-        ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(
-            Value::dict({{"CFBundleIdentifier", id}, {"CFBundleShortVersionString", version}}),
-            {Value::dict({{"CFBundleIdentifier", id + ".qzex"}})}));
+    // A wrapped application on the device: its engine's plug-in makes it a
+    // plug-in host; with a scheme, that scheme opens it.
+    static void installWrapped(const std::string& id, const std::string& version, const std::string& scheme = {}) {
+        Value info = Value::dict({{"CFBundleIdentifier", id}, {"CFBundleShortVersionString", version}});
+        if (!scheme.empty())
+            info.set("CFBundleURLTypes", Value::array({Value::dict({{"CFBundleURLSchemes", Value::array({scheme})}})}));
+        ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(info, {Value::dict({{"CFBundleIdentifier", id + ".qzex"}})}));
     }
     // Ticks (5 s apart) until `done` holds; false after `most` ticks.
     bool tickUntil(const std::function<bool()>& done, int most = 6) {
@@ -183,6 +191,78 @@ TEST_F(AppCenterMonitorTest, RowsBadgeAndTipShowTheStatesAndTheUpdateList) {
     ASSERT_TRUE(uit::tap(screen_->tabButton(QZAppCenterViewController2010::kTabUpdate)));
     EXPECT_EQ(names(screen_->tableViewDateArray()), std::vector<std::string>{"com.docs"});
     EXPECT_NE(screen_->tipLabel()->text().find('1'), std::string::npos) << screen_->tipLabel()->text();
+}
+
+// On system 11 each tick hands every installed wrapped application to the
+// group records and their backups, and drops the group record of a listed
+// one without container. Once stored, ticks in which nothing changed leave
+// the files alone: the settings file is written at most once, the
+// framework's record folder not at all (no record, flag or lock file), and
+// rows, backups and records hold what they held, byte for byte.
+TEST_F(AppCenterMonitorTest, TicksOnSystem11ThatChangeNothingWriteNothingAgain) {
+    namespace fs = std::filesystem;
+    ui::Device::current().setSystemVersion("11.4");
+    veskit::QZSandboxSDK::setAppGroupIdentifier("group.com.lumenhall.ticks");
+    const auto wrapped = [](const char* pkg, const char* version, const char* scheme) {
+        return Value::dict({{"pkgName", pkg}, {"appName", pkg}, {"versionName", version}, {"versionCode", version},
+                            {"engineVersion", "2.1.2.512"}, {"urlScheme", scheme}, {"appSort", "1"}, {"iconFid", "i"}});
+    };
+    scriptList(lastPage({wrapped("com.mail", "1.0", "tavrix201"), wrapped("com.docs", "1.1", "tavrix202"),
+                         wrapped("com.gone", "1.0", "tavrix203")}));
+    installWrapped("com.mail", "1.0#qze2.1.2.512", "tavrix201");  // as listed
+    installWrapped("com.docs", "1.0#qze2.1.2.512", "tavrix202");  // a version behind the list
+    open();
+    settleTicks();
+    ASSERT_TRUE(tickUntil([&] { return screen_->appCount() == 2; }));
+    advance(5s);
+    settleTicks();
+
+    const fs::path settings = foundation::sandbox::preferences() /
+                              (foundation::UserDefaults::standardUserDefaults().domainName() + ".plist");
+    const fs::path records = foundation::sandbox::appGroupContainer("group.com.lumenhall.ticks") / "group" / "info";
+    // Each file of the record folder with its identity, and the folder's own time.
+    const auto recordFolder = [&] {
+        std::map<std::string, foundation::files::FileIdentity> found;
+        for (const auto& entry : fs::directory_iterator(records))
+            found[entry.path().filename().string()] = foundation::files::regularFileIdentity(entry.path()).value_or(
+                foundation::files::FileIdentity{});
+        return std::pair(found, fs::last_write_time(records));
+    };
+    const auto folderBefore = recordFolder();
+    auto settingsFile = foundation::files::regularFileIdentity(settings);
+    ASSERT_TRUE(settingsFile);
+    int settingsWrites = 0;
+    for (int i = 0; i < 10; ++i) {
+        advance(5s);
+        settleTicks();
+        const auto now = foundation::files::regularFileIdentity(settings);
+        settingsWrites += now != settingsFile;
+        settingsFile = now;
+    }
+    EXPECT_LE(settingsWrites, 1);
+    EXPECT_EQ(recordFolder(), folderBefore) << "the record folder was written again";
+
+    // What the code before this change left after the same ticks (the SHA-256
+    // of each record file as it wrote them).
+    EXPECT_EQ(installedRows(), "com.docs\ncom.mail\n");
+    std::map<std::string, std::string> backups;
+    for (const char* pkg : {"com.mail", "com.docs", "com.gone"})
+        backups[pkg] = foundation::describe(Value(store().getGroupAppInfoBackupWithPkgName(Value(pkg)).value_or(Value::Dictionary{})));
+    EXPECT_EQ(backups, (std::map<std::string, std::string>{
+                           {"com.docs", R"({"CFBundleDisplayName":"com.docs","CFBundleIdentifier":"com.docs",)"
+                                        R"("CFBundleShortVersionString":"1.1#qze2.1.2.512","scheme":"tavrix202"})"},
+                           {"com.gone", "{}"},
+                           {"com.mail", R"({"CFBundleDisplayName":"com.mail","CFBundleIdentifier":"com.mail",)"
+                                        R"("CFBundleShortVersionString":"1.0#qze2.1.2.512","scheme":"tavrix201"})"}}));
+    std::map<std::string, std::string> digests;
+    for (const auto& entry : fs::directory_iterator(records)) {
+        const auto bytes = foundation::files::readFile(entry.path()).value_or("");
+        digests[entry.path().filename().string()] = security::hexEncode(security::sha256(security::asBytes(bytes)));
+    }
+    EXPECT_EQ(digests, (std::map<std::string, std::string>{
+                           {"com.docs.xml", "feb39eaa316fbb65d8055bceb170f2774b0920fc754e1948ed11293a60287318"},
+                           {"com.docs_need.json", "5a46b042ea541421f527b33cb3b3c03bf1bc4c6e33abe50dd22676d3630ecec8"},
+                           {"com.gone_need.json", "5a46b042ea541421f527b33cb3b3c03bf1bc4c6e33abe50dd22676d3630ecec8"}}));
 }
 
 }  // namespace

@@ -3,6 +3,11 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "common/DatabaseOperation/QZGroupRecord.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/dispatch/Queue.h"
@@ -21,6 +26,35 @@ namespace {
 constexpr std::string_view kQze = "#qze";
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+using Call = std::function<void()>;
+
+// The framework calls gathered on this thread while FrameworkCalls scopes are open.
+struct Gathered {
+    int open = 0;
+    std::vector<Call> calls;
+};
+thread_local Gathered gathered;
+
+constexpr std::size_t kCallsPerJob = 64;
+
+// One job on a global queue making the gathered calls in order.
+void queueGathered() {
+    auto job = std::make_shared<const std::vector<Call>>(std::exchange(gathered.calls, {}));
+    if (job->empty()) return;
+    dispatch::Queue::global().async([job] {
+        for (const auto& call : *job) call();
+    });
+}
+
+void onGlobalQueue(Call call) {
+    if (gathered.open == 0) {
+        dispatch::Queue::global().async(std::move(call));
+        return;
+    }
+    gathered.calls.push_back(std::move(call));
+    if (gathered.calls.size() >= kCallsPerJob) queueGathered();  // under way while the pass goes on
+}
 
 // The text after the last "." (the whole text without one).
 std::string lastDotted(const std::string& text) {
@@ -59,7 +93,7 @@ Value::Dictionary backupRecord(const QZModelAppCommonInfo& record) {
 
 void storeInFramework(const Value::Dictionary& record, const std::string& pkg) {
     if (record.empty()) return;
-    dispatch::Queue::global().async([record, pkg] {
+    onGlobalQueue([record, pkg] {
         // The framework's container builder, found by name: the framework then
         // writes the record ciphered and lists it among its applications.
         auto build = veskit::QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:");
@@ -72,7 +106,13 @@ void storeInFramework(const Value::Dictionary& record, const std::string& pkg) {
 }
 
 void removeFromFramework(const std::string& pkg) {
-    dispatch::Queue::global().async([pkg] { (void)veskit::QZAppUtil::removeInfoWithBundleID(pkg, true); });
+    onGlobalQueue([pkg] { (void)veskit::QZAppUtil::removeInfoWithBundleID(pkg, true); });
+}
+
+FrameworkCalls::FrameworkCalls() { ++gathered.open; }
+
+FrameworkCalls::~FrameworkCalls() {
+    if (--gathered.open == 0) queueGathered();
 }
 
 }  // namespace grouprecord
@@ -80,7 +120,6 @@ void removeFromFramework(const std::string& pkg) {
 void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& record, const QZTmApp::List& installed) {
     if (!grouprecord::acceptedPackage(record.pkgName)) return;
     const std::string& pkg = *record.pkgName;
-    const Value::Dictionary group = grouprecord::groupRecord(record);
 
     bool recorded = false;
     for (const auto& app : installed) {
@@ -96,12 +135,15 @@ void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& reco
         }
     }
     if (!recorded) {
+        const Value::Dictionary group = grouprecord::groupRecord(record);
         QZLOGF("group record %s for %s", Value(group).toJson().value_or("").c_str(), pkg.c_str());
         grouprecord::storeInFramework(group, pkg);
     }
 
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    const Value backup(store.getGroupAppInfoBackupWithPkgName(Value(pkg)).value_or(Value::Dictionary{}));
+    auto kept = store.getGroupAppInfoBackupWithPkgName(Value(pkg));
+    const bool held = kept.has_value();
+    const Value backup(std::move(kept).value_or(Value::Dictionary{}));
     const std::string* stored = backup["CFBundleShortVersionString"].asString();
     bool replace = !stored || stored->empty();
     if (!replace && stored->find('#') != std::string::npos) {
@@ -110,7 +152,10 @@ void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& reco
         replace = !(record.versionCode && first == *record.versionCode && record.engineVersion &&
                     last == lastDotted(*record.engineVersion));
     }
-    if (replace) store.setGroupAppInfoBackupWithPkgName(Value(pkg), Value(grouprecord::backupRecord(record)));
+    if (!replace) return;
+    // The backup stored again as it is (the rule keeps none of the "#qze" form) changes nothing.
+    Value fresh(grouprecord::backupRecord(record));
+    if (!held || !backup.isIdenticalTo(fresh)) store.setGroupAppInfoBackupWithPkgName(Value(pkg), fresh);
 }
 
 std::optional<QZDatabaseOperation::Array> QZDatabaseOperation::getTheSandboxAppActionAuditContentMeswith(

@@ -4,6 +4,9 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "common/DatabaseOperation/QZGroupRecord.h"
 #include "model/app/QZModelAppCommonInfo.h"
 #include "platform/foundation/UserDefaults.h"
@@ -59,6 +62,39 @@ Text testScheme(const std::shared_ptr<const QZTmApp>& installed, const std::stri
     return backup;
 }
 
+// The installed list looked up by package and by scheme, made once for a
+// decision: each record's questions then cost the records they concern, not
+// the whole list.
+class InstalledIndex {
+public:
+    explicit InstalledIndex(const QZTmApp::List& list) {
+        for (const auto& app : list) {
+            if (!app) continue;
+            if (app->bundleIdentifier) byPackage_[*app->bundleIdentifier].push_back(app);
+            if (app->shemeArray)
+                for (const auto& scheme : *app->shemeArray) byScheme_[scheme].push_back(app.get());
+        }
+    }
+    // The installed records of the package, in list order.
+    const QZTmApp::List& of(const std::string& pkg) const {
+        static const QZTmApp::List none;
+        const auto it = byPackage_.find(pkg);
+        return it == byPackage_.end() ? none : it->second;
+    }
+    // The scheme-conflict test: another installed record declares the record's scheme.
+    bool otherDeclares(const QZModelAppCommonInfo& record) const {
+        if (!record.urlScheme || record.urlScheme->empty()) return false;
+        const auto it = byScheme_.find(*record.urlScheme);
+        if (it == byScheme_.end()) return false;
+        return std::any_of(it->second.begin(), it->second.end(),
+                           [&](const QZTmApp* app) { return app->bundleIdentifier != record.pkgName; });
+    }
+
+private:
+    std::unordered_map<std::string, QZTmApp::List> byPackage_;
+    std::unordered_map<std::string, std::vector<const QZTmApp*>> byScheme_;
+};
+
 }  // namespace
 
 QZDatabaseOperation::InstallStates QZDatabaseOperation::getInstalledArriOS11(Records& records) {
@@ -71,10 +107,16 @@ QZDatabaseOperation::InstallStates QZDatabaseOperation::getInstalledArriOS11(
     InstallStates states;
     const auto handles = platformHandles();
     std::optional<QZTmApp::List> list = installedList;
-    auto installed = [&]() -> const QZTmApp::List& {
+    std::optional<InstalledIndex> index;
+    auto installed = [&]() -> const InstalledIndex& {
         if (!list) list = getPlugInAppList();
-        return *list;
+        if (!index) index.emplace(*list);
+        return *index;
     };
+    // The backups stored on the way reach the settings file once, at the end,
+    // and the framework calls are queued together.
+    const QZLocalPersistenceUtil::WriteBatch backups;
+    const grouprecord::FrameworkCalls framework;
 
     for (const auto& record : records) {
         if (!record || record->isH5App() || !handles.containerLibrary) continue;
@@ -91,17 +133,14 @@ QZDatabaseOperation::InstallStates QZDatabaseOperation::getInstalledArriOS11(
         }
         auto installedNow = [&] { states.installedArr.push_back(record); };
         auto installingNow = [&] { states.installingArr.push_back(record); };
-        auto groupUpdate = [&] { updateAppGroupAppInfo(*record, installed()); };
-        auto other = [&] { return isOtherAppHasTheSameSchemesForApp(*record, installed()); };
+        // Only the installed records of the package can match it.
+        auto groupUpdate = [&] { updateAppGroupAppInfo(*record, installed().of(pkg)); };
+        auto other = [&] { return installed().otherDeclares(*record); };
 
         if (opens(s0)) {
             // Path A: the application's own scheme opens.
-            std::shared_ptr<const QZTmApp> p1;
-            for (const auto& app : installed())
-                if (app && app->bundleIdentifier == pkg) {
-                    p1 = app;
-                    break;
-                }
+            const auto& own = installed().of(pkg);
+            const std::shared_ptr<const QZTmApp> p1 = own.empty() ? nullptr : own.front();
             if (!p1) {
                 QZLOG("判断有误 ======================");
                 if (!other()) {
@@ -193,9 +232,8 @@ QZDatabaseOperation::InstallStates QZDatabaseOperation::getInstalledArriOS11(
         }
 
         // Path B: the application's own scheme does not open.
-        std::shared_ptr<const QZTmApp> p2;  // B1: the last installed record of the package
-        for (const auto& app : installed())
-            if (app && app->bundleIdentifier == pkg) p2 = app;
+        const auto& own = installed().of(pkg);  // B1: the last installed record of the package
+        const std::shared_ptr<const QZTmApp> p2 = own.empty() ? nullptr : own.back();
         Text a2, e2;
         if (p2) {
             if (p2->shortVersionString) a2 = QZVersionTool::appVersionFromVersion(*p2->shortVersionString);

@@ -27,4 +27,17 @@ void storeInFramework(const foundation::Value::Dictionary& record, const std::st
 // On a global queue: the framework drops the package's group record.
 void removeFromFramework(const std::string& pkg);
 
+// While one is open on a thread, that thread's framework calls above are
+// gathered and queued a few dozen to a job (the last ones when the outermost
+// scope ends), each job making its calls in order: a pass over many packages
+// wakes the global queue a few times, not once for each package. One thread;
+// not movable.
+class FrameworkCalls {
+public:
+    FrameworkCalls();
+    ~FrameworkCalls();
+    FrameworkCalls(const FrameworkCalls&) = delete;
+    FrameworkCalls& operator=(const FrameworkCalls&) = delete;
+};
+
 }  // namespace grouprecord

@@ -691,7 +691,15 @@ std::optional<std::string> backupKey(const Value& pkgName) {
     return formKey(QZSettingsKey::GroupAppInfoBackup, *pkgName.asString());
 }
 
+thread_local int openBatches = 0;  // the WriteBatch scopes open on this thread
+
 }  // namespace
+
+QZLocalPersistenceUtil::WriteBatch::WriteBatch() { ++openBatches; }
+
+QZLocalPersistenceUtil::WriteBatch::~WriteBatch() {
+    if (--openBatches == 0) (void)sharedInstance().defaults_.synchronize();
+}
 
 void QZLocalPersistenceUtil::setGroupAppInfoBackupWithPkgName(const Value& pkgName, const Value& info) {
     auto key = backupKey(pkgName);
@@ -704,7 +712,7 @@ void QZLocalPersistenceUtil::setGroupAppInfoBackupWithPkgName(const Value& pkgNa
     } else {
         (void)defaults_.setObject(info, *key);
     }
-    (void)defaults_.synchronize();
+    if (openBatches == 0) (void)defaults_.synchronize();
 }
 
 std::optional<Value::Dictionary> QZLocalPersistenceUtil::getGroupAppInfoBackupWithPkgName(const Value& pkgName) const {
@@ -732,7 +740,7 @@ void QZLocalPersistenceUtil::removeGroupAppInfoBackupWithPkgName(const Value& pk
     auto key = backupKey(pkgName);
     if (!key) return;
     defaults_.removeObjectForKey(*key);
-    (void)defaults_.synchronize();
+    if (openBatches == 0) (void)defaults_.synchronize();
 }
 
 // ---- Clearing ------------------------------------------------------------------------------------------

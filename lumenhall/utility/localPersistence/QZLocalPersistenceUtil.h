@@ -107,10 +107,22 @@ public:
     // Application-information backup of one package, under the package name
     // followed by "info". A package name that is nothing, null, no text or
     // empty makes the setter and remover do nothing and the getters answer nothing.
+    // The setter and remover synchronise, unless a WriteBatch is open on the thread.
     void setGroupAppInfoBackupWithPkgName(const foundation::Value& pkgName, const foundation::Value& info);
     std::optional<foundation::Value::Dictionary> getGroupAppInfoBackupWithPkgName(const foundation::Value& pkgName) const;
     std::optional<std::string> getSchemeFromeGroupAppInfoBackupWithPkgName(const foundation::Value& pkgName) const;
     void removeGroupAppInfoBackupWithPkgName(const foundation::Value& pkgName);
+    // While one is open on a thread, that thread's backup writes change the
+    // values at once and reach the file together, synchronised once when the
+    // outermost batch ends: a pass over many packages writes the file once,
+    // not once for each. One thread; not movable.
+    class WriteBatch {
+    public:
+        WriteBatch();
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+    };
 
     // Session clean-up at logout and on session-ending result codes: removes
     // "__SessionEncryptKey", "__SessionEncryptType", "__SessionClientPassword",
