@@ -62,10 +62,16 @@ inline foundation::Value::Array wrappedCatalogue(int count) {
     return apps;
 }
 
-// One tick of `screen`'s monitor per iteration, its background halves landed.
+// One tick of `screen`'s monitor per iteration, its background halves landed;
+// `before` runs untimed ahead of each tick.
 template <class Screen>
-void tickLoop(benchmark::State& state, Screen& screen) {
+void tickLoop(benchmark::State& state, Screen& screen, const std::function<void()>& before = {}) {
     for (auto _ : state) {
+        if (before) {
+            state.PauseTiming();
+            before();
+            state.ResumeTiming();
+        }
         screen.refreshTimerMethond();
         BenchDevice::settle();
     }

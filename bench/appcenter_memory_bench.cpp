@@ -2,19 +2,23 @@
 // installed as wrapped applications: the manual clock moves one second at a
 // time through 3,600 seconds, the list's monitor ticking as its timer says
 // (every 5 s), each tick's background halves landed before the next second.
-// Resident memory (after the freed heap is given back) is read once the list
-// is open and its first minute has passed, and again at the end; the counters
-// give both, the growth, the ticks and the canOpenURL questions they asked.
+// Resident memory is read once the list has opened (with the tick of its
+// appearing, before its timer's first) and again at the end of the hour, as
+// the system sees it (no trim gives freed heap back in between); the
+// counters give both, the growth, the CPU time of the process over the hour
+// (user and system), the ticks and the canOpenURL questions they asked.
 //   2,000 records on system 12 (the band of the app-center benchmarks): its
 //     ticks find the plug-in hosts in the background.
-//   200 records on system 11: its ticks ask canOpenURL of each installed
-//     record on the main thread and write the group records of each (a tick
-//     costs far more than on system 12, hence the smaller catalogue).
+//   200 and 2,000 records on system 11: its ticks ask canOpenURL of each
+//     installed record on the main thread and hand each to the group records
+//     and their backups.
 // Goals: less than 4 MB of growth over the hour at 2,000 records, less than
-// 1 MB at 200 (memory that grows with the session, not with the catalogue).
+// 1 MB at 200 (memory that grows with the session, not with the catalogue);
+// on system 11 the hour's CPU time at 2,000 records at most 12 times that at
+// 200 (it grows with the records, no faster).
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <memory>
@@ -37,10 +41,15 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The resident size in MB once the freed heap is given back to the system.
-double residentMb() {
-    malloc_trim(0);
-    return static_cast<double>(bench::statusKb("VmRSS:")) / 1024.0;
+// The resident size in MB.
+double residentMb() { return static_cast<double>(bench::statusKb("VmRSS:")) / 1024.0; }
+
+// The CPU time of the process so far, user and system, in seconds.
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The list's monitor, its ticks counted.
@@ -74,8 +83,6 @@ struct Fixture {
         navigation = std::make_shared<ui::NavigationController>(std::make_shared<ui::ViewController>());
         window->setRootViewController(navigation);
         window->makeKeyAndVisible();
-        screen = std::make_shared<CountingScreen>();
-        navigation->pushViewController(screen, false);
         bench::BenchDevice::settle();
     }
     ~Fixture() {
@@ -84,6 +91,13 @@ struct Fixture {
         navigation.reset();
         screen.reset();
         dispatch::Clock::install(nullptr);
+    }
+
+    // The list pushed: it ticks as it appears, then every 5 s.
+    void open() {
+        screen = std::make_shared<CountingScreen>();
+        navigation->pushViewController(screen, false);
+        bench::BenchDevice::settle();
     }
 
     // `seconds` of device time, one second a step.
@@ -97,23 +111,25 @@ struct Fixture {
 
 void BM_AppCenterOpenForAnHour(benchmark::State& state) {
     const int records = static_cast<int>(state.range(0)), system = static_cast<int>(state.range(1));
-    auto& f = bench::kept<Fixture>(std::to_string(records) + "/" + std::to_string(system), records, system);
-    f.pass(60);  // the timer made, the first ticks' caches filled
-    double startMb = 0, endMb = 0, questions = 0;
-    long ticks = 0;
+    // A device of its own for each run, as a new program's.
+    static int runs = 0;
+    auto& f = bench::kept<Fixture>(std::to_string(++runs), records, system);
+    double startMb = 0, endMb = 0, questions = 0, cpu = 0;
     for (auto _ : state) {
-        startMb = residentMb();
-        const long ticked = f.screen->ticks;
+        f.open();
         const std::size_t asked = ui::Application::shared().canOpenQueries().size();
+        startMb = residentMb();
+        const double cpuAtOpening = cpuSeconds();
         f.pass(3600);
-        ticks = f.screen->ticks - ticked;
-        questions = static_cast<double>(ui::Application::shared().canOpenQueries().size() - asked);
+        cpu = cpuSeconds() - cpuAtOpening;
         endMb = residentMb();
+        questions = static_cast<double>(ui::Application::shared().canOpenQueries().size() - asked);
     }
     state.counters["start_mb"] = startMb;
     state.counters["end_mb"] = endMb;
     state.counters["growth_mb"] = endMb - startMb;
-    state.counters["ticks"] = static_cast<double>(ticks);
+    state.counters["cpu_s"] = cpu;
+    state.counters["ticks"] = static_cast<double>(f.screen->ticks);
     state.counters["can_open_questions"] = questions;
     state.counters["rows"] = static_cast<double>(f.screen->tableViewDateArray().size());
 }
@@ -121,6 +137,7 @@ BENCHMARK(BM_AppCenterOpenForAnHour)
     ->ArgNames({"records", "system"})
     ->Args({2000, 12})
     ->Args({200, 11})
+    ->Args({2000, 11})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
