@@ -171,47 +171,153 @@ private:
     std::string error_;
 };
 
-bool toJsonNode(const Value& v, nlohmann::json& out, std::size_t depth = 0) {
-    if ((v.isArray() || v.isDictionary()) && depth >= kMaxNestingDepth) return false;
-    switch (v.type()) {
-        case Value::Type::Null: out = nullptr; return true;
-        case Value::Type::Bool: out = v.boolValue(); return true;
-        case Value::Type::Integer: out = v.intValue(); return true;
-        case Value::Type::Real:
-            if (!std::isfinite(v.doubleValue())) return false;
-            out = v.doubleValue();
-            return true;
-        case Value::Type::String: out = *v.asString(); return true;
-        case Value::Type::Array: {
-            out = nlohmann::json::array();
-            for (const auto& item : *v.asArray()) {
-                nlohmann::json j;
-                if (!toJsonNode(item, j, depth + 1)) return false;
-                out.push_back(std::move(j));
-            }
-            return true;
-        }
-        case Value::Type::Dictionary: {
-            out = nlohmann::json::object();
-            for (const auto& [key, item] : *v.asDict()) {
-                nlohmann::json j;
-                if (!toJsonNode(item, j, depth + 1)) return false;
-                out[key] = std::move(j);
-            }
-            return true;
-        }
-        default: return false;
+// The length of the well-formed UTF-8 sequence at the start of `s` (1-4), or 0
+// where it is not one: a stray continuation byte, an overlong form, a
+// surrogate, past U+10FFFF or cut short.
+std::size_t utf8SequenceLength(std::string_view s) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
     }
+    if (s.size() < length || byte(1) < low || byte(1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+    return length;
 }
 
-std::optional<std::string> dumpJson(const Value& v, int indent) {
-    nlohmann::json j;
-    if (!toJsonNode(v, j)) return std::nullopt;
-    try {
-        return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::strict);
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;  // text that is not UTF-8
+// The JSON text of a value, written as the JSON library writes it (keys in
+// their order, the same escapes, reals in its shortest form) without building
+// the library's tree first. `indent` < 0: compact; otherwise that many blanks a
+// level, one member a line.
+class JsonWriter {
+public:
+    explicit JsonWriter(int indent) : indent_(indent) {}
+
+    bool write(const Value& v, std::size_t depth = 0) {
+        if ((v.isArray() || v.isDictionary()) && depth >= kMaxNestingDepth) return false;
+        switch (v.type()) {
+            case Value::Type::Null: out_ += "null"; return true;
+            case Value::Type::Bool: out_ += v.boolValue() ? "true" : "false"; return true;
+            case Value::Type::Integer: out_ += std::to_string(v.intValue()); return true;
+            case Value::Type::Real:
+                if (!std::isfinite(v.doubleValue())) return false;
+                out_ += nlohmann::json(v.doubleValue()).dump();
+                return true;
+            case Value::Type::String: return string(*v.asString());
+            case Value::Type::Array: {
+                const auto& items = *v.asArray();
+                if (items.empty()) {
+                    out_ += "[]";
+                    return true;
+                }
+                out_ += '[';
+                for (std::size_t i = 0; i < items.size(); ++i) {
+                    if (i > 0) out_ += ',';
+                    newline(depth + 1);
+                    if (!write(items[i], depth + 1)) return false;
+                }
+                newline(depth);
+                out_ += ']';
+                return true;
+            }
+            case Value::Type::Dictionary: {
+                const auto& members = *v.asDict();
+                if (members.empty()) {
+                    out_ += "{}";
+                    return true;
+                }
+                out_ += '{';
+                bool first = true;
+                for (const auto& [key, item] : members) {
+                    if (!first) out_ += ',';
+                    first = false;
+                    newline(depth + 1);
+                    if (!string(key)) return false;
+                    out_ += indent_ < 0 ? ":" : ": ";
+                    if (!write(item, depth + 1)) return false;
+                }
+                newline(depth);
+                out_ += '}';
+                return true;
+            }
+            default: return false;
+        }
     }
+
+    std::string take() { return std::move(out_); }
+
+private:
+    void newline(std::size_t depth) {
+        if (indent_ < 0) return;
+        out_ += '\n';
+        out_.append(depth * static_cast<std::size_t>(indent_), ' ');
+    }
+
+    // A quoted text; false for text that is not UTF-8.
+    bool string(std::string_view text) {
+        const auto plain = [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\';
+        };
+        out_ += '"';
+        for (std::size_t i = 0; i < text.size();) {
+            if (plain(text[i])) {  // a run of what stays as it is, at once
+                const auto end = std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), plain);
+                const auto length = static_cast<std::size_t>(end - text.begin()) - i;
+                out_.append(text.substr(i, length));
+                i += length;
+                continue;
+            }
+            const auto byte = static_cast<unsigned char>(text[i]);
+            if (byte >= 0x80) {
+                const std::size_t length = utf8SequenceLength(text.substr(i));
+                if (length == 0) return false;
+                out_.append(text.substr(i, length));
+                i += length;
+                continue;
+            }
+            switch (text[i]) {
+                case '"': out_ += "\\\""; break;
+                case '\\': out_ += "\\\\"; break;
+                case '\b': out_ += "\\b"; break;
+                case '\f': out_ += "\\f"; break;
+                case '\n': out_ += "\\n"; break;
+                case '\r': out_ += "\\r"; break;
+                case '\t': out_ += "\\t"; break;
+                default: {  // the other control characters
+                    char escaped[7];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+                    out_ += escaped;
+                }
+            }
+            ++i;
+        }
+        out_ += '"';
+        return true;
+    }
+
+    const int indent_;
+    std::string out_;
+};
+
+std::optional<std::string> dumpJson(const Value& v, int indent) {
+    JsonWriter writer(indent);
+    if (!writer.write(v)) return std::nullopt;  // what JSON cannot carry, or text that is not UTF-8
+    return writer.take();
 }
 
 // Property lists --------------------------------------------------------

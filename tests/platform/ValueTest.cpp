@@ -4,8 +4,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
@@ -123,6 +128,100 @@ TEST(Value, JsonRejectsWhatItCannotCarry) {
     EXPECT_FALSE(Value::fromJson(""));
     EXPECT_FALSE(Value::dict({{"d", foundation::Data{1, 2}}}).toJson());
     EXPECT_FALSE(Value(std::string("\xff\xfe")).toJson());
+}
+
+// The JSON library's own text of a value, as the tree it builds from it
+// dumps it: the text toJson and toJsonPretty must give, byte for byte.
+std::optional<std::string> libraryJson(const Value& v, int indent) {
+    const std::function<bool(const Value&, nlohmann::json&)> node = [&](const Value& in, nlohmann::json& out) {
+        switch (in.type()) {
+            case Value::Type::Null: out = nullptr; return true;
+            case Value::Type::Bool: out = in.boolValue(); return true;
+            case Value::Type::Integer: out = in.intValue(); return true;
+            case Value::Type::Real: out = in.doubleValue(); return std::isfinite(in.doubleValue());
+            case Value::Type::String: out = *in.asString(); return true;
+            case Value::Type::Array:
+                out = nlohmann::json::array();
+                for (const auto& item : *in.asArray())
+                    if (!node(item, out.emplace_back())) return false;
+                return true;
+            case Value::Type::Dictionary:
+                out = nlohmann::json::object();
+                for (const auto& [key, item] : *in.asDict())
+                    if (!node(item, out[key])) return false;
+                return true;
+            default: return false;
+        }
+    };
+    nlohmann::json tree;
+    if (!node(v, tree)) return std::nullopt;
+    try {
+        return tree.dump(indent, ' ', false, nlohmann::json::error_handler_t::strict);
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Random values of every kind, with texts of control characters, quotes,
+// multi-byte characters and broken UTF-8 (stray, overlong, surrogate, past
+// U+10FFFF, cut short), reals at the edges of their printed forms: the text
+// written is the library's, compact and indented, and refused where it refuses.
+TEST(Value, JsonTextIsTheJsonLibrarysTextOfEveryKindOfValue) {
+    const std::vector<std::string> pieces = {
+        "a", "Z", " ", "\"", "\\", "/", "\b", "\f", "\n", "\r", "\t", std::string(1, '\0'), "\x01", "\x1f", "\x7f",
+        "é", "成功", "😀", "\xef\xbf\xbf", "\xf4\x8f\xbf\xbf", "\xff", "\x80", "\xc0\x80", "\xc1\xbf", "\xe0\x9f\xbf",
+        "\xed\xa0\x80", "\xf0\x8f\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xe4\xb8", "\xf0\x9f\x98"};
+    const std::vector<double> reals = {0.0, -0.0, 1.0, -1.5, 0.1, 1e15, 1e16, 1e17, 1e-4, 1e-5, 123456789.125,
+                                       5e-324, 1.7976931348623157e308, 2.5e-310, 3.0e21, 1.0 / 3.0,
+                                       std::numeric_limits<double>::quiet_NaN(),
+                                       std::numeric_limits<double>::infinity()};
+    std::mt19937 random(7);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const auto text = [&] {
+        std::string out;
+        for (std::size_t i = pick(6); i > 0; --i) out += pieces[pick(pieces.size())];
+        return out;
+    };
+    std::function<Value(int)> make = [&](int depth) -> Value {
+        switch (pick(depth > 3 ? 6 : 8)) {
+            case 0: return Value::null();
+            case 1: return Value(pick(2) == 0);
+            case 2:
+                return Value(static_cast<long long>(random()) * (pick(2) == 0 ? -1 : 1) *
+                             static_cast<long long>(random()));
+            case 3: return Value(reals[pick(reals.size())]);
+            case 4:
+            case 5: return Value(text());
+            case 6: {
+                Value::Array items;
+                for (std::size_t i = pick(4); i > 0; --i) items.push_back(make(depth + 1));
+                return Value(std::move(items));
+            }
+            default: {
+                Value::Dictionary members;
+                for (std::size_t i = pick(4); i > 0; --i) members.emplace(text(), make(depth + 1));
+                return Value(std::move(members));
+            }
+        }
+    };
+    int written = 0, refused = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const Value v = make(0);
+        const auto compact = libraryJson(v, -1);
+        ASSERT_EQ(v.toJson(), compact) << "value " << i;
+        ASSERT_EQ(v.toJsonPretty(), libraryJson(v, 2)) << "value " << i;
+        (compact ? written : refused)++;
+    }
+    // Both outcomes were met often.
+    EXPECT_GT(written, 1000);
+    EXPECT_GT(refused, 300);
+    // The limits on nesting and the kinds JSON has no form for still hold.
+    Value deep = Value::array();
+    for (std::size_t i = 1; i < foundation::kMaxNestingDepth; ++i) deep = Value(Value::Array{std::move(deep)});
+    EXPECT_TRUE(deep.toJson());
+    EXPECT_FALSE(Value(Value::Array{deep}).toJson());
+    EXPECT_FALSE(Value().toJson());
+    EXPECT_FALSE(Value::array({Value(foundation::Date{})}).toJson());
 }
 
 // What JSON text reads as, value by value, and what is refused (nullopt).
