@@ -1,7 +1,9 @@
 #include "platform/ui/Device.h"
 
 #include <cstdlib>
-#include <sstream>
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/SharedInstances.h"
@@ -9,11 +11,14 @@
 namespace ui {
 
 namespace {
-std::vector<long> parts(const std::string& v) {
+// The dotted parts of a version as numbers ("12." is 12; an empty part is 0).
+std::vector<long> parts(std::string_view v) {
     std::vector<long> out;
-    std::stringstream ss(v);
-    std::string part;
-    while (std::getline(ss, part, '.')) out.push_back(std::strtol(part.c_str(), nullptr, 10));
+    for (std::size_t start = 0; start < v.size();) {
+        const std::size_t dot = std::min(v.find('.', start), v.size());
+        out.push_back(std::strtol(std::string(v.substr(start, dot - start)).c_str(), nullptr, 10));
+        start = dot + 1;
+    }
     return out;
 }
 }  // namespace

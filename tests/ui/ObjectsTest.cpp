@@ -218,6 +218,13 @@ TEST_F(ObjectsTest, EnvironmentIsSettableAndFreshPerTest) {
     EXPECT_TRUE(ui::Device::current().systemVersionAtLeast("11"));
     EXPECT_FALSE(ui::Device::current().systemVersionAtLeast("11.10"));
     EXPECT_EQ(ui::Device::current().systemMajorVersion(), 11);
+    // A trailing dot adds no part; an empty part counts 0.
+    ui::Device::current().setSystemVersion("12.");
+    EXPECT_TRUE(ui::Device::current().systemVersionAtLeast("12.0.0"));
+    EXPECT_FALSE(ui::Device::current().systemVersionAtLeast("12.0.1"));
+    ui::Device::current().setSystemVersion("13..2");
+    EXPECT_TRUE(ui::Device::current().systemVersionAtLeast("13.0.2"));
+    EXPECT_FALSE(ui::Device::current().systemVersionAtLeast("13.1"));
     ui::Screen::main().useNotchedPhone();
     ui::Screen::main().setOrientation(ui::InterfaceOrientation::LandscapeRight);
     EXPECT_EQ(static_cast<int>(ui::Screen::main().orientation()), 3);
