@@ -72,8 +72,8 @@ std::shared_ptr<QZiOSXILMApp> appFromRecord(const Value& record) {
 // The record and flag paths of an application; nothing (with a log line) for
 // an identifier that is not one path component or without a container.
 struct RecordPaths {
-    fs::path record;
-    fs::path flag;
+    std::string record;  // in the system's form, not split into parts
+    std::string flag;
 };
 
 // The paths alone, the folder not looked at.
@@ -87,11 +87,14 @@ std::optional<RecordPaths> recordPathsOf(const std::string& bundleIdentifier) {
         VESKIT_LOG(foundation::LogLevel::Warning, "app record: no group information folder");
         return std::nullopt;
     }
-    return RecordPaths{*info / (bundleIdentifier + kRecordSuffix), *info / (bundleIdentifier + kNeedSuffix)};
+    std::string folder = info->native();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    folder += bundleIdentifier;
+    return RecordPaths{folder + kRecordSuffix, folder + kNeedSuffix};
 }
 
 void makeFolderOf(const RecordPaths& paths) {
-    const auto folder = paths.record.parent_path();
+    const auto folder = fs::path(paths.record).parent_path();
     if (!foundation::files::exists(folder)) (void)foundation::files::createDirectories(folder);
 }
 
@@ -150,7 +153,7 @@ public:
     static KeptRecords& shared() { return foundation::SharedInstances::get<KeptRecords>(); }
 
     std::mutex& stripeOf(const RecordPaths& paths) {
-        return stripes_[std::hash<std::string>{}(paths.record.native()) % stripes_.size()];
+        return stripes_[std::hash<std::string>{}(paths.record) % stripes_.size()];
     }
     // True when the last call for the record stored `info` (nothing: removed
     // it) with `flag`, and both files are as it left them.
@@ -158,23 +161,23 @@ public:
         std::optional<foundation::files::FileIdentity> record, flagFile;
         {
             std::lock_guard lock(mutex_);
-            const auto it = kept_.find(paths.record.native());
+            const auto it = kept_.find(paths.record);
             if (it == kept_.end() || it->second.flag != flag || !it->second.info.isIdenticalTo(info)) return false;
             record = it->second.record;
             flagFile = it->second.flagFile;
         }
-        return foundation::files::regularFileIdentity(paths.flag) == flagFile &&
-               foundation::files::regularFileIdentity(paths.record) == record;
+        return foundation::files::regularFileIdentity(paths.flag.c_str()) == flagFile &&
+               foundation::files::regularFileIdentity(paths.record.c_str()) == record;
     }
     // After a call: what it left when it succeeded whole, otherwise nothing.
     void leave(const RecordPaths& paths, bool succeeded, const Value& info, const char* flag) {
-        Kept kept{info, flag, foundation::files::regularFileIdentity(paths.record),
-                  foundation::files::regularFileIdentity(paths.flag)};
+        Kept kept{info, flag, foundation::files::regularFileIdentity(paths.record.c_str()),
+                  foundation::files::regularFileIdentity(paths.flag.c_str())};
         std::lock_guard lock(mutex_);
         if (succeeded && kept.flagFile && kept.record.has_value() == !info.isNothing())
-            kept_.insert_or_assign(paths.record.native(), std::move(kept));
+            kept_.insert_or_assign(paths.record, std::move(kept));
         else
-            kept_.erase(paths.record.native());
+            kept_.erase(paths.record);
     }
 
 private:
@@ -248,7 +251,7 @@ bool QZAppUtil::isQZEApp(const QZLMApp& app) {
 }
 
 bool QZAppUtil::isExistWithBundleID(const std::string& bundleIdentifier) {
-    return sys::Workspace::defaultWorkspace().containerWithIdentifier(bundleIdentifier).has_value();
+    return sys::Workspace::defaultWorkspace().hasContainerWithIdentifier(bundleIdentifier);
 }
 
 bool QZAppUtil::storeWithInfo(const Value& info, const std::string& bundleIdentifier, bool isNeedUpdate) {

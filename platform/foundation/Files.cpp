@@ -377,9 +377,11 @@ std::optional<std::string> readFile(const fs::path& path) {
     return file.readAll();
 }
 
-std::optional<FileIdentity> regularFileIdentity(const fs::path& path) {
+std::optional<FileIdentity> regularFileIdentity(const fs::path& path) { return regularFileIdentity(path.c_str()); }
+
+std::optional<FileIdentity> regularFileIdentity(const char* path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    if (::lstat(path, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     return identityOf(info);
 }
 

@@ -54,6 +54,8 @@ struct FileIdentity {
 // The identity of the regular file at `path` (a link is not followed);
 // nullopt when nothing is there or it is anything but a regular file.
 std::optional<FileIdentity> regularFileIdentity(const fs::path& path);
+// The same for a path already in the system's form (not split into parts first).
+std::optional<FileIdentity> regularFileIdentity(const char* path);
 
 // A regular file open for reading, and what it was when it was opened.
 struct OpenedFile {

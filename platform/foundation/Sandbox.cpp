@@ -1,5 +1,6 @@
 #include "platform/foundation/Sandbox.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -12,6 +13,7 @@ namespace {
 
 std::mutex gMutex;
 fs::path gRoot;  // guarded by gMutex
+std::atomic<std::uint64_t> gRootChanges{0};
 
 fs::path defaultRoot() {
     if (const char* home = std::getenv("LUMENHALL_HOME"); home && *home) return home;
@@ -36,7 +38,10 @@ fs::path root() {
 void setRoot(const fs::path& newRoot) {
     std::lock_guard lock(gMutex);
     gRoot = newRoot;
+    ++gRootChanges;
 }
+
+std::uint64_t rootChanges() { return gRootChanges.load(); }
 
 fs::path documents() { return ensure(root() / "Documents"); }
 fs::path preferences() { return ensure(root() / "Library" / "Preferences"); }

@@ -11,6 +11,7 @@
 // The root comes from LUMENHALL_HOME, else "$XDG_DATA_HOME/lumenhall", else
 // "~/.local/share/lumenhall". Tests set a fresh root per case.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -21,6 +22,9 @@ namespace fs = std::filesystem;
 fs::path root();
 // Replaces the root (tests; a program may call it before anything else runs).
 void setRoot(const fs::path& root);
+// Counts the replacements of the root: what was made under the root of one
+// count is under the current root while the count is the same.
+std::uint64_t rootChanges();
 
 // Each accessor creates its folder (0700) when missing.
 fs::path documents();

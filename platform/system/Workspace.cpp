@@ -208,11 +208,13 @@ struct Look {
         bool installing = false;
     };
 
-    Look(fs::path applications, std::uint64_t writes) : generation(writes), root(std::move(applications)) {
+    Look(std::uint64_t writes, std::uint64_t rootChanges)
+        : generation(writes), rootChanges(rootChanges), root(foundation::sandbox::applications()) {
         watch.watch(root, false);
     }
 
     const std::uint64_t generation;
+    const std::uint64_t rootChanges;  // of the sandbox, when the look was taken
     const fs::path root;
     FolderWatch watch;
     bool listed = false;
@@ -336,15 +338,16 @@ thread_local std::shared_ptr<Look> scopeLook;  // the look of this thread's scop
 // The look that answers now. Under lookMutex.
 std::shared_ptr<Look> lookNow() {
     const auto generation = writeGeneration.load();
-    // The folder's path only: it is made (when missing) for a new look, not for every question.
-    const fs::path root = foundation::sandbox::root() / "Applications";
+    // A look of another sandbox root is of another applications folder (made,
+    // when missing, for a new look only).
+    const auto rootChanges = foundation::sandbox::rootChanges();
     const auto current = [&](const std::shared_ptr<Look>& look) {
-        return look && look->generation == generation && look->root == root;
+        return look && look->generation == generation && look->rootChanges == rootChanges;
     };
     // A scope keeps its look until a write through a workspace, whatever else changes.
     if (lookDepth > 0 && current(scopeLook)) return scopeLook;
     if (!current(keptLook) || keptLook->watch.changed())
-        keptLook = std::make_shared<Look>(foundation::sandbox::applications(), generation);
+        keptLook = std::make_shared<Look>(generation, rootChanges);
     if (lookDepth > 0) scopeLook = keptLook;
     return keptLook;
 }
@@ -525,6 +528,11 @@ std::optional<fs::path> Workspace::containerWithIdentifier(const std::string& bu
         if (!look.folder(bundleIdentifier).exists) return std::nullopt;
         return look.root / bundleIdentifier;
     });
+}
+
+bool Workspace::hasContainerWithIdentifier(const std::string& bundleIdentifier) const {
+    if (!foundation::files::isSinglePathComponent(bundleIdentifier)) return false;
+    return withLook([&](Look& look) { return look.folder(bundleIdentifier).exists; });
 }
 
 std::shared_ptr<ui::Image> Workspace::iconForResourceProxy(const ApplicationProxy& proxy, int format) const {

@@ -149,6 +149,8 @@ public:
     // its folder when the application's folder exists, otherwise nothing.
     [[nodiscard]] std::optional<std::filesystem::path> containerWithIdentifier(
         const std::string& bundleIdentifier) const;
+    // Whether containerWithIdentifier answers a folder (its path not made).
+    [[nodiscard]] bool hasContainerWithIdentifier(const std::string& bundleIdentifier) const;
 
     // The icon of an application, by its proxy or its identifier; nullptr
     // when it has none. The stand-in keeps one icon per application, so the

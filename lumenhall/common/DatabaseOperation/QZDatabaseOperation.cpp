@@ -134,7 +134,7 @@ QZPlatformHandles QZPlatformHandles::load() {
 
 bool QZPlatformHandles::containerExists(const std::string& bundleIdentifier) const {
     if (!containerLibrary || !containerClass || !containerLookup) return false;
-    return sys::Workspace::defaultWorkspace().containerWithIdentifier(bundleIdentifier).has_value();
+    return sys::Workspace::defaultWorkspace().hasContainerWithIdentifier(bundleIdentifier);
 }
 
 QZDatabaseOperation::QZDatabaseOperation() : handles_(QZPlatformHandles::load()) {}
