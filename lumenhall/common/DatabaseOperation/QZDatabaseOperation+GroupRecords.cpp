@@ -72,28 +72,37 @@ bool acceptedPackage(const std::optional<std::string>& pkg) {
     return false;
 }
 
-Value::Dictionary groupRecord(const QZModelAppCommonInfo& record) {
-    Value::Dictionary group;
-    if (record.pkgName) group["CFBundleIdentifier"] = Value(*record.pkgName);
+namespace {
+
+// What the group record and its backup both hold.
+Value::Dictionary identityOf(const QZModelAppCommonInfo& record) {
+    Value::Dictionary fields;
+    if (record.pkgName) fields.emplace("CFBundleIdentifier", *record.pkgName);
     if (present(record.versionCode) && present(record.engineVersion))
-        group["CFBundleShortVersionString"] = Value(*record.versionCode + std::string(kQze) + *record.engineVersion);
-    if (record.appName) group["CFBundleDisplayName"] = Value(*record.appName);
+        fields.emplace("CFBundleShortVersionString", *record.versionCode + std::string(kQze) + *record.engineVersion);
+    if (record.appName) fields.emplace("CFBundleDisplayName", *record.appName);
+    return fields;
+}
+
+}  // namespace
+
+Value::Dictionary groupRecord(const QZModelAppCommonInfo& record) {
+    Value::Dictionary group = identityOf(record);
     Value::Array schemes;
     if (present(record.urlScheme)) schemes.emplace_back(*record.urlScheme);
-    group["CFBundleURLSchemes"] = Value(std::move(schemes));
+    group.emplace("CFBundleURLSchemes", std::move(schemes));
     return group;
 }
 
 Value::Dictionary backupRecord(const QZModelAppCommonInfo& record) {
-    Value::Dictionary backup = groupRecord(record);
-    backup.erase("CFBundleURLSchemes");
-    if (present(record.urlScheme)) backup["scheme"] = Value(*record.urlScheme);
+    Value::Dictionary backup = identityOf(record);
+    if (present(record.urlScheme)) backup.emplace("scheme", *record.urlScheme);
     return backup;
 }
 
-void storeInFramework(const Value::Dictionary& record, const std::string& pkg) {
+void storeInFramework(Value::Dictionary record, const std::string& pkg) {
     if (record.empty()) return;
-    onGlobalQueue([record, pkg] {
+    onGlobalQueue([record = Value(std::move(record)), pkg] {
         // The framework's container builder, found by name: the framework then
         // writes the record ciphered and lists it among its applications.
         auto build = veskit::QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:");
@@ -101,7 +110,7 @@ void storeInFramework(const Value::Dictionary& record, const std::string& pkg) {
             QZLOG("the framework's container builder is missing; the group record is not stored");
             return;
         }
-        (void)veskit::QZAppUtil::storeWithInfo(build(Value(record)), pkg, true);
+        (void)veskit::QZAppUtil::storeWithInfo(build(record), pkg, true);
     });
 }
 
@@ -135,9 +144,9 @@ void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& reco
         }
     }
     if (!recorded) {
-        const Value::Dictionary group = grouprecord::groupRecord(record);
-        QZLOGF("group record %s for %s", Value(group).toJson().value_or("").c_str(), pkg.c_str());
-        grouprecord::storeInFramework(group, pkg);
+        Value group(grouprecord::groupRecord(record));
+        QZLOGF("group record %s for %s", group.toJson().value_or("").c_str(), pkg.c_str());
+        grouprecord::storeInFramework(std::move(*group.asDict()), pkg);
     }
 
     auto& store = QZLocalPersistenceUtil::sharedInstance();

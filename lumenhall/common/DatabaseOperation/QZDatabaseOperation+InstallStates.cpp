@@ -261,7 +261,7 @@ QZDatabaseOperation::InstallStates QZDatabaseOperation::getInstalledArriOS11(
                 continue;
             }
             QZLOGF("store ==i== %s ===== %s", Value(backup).toJson().value_or("").c_str(), pkg.c_str());
-            grouprecord::storeInFramework(backup, pkg);
+            grouprecord::storeInFramework(std::move(backup), pkg);
         }
         // B5: the time rules.
         if (!p2) {

@@ -52,16 +52,12 @@ bool isTextValue(const std::optional<std::string>& text) { return text && !text-
 }  // namespace
 
 QZTmApp::List QZDatabaseOperation::getPlugInAppList() {
-    const auto hosts = pluginAppsForAllSandboxApp();
+    const auto hosts = hostInventory();
     auto& manager = QZDataManager::shareInstance();
     QZTmApp::List list;
-    if (!hosts.empty()) {
-        std::set<std::string> seen;
-        for (const auto& host : hosts) {
-            const std::string id = host.bundleIdentifier.value_or("");
-            if (!seen.insert(id).second) continue;
-            list.push_back(QZTmApp::initWithLMApp(host));
-        }
+    if (!hosts->records.empty()) {
+        list = hosts->records;
+        const auto& seen = hosts->identifiers;
         // The 32-bit 11.4 widens to 11.3999996: the band holds 11.4 and 11.4.1.
         const float version = systemVersionFloat();
         if (version >= 11.0f && static_cast<double>(version) < 11.4) {

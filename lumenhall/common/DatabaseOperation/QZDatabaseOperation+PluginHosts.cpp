@@ -10,6 +10,7 @@
 #include "model/app/QZPackageIndex.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/Queue.h"
+#include "platform/ui/Device.h"
 #include "utility/getAppChanges/QZGetAppChangesRequest.h"
 #include "utility/log/LogHelper.h"
 #include "utility/version/QZVersionTool.h"
@@ -375,18 +376,51 @@ std::optional<QZDatabaseOperation::Records> QZDatabaseOperation::pluginAppsWithA
     return found;
 }
 
+namespace {
+
+// The hosts of the extensions whose version carries "#qze", each once (its
+// first listing decides), in list order.
+std::vector<const sys::ApplicationProxy*> sandboxHostsOf(const QZDatabaseOperation::Plugins& installed) {
+    std::vector<const sys::ApplicationProxy*> hosts;
+    std::unordered_set<std::optional<std::string>> seen;  // hosts already listed
+    for (const auto& plugin : installed) {
+        if (!plugin.containingBundle) continue;
+        const auto& host = *plugin.containingBundle;
+        if (seen.insert(host.bundleIdentifier).second && contains(host.shortVersionString, "#qze"))
+            hosts.push_back(&host);
+    }
+    return hosts;
+}
+
+}  // namespace
+
 std::vector<sys::ApplicationProxy> QZDatabaseOperation::pluginAppsForAllSandboxApp() {
     refreshPluginInfoInQueue(installedPluginList() != nullptr);
     // The scan covers the whole installed-extension list as kept.
-    auto installed = installedPluginList();
+    const auto installed = installedPluginList();
     std::vector<sys::ApplicationProxy> hosts;
-    if (!installed) return hosts;
-    std::unordered_set<std::optional<std::string>> seen;  // hosts already listed
-    for (const auto& plugin : *installed) {
-        if (!plugin.containingBundle) continue;
-        const auto& host = *plugin.containingBundle;
-        if (seen.insert(host.bundleIdentifier).second) hosts.push_back(host);
-    }
-    std::erase_if(hosts, [](const sys::ApplicationProxy& host) { return !contains(host.shortVersionString, "#qze"); });
+    if (installed)
+        for (const auto* host : sandboxHostsOf(*installed)) hosts.push_back(*host);
     return hosts;
+}
+
+std::shared_ptr<const QZDatabaseOperation::HostInventory> QZDatabaseOperation::hostInventory() {
+    refreshPluginInfoInQueue(installedPluginList() != nullptr);
+    auto installed = installedPluginList();
+    const std::string system = ui::Device::current().systemVersion();
+    {
+        std::lock_guard lock(mutex_);
+        if (hostInventory_ && hostInventory_->source == installed && hostInventory_->systemVersion == system)
+            return hostInventory_;
+    }
+    auto made = std::make_shared<HostInventory>();
+    if (installed)
+        for (const auto* host : sandboxHostsOf(*installed))
+            if (made->identifiers.insert(host->bundleIdentifier.value_or("")).second)
+                made->records.push_back(QZTmApp::initWithLMApp(*host));
+    made->source = std::move(installed);
+    made->systemVersion = system;
+    std::lock_guard lock(mutex_);
+    hostInventory_ = made;
+    return made;
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -509,6 +510,17 @@ private:
         std::unordered_map<std::string, std::size_t> hostAt;
     };
     std::shared_ptr<const EngineIndex> engineIndex_;
+    // The installed records of the hosts of one kept list on one system
+    // version, each host once: the same list answers the same records.
+    struct HostInventory {
+        std::shared_ptr<const Plugins> source;
+        std::string systemVersion;
+        QZTmApp::List records;
+        std::set<std::string> identifiers;  // of the records ("" for none)
+    };
+    std::shared_ptr<const HostInventory> hostInventory_;
+    // The hosts of the kept list (refreshed when due) as installed records.
+    std::shared_ptr<const HostInventory> hostInventory();
     // The extensions of `installed` and their index, kept while it is the kept list.
     std::shared_ptr<const EngineIndex> engineIndexOf(const std::shared_ptr<const Plugins>& installed);
     const sys::ApplicationProxy* pluginHostIn(const Plugins& engines, const std::string& bundleIdentifier);

@@ -23,7 +23,7 @@ foundation::Value::Dictionary groupRecord(const QZModelAppCommonInfo& record);
 foundation::Value::Dictionary backupRecord(const QZModelAppCommonInfo& record);
 // On a global queue: the record, in container form, as the package's group
 // record in the framework (needing update). Nothing for an empty record.
-void storeInFramework(const foundation::Value::Dictionary& record, const std::string& pkg);
+void storeInFramework(foundation::Value::Dictionary record, const std::string& pkg);
 // On a global queue: the framework drops the package's group record.
 void removeFromFramework(const std::string& pkg);
 

@@ -724,7 +724,7 @@ std::optional<Value::Dictionary> QZLocalPersistenceUtil::getGroupAppInfoBackupWi
         logWrongType(QZSettingsKey::GroupAppInfoBackup, stored, "dictionary");
         return std::nullopt;
     }
-    return *stored.asDict();
+    return std::move(*stored.asDict());
 }
 
 std::optional<std::string> QZLocalPersistenceUtil::getSchemeFromeGroupAppInfoBackupWithPkgName(
