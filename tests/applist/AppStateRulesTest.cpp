@@ -218,12 +218,24 @@ TEST_F(AppStateRulesTest, TheKeptUpdateListFollowsEveryChangeOfItsInputs) {
     const auto rescan = [&] { scanArray = scan(scanned); };
     std::string system = "12.0";
     std::shared_ptr<const Value::Array> container;
+    std::shared_ptr<const QZTmApp::List> cached;
+    const auto cache = [&](const std::string& id, const std::string& version) {
+        auto app = std::make_shared<QZTmApp>();
+        app->bundleIdentifier = id;
+        app->shortVersionString = version;
+        app->qzeVersion = "3.1.0";
+        cached = std::make_shared<const QZTmApp::List>(QZTmApp::List{app});
+    };
+    // A native record whose installed copy only the device can tell of (its scheme opening or not).
+    const auto native = rec("com.native", "2.0", std::nullopt, "0");
+    native->urlScheme = "nativeapp";
     installed_ = {list[0], list[1]};
     QZUpdateListKept kept;
     const auto pass = [&] {
         auto in = inputs(system);
         in.ios12InstalledArray = scanArray;
         in.iOS11InstalledArray = container;
+        in.lmappArray = cached;
         return in;
     };
     const std::pair<const char*, std::function<void()>> steps[] = {
@@ -251,6 +263,24 @@ TEST_F(AppStateRulesTest, TheKeptUpdateListFollowsEveryChangeOfItsInputs) {
          }},
         {"the list made anew from the same records", [&] { list = Records(list.rbegin(), list.rend()); }},
         {"another system band", [&] { system = "11.4"; }},
+        {"on 11.x, the same again", [] {}},
+        {"a record known from the cached records", [&] {
+             const auto app4 = std::find_if(list.begin(), list.end(), [](const Record& r) { return r->pkgName == "com.app4"; });
+             ASSERT_NE(app4, list.end());
+             installed_.push_back(*app4), cache("com.app4", "1.0#qze3.1.0");
+         }},
+        {"its cached version changes", [&] { cache("com.app4", "2.0#qze3.1.0"); }},
+        {"the cached records listed anew, the same ones", [&] {
+             cached = std::make_shared<const QZTmApp::List>(*cached);
+         }},
+        {"a native record the device answers for", [&] { list.push_back(native), installed_.push_back(native); }},
+        {"an application declaring its scheme installed", [&] {
+             ASSERT_TRUE(sys::Workspace::defaultWorkspace().installApplication(Value::dict(
+                 {{"CFBundleIdentifier", "com.other"},
+                  {"CFBundleShortVersionString", "1.0"},
+                  {"CFBundleURLTypes",
+                   Value::array({Value::dict({{"CFBundleURLSchemes", Value::array({"nativeapp"})}})})}})));
+         }},
         {"back to 12", [&] { system = "12.0"; }},
         {"a shorter list", [&] { list.resize(3); }},
     };

@@ -54,6 +54,9 @@ public:
     }
 
     Part temp, installing, installed, offShelf, scan, lmapps, lmappsLast, container;
+    // Set once an answer asked the device itself (not the lists): such an
+    // answer cannot be kept from pass to pass.
+    bool askedDevice = false;
 
 private:
     bool pass_;
@@ -147,7 +150,10 @@ Value::Dictionary localInformation(const QZModelAppCommonInfo& record, const QZA
                                    Lookups& look) {
     const std::string pkg = text(record.pkgName);
     const float v = in.systemVersion;
-    if (v < 11.0f) return QZDatabaseOperation::sharedInstance().applicationWithBundleID(pkg);
+    if (v < 11.0f) {
+        look.askedDevice = true;
+        return QZDatabaseOperation::sharedInstance().applicationWithBundleID(pkg);
+    }
     const Value* entry = scanEntry(in, pkg, look);
     if (v >= 12.0f) {
         if (!entry) return {};
@@ -170,6 +176,7 @@ Value::Dictionary localInformation(const QZModelAppCommonInfo& record, const QZA
     }
     const auto* installed = in.appListInstalledArray;
     const auto at = findRecord(look, &Lookups::installed, installed, pkg);
+    look.askedDevice = true;
     return QZDatabaseOperation::sharedInstance().applicationWithBundleIDForiOS11(pkg, at ? (*installed)[*at] : nullptr);
 }
 
@@ -394,14 +401,15 @@ QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const 
                                                                          const QZAppStateInputs& in,
                                                                          QZUpdateListKept* kept) {
     Lookups look(true);
-    // From 12 on a native record's answer rests on its own package's inputs
-    // only (below, the device is asked directly): those answers can be kept.
-    if (kept && (in.systemVersion < 12.0f || kept->systemVersion != in.systemVersion || !(kept->rules == in.rules)))
+    // From 11 on a native record's answer rests on its own package's inputs
+    // only, unless it asked the device (below 11 always; on 11.x for a package
+    // neither scanned nor cached): the other answers can be kept.
+    if (kept && (in.systemVersion < 11.0f || kept->systemVersion != in.systemVersion || !(kept->rules == in.rules)))
         *kept = QZUpdateListKept{};
     // The packages whose inputs changed since the last pass, by the hashes of
     // their names (two names of one hash are both judged again).
     std::unordered_set<std::size_t> changed;
-    if (kept && in.systemVersion >= 12.0f) {
+    if (kept && in.systemVersion >= 11.0f) {
         kept->systemVersion = in.systemVersion;
         kept->rules = in.rules;
         kept->answers.resize(list.size());
@@ -414,6 +422,10 @@ QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const 
         if (kept->scan != in.ios12InstalledArray) {
             const auto was = std::exchange(kept->scan, in.ios12InstalledArray);
             changedFirsts(was.get(), kept->scan.get(), bundleIdOfEntry, std::equal_to<>(), changed);
+        }
+        if (kept->lmapps != in.lmappArray) {
+            const auto was = std::exchange(kept->lmapps, in.lmappArray);
+            changedFirsts(was.get(), kept->lmapps.get(), bundleIdOf, std::equal_to<>(), changed);
         }
         if (kept->container != in.iOS11InstalledArray) {
             const auto was = std::exchange(kept->container, in.iOS11InstalledArray);
@@ -434,7 +446,7 @@ QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const 
         if (kept && record && kept->answers[i].record == record) {
             const auto& answer = kept->answers[i];
             if (answer.nameless) continue;
-            if (!answer.h5 && (changed.empty() || !changed.count(answer.pkgHash))) {
+            if (!answer.h5 && !answer.askedDevice && (changed.empty() || !changed.count(answer.pkgHash))) {
                 if (answer.update) updates.push_back(record);
                 continue;
             }
@@ -444,15 +456,17 @@ QZAppStateRules::Records QZAppStateRules::upDateTheArrayOfUpdateArrayWith(const 
             continue;
         }
         std::uint64_t state = kNotInstalled;
+        look.askedDevice = false;
         if (record->isH5App()) {
             const Value answer = h5Answer(*record, in);
             if (answered(answer) && h5State(*record, answer) == kUpdate) state = kUpdate;
         } else {
             state = detectedState(*record, state, in, true, look);
         }
-        if (kept)
-            kept->answers[i] = {record, std::hash<std::string_view>()(*record->pkgName), false, record->isH5App(),
-                                state == kUpdate};
+        if (kept) {
+            const std::size_t pkgHash = std::hash<std::string_view>()(*record->pkgName);
+            kept->answers[i] = {record, pkgHash, false, record->isH5App(), state == kUpdate, look.askedDevice};
+        }
         if (state == kUpdate) updates.push_back(record);
     }
     if (!in.appDeleteArray || in.appDeleteArray->empty()) return updates;

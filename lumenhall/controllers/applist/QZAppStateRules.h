@@ -111,13 +111,14 @@ struct QZClickedTableChecks {
     QZSchemeIndex schemes;
 };
 
-// What a list's update list keeps from one pass to the next, from system 12
+// What a list's update list keeps from one pass to the next, from system 11
 // on: each record's answer, and the inputs' lists the pass read (whether a
-// package is installed natively, the extension scan, the shared container),
-// held. A later pass takes a record's answer again while the record and the
-// first entries of its package in those lists are as they were, and judges
-// the rest afresh: a tick or a further page decides only what changed. H5
-// records are always asked of the H5 host again.
+// package is installed natively, the extension scan, the cached installed
+// records, the shared container), held. A later pass takes a record's answer
+// again while the record and the first entries of its package in those lists
+// are as they were, and judges the rest afresh: a tick or a further page
+// decides only what changed. H5 records are always asked of the H5 host
+// again, and an answer that asked the device itself is always judged again.
 struct QZUpdateListKept {
     struct Answer {
         std::shared_ptr<const QZModelAppCommonInfo> record;  // held: its address names it
@@ -125,12 +126,14 @@ struct QZUpdateListKept {
         bool nameless = false;    // no usable package name: not on the list
         bool h5 = false;
         bool update = false;
+        bool askedDevice = false;  // judged again at every pass
     };
     float systemVersion = 0;
     QZAppStateInputs::Rules rules;
     std::vector<Answer> answers;  // by list position
     QZAppStateInputs::Records installed;
     std::shared_ptr<const foundation::Value::Array> scan, container;
+    std::shared_ptr<const QZTmApp::List> lmapps;
 };
 
 class QZAppStateRules {
