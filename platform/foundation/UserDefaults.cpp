@@ -135,10 +135,18 @@ std::optional<UserDefaults> UserDefaults::suite(const std::string& name) {
 }
 
 Value UserDefaults::objectForKey(std::string_view key) const {
+    Value object;
+    readObject(key, [&](const Value* stored) {
+        if (stored) object = *stored;
+    });
+    return object;
+}
+
+void UserDefaults::readObject(std::string_view key, const std::function<void(const Value*)>& read) const {
     auto d = open(domain_);
     std::lock_guard lock(d->mutex);
     auto it = d->values.find(key);
-    return it == d->values.end() ? Value() : it->second;
+    read(it == d->values.end() ? nullptr : &it->second);
 }
 
 bool UserDefaults::setObject(Value value, std::string_view key) {

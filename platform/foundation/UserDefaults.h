@@ -22,6 +22,7 @@
 // that has new content to write replaces it.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,6 +44,10 @@ public:
 
     // The stored object; nothing when the key is absent.
     Value objectForKey(std::string_view key) const;
+    // Calls `read` with the stored object (null when the key is absent) while
+    // the domain is held: a look without a copy. `read` must not use the
+    // defaults.
+    void readObject(std::string_view key, const std::function<void(const Value*)>& read) const;
     // Stores a copy of `value`. Nothing or null removes the key. A value that a
     // property list cannot hold (nothing or null inside an array or
     // dictionary) is refused with a log line and the stored value stays.

@@ -74,20 +74,27 @@ bool acceptedPackage(const std::optional<std::string>& pkg) {
 
 namespace {
 
-// What the group record and its backup both hold.
-Value::Dictionary identityOf(const QZModelAppCommonInfo& record) {
-    Value::Dictionary fields;
-    if (record.pkgName) fields.emplace("CFBundleIdentifier", *record.pkgName);
+// Hands `field` the texts the group record and its backup both hold, by key.
+template <class Field>
+void identityFields(const QZModelAppCommonInfo& record, Field&& field) {
+    if (record.pkgName) field("CFBundleIdentifier", *record.pkgName);
     if (present(record.versionCode) && present(record.engineVersion))
-        fields.emplace("CFBundleShortVersionString", *record.versionCode + std::string(kQze) + *record.engineVersion);
-    if (record.appName) fields.emplace("CFBundleDisplayName", *record.appName);
-    return fields;
+        field("CFBundleShortVersionString", *record.versionCode + std::string(kQze) + *record.engineVersion);
+    if (record.appName) field("CFBundleDisplayName", *record.appName);
+}
+
+// Hands `field` the texts of the backup record, by key.
+template <class Field>
+void backupFields(const QZModelAppCommonInfo& record, Field&& field) {
+    identityFields(record, field);
+    if (present(record.urlScheme)) field("scheme", *record.urlScheme);
 }
 
 }  // namespace
 
 Value::Dictionary groupRecord(const QZModelAppCommonInfo& record) {
-    Value::Dictionary group = identityOf(record);
+    Value::Dictionary group;
+    identityFields(record, [&](const char* key, std::string text) { group.emplace(key, std::move(text)); });
     Value::Array schemes;
     if (present(record.urlScheme)) schemes.emplace_back(*record.urlScheme);
     group.emplace("CFBundleURLSchemes", std::move(schemes));
@@ -95,9 +102,20 @@ Value::Dictionary groupRecord(const QZModelAppCommonInfo& record) {
 }
 
 Value::Dictionary backupRecord(const QZModelAppCommonInfo& record) {
-    Value::Dictionary backup = identityOf(record);
-    if (present(record.urlScheme)) backup.emplace("scheme", *record.urlScheme);
+    Value::Dictionary backup;
+    backupFields(record, [&](const char* key, std::string text) { backup.emplace(key, std::move(text)); });
     return backup;
+}
+
+bool holdsBackupOf(const Value::Dictionary& stored, const QZModelAppCommonInfo& record) {
+    std::size_t fields = 0;
+    bool same = true;
+    backupFields(record, [&](const char* key, const std::string& text) {
+        ++fields;
+        const auto it = stored.find(std::string_view(key));
+        same = same && it != stored.end() && it->second.asString() && *it->second.asString() == text;
+    });
+    return same && fields == stored.size();
 }
 
 void storeInFramework(Value::Dictionary record, const std::string& pkg) {
@@ -150,21 +168,21 @@ void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& reco
     }
 
     auto& store = QZLocalPersistenceUtil::sharedInstance();
-    auto kept = store.getGroupAppInfoBackupWithPkgName(Value(pkg));
-    const bool held = kept.has_value();
-    const Value backup(std::move(kept).value_or(Value::Dictionary{}));
-    const std::string* stored = backup["CFBundleShortVersionString"].asString();
-    bool replace = !stored || stored->empty();
-    if (!replace && stored->find('#') != std::string::npos) {
-        const std::string first = stored->substr(0, stored->find('#'));
-        const std::string last = stored->substr(stored->rfind('#') + 1);
-        replace = !(record.versionCode && first == *record.versionCode && record.engineVersion &&
-                    last == lastDotted(*record.engineVersion));
-    }
-    if (!replace) return;
-    // The backup stored again as it is (the rule keeps none of the "#qze" form) changes nothing.
-    Value fresh(grouprecord::backupRecord(record));
-    if (!held || !backup.isIdenticalTo(fresh)) store.setGroupAppInfoBackupWithPkgName(Value(pkg), fresh);
+    bool replace = false, same = false;
+    store.readGroupAppInfoBackupWithPkgName(Value(pkg), [&](const Value::Dictionary* backup) {
+        const auto version = backup ? backup->find("CFBundleShortVersionString") : Value::Dictionary::const_iterator();
+        const std::string* stored = backup && version != backup->end() ? version->second.asString() : nullptr;
+        replace = !stored || stored->empty();
+        if (!replace && stored->find('#') != std::string::npos) {
+            const std::string first = stored->substr(0, stored->find('#'));
+            const std::string last = stored->substr(stored->rfind('#') + 1);
+            replace = !(record.versionCode && first == *record.versionCode && record.engineVersion &&
+                        last == lastDotted(*record.engineVersion));
+        }
+        // The backup stored again as it is (the rule keeps none of the "#qze" form) changes nothing.
+        same = replace && backup && grouprecord::holdsBackupOf(*backup, record);
+    });
+    if (replace && !same) store.setGroupAppInfoBackupWithPkgName(Value(pkg), Value(grouprecord::backupRecord(record)));
 }
 
 std::optional<QZDatabaseOperation::Array> QZDatabaseOperation::getTheSandboxAppActionAuditContentMeswith(

@@ -21,6 +21,8 @@ bool acceptedPackage(const std::optional<std::string>& pkg);
 foundation::Value::Dictionary groupRecord(const QZModelAppCommonInfo& record);
 // The group record without the schemes, with "scheme" when there is one.
 foundation::Value::Dictionary backupRecord(const QZModelAppCommonInfo& record);
+// Whether `stored` is identical to backupRecord(record) (none is built).
+bool holdsBackupOf(const foundation::Value::Dictionary& stored, const QZModelAppCommonInfo& record);
 // On a global queue: the record, in container form, as the package's group
 // record in the framework (needing update). Nothing for an empty record.
 void storeInFramework(foundation::Value::Dictionary record, const std::string& pkg);

@@ -716,15 +716,26 @@ void QZLocalPersistenceUtil::setGroupAppInfoBackupWithPkgName(const Value& pkgNa
 }
 
 std::optional<Value::Dictionary> QZLocalPersistenceUtil::getGroupAppInfoBackupWithPkgName(const Value& pkgName) const {
+    std::optional<Value::Dictionary> backup;
+    readGroupAppInfoBackupWithPkgName(pkgName, [&](const Value::Dictionary* stored) {
+        if (stored) backup = *stored;
+    });
+    return backup;
+}
+
+void QZLocalPersistenceUtil::readGroupAppInfoBackupWithPkgName(
+    const Value& pkgName, const std::function<void(const Value::Dictionary*)>& read) const {
     auto key = backupKey(pkgName);
-    if (!key) return std::nullopt;
-    Value stored = defaults_.objectForKey(*key);
-    if (stored.isNothing()) return std::nullopt;
-    if (!stored.isDictionary()) {
-        logWrongType(QZSettingsKey::GroupAppInfoBackup, stored, "dictionary");
-        return std::nullopt;
+    if (!key) {
+        read(nullptr);
+        return;
     }
-    return std::move(*stored.asDict());
+    std::optional<Value> wrong;  // logged once the store is let go
+    defaults_.readObject(*key, [&](const Value* stored) {
+        if (stored && !stored->isDictionary()) wrong = *stored;
+        read(stored ? stored->asDict() : nullptr);
+    });
+    if (wrong) logWrongType(QZSettingsKey::GroupAppInfoBackup, *wrong, "dictionary");
 }
 
 std::optional<std::string> QZLocalPersistenceUtil::getSchemeFromeGroupAppInfoBackupWithPkgName(

@@ -35,6 +35,7 @@
 // second writer of the same key.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -110,6 +111,10 @@ public:
     // The setter and remover synchronise, unless a WriteBatch is open on the thread.
     void setGroupAppInfoBackupWithPkgName(const foundation::Value& pkgName, const foundation::Value& info);
     std::optional<foundation::Value::Dictionary> getGroupAppInfoBackupWithPkgName(const foundation::Value& pkgName) const;
+    // Calls `read` with the stored backup (null when there is none) without
+    // copying it; `read` must not use the settings store.
+    void readGroupAppInfoBackupWithPkgName(const foundation::Value& pkgName,
+                                           const std::function<void(const foundation::Value::Dictionary*)>& read) const;
     std::optional<std::string> getSchemeFromeGroupAppInfoBackupWithPkgName(const foundation::Value& pkgName) const;
     void removeGroupAppInfoBackupWithPkgName(const foundation::Value& pkgName);
     // While one is open on a thread, that thread's backup writes change the
