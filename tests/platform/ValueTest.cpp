@@ -177,6 +177,8 @@ TEST(Value, JsonTextIsTheJsonLibrarysTextOfEveryKindOfValue) {
                                        std::numeric_limits<double>::infinity()};
     std::mt19937 random(7);
     const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    std::uniform_int_distribution<long long> anyInteger(std::numeric_limits<long long>::min(),
+                                                        std::numeric_limits<long long>::max());
     const auto text = [&] {
         std::string out;
         for (std::size_t i = pick(6); i > 0; --i) out += pieces[pick(pieces.size())];
@@ -186,9 +188,7 @@ TEST(Value, JsonTextIsTheJsonLibrarysTextOfEveryKindOfValue) {
         switch (pick(depth > 3 ? 6 : 8)) {
             case 0: return Value::null();
             case 1: return Value(pick(2) == 0);
-            case 2:
-                return Value(static_cast<long long>(random()) * (pick(2) == 0 ? -1 : 1) *
-                             static_cast<long long>(random()));
+            case 2: return Value(anyInteger(random));
             case 3: return Value(reals[pick(reals.size())]);
             case 4:
             case 5: return Value(text());
