@@ -4,13 +4,18 @@
 #include "veskit/QZAppUtil.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/foundation/Files.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/security/Base64.h"
+#include "platform/system/FolderWatch.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/Image.h"
 #include "veskit/QZAppGroupUtil.h"
@@ -146,8 +151,10 @@ std::optional<Value> recordWithVersion(const fs::path& record, const std::string
 // handed the same again while both files are still the versions it left finds
 // the store holding it already, and writes nothing (no lock file, no
 // rewrite, no sync). A file changed since, by anyone, has another identity.
-// Calls for one record are kept apart by a stripe lock, so what is kept
-// is always what that call wrote.
+// The files are looked at only when the records' folder may have changed: a
+// watch of the folder, taken before they were last found as left, in which
+// no change waits, vouches for them. Calls for one record are kept apart by
+// a stripe lock, so what is kept is always what that call wrote.
 class KeptRecords {
 public:
     static KeptRecords& shared() { return foundation::SharedInstances::get<KeptRecords>(); }
@@ -159,21 +166,37 @@ public:
     // it) with `flag`, and both files are as it left them.
     bool holds(const RecordPaths& paths, const Value& info, const char* flag) {
         std::optional<foundation::files::FileIdentity> record, flagFile;
+        std::uint64_t seenUnder = 0;
+        std::shared_ptr<const Watch> watch;
         {
             std::lock_guard lock(mutex_);
             const auto it = kept_.find(paths.record);
             if (it == kept_.end() || it->second.flag != flag || !it->second.info.isIdenticalTo(info)) return false;
             record = it->second.record;
             flagFile = it->second.flagFile;
+            seenUnder = it->second.seenUnder;
+            watch = watchOf(paths);
         }
-        return foundation::files::regularFileIdentity(paths.flag.c_str()) == flagFile &&
-               foundation::files::regularFileIdentity(paths.record.c_str()) == record;
+        if (watch && !watch->folder.waiting()) {
+            if (seenUnder == watch->number) return true;
+        } else if (watch) {
+            std::lock_guard lock(mutex_);
+            watch = renewed(watch);
+        }
+        // Looked at under a watch taken before, which vouches for them from now on.
+        if (foundation::files::regularFileIdentity(paths.flag.c_str()) != flagFile ||
+            foundation::files::regularFileIdentity(paths.record.c_str()) != record)
+            return false;
+        std::lock_guard lock(mutex_);
+        if (const auto it = kept_.find(paths.record); it != kept_.end()) it->second.seenUnder = watch ? watch->number : 0;
+        return true;
     }
     // After a call: what it left when it succeeded whole, otherwise nothing.
     void leave(const RecordPaths& paths, bool succeeded, const Value& info, const char* flag) {
         Kept kept{info, flag, foundation::files::regularFileIdentity(paths.record.c_str()),
-                  foundation::files::regularFileIdentity(paths.flag.c_str())};
+                  foundation::files::regularFileIdentity(paths.flag.c_str()), 0};
         std::lock_guard lock(mutex_);
+        retryWatch_ = true;  // the call may have made the folder
         if (succeeded && kept.flagFile && kept.record.has_value() == !info.isNothing())
             kept_.insert_or_assign(paths.record, std::move(kept));
         else
@@ -185,10 +208,48 @@ private:
         Value info;        // the record stored; nothing after a removal
         std::string flag;  // "YES" or "NO"
         std::optional<foundation::files::FileIdentity> record, flagFile;
+        std::uint64_t seenUnder;  // the watch under which both were last found as left (0: none)
     };
+    struct Watch {
+        sys::FolderWatch folder;
+        std::uint64_t number = 0;
+    };
+
+    // The watch of the records' folder, taken anew for another folder or
+    // sandbox; none when the folder cannot be watched (not there, or past the
+    // system's limit), asked again only after a call of ours has written.
+    // Under mutex_, as are the two below.
+    std::shared_ptr<const Watch> watchOf(const RecordPaths& paths) {
+        const std::string_view folder = std::string_view(paths.record).substr(0, paths.record.rfind('/'));
+        const auto root = foundation::sandbox::rootChanges();
+        if (folder_ != folder || root_ != root || (!watch_ && retryWatch_)) {
+            folder_ = folder;
+            root_ = root;
+            retryWatch_ = false;
+            watch_ = watchFolder();
+        }
+        return watch_;
+    }
+    // A watch taken after `changed` saw a change.
+    std::shared_ptr<const Watch> renewed(const std::shared_ptr<const Watch>& changed) {
+        if (watch_ == changed) watch_ = watchFolder();
+        return watch_;
+    }
+    std::shared_ptr<const Watch> watchFolder() {
+        auto watch = std::make_shared<Watch>();
+        watch->folder.watch(fs::path(folder_), false);
+        if (watch->folder.failed()) return nullptr;
+        watch->number = ++watchNumber_;
+        return watch;
+    }
+
     std::array<std::mutex, 64> stripes_;
     std::mutex mutex_;
-    std::unordered_map<std::string, Kept> kept_;  // by record path; guarded by mutex_
+    std::unordered_map<std::string, Kept> kept_;  // by record path; guarded by mutex_, as are the fields below
+    std::shared_ptr<const Watch> watch_;
+    std::string folder_;
+    std::uint64_t root_ = 0, watchNumber_ = 0;
+    bool retryWatch_ = false;
 };
 
 // The record and its flag of one update become durable together, once,

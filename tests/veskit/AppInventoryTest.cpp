@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -270,6 +272,38 @@ TEST_F(AppInventoryTest, StoringWhatTheRecordHoldsWritesNothingUntilAnotherWrite
     // Another flag asked for is a change too.
     ASSERT_TRUE(QZAppUtil::storeWithInfo(stored, "com.m.mail", false));
     EXPECT_EQ(readFlag("com.m.mail"), Value("NO"));
+}
+
+// Once a record is known as stored, its files are not looked at again until
+// its folder changes: whatever another writer does to them, or to the folder,
+// the next store finds and writes back.
+TEST_F(AppInventoryTest, AStoreWritesBackWhateverAnotherWriterDidToItsFilesOrFolder) {
+    const Value stored = container(record("com.m.mail", "1.0#qze1.0"));
+    const fs::path xml = info() / "com.m.mail.xml", flag = info() / "com.m.mail_need.json";
+    const auto replaceFolder = [&](bool keepOld) {
+        if (keepOld) fs::rename(info(), info().string() + ".old");
+        else fs::remove_all(info());
+        fs::create_directories(info());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"record removed", [&] { fs::remove(xml); }},
+        {"flag removed", [&] { fs::remove(flag); }},
+        {"record replaced by a rename",
+         [&] {
+             ASSERT_TRUE(foundation::files::writeFileAtomic(info() / "other.tmp", std::string("other")));
+             fs::rename(info() / "other.tmp", xml);
+         }},
+        {"flag written in place", [&] { ASSERT_TRUE(NSStringqzwriteto::writeToFile(flag, "NO")); }},
+        {"folder removed and made again", [&] { replaceFolder(false); }},
+        {"folder moved away, another in its place", [&] { replaceFolder(true); }},
+    };
+    for (const auto& [what, change] : changes) {
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(QZAppUtil::storeWithInfo(stored, "com.m.mail", true)) << what;
+        change();
+        ASSERT_TRUE(QZAppUtil::storeWithInfo(stored, "com.m.mail", true)) << what;
+        EXPECT_EQ(readRecord("com.m.mail"), record("com.m.mail", "1.0#qze1.0")) << what;
+        EXPECT_EQ(readFlag("com.m.mail"), Value("YES")) << what;
+    }
 }
 
 // The application stores records on a global queue while others read the
