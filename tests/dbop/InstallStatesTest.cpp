@@ -209,6 +209,21 @@ TEST_F(AppsTest, GroupRecordsAndTheirBackups) {
     }
     ASSERT_TRUE(dispatch::waitForBackgroundWork());
     EXPECT_TRUE(fs::exists(info / "com.g.xml"));  // the whole text as version does not match
+    // Each field the record is made from reaches the framework when it changes.
+    fs::create_directories(foundation::sandbox::applications() / "com.g");
+    for (const char* name : {"G", "G2"})
+        for (const char* scheme : {"tavrix501", "tavrix502"}) {
+            r->appName = name;
+            r->urlScheme = scheme;
+            op().updateAppGroupAppInfo(*r, {});
+            ASSERT_TRUE(dispatch::waitForBackgroundWork());
+            const auto listed = veskit::QZAppUtil::iOS11AllLocationFiles();
+            ASSERT_EQ(listed.size(), 1u);
+            EXPECT_EQ(listed[0]->bundleIdentifier(), "com.g");
+            EXPECT_EQ(listed[0]->qzeVersion(), "2.1.2.512");
+            EXPECT_EQ(listed[0]->name(), name);
+            EXPECT_EQ(listed[0]->shemeArray(), std::vector<std::string>{scheme});
+        }
 
     auto bad = record("../x", "1.0");
     bad->engineVersion = "5";

@@ -3,8 +3,10 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
-#include <functional>
 #include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,21 +29,40 @@ constexpr std::string_view kQze = "#qze";
 
 bool present(const std::optional<std::string>& text) { return text && !text->empty(); }
 
-using Call = std::function<void()>;
+// A framework call: the package's group record stored, or dropped when null.
+struct Call {
+    std::string pkg;
+    grouprecord::Shared record;
+
+    void operator()() const {
+        if (!record) {
+            (void)veskit::QZAppUtil::removeInfoWithBundleID(pkg, true);
+            return;
+        }
+        // The framework's container builder, found by name: the framework then
+        // writes the record ciphered and lists it among its applications.
+        auto build = veskit::QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:");
+        if (!build) {
+            QZLOG("the framework's container builder is missing; the group record is not stored");
+            return;
+        }
+        (void)veskit::QZAppUtil::storeWithInfo(build(*record), pkg, true);
+    }
+};
 
 // The framework calls gathered on this thread while FrameworkCalls scopes are open.
+constexpr std::size_t kCallsPerJob = 64;
 struct Gathered {
     int open = 0;
     std::vector<Call> calls;
 };
 thread_local Gathered gathered;
 
-constexpr std::size_t kCallsPerJob = 64;
-
 // One job on a global queue making the gathered calls in order.
 void queueGathered() {
+    if (gathered.calls.empty()) return;
     auto job = std::make_shared<const std::vector<Call>>(std::exchange(gathered.calls, {}));
-    if (job->empty()) return;
+    gathered.calls.reserve(kCallsPerJob);
     dispatch::Queue::global().async([job] {
         for (const auto& call : *job) call();
     });
@@ -52,15 +73,33 @@ void onGlobalQueue(Call call) {
         dispatch::Queue::global().async(std::move(call));
         return;
     }
+    if (gathered.calls.capacity() == 0) gathered.calls.reserve(kCallsPerJob);
     gathered.calls.push_back(std::move(call));
     if (gathered.calls.size() >= kCallsPerJob) queueGathered();  // under way while the pass goes on
 }
 
 // The text after the last "." (the whole text without one).
-std::string lastDotted(const std::string& text) {
+std::string_view lastDotted(std::string_view text) {
     auto at = text.rfind('.');
-    return at == std::string::npos ? text : text.substr(at + 1);
+    return at == std::string_view::npos ? text : text.substr(at + 1);
 }
+
+// A package's group record and its text for the log line, made again only
+// when a field it is made from changes: a pass hands the same records on at
+// every tick.
+struct MadeRecord {
+    std::optional<std::string> code, engine, name, scheme;
+    grouprecord::Shared record;
+    std::string text;
+
+    bool madeFrom(const QZModelAppCommonInfo& r) const {
+        return code == r.versionCode && engine == r.engineVersion && name == r.appName && scheme == r.urlScheme;
+    }
+};
+
+constexpr std::size_t kMadeKept = 4096;  // packages; past it the kept records are made afresh
+std::mutex madeMutex;
+std::unordered_map<std::string, std::shared_ptr<const MadeRecord>> madeRecords;  // by package; guarded by madeMutex
 
 }  // namespace
 
@@ -74,12 +113,13 @@ bool acceptedPackage(const std::optional<std::string>& pkg) {
 
 namespace {
 
-// Hands `field` the texts the group record and its backup both hold, by key.
+// Hands `field` the texts the group record and its backup both hold, by key,
+// each as the parts it is joined from.
 template <class Field>
 void identityFields(const QZModelAppCommonInfo& record, Field&& field) {
     if (record.pkgName) field("CFBundleIdentifier", *record.pkgName);
     if (present(record.versionCode) && present(record.engineVersion))
-        field("CFBundleShortVersionString", *record.versionCode + std::string(kQze) + *record.engineVersion);
+        field("CFBundleShortVersionString", *record.versionCode, kQze, *record.engineVersion);
     if (record.appName) field("CFBundleDisplayName", *record.appName);
 }
 
@@ -90,11 +130,22 @@ void backupFields(const QZModelAppCommonInfo& record, Field&& field) {
     if (present(record.urlScheme)) field("scheme", *record.urlScheme);
 }
 
+// Adds the text joined from its parts under `key`.
+struct Joined {
+    Value::Dictionary& into;
+    void operator()(const char* key, std::string_view a, std::string_view b = {}, std::string_view c = {}) const {
+        std::string text;
+        text.reserve(a.size() + b.size() + c.size());
+        text.append(a).append(b).append(c);
+        into.emplace(key, std::move(text));
+    }
+};
+
 }  // namespace
 
 Value::Dictionary groupRecord(const QZModelAppCommonInfo& record) {
     Value::Dictionary group;
-    identityFields(record, [&](const char* key, std::string text) { group.emplace(key, std::move(text)); });
+    identityFields(record, Joined{group});
     Value::Array schemes;
     if (present(record.urlScheme)) schemes.emplace_back(*record.urlScheme);
     group.emplace("CFBundleURLSchemes", std::move(schemes));
@@ -103,38 +154,36 @@ Value::Dictionary groupRecord(const QZModelAppCommonInfo& record) {
 
 Value::Dictionary backupRecord(const QZModelAppCommonInfo& record) {
     Value::Dictionary backup;
-    backupFields(record, [&](const char* key, std::string text) { backup.emplace(key, std::move(text)); });
+    backupFields(record, Joined{backup});
     return backup;
 }
 
 bool holdsBackupOf(const Value::Dictionary& stored, const QZModelAppCommonInfo& record) {
     std::size_t fields = 0;
     bool same = true;
-    backupFields(record, [&](const char* key, const std::string& text) {
+    backupFields(record, [&](const char* key, std::string_view a, std::string_view b = {}, std::string_view c = {}) {
         ++fields;
+        if (!same) return;
         const auto it = stored.find(std::string_view(key));
-        same = same && it != stored.end() && it->second.asString() && *it->second.asString() == text;
+        const std::string* text = it == stored.end() ? nullptr : it->second.asString();
+        same = text && text->size() == a.size() + b.size() + c.size() && text->starts_with(a) &&
+               std::string_view(*text).substr(a.size()).starts_with(b) && text->ends_with(c);
     });
     return same && fields == stored.size();
 }
 
-void storeInFramework(Value::Dictionary record, const std::string& pkg) {
-    if (record.empty()) return;
-    onGlobalQueue([record = Value(std::move(record)), pkg] {
-        // The framework's container builder, found by name: the framework then
-        // writes the record ciphered and lists it among its applications.
-        auto build = veskit::QZRuntime::classOperation("NSMutableDictionaryqzwriteto", "dictionaryDataWithObject:");
-        if (!build) {
-            QZLOG("the framework's container builder is missing; the group record is not stored");
-            return;
-        }
-        (void)veskit::QZAppUtil::storeWithInfo(build(record), pkg, true);
-    });
+void storeInFramework(Shared record, const std::string& pkg) {
+    const auto* fields = record ? record->asDict() : nullptr;
+    if (!fields || fields->empty()) return;
+    onGlobalQueue(Call{pkg, std::move(record)});
 }
 
-void removeFromFramework(const std::string& pkg) {
-    onGlobalQueue([pkg] { (void)veskit::QZAppUtil::removeInfoWithBundleID(pkg, true); });
+void storeInFramework(Value::Dictionary record, const std::string& pkg) {
+    if (record.empty()) return;
+    storeInFramework(std::make_shared<const Value>(std::move(record)), pkg);
 }
+
+void removeFromFramework(const std::string& pkg) { onGlobalQueue(Call{pkg, nullptr}); }
 
 FrameworkCalls::FrameworkCalls() { ++gathered.open; }
 
@@ -143,6 +192,27 @@ FrameworkCalls::~FrameworkCalls() {
 }
 
 }  // namespace grouprecord
+
+namespace {
+
+// The group record of `record` (its package accepted).
+std::shared_ptr<const MadeRecord> madeGroupRecord(const QZModelAppCommonInfo& record) {
+    const std::string& pkg = *record.pkgName;
+    {
+        std::lock_guard lock(madeMutex);
+        if (auto it = madeRecords.find(pkg); it != madeRecords.end() && it->second->madeFrom(record)) return it->second;
+    }
+    auto made = std::make_shared<MadeRecord>(
+        MadeRecord{record.versionCode, record.engineVersion, record.appName, record.urlScheme, nullptr, {}});
+    made->record = std::make_shared<const Value>(grouprecord::groupRecord(record));
+    made->text = made->record->toJson().value_or("");
+    std::lock_guard lock(madeMutex);
+    if (madeRecords.size() >= kMadeKept) madeRecords.clear();
+    madeRecords.insert_or_assign(pkg, made);
+    return made;
+}
+
+}  // namespace
 
 void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& record, const QZTmApp::List& installed) {
     if (!grouprecord::acceptedPackage(record.pkgName)) return;
@@ -162,9 +232,9 @@ void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& reco
         }
     }
     if (!recorded) {
-        Value group(grouprecord::groupRecord(record));
-        QZLOGF("group record %s for %s", group.toJson().value_or("").c_str(), pkg.c_str());
-        grouprecord::storeInFramework(std::move(*group.asDict()), pkg);
+        const auto group = madeGroupRecord(record);
+        QZLOGF("group record %s for %s", group->text.c_str(), pkg.c_str());
+        grouprecord::storeInFramework(group->record, pkg);
     }
 
     auto& store = QZLocalPersistenceUtil::sharedInstance();
@@ -173,9 +243,10 @@ void QZDatabaseOperation::updateAppGroupAppInfo(const QZModelAppCommonInfo& reco
         const auto version = backup ? backup->find("CFBundleShortVersionString") : Value::Dictionary::const_iterator();
         const std::string* stored = backup && version != backup->end() ? version->second.asString() : nullptr;
         replace = !stored || stored->empty();
-        if (!replace && stored->find('#') != std::string::npos) {
-            const std::string first = stored->substr(0, stored->find('#'));
-            const std::string last = stored->substr(stored->rfind('#') + 1);
+        if (const std::string_view text = stored ? *stored : std::string_view();
+            !replace && text.find('#') != std::string_view::npos) {
+            const std::string_view first = text.substr(0, text.find('#'));
+            const std::string_view last = text.substr(text.rfind('#') + 1);
             replace = !(record.versionCode && first == *record.versionCode && record.engineVersion &&
                         last == lastDotted(*record.engineVersion));
         }

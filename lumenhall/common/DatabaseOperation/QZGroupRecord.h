@@ -3,6 +3,7 @@
 // Helpers of the group records that the database-operation object hands to
 // the framework (shared by the group-record step and the install states).
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -23,8 +24,12 @@ foundation::Value::Dictionary groupRecord(const QZModelAppCommonInfo& record);
 foundation::Value::Dictionary backupRecord(const QZModelAppCommonInfo& record);
 // Whether `stored` is identical to backupRecord(record) (none is built).
 bool holdsBackupOf(const foundation::Value::Dictionary& stored, const QZModelAppCommonInfo& record);
+// A record made once and handed on as it is.
+using Shared = std::shared_ptr<const foundation::Value>;
+
 // On a global queue: the record, in container form, as the package's group
 // record in the framework (needing update). Nothing for an empty record.
+void storeInFramework(Shared record, const std::string& pkg);
 void storeInFramework(foundation::Value::Dictionary record, const std::string& pkg);
 // On a global queue: the framework drops the package's group record.
 void removeFromFramework(const std::string& pkg);
