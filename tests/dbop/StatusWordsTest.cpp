@@ -119,6 +119,16 @@ TEST_F(AppsTest, LocalRecordsAndLookups) {
         EXPECT_EQ(manager.findInstalledAppInfoFromBundleId("com.b"), listed) << installed;
     }
     EXPECT_FALSE(manager.findInstalledAppInfoFromBundleId(""));
+    // The lookups follow every change of the lists and of their records' names.
+    listed->pkgName = "com.c";
+    EXPECT_FALSE(manager.findInstalledAppInfoFromBundleId("com.b"));
+    EXPECT_EQ(manager.findInstalledAppInfoFromBundleId("com.c"), nullptr);  // not what the scan found installed
+    const auto again = record("com.b", "2.0");
+    manager.appListArray() = {record("com.b", "1.0"), again};
+    EXPECT_EQ(manager.findInstalledAppInfoFromBundleId("com.b"), again);
+    manager.setIos12InstalledArray(std::make_shared<const Value::Array>(
+        Value::Array{Value::dict({{"bundleID", "com.b"}, {"version", "1.0#qze1.5"}})}));
+    EXPECT_EQ(manager.findInstalledAppInfoFromBundleId("com.b"), manager.appListArray()[0]);
     auto replaced = manager.findServerDataAppInfoArray({record("com.b", "0.1"), app});
     EXPECT_EQ(replaced[0]->versionName, "1.0");
     EXPECT_EQ(replaced[1], app);

@@ -2,8 +2,11 @@
 
 #include "common/DataManager/QZDataManager.h"
 
+#include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "common/DataManager/QZH5Applications.h"
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
@@ -36,11 +39,14 @@ bool hasPackage(const QZDataManager::Records& list, const std::string& pkg) {
     return false;
 }
 
-std::string text(const Value::Dictionary& dictionary, const char* key) {
+// The text under `key`, or an empty one.
+std::string_view textView(const Value::Dictionary& dictionary, const char* key) {
     auto it = dictionary.find(key);
     const std::string* value = it == dictionary.end() ? nullptr : it->second.asString();
-    return value ? *value : std::string();
+    return value ? std::string_view(*value) : std::string_view();
 }
+
+std::string text(const Value::Dictionary& dictionary, const char* key) { return std::string(textView(dictionary, key)); }
 
 void setIfPresent(Value::Dictionary& dictionary, const char* key, const std::optional<std::string>& value) {
     if (value) dictionary[key] = Value(*value);
@@ -203,20 +209,40 @@ public:
                                                return app && app->bundleIdentifier ? &*app->bundleIdentifier : nullptr;
                                            })
                           : QZPackageIndex()) {
-        for (const auto* list :
-             {&manager.appListInstalledArray(), &manager.appClickedStoreArray(), &manager.appListArray()})
-            for (const auto& record : *list)
-                if (record && record->pkgName) byPackage_[*record->pkgName].push_back(record);
+        // The names are the index's keys: it is made in place and never copied.
+        forEachListed(manager, [&](const QZDataManager::Record& record) {
+            indexed_.push_back({record, record ? record->pkgName : std::nullopt});
+        });
+        for (const auto& [record, pkg] : indexed_)
+            if (record && pkg) byPackage_[*pkg].push_back(record);
+    }
+
+    InstalledRecords(const InstalledRecords&) = delete;
+    InstalledRecords& operator=(const InstalledRecords&) = delete;
+
+    // Whether the manager's lists are the ones indexed: the same detection
+    // caches, and the same records in the same order under the same names.
+    bool isOf(QZDataManager& manager) const {
+        if (manager.ios12InstalledArray() != scan_ || manager.lmappArray() != apps_) return false;
+        std::size_t at = 0;
+        bool same = true;
+        forEachListed(manager, [&](const QZDataManager::Record& record) {
+            same = same && at < indexed_.size() && indexed_[at].record == record &&
+                   (!record || indexed_[at].pkg == record->pkgName);
+            ++at;
+        });
+        return same && at == indexed_.size();
     }
 
     QZDataManager::Record find(const std::string& pkgName) const {
         if (pkgName.empty()) return nullptr;
-        std::string installed;
-        if (const auto at = scanIndex_.find(pkgName)) installed = text(*(*scan_)[*at].asDict(), "version");
+        std::string_view installed;
+        if (const auto at = scanIndex_.find(pkgName)) installed = textView(*(*scan_)[*at].asDict(), "version");
         if (installed.empty())
-            if (const auto at = appIndex_.find(pkgName)) installed = (*apps_)[*at]->shortVersionString.value_or("");
-        if (auto at = installed.find("#qze"); at != std::string::npos) installed = installed.substr(0, at);
-        else if (auto hash = installed.find('#'); hash != std::string::npos) installed = installed.substr(0, hash);
+            if (const auto at = appIndex_.find(pkgName))
+                if (const auto& version = (*apps_)[*at]->shortVersionString) installed = *version;
+        if (auto at = installed.find("#qze"); at != std::string_view::npos) installed = installed.substr(0, at);
+        else if (auto hash = installed.find('#'); hash != std::string_view::npos) installed = installed.substr(0, hash);
         if (installed.empty()) return nullptr;
         const auto found = byPackage_.find(pkgName);
         if (found == byPackage_.end()) return nullptr;
@@ -226,25 +252,49 @@ public:
     }
 
 private:
+    // The records of the installed, clicked and server lists, in that order.
+    template <class Each>
+    static void forEachListed(QZDataManager& manager, Each&& each) {
+        for (const auto* list :
+             {&manager.appListInstalledArray(), &manager.appClickedStoreArray(), &manager.appListArray()})
+            for (const auto& record : *list) each(record);
+    }
+
+    struct Indexed {
+        QZDataManager::Record record;
+        std::optional<std::string> pkg;  // its name when indexed
+    };
+
     std::shared_ptr<const Value::Array> scan_;
     std::shared_ptr<const QZTmApp::List> apps_;
     QZPackageIndex scanIndex_, appIndex_;
+    std::vector<Indexed> indexed_;
     // Each package's records in the order of the lists.
     std::unordered_map<std::string_view, QZDataManager::Records> byPackage_;
 };
 
+// The index of the manager's lists, kept while they stay the same: a tick
+// asks it of the same lists again and again.
+std::shared_ptr<const InstalledRecords> installedRecords(QZDataManager& manager) {
+    static std::mutex mutex;
+    static std::shared_ptr<const InstalledRecords> kept;  // guarded by mutex
+    std::lock_guard lock(mutex);
+    if (!kept || !kept->isOf(manager)) kept = std::make_shared<const InstalledRecords>(manager);
+    return kept;
+}
+
 }  // namespace
 
 QZDataManager::Record QZDataManager::findInstalledAppInfoFromBundleId(const std::string& pkgName) {
-    return InstalledRecords(*this).find(pkgName);
+    return installedRecords(*this)->find(pkgName);
 }
 
 QZDataManager::Records QZDataManager::findInstalledAppInfoArray(const Records& records) {
-    const InstalledRecords known(*this);
+    const auto known = installedRecords(*this);
     Records out;
     out.reserve(records.size());
     for (const auto& record : records) {
-        Record installed = record && record->pkgName ? known.find(*record->pkgName) : nullptr;
+        Record installed = record && record->pkgName ? known->find(*record->pkgName) : nullptr;
         out.push_back(installed ? installed : record);
     }
     return out;

@@ -1,5 +1,8 @@
 #include "common/DataManager/QZDataManager.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 #include "platform/foundation/SharedInstances.h"
 #include "utility/log/LogHelper.h"
@@ -32,9 +35,21 @@ std::shared_ptr<const QZTmApp::List> QZDataManager::lmappArray() const {
     return lmappArray_;
 }
 
+namespace {
+
+// `held` stays when `list` holds the same elements, so that what readers keep
+// by the list's identity stays valid while the device is unchanged.
+template <class List, class Same>
+void replaceUnlessSame(std::shared_ptr<const List>& held, std::shared_ptr<const List> list, Same same) {
+    if (held && list && std::equal(held->begin(), held->end(), list->begin(), list->end(), same)) return;
+    held = std::move(list);
+}
+
+}  // namespace
+
 void QZDataManager::setLmappArray(std::shared_ptr<const QZTmApp::List> list) {
     std::lock_guard lock(mutex_);
-    lmappArray_ = std::move(list);
+    replaceUnlessSame(lmappArray_, std::move(list), std::equal_to<>());
 }
 
 std::shared_ptr<const QZDataManager::Records> QZDataManager::lmPulginArray() const {
@@ -44,7 +59,7 @@ std::shared_ptr<const QZDataManager::Records> QZDataManager::lmPulginArray() con
 
 void QZDataManager::setLmPulginArray(std::shared_ptr<const Records> list) {
     std::lock_guard lock(mutex_);
-    lmPulginArray_ = std::move(list);
+    replaceUnlessSame(lmPulginArray_, std::move(list), std::equal_to<>());
 }
 
 std::shared_ptr<const QZDataManager::Array> QZDataManager::ios12InstalledArray() const {
@@ -54,7 +69,8 @@ std::shared_ptr<const QZDataManager::Array> QZDataManager::ios12InstalledArray()
 
 void QZDataManager::setIos12InstalledArray(std::shared_ptr<const Array> list) {
     std::lock_guard lock(mutex_);
-    ios12InstalledArray_ = std::move(list);
+    replaceUnlessSame(ios12InstalledArray_, std::move(list),
+                      [](const foundation::Value& a, const foundation::Value& b) { return a.isIdenticalTo(b); });
 }
 
 QZDataManager::Array QZDataManager::appDicArray() const {

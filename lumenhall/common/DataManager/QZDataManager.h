@@ -55,6 +55,8 @@ public:
     void setAppBundleIdsSource(std::function<std::vector<std::string>()> source);
 
     // ---- lists replaced whole from background queues (any thread; null = absent)
+    // A list handed in with the same elements as the one held (the same
+    // records; identical entries) leaves the held one in place.
 
     // The sandboxed managed applications found on the device.
     std::shared_ptr<const QZTmApp::List> lmappArray() const;

@@ -5,6 +5,8 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "common/DatabaseOperation/QZGroupRecord.h"
@@ -67,7 +69,7 @@ Text testScheme(const std::shared_ptr<const QZTmApp>& installed, const std::stri
 // the whole list.
 class InstalledIndex {
 public:
-    explicit InstalledIndex(const QZTmApp::List& list) {
+    explicit InstalledIndex(const QZTmApp::List& list) : list_(list) {
         for (const auto& app : list) {
             if (!app) continue;
             if (app->bundleIdentifier) byPackage_[*app->bundleIdentifier].push_back(app);
@@ -90,10 +92,24 @@ public:
                            [&](const QZTmApp* app) { return app->bundleIdentifier != record.pkgName; });
     }
 
+    // Whether the index is of `list`: the same records in the same order.
+    bool isOf(const QZTmApp::List& list) const { return list == list_; }
+
 private:
+    const QZTmApp::List list_;
     std::unordered_map<std::string, QZTmApp::List> byPackage_;
     std::unordered_map<std::string, std::vector<const QZTmApp*>> byScheme_;
 };
+
+// The index of `list`, kept while the installed list stays the same: a tick
+// hands the same records again and again.
+std::shared_ptr<const InstalledIndex> indexOf(const QZTmApp::List& list) {
+    static std::mutex mutex;
+    static std::shared_ptr<const InstalledIndex> kept;  // guarded by mutex
+    std::lock_guard lock(mutex);
+    if (!kept || !kept->isOf(list)) kept = std::make_shared<const InstalledIndex>(list);
+    return kept;
+}
 
 }  // namespace
 
@@ -106,11 +122,9 @@ QZDatabaseOperation::InstallStates QZDatabaseOperation::getInstalledArriOS11(
     pickupTheSameElementInModelArray(records);
     InstallStates states;
     const auto handles = platformHandles();
-    std::optional<QZTmApp::List> list = installedList;
-    std::optional<InstalledIndex> index;
+    std::shared_ptr<const InstalledIndex> index;
     auto installed = [&]() -> const InstalledIndex& {
-        if (!list) list = getPlugInAppList();
-        if (!index) index.emplace(*list);
+        if (!index) index = indexOf(installedList ? *installedList : getPlugInAppList());
         return *index;
     };
     // The backups stored on the way reach the settings file once, at the end,
@@ -121,7 +135,7 @@ QZDatabaseOperation::InstallStates QZDatabaseOperation::getInstalledArriOS11(
     for (const auto& record : records) {
         if (!record || record->isH5App() || !handles.containerLibrary) continue;
         if (!grouprecord::acceptedPackage(record->pkgName)) continue;
-        const std::string pkg = *record->pkgName;
+        const std::string& pkg = *record->pkgName;
         const Text& s0 = record->urlScheme;
         const Text& code = record->versionCode;
         const Text& eng = record->engineVersion;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <system_error>
 #include <unordered_set>
 
@@ -461,14 +462,13 @@ QZDatabaseOperation::Array QZDatabaseOperation::checkoutDifferentElementArr1(con
 }
 
 void QZDatabaseOperation::pickupTheSameElementInModelArray(std::vector<std::shared_ptr<QZModelAppCommonInfo>>& records) {
-    std::unordered_set<std::string> seen;
-    std::vector<std::shared_ptr<QZModelAppCommonInfo>> kept;
-    for (auto& record : records) {
-        // A record without a package name repeats no other.
-        if (record && record->pkgName && !seen.insert(*record->pkgName).second) continue;
-        kept.push_back(std::move(record));
-    }
-    records = std::move(kept);
+    // The names of the records kept (their records live on in the list).
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(records.size());
+    // A record without a package name repeats no other.
+    std::erase_if(records, [&](const std::shared_ptr<QZModelAppCommonInfo>& record) {
+        return record && record->pkgName && !seen.insert(*record->pkgName).second;
+    });
 }
 
 // ---- caches
