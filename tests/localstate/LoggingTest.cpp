@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Files.h"
@@ -81,6 +85,36 @@ TEST_F(LoggingTest, ShouldLogFollowsTheKitLevel) {
     EXPECT_FALSE(LogHelper::shouldLog(1));
     EXPECT_TRUE(LogHelper::shouldLog(2));
     EXPECT_TRUE(LogHelper::shouldLog(4));
+}
+
+// The texts of the lines are printf's own, whichever way they are joined.
+TEST(LogFormat, LinesReadAsPrintfWritesThem) {
+    const char* none = std::getenv("LUMENHALL_NO_SUCH_VARIABLE");  // a null text the compiler cannot see
+    const std::string long_(300, 'x');
+    const std::string chinese = "版本号不一样";
+    const auto printed = [](const char* format, auto... args) {
+        char text[1024];
+        std::snprintf(text, sizeof text, format, args...);
+        return std::string(text);
+    };
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {LogHelper::format("no directive"), printed("no directive")},
+        {LogHelper::format("%s", ""), printed("%s", "")},
+        {LogHelper::format("bundleId = %s", "com.a"), printed("bundleId = %s", "com.a")},
+        {LogHelper::format("%s -- %s -- %s", "a", chinese.c_str(), long_.c_str()),
+         printed("%s -- %s -- %s", "a", chinese.c_str(), long_.c_str())},
+        {LogHelper::format("100%% of %s%%", "it"), printed("100%% of %s%%", "it")},
+        {LogHelper::format("%%s stays"), printed("%%s stays")},
+        {LogHelper::format("null: %s", none), printed("null: %s", none)},
+        {LogHelper::format("%d of %s", 7, "x"), printed("%d of %s", 7, "x")},
+        {LogHelper::format("%5s|%.2s|%-3s|", "a", "bcd", "e"), printed("%5s|%.2s|%-3s|", "a", "bcd", "e")},
+        {LogHelper::format("%s %ld %x", long_.c_str(), 9L, 255u), printed("%s %ld %x", long_.c_str(), 9L, 255u)},
+    };
+#pragma GCC diagnostic pop
+    for (const auto& [joined, expected] : rows) EXPECT_EQ(joined, expected);
 }
 
 TEST_F(LoggingTest, AppGroupComesFromTheProfile) {

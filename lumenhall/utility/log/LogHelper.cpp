@@ -3,14 +3,43 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dispatch/Thread.h"
 #include "platform/system/Xlog.h"
 
 namespace {
 
+// Whether every directive of `format` is a plain "%s" or "%%", as in most log
+// lines: those are joined without the printf machinery.
+bool textsOnly(const char* format) {
+    for (const char* at = std::strchr(format, '%'); at; at = std::strchr(at + 2, '%'))
+        if (at[1] != 's' && at[1] != '%') return false;
+    return true;
+}
+
 std::string vformat(const char* format, va_list args) {
     if (!format) return {};
+    if (textsOnly(format)) {
+        std::string out;
+        out.reserve(std::strlen(format) + 64);
+        for (const char* at = format; *at;) {
+            const char* mark = std::strchr(at, '%');
+            if (!mark) {
+                out.append(at);
+                break;
+            }
+            out.append(at, mark);
+            if (mark[1] == '%') {
+                out += '%';
+            } else {
+                const char* text = va_arg(args, const char*);
+                out.append(text ? text : "(null)");  // as printf shows a null text
+            }
+            at = mark + 2;
+        }
+        return out;
+    }
     va_list copy;
     va_copy(copy, args);
     char small[256];
