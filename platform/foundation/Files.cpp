@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -607,8 +608,8 @@ bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 bool isSinglePathComponent(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == '\0') return false;
+    for (const char separator : {'/', '\\', '\0'})
+        if (std::memchr(name.data(), separator, name.size())) return false;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/socket.h>
@@ -80,6 +81,17 @@ protected:
 
     std::vector<fs::path> readOnly_;
 };
+
+TEST(FileNames, OnePathComponentHasNoSeparatorAndIsNoStepOfItsOwn) {
+    using namespace std::string_literals;
+    const std::vector<std::pair<std::string, bool>> names = {
+        {"com.corp.app1234", true}, {"a", true}, {"...", true}, {".hidden", true}, {"版本", true},
+        {"", false}, {".", false}, {"..", false}, {"a/b", false}, {"/", false}, {"com.a/", false},
+        {"a\\b", false}, {"a\0b"s, false}, {"\0"s, false}, {"com.corp.app\0"s, false},
+    };
+    for (const auto& [name, single] : names)
+        EXPECT_EQ(foundation::files::isSinglePathComponent(name), single) << "\"" << name << "\" (" << name.size() << ")";
+}
 
 TEST_F(FilesTest, FailedStepOfAWholeWriteKeepsTheOldFile) {
     const fs::path target = root() / "data" / "record.plist";

@@ -3,6 +3,7 @@
 
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -159,12 +160,17 @@ Value::Dictionary backupRecord(const QZModelAppCommonInfo& record) {
 }
 
 bool holdsBackupOf(const Value::Dictionary& stored, const QZModelAppCommonInfo& record) {
+    constexpr std::size_t kMostFields = 4;  // those of backupFields
+    if (stored.size() > kMostFields) return false;
     std::size_t fields = 0;
     bool same = true;
     backupFields(record, [&](const char* key, std::string_view a, std::string_view b = {}, std::string_view c = {}) {
         ++fields;
         if (!same) return;
-        const auto it = stored.find(std::string_view(key));
+        // Looked through, each key compared by its length first.
+        const std::string_view name(key);
+        const auto it = std::find_if(stored.begin(), stored.end(),
+                                     [&](const auto& entry) { return std::string_view(entry.first) == name; });
         const std::string* text = it == stored.end() ? nullptr : it->second.asString();
         same = text && text->size() == a.size() + b.size() + c.size() && text->starts_with(a) &&
                std::string_view(*text).substr(a.size()).starts_with(b) && text->ends_with(c);

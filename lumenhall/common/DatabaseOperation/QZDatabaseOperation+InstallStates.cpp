@@ -27,7 +27,6 @@ using Text = std::optional<std::string>;
 bool empty(const Text& text) { return !text || text->empty(); }
 // Absent values equal nothing, not even each other.
 bool same(const Text& a, const Text& b) { return a && b && *a == *b; }
-bool opens(const Text& scheme) { return !empty(scheme) && ui::Application::shared().canOpenURL(*scheme + "://"); }
 // A text as a format's "%@" shows it.
 std::string shown(const Text& text) { return text.value_or("(null)"); }
 
@@ -122,6 +121,8 @@ QZDatabaseOperation::InstallStates QZDatabaseOperation::getInstalledArriOS11(
     pickupTheSameElementInModelArray(records);
     InstallStates states;
     const auto handles = platformHandles();
+    const auto& application = ui::Application::shared();
+    auto opens = [&](const Text& scheme) { return !empty(scheme) && application.canOpenURL(*scheme + "://"); };
     std::shared_ptr<const InstalledIndex> index;
     auto installed = [&]() -> const InstalledIndex& {
         if (!index) index = indexOf(installedList ? *installedList : getPlugInAppList());

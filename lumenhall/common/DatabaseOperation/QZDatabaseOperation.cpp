@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory_resource>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
@@ -462,8 +463,10 @@ QZDatabaseOperation::Array QZDatabaseOperation::checkoutDifferentElementArr1(con
 }
 
 void QZDatabaseOperation::pickupTheSameElementInModelArray(std::vector<std::shared_ptr<QZModelAppCommonInfo>>& records) {
-    // The names of the records kept (their records live on in the list).
-    std::unordered_set<std::string_view> seen;
+    // The names of the records kept (their records live on in the list), in
+    // storage of the pass.
+    std::pmr::monotonic_buffer_resource storage;
+    std::pmr::unordered_set<std::string_view> seen(&storage);
     seen.reserve(records.size());
     // A record without a package name repeats no other.
     std::erase_if(records, [&](const std::shared_ptr<QZModelAppCommonInfo>& record) {
