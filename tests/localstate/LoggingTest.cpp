@@ -92,14 +92,16 @@ TEST(LogFormat, LinesReadAsPrintfWritesThem) {
     const char* none = std::getenv("LUMENHALL_NO_SUCH_VARIABLE");  // a null text the compiler cannot see
     const std::string long_(300, 'x');
     const std::string chinese = "版本号不一样";
+// printf itself gives each row's expected text, from the same format.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
     const auto printed = [](const char* format, auto... args) {
         char text[1024];
         std::snprintf(text, sizeof text, format, args...);
         return std::string(text);
     };
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-security"
-#pragma GCC diagnostic ignored "-Wformat-extra-args"
     const std::vector<std::pair<std::string, std::string>> rows = {
         {LogHelper::format("no directive"), printed("no directive")},
         {LogHelper::format("%s", ""), printed("%s", "")},
