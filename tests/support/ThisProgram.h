@@ -16,7 +16,8 @@ namespace test {
 // Starts this program with `variable` set to `value` in its environment (the
 // rest of the environment as it is here) and `arguments` after its name, say
 // "--gtest_filter=Suite.Case" naming the case that does the process's work
-// when it finds the variable set. Its process id, or -1.
+// when it finds the variable set. Its process id, or -1. A worker that ends
+// before the tests run ends with exitNow (SanitizerReports.h), not _Exit.
 pid_t startThisProgram(const std::string& variable, const std::string& value,
                        const std::vector<std::string>& arguments = {});
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <thread>
 
+#include "tests/support/SanitizerReports.h"
 #include "tests/support/ThisProgram.h"
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/filemanager/LockFile.h"
@@ -37,12 +38,13 @@ int lockWorker(char mark, const fs::path& folder) {
 }
 
 // The workers are this test program started afresh with the variable set to
-// the mark and the folder: they do their rounds before any test and exit. A
-// fresh program, not a fork, because the test process already runs threads.
+// the mark and the folder: they do their rounds before any test and exit
+// (after the sanitizer's leak check). A fresh program, not a fork, because the
+// test process already runs threads.
 [[maybe_unused]] const bool kRanAsLockWorker = [] {
     const char* job = std::getenv(kWorkerVariable);
     if (!job || !*job) return false;
-    std::_Exit(lockWorker(job[0], job + 1));
+    ::test::exitNow(lockWorker(job[0], job + 1));
 }();
 
 class LockFileTest : public VeskitTest {
