@@ -49,4 +49,5 @@ endif()
 
 if(LUMENHALL_BUILD_TESTS)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+  pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)  # hostile pictures deflate what they hold
 endif()

@@ -1,6 +1,5 @@
 #include "platform/system/QrCodeReader.h"
 
-#include <png.h>
 #include <zbar.h>
 
 using namespace zbar;  // its C interface, declared in this namespace under C++
@@ -9,6 +8,7 @@ using namespace zbar;  // its C interface, declared in this namespace under C++
 
 #include "platform/foundation/Log.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/PngReader.h"
 
 namespace sys {
 
@@ -32,33 +32,25 @@ std::string typeName(zbar_symbol_type_t type) {
 // The grey frame of PNG bytes; nullopt (and a log line) when there is none, with `why` saying
 // why to follow the picture's name. The size is checked from the header, before any pixel is read.
 std::optional<GrayFrame> grayFrame(const foundation::Data& png, std::string& why) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
     why = "is no PNG picture";
-    if (png.size() < 8 || png_sig_cmp(png.data(), 0, 8) != 0 ||
-        !png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+    ui::PngReader reader(png, ui::PngReader::Chunks::Colour);
+    const auto size = reader.size();
+    if (!size) {
         PLATFORM_LOG(foundation::LogLevel::Warning, "picture: no PNG (" + std::to_string(png.size()) + " bytes)");
-        png_image_free(&image);
         return std::nullopt;
     }
-    if (auto refused = ui::pixelSizeRefusal(image.width, image.height); !refused.empty()) {
+    if (auto refused = ui::pixelSizeRefusal(size->width, size->height); !refused.empty()) {
         why = refused;
         PLATFORM_LOG(foundation::LogLevel::Warning, "picture: refused, it " + refused);
-        png_image_free(&image);
         return std::nullopt;
     }
-    image.format = PNG_FORMAT_GRAY;
-    GrayFrame frame;
-    frame.width = static_cast<int>(image.width);
-    frame.height = static_cast<int>(image.height);
-    frame.pixels.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, frame.pixels.data(), 0, nullptr)) {
-        PLATFORM_LOG(foundation::LogLevel::Warning, std::string("picture: unreadable PNG: ") + image.message);
-        png_image_free(&image);
+    auto pixels = reader.decodeGrey();
+    if (!pixels) {
+        PLATFORM_LOG(foundation::LogLevel::Warning, "picture: unreadable PNG: " + reader.error());
         return std::nullopt;
     }
     why.clear();
-    return frame;
+    return GrayFrame{int(size->width), int(size->height), std::move(*pixels)};
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cairo.h>
 #include <jpeglib.h>
 #include <pango/pangocairo.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +28,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/PangoText.h"
+#include "platform/ui/PngReader.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/GradientLayer.h"
@@ -77,17 +77,6 @@ void roundedPath(cairo_t* cr, const Rect& r, double radius) {
     cairo_close_path(cr);
 }
 
-struct PngReader {
-    const foundation::Data* data;
-    std::size_t at = 0;
-};
-cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
-    auto* r = static_cast<PngReader*>(closure);
-    if (r->at + length > r->data->size()) return CAIRO_STATUS_READ_ERROR;
-    std::memcpy(out, r->data->data() + r->at, length);
-    r->at += length;
-    return CAIRO_STATUS_SUCCESS;
-}
 cairo_status_t writePng(void* closure, const unsigned char* in, unsigned int length) {
     auto* out = static_cast<foundation::Data*>(closure);
     out->insert(out->end(), in, in + length);
@@ -105,31 +94,14 @@ bool decodableSize(const char* format, double width, double height) {
 bool isPng(const foundation::Data& data) { return data.size() >= 8 && data[0] == 0x89 && data[1] == 'P'; }
 bool isJpeg(const foundation::Data& data) { return data.size() >= 4 && data[0] == 0xFF && data[1] == 0xD8; }
 
-// The size of a PNG as libpng reads its IHDR (the library that cairo decodes
-// with), reading up to the pixels and none of them; nullopt when it reads none.
-std::optional<Size> pngHeaderSize(const foundation::Data& data) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    std::optional<Size> size;
-    if (png_image_begin_read_from_memory(&image, data.data(), data.size()))
-        size = Size{double(image.width), double(image.height)};
-    png_image_free(&image);
-    return size;
-}
-
 // A surface decoded from PNG bytes; nullptr when they are no readable PNG or
 // their header claims a size that pixelSizeRefusal refuses (nothing allocated).
 cairo_surface_t* decodePngSurface(const foundation::Data& data) {
     if (!isPng(data)) return nullptr;
-    const auto claimed = pngHeaderSize(data);  // the IHDR that cairo's reader sizes its buffer by
+    PngReader reader(data);
+    const auto claimed = reader.size();  // the IHDR that the decoder sizes its surface by
     if (!claimed || !decodableSize("PNG", claimed->width, claimed->height)) return nullptr;
-    PngReader reader{&data};
-    auto* surface = cairo_image_surface_create_from_png_stream(readPng, &reader);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(surface);
-        return nullptr;
-    }
-    return surface;
+    return reader.decodeSurface();
 }
 
 // libjpeg reports errors by jumping back here instead of ending the process.
@@ -1153,7 +1125,7 @@ void GraphicsContext::drawTextCentered(const std::string& text, const Rect& rect
 void GraphicsContext::drawImage(const Image& image, const Rect& rect) { drawImageIn(impl_->cr, image, rect); }
 
 std::optional<Size> headerPixelSize(const foundation::Data& data) {
-    if (isPng(data)) return pngHeaderSize(data);
+    if (isPng(data)) return PngReader(data).size();
     std::optional<Size> size;
     (void)readJpeg(data, &size);
     return size;

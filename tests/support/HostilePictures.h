@@ -4,9 +4,12 @@
 // the picture bounds: small generators, so no such file is kept in the tree.
 // Header only: the benchmarks use it without the test support library.
 
+#include <zlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "platform/foundation/Value.h"
 #include "platform/ui/Color.h"
@@ -37,6 +40,42 @@ inline foundation::Data pngHeader(std::uint32_t width, std::uint32_t height) {
     const auto crc = pngCrc(d.data() + 12, 17);
     append(d, {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), hi(crc), lo(crc)});
     append(d, {0, 0, 0, 0, 'I', 'D', 'A', 'T'});
+    return d;
+}
+
+// A PNG chunk of the type and data, its length and CRC around them.
+inline void appendPngChunk(foundation::Data& d, std::string_view type, const foundation::Data& data) {
+    const auto size = std::uint32_t(data.size());
+    append(d, {std::uint8_t(size >> 24), std::uint8_t(size >> 16), hi(size), lo(size)});
+    const std::size_t at = d.size();
+    d.insert(d.end(), type.begin(), type.end());
+    d.insert(d.end(), data.begin(), data.end());
+    const auto crc = pngCrc(d.data() + at, d.size() - at);
+    append(d, {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), hi(crc), lo(crc)});
+}
+
+// A whole 1 x 1 PNG of one RGB colour (0xRRGGBB) whose pixels come after `chunks`
+// zTXt chunks, each of a text of `inflated` zero bytes deflated to a thousandth
+// of that: small on disk, and a reader that inflates its texts inflates them all.
+// Empty when zlib fails.
+inline foundation::Data pngOfInflatingTexts(std::uint32_t rgb, int chunks, std::size_t inflated) {
+    const auto deflated = [](const foundation::Data& bytes) {
+        uLongf size = compressBound(uLong(bytes.size()));
+        foundation::Data out(size);
+        if (compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 9) != Z_OK) return foundation::Data{};
+        out.resize(size);
+        return out;
+    };
+    foundation::Data d = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    appendPngChunk(d, "IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 2, 0, 0, 0});  // 1 x 1, 8-bit RGB
+    foundation::Data text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};  // keyword, compression method
+    const auto zeros = deflated(foundation::Data(inflated, 0));
+    const auto pixel = deflated({0, std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb)});
+    if (zeros.empty() || pixel.empty()) return {};
+    text.insert(text.end(), zeros.begin(), zeros.end());
+    for (int i = 0; i < chunks; ++i) appendPngChunk(d, "zTXt", text);
+    appendPngChunk(d, "IDAT", pixel);
+    appendPngChunk(d, "IEND", {});
     return d;
 }
 
