@@ -132,11 +132,25 @@ void countJpegScans(j_common_ptr info) {
     jpegFail(info);
 }
 
+// A CMYK pixel as photo tools show it, ink taken away from white: R = 255 (1 - C) (1 - K).
+// Adobe's files (those with its marker, YCCK ones among them) hold each ink inverted.
+std::uint32_t rgbOfCmyk(const JSAMPLE* cmyk, bool inverted) {
+    std::uint32_t left[4];  // of each ink, how much light it leaves: 255 - ink
+    for (int i = 0; i < 4; ++i) left[i] = inverted ? cmyk[i] : 255u - cmyk[i];
+    const auto times = [](std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t t = a * b + 0x80;
+        return (t + (t >> 8)) >> 8;  // a * b / 255, rounded
+    };
+    return 0xFF000000u | (times(left[0], left[3]) << 16) | (times(left[1], left[3]) << 8) | times(left[2], left[3]);
+}
+
 // JPEG bytes through libjpeg. `header` (when given) receives the size that
 // jpeg_read_header reads, and nothing more is done; else the pixels are decoded
 // into a surface: nullptr when the bytes are no readable JPEG, their frame header
-// claims a size that pixelSizeRefusal refuses (nothing allocated), or the
-// picture has more than kMostJpegScans scans (a log line for these two).
+// claims a size that pixelSizeRefusal refuses (nothing allocated), the picture
+// has more than kMostJpegScans scans, or its colour space is none that libjpeg
+// turns into RGB or CMYK (a log line for these three). CMYK and YCCK pictures
+// are read as CMYK and shown as rgbOfCmyk makes them.
 cairo_surface_t* readJpeg(const foundation::Data& data, std::optional<Size>* header) {
     if (!isJpeg(data)) return nullptr;
     jpeg_decompress_struct info{};
@@ -167,7 +181,16 @@ cairo_surface_t* readJpeg(const foundation::Data& data, std::optional<Size>* hea
         jpeg_destroy_decompress(&info);
         return nullptr;
     }
-    info.out_color_space = JCS_RGB;
+    switch (info.jpeg_color_space) {
+        case JCS_GRAYSCALE: case JCS_RGB: case JCS_YCbCr: info.out_color_space = JCS_RGB; break;
+        case JCS_CMYK: case JCS_YCCK: info.out_color_space = JCS_CMYK; break;
+        default:
+            PLATFORM_LOG(foundation::LogLevel::Warning,
+                         "JPEG not decoded: its colour space (" + std::to_string(info.num_components) +
+                             " components) is neither grey, RGB, YCbCr, CMYK nor YCCK");
+            jpeg_destroy_decompress(&info);
+            return nullptr;
+    }
     info.progress = &scans.mgr;
     jpeg_start_decompress(&info);
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(info.output_width), int(info.output_height));
@@ -182,17 +205,20 @@ cairo_surface_t* readJpeg(const foundation::Data& data, std::optional<Size>* hea
     cairo_surface_flush(surface);
     unsigned char* pixels = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
+    const unsigned components = unsigned(info.output_components);  // 3 (RGB) or 4 (CMYK)
+    const bool inverted = info.saw_Adobe_marker;
     // The row buffer is libjpeg's own, freed with the decoder however decoding ends.
     JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                                info.output_width * 3, 1);
+                                                info.output_width * components, 1);
     const unsigned char* row = rows[0];
     while (info.output_scanline < info.output_height) {
         unsigned y = info.output_scanline;
         jpeg_read_scanlines(&info, rows, 1);
         auto* out = reinterpret_cast<std::uint32_t*>(pixels + std::size_t(y) * stride);
         for (unsigned x = 0; x < info.output_width; ++x)
-            out[x] = 0xFF000000u | (std::uint32_t(row[x * 3]) << 16) | (std::uint32_t(row[x * 3 + 1]) << 8) |
-                     row[x * 3 + 2];
+            out[x] = components == 4 ? rgbOfCmyk(row + x * 4, inverted)
+                                     : 0xFF000000u | (std::uint32_t(row[x * 3]) << 16) |
+                                           (std::uint32_t(row[x * 3 + 1]) << 8) | row[x * 3 + 2];
     }
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);

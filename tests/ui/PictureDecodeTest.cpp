@@ -1,12 +1,13 @@
 // Pictures decoded as the libraries that read them would: a PNG's pixels as
 // cairo's own reader makes them and its grey frame as libpng's simplified
-// reader makes it, over every kind of PNG; and a PNG whose text chunks inflate
-// to most of a gigabyte, read as an icon, a page's picture and a camera frame
-// at the cost of its pixels.
+// reader makes it, over every kind of PNG; a PNG whose text chunks inflate to
+// most of a gigabyte, read as an icon, a page's picture and a camera frame at
+// the cost of its pixels; and CMYK and YCCK JPEGs drawn in their colours.
 
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
@@ -359,6 +360,74 @@ TEST_F(PictureDecodeTest, APngWhoseTextsInflateToMostOfAGigabyteIsReadAtTheCostO
     }
     EXPECT_GE(inColour, 1);
     EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
+// A 32 x 16 JPEG whose left half is one CMYK colour and right half another,
+// written by libjpeg from CMYK samples: as they are, with Adobe's marker and
+// its inverted samples, or as YCCK (which Adobe's marker always comes with).
+enum class Cmyk { Plain, Adobe, Ycck };
+foundation::Data cmykJpeg(Cmyk kind, const std::uint8_t left[4], const std::uint8_t right[4]) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = 32;
+    info.image_height = 16;
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, kind == Cmyk::Ycck ? JCS_YCCK : JCS_CMYK);
+    if (kind == Cmyk::Plain) info.write_Adobe_marker = FALSE;
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(32 * 4);
+    for (int x = 0; x < 32; ++x)
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t ink = (x < 16 ? left : right)[i];
+            row[std::size_t(x) * 4 + std::size_t(i)] = JSAMPLE(kind == Cmyk::Plain ? ink : 255 - ink);
+        }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    foundation::Data data(out, out + size);
+    std::free(out);
+    return data;
+}
+
+TEST_F(PictureDecodeTest, CmykAndYcckJpegsAreDrawnInTheirColours) {
+    // Red (no cyan, full magenta and yellow) beside a grey of half black over a little cyan.
+    const std::uint8_t red[4] = {0, 255, 255, 0}, grey[4] = {40, 0, 0, 128};
+    const std::uint32_t redRgb = 0xFF0000, greyRgb = 0x6B7F7F;  // 255 (1 - C) (1 - K)
+    const struct {
+        const char* name;
+        Cmyk kind;
+    } cases[] = {{"cmyk", Cmyk::Plain}, {"adobe-cmyk", Cmyk::Adobe}, {"ycck", Cmyk::Ycck}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        uitests::PageLog log(" not decoded");
+        const auto bytes = cmykJpeg(c.kind, red, grey);
+        EXPECT_EQ(ui::headerPixelSize(bytes), (ui::Size{32, 16}));
+        const auto file = put(std::string(c.name) + ".jpg", bytes);
+        std::string why;
+        const auto image = ui::Image::fromFile(file, 1, &why);
+        ASSERT_TRUE(image) << why;
+        EXPECT_EQ(image->size(), (ui::Size{32, 16}));
+        auto view = std::make_shared<ui::ImageView>(ui::Rect{0, 0, 32, 16});
+        view->setImage(image);
+        const auto drawn = ui::decodePng(ui::renderToPngData(*view, 1));
+        ASSERT_TRUE(drawn);
+        for (const auto& [x, rgb] : {std::pair{4, redRgb}, std::pair{27, greyRgb}})
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(int((drawn->at(x, 8) >> shift) & 0xFF), int((rgb >> shift) & 0xFF), 6)
+                    << std::hex << drawn->at(x, 8) << " at " << std::dec << x;
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    }
 }
 
 }  // namespace
