@@ -1,8 +1,10 @@
 // Web pages read and drawn as the web view shows them, on a phone's screen
 // (375 x 667 points at scale 2): a page as small as the consent page, a page
 // of 5 MB and a page nested 10,000 elements deep, the last two held to the
-// page bounds. Each iteration starts from the page's text, as a new load does.
-// Then hostile pages: import cycles and chains, and pages full of pictures.
+// page bounds. Each iteration starts from the page's text, as a new load does;
+// a page drawn again is drawn by the page process that laid it out.
+// Then hostile pages: import cycles and chains, pages full of pictures, and
+// pages whose engine work runs away, which the page process's budget ends.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include "platform/ui/FileUrl.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/HtmlPage.h"
+#include "tests/support/HostilePages.h"
 #include "tests/support/HostilePictures.h"
 
 namespace {
@@ -68,6 +71,33 @@ void BM_PageDrawn(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PageDrawn)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A new page read for its text and drawn once, as a web view first shows it.
+void BM_PageTextAndFirstDraw(benchmark::State& state) {
+    for (auto _ : state) {
+        ui::HtmlPage page(pageOf(int(state.range(0))), "about:blank");
+        benchmark::DoNotOptimize(page.text().size());
+        bool drawn = false;
+        auto image = ui::drawImage({375, 667}, 2, [&](ui::GraphicsContext& c) { drawn = page.draw(c, {0, 0, 375, 667}); });
+        if (!drawn || !image) state.SkipWithError("the page was not drawn");
+    }
+}
+BENCHMARK(BM_PageTextAndFirstDraw)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A page drawn again at the size it was laid out at, as a picture of a screen
+// that still shows it.
+void BM_PageDrawnAgain(benchmark::State& state) {
+    ui::HtmlPage page(pageOf(int(state.range(0))), "about:blank");
+    const auto draw = [&] {
+        bool drawn = false;
+        auto image = ui::drawImage({375, 667}, 2, [&](ui::GraphicsContext& c) { drawn = page.draw(c, {0, 0, 375, 667}); });
+        return drawn && image;
+    };
+    if (!draw()) state.SkipWithError("the page was not drawn");
+    for (auto _ : state)
+        if (!draw()) state.SkipWithError("the page was not drawn");
+}
+BENCHMARK(BM_PageDrawnAgain)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Hostile pages in a folder of their own: stylesheets importing each other in a
 // cycle, a chain of 200 imports, one file imported 1,000 times, and pages of 10
@@ -125,6 +155,8 @@ const std::filesystem::path& hostileFolder() {
         claims.resize(32u << 20, '\0');
         put("claims.png", claims);
         put("tiny.png", bytes(hostile::smallPng(ui::Color::fromHex(0xFF8800))));
+        for (const auto& costly : hostile::costlyPages())
+            if (!costly.sideFile.empty()) put(costly.sideFile, costly.sideBytes);
         for (int i = 1; i < 1000; ++i)
             std::filesystem::create_hard_link(made / "bound-0.png", made / ("bound-" + std::to_string(i) + ".png"));
         std::atexit([] { std::filesystem::remove_all(hostileFolder()); });
@@ -132,6 +164,11 @@ const std::filesystem::path& hostileFolder() {
     }();
     return folder;
 }
+
+// Pages 0 to 12 are of stylesheets and pictures, and draw; then the pages whose
+// engine work runs away (tests/support/HostilePages.h), which the page
+// process's budget ends: they show as not drawn.
+constexpr int kPictureAndSheetPages = 13;
 
 std::string hostilePage(int which) {
     const auto sheet = [](const char* name) { return std::string("<link rel=stylesheet href=\"") + name + "\"><p>text</p>"; };
@@ -158,10 +195,11 @@ std::string hostilePage(int which) {
         case 10: return named(1, [](int) { return std::string("scans.jpg"); });
         case 11: return named(200, [](int i) { return "claims.png?" + std::to_string(i); });
         case 12: return named(100000, [](int i) { return "tiny.png?" + std::to_string(i); });
-        default: return pictures(10, " style=\"width:100%\"");
+        case 5: return pictures(10, " style=\"width:100%\"");
+        default: return hostile::costlyPages().at(std::size_t(which - kPictureAndSheetPages)).html;
     }
 }
-constexpr int kHostilePages = 13;
+constexpr int kHostilePages = kPictureAndSheetPages + 5;
 
 // Reads the page for its text and draws it twice; false when it was not drawn.
 bool readAndDrawTwice(const std::string& html) {
@@ -177,9 +215,10 @@ bool readAndDrawTwice(const std::string& html) {
 
 void BM_HostilePageReadAndDrawnTwice(benchmark::State& state) {
     const auto html = hostilePage(int(state.range(0)));
+    const bool draws = state.range(0) < kPictureAndSheetPages;
     (void)hostileFolder();  // made before the clock runs
     for (auto _ : state)
-        if (!readAndDrawTwice(html)) state.SkipWithError("the page was not drawn");
+        if (readAndDrawTwice(html) != draws) state.SkipWithError(draws ? "the page was not drawn" : "the page was drawn");
 }
 BENCHMARK(BM_HostilePageReadAndDrawnTwice)->DenseRange(0, kHostilePages - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -190,8 +229,9 @@ void BM_HostilePagesAllInOneRun(benchmark::State& state) {
     for (int which = 0; which < kHostilePages; ++which) pages.push_back(hostilePage(which));
     (void)hostileFolder();
     for (auto _ : state)
-        for (const auto& html : pages)
-            if (!readAndDrawTwice(html)) state.SkipWithError("a page was not drawn");
+        for (int which = 0; which < kHostilePages; ++which)
+            if (readAndDrawTwice(pages[std::size_t(which)]) != (which < kPictureAndSheetPages))
+                state.SkipWithError("a page was drawn or not drawn against its kind");
     state.counters["peak_mb"] = double(bench::statusKb("VmHWM:")) / 1024.0;
 }
 BENCHMARK(BM_HostilePagesAllInOneRun)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

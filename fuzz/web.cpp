@@ -1,4 +1,5 @@
-// Any bytes as a web page, read for its text and drawn, beside a folder of
+// Any bytes as a web page, read for its text and drawn by the page engine
+// itself, in this process, as the page process runs it, beside a folder of
 // what a page may name: stylesheets that import each other in a cycle and in a
 // chain, one that imports itself under new spellings and quoted, pictures
 // (PNG, JPEG, one whose header claims 65535 x 65535, one that is cut short), a
@@ -14,7 +15,8 @@
 #include "platform/ui/Color.h"
 #include "platform/ui/FileUrl.h"
 #include "platform/ui/Graphics.h"
-#include "platform/ui/HtmlPage.h"
+#include "platform/ui/GraphicsImpl.h"
+#include "platform/ui/PageEngine.h"
 #include "platform/ui/Image.h"
 
 namespace {
@@ -64,9 +66,9 @@ const fs::path& pages() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto& folder = pages();
-    ui::HtmlPage page(std::string(fuzz::text(data, size)), ui::fileUrlOfPath(folder / "page.html"));
+    ui::PageEngine page(std::string(fuzz::text(data, size)), ui::fileUrlOfPath(folder / "page.html"));
     (void)page.text();
-    (void)ui::drawImage({160, 120}, 1, [&](ui::GraphicsContext& c) { (void)page.draw(c, {0, 0, 160, 120}); });
+    (void)ui::drawImage({160, 120}, 1, [&](ui::GraphicsContext& c) { (void)page.draw(c.impl()->cr, {0, 0, 160, 120}); });
     fuzz::checkNothingOutside(fuzz::setUpDevice(false));
     return 0;
 }

@@ -42,6 +42,8 @@ PLATFORM_BELOW = {
     "db": {"foundation", "dispatch", "security"},
     "ui": {"foundation", "dispatch", "security", "net", "db"},
     "system": {"foundation", "dispatch", "security", "net", "db", "ui"},
+    # the page process's program, over the page engine in ui
+    "pageprocess": {"foundation", "dispatch", "security", "net", "db", "ui"},
 }
 
 # What the application may include of the framework: the class operations of

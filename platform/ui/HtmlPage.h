@@ -1,15 +1,15 @@
 #pragma once
 
 // A static web page as a browser shows it: HTML and CSS laid out by the page
-// engine (litehtml) at the width it is shown in and drawn with cairo and
+// engine (PageEngine.h) at the width it is shown in and drawn with cairo and
 // Pango, and the text it shows. Scripts do not run; images and stylesheets
-// are read from local files only. The page is first held to HtmlBounds:
-// what that cut, left out or refused, the stylesheets not read and the images
-// not shown, are each logged once for the page.
+// are read from local files only.
 //
-// Work is done when asked for and kept: the text on the first text(), the
-// layout on the first draw at a width, each picture's pixels on its first
-// draw (within the page's budget of pixels). Main thread only.
+// The engine runs in a page process of its own (PageProcess.h), started at
+// the page's first text or draw and kept while the page lives; the page waits
+// for it within a budget of its CPU time, and is failed (not drawn, its text
+// empty, one log line) when the engine overruns it, crashes or answers what
+// is no answer. Main thread only.
 
 #include <cstddef>
 #include <memory>
@@ -20,7 +20,7 @@
 namespace ui {
 
 class GraphicsContext;
-class HtmlContainer;
+class PageProcess;
 
 class HtmlPage {
 public:
@@ -35,30 +35,19 @@ public:
 
     // The text the page shows, as lines: elements not displayed (the head,
     // scripts, styles, hidden ones) left out, each block on lines of its own,
-    // white space collapsed. Empty for a refused page. Opens no font.
+    // white space collapsed. Empty for a refused or failed page.
     const std::string& text();
 
     // Draws the page laid out at the rectangle's width, its top at the
     // rectangle's top, clipped to the rectangle. False when the page was
-    // refused or the engine failed (nothing drawn).
+    // refused or failed (nothing drawn).
     bool draw(GraphicsContext& context, const Rect& rect);
 
 private:
-    struct Engine;
-    bool prepare();
-    // One log line for the page when stylesheets it names were left out.
-    void logStylesheetsLeftOut(const HtmlContainer& container);
-    Engine* laidOut(double width, double height);
-
-    std::string html_;
     std::string address_;
-    std::size_t wholeBytes_ = 0;
-    bool prepared_ = false;
-    bool refused_ = false;
     bool textDone_ = false;
-    bool stylesheetsLogged_ = false;
     std::string text_;
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<PageProcess> process_;
 };
 
 }  // namespace ui

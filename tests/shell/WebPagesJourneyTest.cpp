@@ -5,8 +5,14 @@
 // of its close button.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/foundation/Files.h"
 #include "platform/ui/Graphics.h"
 #include "tests/shell/RunDemo.h"
+#include "tests/support/HostilePages.h"
 #include "tests/support/LumenhallTest.h"
 
 namespace {
@@ -70,6 +76,41 @@ TEST_F(WebPagesJourneyTest, ConsentLicenceAndTheH5StartPageShowTheirTextInThePic
     const auto closed = test::lastScreen(test::commandsBetween(output, "tap Close", "quit", at));
     EXPECT_NE(closed.find("id=appCenterTable"), std::string::npos) << closed;
     EXPECT_EQ(closed.find("id=h5WebView"), std::string::npos) << closed;
+}
+
+// A page whose layout runs away (tables nested forty deep, 1.3 KB), followed
+// from the licence page: not drawn, its text empty, one log line, and the
+// program answers the next command at once; back on the licence page, it
+// draws as ever.
+TEST_F(WebPagesJourneyTest, APageWhoseLayoutRunsAwayShowsAsNotDrawnAndTheProgramAnswers) {
+    const auto home = root() / "device";
+    const auto page = root() / "costly.html";
+    ASSERT_TRUE(foundation::files::writeFileAtomic(page, hostile::nestedTables(40)));
+    const auto script = root() / "costly.txt";
+    ASSERT_TRUE(foundation::files::writeFileAtomic(
+        script, "picture on\nlink https://emm.customer.example:9070/#/license\nwait while In progress\n"
+                "link file://" + page.string() + "\nwait while In progress\nstatus\ndump all\ntap Back\nwait 1\n"
+                "link https://emm.customer.example:9070/#/license\nwait while In progress\ndump all\nquit\n"));
+    auto [status, output] = test::runDemo(home, script);
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(test::commandOutput(output, "status").find("application status"), std::string::npos) << output;
+    const auto costly = test::commandOutput(output, "dump all");
+    const auto shown = costly.find("url=\"file://" + page.string() + "\"");
+    ASSERT_NE(shown, std::string::npos) << costly;
+    const auto line = costly.substr(shown, costly.find('\n', shown) - shown);
+    EXPECT_EQ(line.find("text="), std::string::npos) << line;
+    const auto licence = test::commandOutput(output, "dump all", output.find("> tap Back"));
+    EXPECT_NE(licence.find("text=\"软件许可协议\\n欢迎使用本软件。"), std::string::npos) << licence;
+    int said = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home)) {
+        if (entry.path().extension() != ".xlog") continue;
+        std::ifstream in(entry.path());
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // "1 s" in an optimized build; more in one that is not, or under a sanitizer.
+        said += int(test::occurrences(log, "the page took longer than"));
+        EXPECT_EQ(test::occurrences(log, "the page took longer than"), test::occurrences(log, " s to lay out"));
+    }
+    EXPECT_EQ(said, 1);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST_F(WebPageTest, BadPagesAreDrawnOrRefusedWithOneLogLineAndNothingHangs) {
         if (!c.logged) {
             EXPECT_TRUE(lines.empty()) << c.name << ": " << (lines.empty() ? "" : lines.front());
         } else {
-            ASSERT_EQ(lines.size(), 1u) << c.name;
+            ASSERT_EQ(lines.size(), 1u) << c.name << ::testing::PrintToString(lines);
             EXPECT_NE(lines.front().find(c.logged), std::string::npos) << c.name << ": " << lines.front();
         }
     }
