@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/ui/PangoText.h"
+#include "platform/ui/Window.h"
 
 namespace ui {
 
@@ -25,11 +27,23 @@ constexpr std::string_view kFileHeader = "lumenhall text metrics 1\n";
 constexpr std::size_t kMaxEntries = 2000;             // the most recently used are kept
 constexpr std::uintmax_t kMaxFileBytes = 4u << 20;  // a larger file is not read
 constexpr auto kSaveDelay = std::chrono::seconds(2);
+// The first sizes taken from the file at a launch are measured again, a moment
+// later: after the first screen, so that a launch whose texts were measured
+// before still loads no fonts on its way to it.
+constexpr std::size_t kCheckedSizes = 8;
+constexpr auto kCheckDelay = std::chrono::seconds(1);
 
 struct Entry {
     Size size;
     std::uint64_t lastUse = 0;  // 0: read from the file, not used since
-    std::size_t rank = 0;       // place in the file (most recently used first)
+    std::size_t rank = 0;       // place in the file (most recently used first); 0: measured by this process
+    bool checked = false;       // read from the file and queued to be measured again
+};
+
+// A size read from the file, to be measured again: its size there and the measure, which owns what it measures.
+struct Check {
+    Size size;
+    std::function<Size()> measure;
 };
 
 // Sizes measured with the fonts, by what was measured; optionally kept in a file. A shared
@@ -42,6 +56,9 @@ struct Cache {
     std::string stamp;  // of the fonts, read once a file is named
     bool dirty = false;
     bool savePosted = false;
+    std::vector<Check> checks;  // queued, not measured yet
+    std::size_t checksQueued = 0;
+    bool checkPosted = false;
 };
 
 Cache& cache() { return foundation::SharedInstances::get<Cache>(); }
@@ -105,17 +122,82 @@ void postSave(Cache& c) {
     dispatch::mainloop::after(kSaveDelay, [] { TextMeasure::saveCache(); });
 }
 
-// The cached size for `key`, measured by `measure` when missing. Under the lock.
-template <typename Measure>
-Size cached(Cache& c, std::string key, Measure measure) {
+void checkFileSizes();
+
+void postCheck(Cache& c) {
+    if (c.checkPosted) return;
+    c.checkPosted = true;
+    dispatch::mainloop::after(kCheckDelay, [] { checkFileSizes(); });
+}
+
+// The cached size for `key`; `fresh()` makes the measure of what the key stands
+// for (owning what it measures), which runs when the size is missing, or later
+// when it is one of the first sizes taken from the file. Under the lock.
+template <typename Fresh>
+Size cached(Cache& c, std::string key, Fresh fresh) {
     auto it = c.entries.find(key);
     if (it == c.entries.end()) {
-        it = c.entries.emplace(std::move(key), Entry{measure()}).first;
+        it = c.entries.emplace(std::move(key), Entry{fresh()()}).first;
         c.dirty = true;
         postSave(c);
+    } else if (it->second.rank != 0 && !it->second.checked && c.checksQueued < kCheckedSizes) {
+        it->second.checked = true;
+        ++c.checksQueued;
+        c.checks.push_back({it->second.size, fresh()});
+        postCheck(c);
     }
     it->second.lastUse = ++c.uses;
     return it->second.size;
+}
+
+void layOutAgain(View& view) {
+    view.setNeedsLayout();
+    view.setNeedsDisplay();
+    for (const auto& subview : view.subviews()) layOutAgain(*subview);
+}
+
+std::string sizeText(const Size& size) {
+    std::string text;
+    appendNumber(text, size.width);
+    text.back() = ' ';
+    text += "x ";
+    appendNumber(text, size.height);
+    text.pop_back();
+    return text;
+}
+
+// Measures the queued sizes from the file again. A size that differs makes the
+// whole file damaged: every size read from it is dropped, the file is written
+// again from new measures, and every window lays its views out and draws them
+// again, since their texts may have been sized from the file. Main thread (the
+// fonts' measure).
+void checkFileSizes() {
+    auto& c = cache();
+    std::vector<Check> checks;
+    {
+        std::lock_guard lock(c.mutex);
+        c.checkPosted = false;
+        checks.swap(c.checks);
+    }
+    std::optional<Size> measured;
+    const auto wrong = std::find_if(checks.begin(), checks.end(), [&](const Check& check) {
+        measured = check.measure();
+        return *measured != check.size;
+    });
+    if (wrong == checks.end()) return;
+    std::string name;
+    {
+        std::lock_guard lock(c.mutex);
+        std::erase_if(c.entries, [](const auto& entry) { return entry.second.rank != 0; });
+        c.checks.clear();
+        c.checksQueued = kCheckedSizes;
+        c.dirty = true;
+        postSave(c);
+        name = c.file.filename().string();
+    }
+    PLATFORM_LOG(foundation::LogLevel::Warning, "text metrics unlike the fonts' measure (" + sizeText(wrong->size) +
+                                                    " measures " + sizeText(*measured) + "), measured again: " + name);
+    for (const auto& window : Window::allWindows()) layOutAgain(*window);
 }
 
 // A number of `in` up to the character `end` (both taken off `in`): a length is a whole
@@ -191,7 +273,14 @@ Size TextMeasure::measure(const std::string& text, const TextSetting& setting) {
     }
     auto& c = cache();
     std::lock_guard lock(c.mutex);
-    return cached(c, measureKey(text, setting), [&] { return PangoTextMeasure::measure(text, setting); });
+    return cached(c, measureKey(text, setting), [&] {
+        std::optional<AttributedString> attributes;
+        if (setting.attributes) attributes = *setting.attributes;
+        return [text, setting = setting, attributes = std::move(attributes)]() mutable {
+            setting.attributes = attributes ? &*attributes : nullptr;
+            return PangoTextMeasure::measure(text, setting);
+        };
+    });
 }
 
 double TextMeasure::lineHeight(const Font& font) {
@@ -199,7 +288,9 @@ double TextMeasure::lineHeight(const Font& font) {
     std::lock_guard lock(c.mutex);
     std::string key = "L";
     appendFont(key, font);
-    return cached(c, std::move(key), [&] { return Size{0, PangoTextMeasure::lineHeight(font)}; }).height;
+    return cached(c, std::move(key), [&] {
+               return [font] { return Size{0, PangoTextMeasure::lineHeight(font)}; };
+           }).height;
 }
 
 void TextMeasure::setMeasurer(Measurer measurer) {

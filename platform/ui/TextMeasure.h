@@ -15,6 +15,13 @@
 // and is replaced at the next save. A measure that no file may hold (beyond
 // 100,000 points, a text drawn 0 wide) is not written to the file.
 //
+// A size can be whole and in range and still false. So the first eight sizes a
+// launch takes from the file are measured again with the fonts a second after
+// the first of them was taken (after the first screen, so that the launch
+// itself loads no fonts). When one differs, the file is damaged: one log line,
+// every size read from it is dropped, the windows lay their views out and draw
+// them again with new measures, and the file is written again from those.
+//
 // Main thread, like the views (the cache itself is locked).
 
 #include <filesystem>

@@ -1,8 +1,10 @@
 #pragma once
 
 // Damaged forms of a text-metrics cache file that the program saved: each one a
-// file that no launch may take sizes from.
+// file that no launch may take sizes from, or, for the false ones, may take
+// sizes from only until they are measured again.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,49 @@ inline std::vector<DamagedTextMetrics> damagedTextMetrics(const std::string& goo
         {"a text's width that is a denormal", textSize("4e-320", heightNow), true},
         {"a text's width that is no whole number of points", textSize(widthNow + ".5", heightNow)},
         {"a text's width at the bound", textSize("100000", heightNow), true},
+    };
+}
+
+// The entries of a saved file: each key with its "<width> <height>".
+inline std::map<std::string, std::string> textMetricsEntries(const std::string& bytes) {
+    std::map<std::string, std::string> out;
+    auto at = bytes.find('\n', bytes.find('\n') + 1) + 1;  // after the header and the stamp
+    while (at < bytes.size()) {
+        const auto sizeAt = bytes.find(' ', at) + 1;
+        const auto keyAt = bytes.find('\n', sizeAt) + 1;
+        const auto length = std::stoul(bytes.substr(at, sizeAt - 1 - at));
+        out[bytes.substr(keyAt, length)] = bytes.substr(sizeAt, keyAt - 1 - sizeAt);
+        at = keyAt + length + 1;
+    }
+    return out;
+}
+
+// `good` with every size made false though whole and in range, as no saved file
+// has them: every text 1 x 1 (and every line 1 high), or every text 99,999 wide.
+inline std::vector<DamagedTextMetrics> falseTextMetrics(const std::string& good) {
+    auto rewritten = [&](auto size) {
+        auto at = good.find('\n', good.find('\n') + 1) + 1;  // after the header and the stamp
+        std::string out = good.substr(0, at);
+        while (at < good.size()) {
+            const auto width = good.find(' ', at) + 1;
+            const auto height = good.find(' ', width) + 1;
+            const auto lineEnd = good.find('\n', height);
+            const auto keyEnd = lineEnd + 1 + std::stoul(good.substr(at));
+            const bool line = good.compare(lineEnd + 1, 1, "L") == 0;  // a line's height, no width
+            out += good.substr(at, width - at) +
+                   size(line, good.substr(width, height - 1 - width), good.substr(height, lineEnd - height)) +
+                   good.substr(lineEnd, keyEnd + 1 - lineEnd);
+            at = keyEnd + 1;
+        }
+        return out;
+    };
+    return {
+        {"every size 1 x 1", rewritten([](bool line, const std::string&, const std::string&) {
+             return std::string(line ? "0 1" : "1 1");
+         })},
+        {"every text 99,999 wide", rewritten([](bool line, const std::string& width, const std::string& height) {
+             return (line ? width : std::string("99999")) + " " + height;
+         })},
     };
 }
 
