@@ -28,10 +28,6 @@
 #endif
 #endif
 
-#if defined(TEST_ADDRESS_SANITIZER)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace test {
 namespace {
 
@@ -96,13 +92,6 @@ bool SanitizerReports::noneLeft() const {
     for (const auto& [name, text] : reports)
         std::cerr << "a process that outlived its test left a sanitizer report (" << name << "):\n" << text << "\n";
     return reports.empty();
-}
-
-void exitNow(int status) {
-#if defined(TEST_ADDRESS_SANITIZER)
-    __lsan_do_leak_check();
-#endif
-    std::_Exit(status);
 }
 
 }  // namespace test

@@ -10,7 +10,6 @@
 // This process's own reports go to standard error as before and fail it by
 // its exit status.
 
-#include <filesystem>
 #include <memory>
 
 namespace test {
@@ -35,10 +34,5 @@ public:
 private:
     std::unique_ptr<TempDir> folder_;
 };
-
-// Ends this process at once with `status`, as std::_Exit does (no static
-// destructors, no test framework), but after the leak check that a normal exit
-// runs under the address sanitizer and _Exit skips. For a worker process.
-[[noreturn]] void exitNow(int status);
 
 }  // namespace test

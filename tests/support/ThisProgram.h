@@ -16,8 +16,9 @@ namespace test {
 // Starts this program with `variable` set to `value` in its environment (the
 // rest of the environment as it is here) and `arguments` after its name, say
 // "--gtest_filter=Suite.Case" naming the case that does the process's work
-// when it finds the variable set. Its process id, or -1. A worker that ends
-// before the tests run ends with exitNow (SanitizerReports.h), not _Exit.
+// when it finds the variable set. Its process id, or -1. The case ends the
+// worker through main, as any test does, so that the sanitizer's checks at
+// exit run (std::_Exit would skip the leak check).
 pid_t startThisProgram(const std::string& variable, const std::string& value,
                        const std::vector<std::string>& arguments = {});
 

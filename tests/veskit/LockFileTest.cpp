@@ -3,7 +3,6 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/support/SanitizerReports.h"
 #include "tests/support/ThisProgram.h"
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/filemanager/LockFile.h"
@@ -36,16 +35,6 @@ int lockWorker(char mark, const fs::path& folder) {
     }
     return 0;
 }
-
-// The workers are this test program started afresh with the variable set to
-// the mark and the folder: they do their rounds before any test and exit
-// (after the sanitizer's leak check). A fresh program, not a fork, because the
-// test process already runs threads.
-[[maybe_unused]] const bool kRanAsLockWorker = [] {
-    const char* job = std::getenv(kWorkerVariable);
-    if (!job || !*job) return false;
-    ::test::exitNow(lockWorker(job[0], job + 1));
-}();
 
 class LockFileTest : public VeskitTest {
 protected:
@@ -147,6 +136,15 @@ TEST_F(LockFileTest, HeldListKeepsTheOthersOnUnlock) {
     EXPECT_EQ(clear_locked(), 0) << "an empty list";
 }
 
+// One process of TwoProcessesNeverInterleave, started by it as this program
+// afresh (not a fork: the test process already runs threads) with the
+// variable set to its mark and the folder; skipped when run on its own.
+TEST_F(LockFileTest, AProcessOfTwoProcessesNeverInterleave) {
+    const char* job = std::getenv(kWorkerVariable);
+    if (!job || !*job) GTEST_SKIP() << "a process that TwoProcessesNeverInterleave starts";
+    EXPECT_EQ(lockWorker(job[0], job + 1), 0);
+}
+
 // Two processes increment one counter file under the lock, by reading it and
 // writing it back in two steps; any overlap would lose increments or
 // interleave the begin/end marks of the journal.
@@ -155,7 +153,9 @@ TEST_F(LockFileTest, TwoProcessesNeverInterleave) {
     std::ofstream(target("counter")) << 0;
     pid_t children[2];
     for (int k = 0; k < 2; ++k) {
-        children[k] = ::test::startThisProgram(kWorkerVariable, (k == 0 ? "A" : "B") + root().string());
+        children[k] = ::test::startThisProgram(kWorkerVariable, (k == 0 ? "A" : "B") + root().string(),
+                                               {"--gtest_filter=LockFileTest.AProcessOfTwoProcessesNeverInterleave",
+                                                "--gtest_brief=1"});
         ASSERT_GT(children[k], 0);
     }
     for (pid_t child : children) EXPECT_EQ(::test::exitStatusOf(child), 0);
