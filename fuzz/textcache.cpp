@@ -2,9 +2,11 @@
 // the form of the file: even, the rest is the whole file; odd, the rest follows
 // the file's header and this build's fonts stamp, so that its entries are read
 // (a stamp depends on the fonts installed, so the seeds carry none). The file
-// is named with keepCacheIn, a few texts are measured (every text wider and
-// higher than 0, a line higher than 0), the cache is saved, and a second launch takes the same sizes from
-// what was saved.
+// is named with keepCacheIn and a few texts are measured (every text wider and
+// higher than 0, a line higher than 0); once the first sizes taken from the
+// file were measured again, they are the fonts' own. The cache is saved, and a
+// second launch takes the same sizes from what was saved.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
+#include "platform/dispatch/Clock.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/ui/PangoText.h"
 #include "platform/ui/TextMeasure.h"
@@ -29,13 +32,14 @@ using ui::TextMeasure;
     std::abort();
 }
 
+const char* const kWrapped = "A longer text that wraps at a hundred points, in two lines at most";
+
 // What a launch measures; the seeds hold the sizes of these.
 std::vector<Size> measureAll() {
     std::vector<Size> sizes = {
         TextMeasure::measure("登录 Sign in", Font::systemFont(17)),
         TextMeasure::measure("Settings", Font::boldSystemFont(15)),
-        TextMeasure::measure("A longer text that wraps at a hundred points, in two lines at most", Font::systemFont(12),
-                             100, 2),
+        TextMeasure::measure(kWrapped, Font::systemFont(12), 100, 2),
         Size{0, TextMeasure::lineHeight(Font::systemFont(14))},
     };
     for (const auto& size : sizes) {
@@ -45,6 +49,22 @@ std::vector<Size> measureAll() {
             fail("a size that no text takes: " + std::to_string(size.width) + " x " + std::to_string(size.height));
     }
     return sizes;
+}
+
+// The same measured by the fonts themselves.
+const std::vector<Size>& fontsSizes() {
+    static const std::vector<Size> sizes = {
+        ui::PangoTextMeasure::measure("登录 Sign in", Font::systemFont(17)),
+        ui::PangoTextMeasure::measure("Settings", Font::boldSystemFont(15)),
+        ui::PangoTextMeasure::measure(kWrapped, Font::systemFont(12), 100, 2),
+        Size{0, ui::PangoTextMeasure::lineHeight(Font::systemFont(14))},
+    };
+    return sizes;
+}
+
+// Time enough for the sizes taken from the file to be measured again.
+void letTheCheckRun() {
+    dynamic_cast<dispatch::ManualClock&>(dispatch::Clock::current()).advance(std::chrono::seconds(1));
 }
 
 }  // namespace
@@ -71,12 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     foundation::SharedInstances::resetAll();  // a launch: nothing measured yet
     TextMeasure::keepCacheIn(file);
-    const auto first = measureAll();
+    (void)measureAll();
+    letTheCheckRun();
+    if (measureAll() != fontsSizes()) fail("sizes from the file unlike the fonts' once measured again");
     TextMeasure::saveCache();
 
     foundation::SharedInstances::resetAll();
     TextMeasure::keepCacheIn(file);
-    if (measureAll() != first) fail("the saved sizes read back otherwise");
+    if (measureAll() != fontsSizes()) fail("the saved sizes read back otherwise");
     fuzz::settle();
     fuzz::checkNothingOutside(device);
     return 0;
