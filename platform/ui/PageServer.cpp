@@ -131,7 +131,7 @@ bool drawInto(PageEngine& engine, const pagewire::DrawRequest& request) {
 
 int servePageProcess(int argc, char** argv) {
     pid_t parent = 0;
-    unsigned long long memory = 0;
+    [[maybe_unused]] unsigned long long memory = 0;  // unused under the sanitizers
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--parent") == 0) parent = static_cast<pid_t>(std::atol(argv[i + 1]));
         if (std::strcmp(argv[i], "--memory") == 0) memory = std::strtoull(argv[i + 1], nullptr, 10);
