@@ -258,10 +258,24 @@ const char* kindOf(mode_t mode) {
 
 std::string systemError(int error) { return std::generic_category().message(error); }
 
+std::int64_t nanosecondsOf(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 FileIdentity identityOf(const struct stat& info) {
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                        static_cast<std::uintmax_t>(info.st_size),
-                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+                        static_cast<std::uintmax_t>(info.st_size), nanosecondsOf(info.st_mtim),
+                        nanosecondsOf(info.st_ctim)};
+}
+
+// The written file as it was before its rename (`written`) and as the rename
+// left it (`placed`), both from its descriptor: the same version but for the
+// change time, which the rename moves. A data write in between moves the
+// modification time: once the first look asked for the times, the next change
+// gets a fresh one.
+bool onlyRenamed(const struct stat& written, const struct stat& placed) {
+    return written.st_dev == placed.st_dev && written.st_ino == placed.st_ino && written.st_mode == placed.st_mode &&
+           written.st_size == placed.st_size && nanosecondsOf(written.st_mtim) == nanosecondsOf(placed.st_mtim);
 }
 
 // Why a write or move onto `path`, where `present` was seen, must not happen;
@@ -272,8 +286,11 @@ std::string inTheWay(const fs::path& path, const Present& present, bool folderMo
     return path.string() + " is " + kindOf(present.info.st_mode) + ", not a regular file, and stays as it is";
 }
 
-// The whole write of writeFileAtomic over what `present` shows at `path`.
-bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, Present present, std::string& why) {
+// The whole write of writeFileAtomic over what `present` shows at `path`;
+// `left` (when given) receives what writeFileAtomicUnlessSame's says.
+bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, Present present, std::string& why,
+                 std::optional<FileIdentity>* left = nullptr) {
+    if (left) left->reset();
     why = inTheWay(path, present);
     if (!why.empty()) {
         PLATFORM_LOG(foundation::LogLevel::Warning, "write refused: " + why);
@@ -311,6 +328,12 @@ bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, Pr
     } else if (ok) {
         ok = file.sync();
     }
+    // The file as written, and a descriptor that outlives the close to look
+    // at it again after the rename.
+    struct stat written {};
+    FileDescriptor kept;
+    if (ok && left && ::fstat(file.descriptor(), &written) == 0)
+        kept = FileDescriptor(::fcntl(file.descriptor(), F_DUPFD_CLOEXEC, 0));
     ok = file.close() && ok;
     std::error_code error;
     if (!ok) error = std::error_code(file.error() ? file.error() : EIO, std::generic_category());
@@ -320,9 +343,12 @@ bool replaceFile(const fs::path& path, std::string_view bytes, unsigned mode, Pr
         PLATFORM_LOG(foundation::LogLevel::Warning, "write failed, the old file stays: " + path.string());
         return false;
     }
+    if (struct stat placed {}; kept.valid() && ::fstat(kept.get(), &placed) == 0 && onlyRenamed(written, placed))
+        *left = identityOf(placed);
     if (!syncDirectory(folderOf(path))) {
         why = path.string() + " was written, but its folder could not be synced";
         PLATFORM_LOG(foundation::LogLevel::Warning, "written, but its folder could not be synced: " + path.string());
+        if (left) left->reset();
         return false;
     }
     return true;
@@ -503,15 +529,29 @@ bool writeFileAtomic(const fs::path& path, std::string_view bytes, unsigned mode
     return replaceFile(path, bytes, mode, lookAt(path), why);
 }
 
-bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode) {
+namespace {
+bool writeUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode, std::optional<FileIdentity>* left) {
     // Non-blocking, so a pipe or device in the way never stalls the look.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat info {};
     std::string why;
+    // The times are asked for before the bytes are read: a change after that
+    // gets a fresh change time.
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !holdsExactly(fd.get(), info, bytes, mode))
-        return replaceFile(path, bytes, mode, lookAt(path, std::move(fd)), why);
+        return replaceFile(path, bytes, mode, lookAt(path, std::move(fd)), why, left);
     if (SyncScope::active()) noteFolder(folderOf(path), info.st_dev);
+    if (left) *left = identityOf(info);
     return true;
+}
+}  // namespace
+
+bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode) {
+    return writeUnlessSame(path, bytes, mode, nullptr);
+}
+
+bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode,
+                               std::optional<FileIdentity>& left) {
+    return writeUnlessSame(path, bytes, mode, &left);
 }
 
 bool appendFile(const fs::path& path, std::string_view bytes, unsigned mode) {

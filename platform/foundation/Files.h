@@ -42,12 +42,16 @@ namespace fs = std::filesystem;
                                                              std::uintmax_t* size = nullptr);
 
 // One version of one file: the same file (device and inode) with the same
-// size and modification time.
+// size, modification time and change time. The change time moves with every
+// change of the file's data or attributes, and no process can set it back, so
+// a file rewritten in place with its modification time set back (as "touch -r"
+// or "cp -p" leave it) is another version.
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::uintmax_t size = 0;
     std::int64_t modifiedNanoseconds = 0;  // since 1970
+    std::int64_t changedNanoseconds = 0;   // since 1970
     bool operator==(const FileIdentity&) const = default;
 };
 
@@ -104,6 +108,17 @@ struct OpenedFile {
 // (settings, a policy that did not change): an unchanged file costs a read,
 // not a new file, a rename and two syncs.
 [[nodiscard]] bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode = 0600);
+// As above; `left` receives the identity of the file the call left at `path`,
+// taken from a descriptor of that file, never from the path afterwards: the
+// file found holding exactly `bytes`, as it was before it was read, or the file
+// written, as its rename into place left it. The written file's is kept only
+// when nothing but the rename changed the file between its last write and the
+// look after the rename (same file, mode, size and modification time); the
+// change time is the rename's own. Nothing when the call failed or cannot vouch
+// for what it left, so a caller that skips work while `path` still shows this
+// identity never skips on a file it did not see whole.
+[[nodiscard]] bool writeFileAtomicUnlessSame(const fs::path& path, std::string_view bytes, unsigned mode,
+                                             std::optional<FileIdentity>& left);
 
 // Creates `path` whole with `bytes` only when nothing is there, never
 // replacing a file: written under a unique temporary name beside it (as

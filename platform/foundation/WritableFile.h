@@ -35,6 +35,9 @@ public:
     // The system error number of the last failed call; 0 when none failed.
     int error() const { return error_; }
     const std::filesystem::path& path() const { return path_; }
+    // The open descriptor (-1 when closed), for asking the system about the
+    // file; it stays owned here.
+    int descriptor() const { return fd_.get(); }
 
     // Writes all of `bytes` (retrying short writes). False on failure (error()
     // set); what was written before the failure stays in the file.

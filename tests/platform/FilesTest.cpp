@@ -440,15 +440,19 @@ TEST_F(FilesTest, UnchangedContentIsNotWrittenAgain) {
         (void)files::removeAll(root() / "same");
         c.before();
         const auto before = inode(file);
-        EXPECT_TRUE(files::writeFileAtomicUnlessSame(file, "bytes")) << c.label;
+        // What the write hands back is the file it left in place.
+        std::optional<files::FileIdentity> left;
+        EXPECT_TRUE(files::writeFileAtomicUnlessSame(file, "bytes", 0600, left)) << c.label;
         EXPECT_EQ(test::readFileBytes(file), "bytes") << c.label;
         EXPECT_EQ(inode(file) == before, c.kept) << c.label;
         EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.label;
+        EXPECT_TRUE(left && left == files::regularFileIdentity(file)) << c.label;
 
         // A failure on the way: a kept file meets none; a replaced one keeps its old content.
         files::testing::failNext(FileOp::Rename);
-        const bool written = files::writeFileAtomicUnlessSame(file, c.kept ? "bytes" : "changed");
+        const bool written = files::writeFileAtomicUnlessSame(file, c.kept ? "bytes" : "changed", 0600, left);
         EXPECT_EQ(written, c.kept) << c.label;
+        EXPECT_EQ(left.has_value(), c.kept) << c.label << ": a failed write vouches for nothing";
         EXPECT_EQ(files::testing::pendingFaults(), c.kept ? 1u : 0u) << c.label;
         EXPECT_EQ(test::readFileBytes(file), "bytes") << c.label;
         files::testing::clearFaults();
@@ -484,6 +488,48 @@ TEST_F(FilesTest, UnchangedContentIsNotWrittenAgain) {
     EXPECT_NE(inode(plist), unsynced);
     foundation::UserDefaults::simulateRestartForTesting();
     EXPECT_EQ(foundation::UserDefaults::suite("same")->stringForKey("key"), "three");
+}
+
+// A file's identity is another after any change of its content, also one
+// that leaves its size and modification time as they were (as "touch -r"
+// sets it back), and after a change of its attributes; looking at it or
+// reading it leaves it as it is.
+TEST_F(FilesTest, AnyChangeGivesAFileAnotherIdentity) {
+    const fs::path file = root() / "identity";
+    const auto writeInPlace = [&](const char* bytes) {
+        std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+        out << bytes;
+    };
+    const struct {
+        const char* label;
+        std::function<void()> change;
+        bool same;
+    } cases[] = {
+        {"read", [&] { (void)test::readFileBytes(file); }, true},
+        {"rewritten in place with the same size", [&] { writeInPlace("other"); }, false},
+        {"rewritten in place, its modified time set back",
+         [&] {
+             const auto modified = fs::last_write_time(file);
+             writeInPlace("other");
+             fs::last_write_time(file, modified);
+         },
+         false},
+        {"its mode changed and changed back",
+         [&] {
+             fs::permissions(file, fs::perms::owner_read);
+             fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         false},
+        {"linked elsewhere", [&] { fs::create_hard_link(file, root() / "link"); }, false},
+    };
+    for (const auto& c : cases) {
+        (void)files::removeAll(root() / "link");
+        ASSERT_TRUE(files::writeFileAtomic(file, "bytes")) << c.label;
+        const auto before = files::regularFileIdentity(file);
+        ASSERT_TRUE(before) << c.label;
+        c.change();
+        EXPECT_EQ(files::regularFileIdentity(file) == before, c.same) << c.label;
+    }
 }
 
 TEST_F(FilesTest, UserDefaultsKeepTheWrittenDomainWhenAWriteFails) {
