@@ -8,14 +8,11 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <unordered_map>
 
 #include "platform/foundation/Files.h"
-#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/SharedInstances.h"
 #include "platform/security/Base64.h"
-#include "platform/system/FolderWatch.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/Image.h"
 #include "veskit/QZAppGroupUtil.h"
@@ -148,108 +145,65 @@ std::optional<Value> recordWithVersion(const fs::path& record, const std::string
 }
 
 // What each record's last store or removal in this process left: a call
-// handed the same again while both files are still the versions it left finds
-// the store holding it already, and writes nothing (no lock file, no
-// rewrite, no sync). A file changed since, by anyone, has another identity.
-// The files are looked at only when the records' folder may have changed: a
-// watch of the folder, taken before they were last found as left, in which
-// no change waits, vouches for them. Calls for one record are kept apart by
+// handed the same again finds the store holding it already, and writes
+// nothing (no lock file, no rewrite, no sync), when at this call both files
+// are looked at and found to be exactly the files that call left. Each
+// identity kept comes from the write itself (the descriptor of the file
+// written or found holding the bytes), change time included, never from the
+// paths afterwards: the group container is written by other processes that
+// link the framework too, so a file anyone wrote, replaced, removed or
+// touched since (its modification time set back included) is another
+// version, and the call writes again. Calls for one record are kept apart by
 // a stripe lock, so what is kept is always what that call wrote.
 class KeptRecords {
 public:
+    using Identity = std::optional<foundation::files::FileIdentity>;
+
     static KeptRecords& shared() { return foundation::SharedInstances::get<KeptRecords>(); }
 
-    std::mutex& stripeOf(const RecordPaths& paths) {
-        return stripes_[std::hash<std::string>{}(paths.record) % stripes_.size()];
-    }
-    // True when the last call for the record stored `info` (nothing: removed
-    // it) with `flag`, and both files are as it left them.
-    bool holds(const RecordPaths& paths, const Value& info, const char* flag) {
-        std::optional<foundation::files::FileIdentity> record, flagFile;
-        std::uint64_t seenUnder = 0;
-        std::shared_ptr<const Watch> watch;
-        {
-            std::lock_guard lock(mutex_);
+    // The records of one stripe and the lock that keeps their calls apart: a
+    // call holds it throughout, and holds() and leave() run under it.
+    class Stripe {
+    public:
+        std::mutex mutex;
+
+        // True when the last call for the record stored `info` (nothing:
+        // removed it) with `flag`, and both files are, now, the versions it left.
+        bool holds(const RecordPaths& paths, const Value& info, const char* flag) const {
             const auto it = kept_.find(paths.record);
             if (it == kept_.end() || it->second.flag != flag || !it->second.info.isIdenticalTo(info)) return false;
-            record = it->second.record;
-            flagFile = it->second.flagFile;
-            seenUnder = it->second.seenUnder;
-            watch = watchOf(paths);
+            if (foundation::files::regularFileIdentity(paths.flag.c_str()) != it->second.flagFile) return false;
+            // After a removal nothing may stand at the record's path, as a removal would find.
+            const Identity& record = it->second.record;
+            return record ? foundation::files::regularFileIdentity(paths.record.c_str()) == record
+                          : !foundation::files::exists(paths.record);
         }
-        if (watch && !watch->folder.waiting()) {
-            if (seenUnder == watch->number) return true;
-        } else if (watch) {
-            std::lock_guard lock(mutex_);
-            watch = renewed(watch);
+        // After a call: what it left when it succeeded whole and its writes
+        // could vouch for the files they left (`record` nothing after a
+        // removal), otherwise nothing, so the next call writes.
+        void leave(const RecordPaths& paths, bool succeeded, const Value& info, const char* flag, Identity record,
+                   Identity flagFile) {
+            if (succeeded && flagFile && record.has_value() == !info.isNothing())
+                kept_.insert_or_assign(paths.record, Kept{info, flag, record, flagFile});
+            else
+                kept_.erase(paths.record);
         }
-        // Looked at under a watch taken before, which vouches for them from now on.
-        if (foundation::files::regularFileIdentity(paths.flag.c_str()) != flagFile ||
-            foundation::files::regularFileIdentity(paths.record.c_str()) != record)
-            return false;
-        std::lock_guard lock(mutex_);
-        if (const auto it = kept_.find(paths.record); it != kept_.end()) it->second.seenUnder = watch ? watch->number : 0;
-        return true;
-    }
-    // After a call: what it left when it succeeded whole, otherwise nothing.
-    void leave(const RecordPaths& paths, bool succeeded, const Value& info, const char* flag) {
-        Kept kept{info, flag, foundation::files::regularFileIdentity(paths.record.c_str()),
-                  foundation::files::regularFileIdentity(paths.flag.c_str()), 0};
-        std::lock_guard lock(mutex_);
-        retryWatch_ = true;  // the call may have made the folder
-        if (succeeded && kept.flagFile && kept.record.has_value() == !info.isNothing())
-            kept_.insert_or_assign(paths.record, std::move(kept));
-        else
-            kept_.erase(paths.record);
+
+    private:
+        struct Kept {
+            Value info;        // the record stored; nothing after a removal
+            std::string flag;  // "YES" or "NO"
+            Identity record, flagFile;
+        };
+        std::unordered_map<std::string, Kept> kept_;  // by record path; guarded by mutex
+    };
+
+    Stripe& stripeOf(const RecordPaths& paths) {
+        return stripes_[std::hash<std::string>{}(paths.record) % stripes_.size()];
     }
 
 private:
-    struct Kept {
-        Value info;        // the record stored; nothing after a removal
-        std::string flag;  // "YES" or "NO"
-        std::optional<foundation::files::FileIdentity> record, flagFile;
-        std::uint64_t seenUnder;  // the watch under which both were last found as left (0: none)
-    };
-    struct Watch {
-        sys::FolderWatch folder;
-        std::uint64_t number = 0;
-    };
-
-    // The watch of the records' folder, taken anew for another folder or
-    // sandbox; none when the folder cannot be watched (not there, or past the
-    // system's limit), asked again only after a call of ours has written.
-    // Under mutex_, as are the two below.
-    std::shared_ptr<const Watch> watchOf(const RecordPaths& paths) {
-        const std::string_view folder = std::string_view(paths.record).substr(0, paths.record.rfind('/'));
-        const auto root = foundation::sandbox::rootChanges();
-        if (folder_ != folder || root_ != root || (!watch_ && retryWatch_)) {
-            folder_ = folder;
-            root_ = root;
-            retryWatch_ = false;
-            watch_ = watchFolder();
-        }
-        return watch_;
-    }
-    // A watch taken after `changed` saw a change.
-    std::shared_ptr<const Watch> renewed(const std::shared_ptr<const Watch>& changed) {
-        if (watch_ == changed) watch_ = watchFolder();
-        return watch_;
-    }
-    std::shared_ptr<const Watch> watchFolder() {
-        auto watch = std::make_shared<Watch>();
-        watch->folder.watch(fs::path(folder_), false);
-        if (watch->folder.failed()) return nullptr;
-        watch->number = ++watchNumber_;
-        return watch;
-    }
-
-    std::array<std::mutex, 64> stripes_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Kept> kept_;  // by record path; guarded by mutex_, as are the fields below
-    std::shared_ptr<const Watch> watch_;
-    std::string folder_;
-    std::uint64_t root_ = 0, watchNumber_ = 0;
-    bool retryWatch_ = false;
+    std::array<Stripe, 64> stripes_;
 };
 
 // The record and its flag of one update become durable together, once,
@@ -319,15 +273,16 @@ bool QZAppUtil::storeWithInfo(const Value& info, const std::string& bundleIdenti
     RecordSync durable;
     auto paths = recordPathsOf(bundleIdentifier);
     if (!paths) return false;
-    auto& kept = KeptRecords::shared();
-    std::lock_guard one(kept.stripeOf(*paths));
+    auto& kept = KeptRecords::shared().stripeOf(*paths);
+    std::lock_guard one(kept.mutex);
     if (info.isDictionary() && kept.holds(*paths, info, flagText(isNeedUpdate))) return durable.commit();
     makeFolderOf(*paths);
-    const bool record =
-        isRecordDictionary(info) && NSMutableDictionaryqzwriteto::writeToFileWithDictionary(paths->record, info);
-    const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate));
+    KeptRecords::Identity recordLeft, flagLeft;
+    const bool record = isRecordDictionary(info) &&
+                        NSMutableDictionaryqzwriteto::writeToFileWithDictionary(paths->record, info, recordLeft);
+    const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate), flagLeft);
     const bool stored = durable.commit() && record && flag;
-    kept.leave(*paths, stored, info, flagText(isNeedUpdate));
+    kept.leave(*paths, stored, info, flagText(isNeedUpdate), recordLeft, flagLeft);
     return stored;
 }
 
@@ -346,8 +301,8 @@ bool QZAppUtil::removeInfoWithBundleID(const std::string& bundleIdentifier, bool
     RecordSync durable;
     auto paths = recordPathsOf(bundleIdentifier);
     if (!paths) return false;
-    auto& kept = KeptRecords::shared();
-    std::lock_guard one(kept.stripeOf(*paths));
+    auto& kept = KeptRecords::shared().stripeOf(*paths);
+    std::lock_guard one(kept.mutex);
     // Removed already, the flag as it was left: no record is deleted, as before.
     if (kept.holds(*paths, Value(), flagText(isNeedUpdate))) {
         (void)durable.commit();
@@ -355,9 +310,10 @@ bool QZAppUtil::removeInfoWithBundleID(const std::string& bundleIdentifier, bool
     }
     makeFolderOf(*paths);
     const bool record = removeRecordFile(paths->record);
-    const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate));
+    KeptRecords::Identity flagLeft;
+    const bool flag = NSStringqzwriteto::writeToFile(paths->flag, flagText(isNeedUpdate), flagLeft);
     const bool synced = durable.commit();
-    kept.leave(*paths, synced && flag, Value(), flagText(isNeedUpdate));
+    kept.leave(*paths, synced && flag, Value(), flagText(isNeedUpdate), std::nullopt, flagLeft);
     return synced && record && flag;
 }
 

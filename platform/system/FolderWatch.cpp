@@ -1,7 +1,6 @@
 #include "platform/system/FolderWatch.h"
 
 #include <sys/inotify.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,11 +42,6 @@ bool FolderWatch::changed() {
     const ssize_t got = ::read(fd_, events, sizeof events);
     changed_ = got >= 0 || errno != EAGAIN;
     return changed_;
-}
-
-bool FolderWatch::waiting() const {
-    int bytes = 0;
-    return fd_ < 0 || ::ioctl(fd_, FIONREAD, &bytes) != 0 || bytes > 0;
 }
 
 }  // namespace sys

@@ -6,7 +6,7 @@
 // moved, or the kernel's queue of changes overflowing. Watch a folder before
 // reading it, so that no change between the two goes unseen.
 //
-// Not thread-safe: its owner serialises the calls, but for waiting().
+// Not thread-safe: its owner serialises the calls.
 
 #include <filesystem>
 #include <string>
@@ -35,10 +35,6 @@ public:
     // True once anything changed in a watched folder. One non-blocking read
     // until the first change, none after it.
     bool changed();
-    // True when a change waits to be read (or the watch could not be opened),
-    // the changes left in place: callable from any thread while no other
-    // call runs, and by many at once, once the folders are watched.
-    bool waiting() const;
 
 private:
     int fd_ = -1;

@@ -2,8 +2,17 @@
 // the records' store and remove operations, configuration switches and the
 // filter bundle list.
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -13,18 +22,21 @@
 
 #include "platform/foundation/Files.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/SharedInstances.h"
 #include "platform/security/Base64.h"
 #include "platform/system/Workspace.h"
 #include "platform/ui/Color.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Image.h"
+#include "tests/support/ThisProgram.h"
 #include "tests/veskit/VeskitTest.h"
 #include "veskit/QZAppUtil.h"
 #include "veskit/QZFileManager.h"
 #include "veskit/QZRuntime.h"
 #include "veskit/filemanager/CipherUtil/NSMutableDictionaryqzwriteto.h"
 #include "veskit/filemanager/CipherUtil/NSStringqzwriteto.h"
+#include "veskit/filemanager/LockFile.h"
 #include "veskit/lib/AppPrivateAPI/QZLMAppController.h"
 
 namespace veskit::test {
@@ -274,9 +286,8 @@ TEST_F(AppInventoryTest, StoringWhatTheRecordHoldsWritesNothingUntilAnotherWrite
     EXPECT_EQ(readFlag("com.m.mail"), Value("NO"));
 }
 
-// Once a record is known as stored, its files are not looked at again until
-// its folder changes: whatever another writer does to them, or to the folder,
-// the next store finds and writes back.
+// Whatever another writer does to a stored record's files or to their
+// folder, the next store finds and writes back.
 TEST_F(AppInventoryTest, AStoreWritesBackWhateverAnotherWriterDidToItsFilesOrFolder) {
     const Value stored = container(record("com.m.mail", "1.0#qze1.0"));
     const fs::path xml = info() / "com.m.mail.xml", flag = info() / "com.m.mail_need.json";
@@ -304,6 +315,197 @@ TEST_F(AppInventoryTest, AStoreWritesBackWhateverAnotherWriterDidToItsFilesOrFol
         EXPECT_EQ(readRecord("com.m.mail"), record("com.m.mail", "1.0#qze1.0")) << what;
         EXPECT_EQ(readFlag("com.m.mail"), Value("YES")) << what;
     }
+}
+
+// Another process that links the framework and changes the files of a record
+// this process stored: started as this test program afresh, with the change
+// and the sandbox root in its environment.
+constexpr const char* kWriterVariable = "VESKIT_RECORD_WRITER";
+constexpr const char* kStoredVersion = "1.0#qze1.0";
+constexpr const char* kOtherVersion = "2.0#qze1.0";  // a record B of the same size as A
+// Rounds of the race, each on an application of its own. A round costs tens
+// of milliseconds of stores and syncs, so the suite runs a few dozen;
+// --gtest_repeat samples more.
+constexpr int kRaceRounds = 50;
+
+enum class OtherWrite {
+    InPlaceSameSize,
+    ByRename,
+    Deleted,
+    FlagRewritten,
+    ModifiedTimeSetBack,  // in place, then the modified time set back as "touch -r" does
+    ThroughHardLink,      // a link made in another folder, written through
+    ThroughHeldMapping,   // written through a shared mapping held until this process stored again
+    RacingStores,         // the framework's own store of B, racing this process's stores of A
+};
+
+// Marks passed between the processes: files in the shared sandbox root.
+fs::path mark(const fs::path& root, const std::string& name) { return root / ("writer." + name); }
+void setMark(const fs::path& root, const std::string& name) { std::ofstream(mark(root, name)) << name; }
+bool waitForMark(const fs::path& root, const std::string& name) {
+    for (int i = 0; i < 60000; ++i) {
+        if (fs::exists(mark(root, name))) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// The bytes of the record file of `payload` as the framework writes it.
+std::string recordFileBytes(const fs::path& scratch, const Value& payload) {
+    EXPECT_TRUE(NSMutableDictionaryqzwriteto::writeToFileWithDictionary(scratch, container(payload)));
+    return peer::readFile(scratch);
+}
+
+// Writes `bytes` over the start of the file at `path`, in place.
+void writeInPlace(const fs::path& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// The application whose record the other process changes: one per change,
+// and per round of the race, so that each starts afresh.
+std::string appOf(OtherWrite change, int round = 0) {
+    return "com.row" + std::to_string(static_cast<int>(change)) + "." + std::to_string(round);
+}
+
+// The other process: makes its change to the files of its change's
+// application, sets the mark "changed", and holds what it holds (a mapping)
+// until the mark "release". Skipped when not started by the tests below.
+TEST_F(AppInventoryTest, AnotherProcessChangesTheFilesOfAStoredRecord) {
+    const char* job = std::getenv(kWriterVariable);
+    if (!job || !*job) GTEST_SKIP() << "a process that the tests of another process's changes start";
+    const auto change = static_cast<OtherWrite>(job[0] - '0');
+    const fs::path shared = job + 1;
+    foundation::sandbox::setRoot(shared);
+    foundation::SharedInstances::resetAll();
+    QZFileManager::shared().setAppGroupIdentifier(kGroup);
+    setLockWaiter([](std::chrono::seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    const auto folder = QZFileManager::shared().groupInfoPath();
+    ASSERT_TRUE(folder);
+    if (change == OtherWrite::RacingStores) {
+        for (int round = 0; round < kRaceRounds; ++round) {
+            const std::string n = std::to_string(round), app = appOf(change, round);
+            const Value other = container(record(app, kOtherVersion));
+            ASSERT_TRUE(waitForMark(shared, "go." + n));
+            do {
+                (void)QZAppUtil::storeWithInfo(other, app, false);
+            } while (!fs::exists(mark(shared, "stop." + n)));
+            setMark(shared, "stopped." + n);
+        }
+        return;
+    }
+    const std::string app = appOf(change);
+    const fs::path xml = *folder / (app + ".xml"), flag = *folder / (app + "_need.json");
+    const std::string bytes = recordFileBytes(shared / "other.xml", record(app, kOtherVersion));
+    ASSERT_EQ(bytes.size(), fs::file_size(xml)) << "B is the size of A";
+    void* mapping = nullptr;
+    switch (change) {
+        case OtherWrite::InPlaceSameSize: writeInPlace(xml, bytes); break;
+        case OtherWrite::ByRename: fs::rename(shared / "other.xml", xml); break;
+        case OtherWrite::Deleted: fs::remove(xml); break;
+        case OtherWrite::FlagRewritten: ASSERT_TRUE(NSStringqzwriteto::writeToFile(flag, "NO")); break;
+        case OtherWrite::ModifiedTimeSetBack: {
+            struct stat before {};
+            ASSERT_EQ(::lstat(xml.c_str(), &before), 0);
+            writeInPlace(xml, bytes);
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, xml.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+            break;
+        }
+        case OtherWrite::ThroughHardLink:
+            fs::create_directories(shared / "elsewhere");
+            fs::create_hard_link(xml, shared / "elsewhere" / "link");
+            writeInPlace(shared / "elsewhere" / "link", bytes);
+            break;
+        case OtherWrite::ThroughHeldMapping: {
+            const int fd = ::open(xml.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            mapping = ::mmap(nullptr, bytes.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            ::close(fd);
+            ASSERT_NE(mapping, MAP_FAILED);
+            std::memcpy(mapping, bytes.data(), bytes.size());
+            break;
+        }
+        case OtherWrite::RacingStores: break;
+    }
+    setMark(shared, "changed");
+    ASSERT_TRUE(waitForMark(shared, "release"));
+    if (mapping) ::munmap(mapping, bytes.size());
+}
+
+class OtherProcessTest : public AppInventoryTest {
+protected:
+    // Stores the record A of `change`'s application.
+    bool store(OtherWrite change, int round = 0) {
+        const std::string app = appOf(change, round);
+        return QZAppUtil::storeWithInfo(container(record(app, kStoredVersion)), app, true);
+    }
+    pid_t startWriter(OtherWrite change) {
+        return ::test::startThisProgram(kWriterVariable, std::to_string(static_cast<int>(change)) + root().string(),
+                                        {"--gtest_filter=AppInventoryTest.AnotherProcessChangesTheFilesOfAStoredRecord",
+                                         "--gtest_brief=1"});
+    }
+    // Both files hold what this process stored.
+    bool holdsStored(OtherWrite change, int round = 0) {
+        const std::string app = appOf(change, round);
+        return readRecord(app) == record(app, kStoredVersion) && readFlag(app) == Value("YES");
+    }
+};
+
+// Whatever another process did to the files of a record this process stored
+// (and stored again, finding them as it left them), the next store of the
+// same record writes it back: both files hold it afterwards.
+TEST_F(OtherProcessTest, AnotherProcesssChangeIsWrittenBackByTheNextStore) {
+    const struct {
+        const char* what;
+        OtherWrite change;
+    } cases[] = {
+        {"rewritten in place with the same size", OtherWrite::InPlaceSameSize},
+        {"replaced by a rename", OtherWrite::ByRename},
+        {"deleted", OtherWrite::Deleted},
+        {"the flag rewritten", OtherWrite::FlagRewritten},
+        {"rewritten in place, the modified time set back", OtherWrite::ModifiedTimeSetBack},
+        {"written through a hard link in another folder", OtherWrite::ThroughHardLink},
+        {"written through a shared mapping still held", OtherWrite::ThroughHeldMapping},
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(store(c.change)) << c.what;
+        ASSERT_TRUE(holdsStored(c.change)) << c.what;
+        const pid_t writer = startWriter(c.change);
+        ASSERT_GT(writer, 0);
+        ASSERT_TRUE(waitForMark(root(), "changed")) << c.what;
+        EXPECT_FALSE(holdsStored(c.change)) << c.what << ": changed by the other process";
+        EXPECT_TRUE(store(c.change)) << c.what;
+        EXPECT_TRUE(holdsStored(c.change)) << c.what;
+        setMark(root(), "release");
+        EXPECT_EQ(::test::exitStatusOf(writer), 0) << c.what;
+        fs::remove(mark(root(), "changed"));
+        fs::remove(mark(root(), "release"));
+        fs::remove_all(root() / "elsewhere");
+    }
+}
+
+// Another process stores another record B of the same application through
+// the framework while this process stores A; once it stopped, this process's
+// next store of A leaves both files holding A, in every round.
+TEST_F(OtherProcessTest, AStoreRacingAnotherProcesssStoresLeavesItsOwnRecord) {
+    setLockWaiter([](std::chrono::seconds) { std::this_thread::sleep_for(std::chrono::milliseconds(1)); });
+    const pid_t writer = startWriter(OtherWrite::RacingStores);
+    ASSERT_GT(writer, 0);
+    int stale = 0;
+    for (int round = 0; round < kRaceRounds; ++round) {
+        const std::string n = std::to_string(round);
+        setMark(root(), "go." + n);
+        for (int i = 0; i < 10; ++i) (void)store(OtherWrite::RacingStores, round);
+        setMark(root(), "stop." + n);
+        ASSERT_TRUE(waitForMark(root(), "stopped." + n));
+        EXPECT_TRUE(store(OtherWrite::RacingStores, round)) << "round " << round;
+        if (!holdsStored(OtherWrite::RacingStores, round)) ++stale;
+    }
+    EXPECT_EQ(::test::exitStatusOf(writer), 0);
+    EXPECT_EQ(stale, 0) << "rounds of " << kRaceRounds << " that left another process's record";
 }
 
 // The application stores records on a global queue while others read the

@@ -186,17 +186,35 @@ Value NSMutableDictionaryqzwriteto::objectWithContentOfURL(const std::filesystem
     return objectWithContentOfPath(url);
 }
 
-bool NSMutableDictionaryqzwriteto::writeToFileWithDictionary(const std::filesystem::path& path,
-                                                            const Value& dictionary) {
+namespace {
+
+// The locked write of a container dictionary; `left` (when given) receives
+// the identity of the file it left.
+bool lockedWrite(const std::filesystem::path& path, const Value& dictionary,
+                 std::optional<foundation::files::FileIdentity>* left) {
+    if (left) left->reset();
     auto xml = cipheredXml(dictionary);
     std::string target = path.string();
     if (lock(target) != 0) {
         VESKIT_LOG(foundation::LogLevel::Warning, "file stays locked, not written: " + target);
         return false;
     }
-    bool written = xml && foundation::files::writeFileAtomicUnlessSame(path, *xml);
+    bool written = xml && (left ? foundation::files::writeFileAtomicUnlessSame(path, *xml, 0600, *left)
+                                : foundation::files::writeFileAtomicUnlessSame(path, *xml));
     if (unlock(target) != 0) clear_locked_files({target});
     return written;
+}
+
+}  // namespace
+
+bool NSMutableDictionaryqzwriteto::writeToFileWithDictionary(const std::filesystem::path& path,
+                                                            const Value& dictionary) {
+    return lockedWrite(path, dictionary, nullptr);
+}
+
+bool NSMutableDictionaryqzwriteto::writeToFileWithDictionary(const std::filesystem::path& path, const Value& dictionary,
+                                                            std::optional<foundation::files::FileIdentity>& left) {
+    return lockedWrite(path, dictionary, &left);
 }
 
 bool NSMutableDictionaryqzwriteto::writeToFileDictionary(const std::filesystem::path& path, const Value& dictionary) {

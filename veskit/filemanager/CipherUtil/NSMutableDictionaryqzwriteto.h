@@ -14,8 +14,10 @@
 // root dictionary in any plist encoding; failures give nothing, never a crash.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
 
 namespace veskit {
@@ -42,6 +44,12 @@ public:
     // atomically, releases the lock. True when written.
     [[nodiscard]] static bool writeToFileWithDictionary(const std::filesystem::path& path,
                                                         const foundation::Value& dictionary);
+    // As above; `left` receives the identity of the file the write left in
+    // place, as files::writeFileAtomicUnlessSame gives it (nothing when the
+    // write failed or cannot vouch for it).
+    [[nodiscard]] static bool writeToFileWithDictionary(const std::filesystem::path& path,
+                                                        const foundation::Value& dictionary,
+                                                        std::optional<foundation::files::FileIdentity>& left);
     // The write through "<path>_<seconds>" and a rename, without lock. True when
     // the rename succeeded; on failure the target is untouched and the
     // temporary file removed.

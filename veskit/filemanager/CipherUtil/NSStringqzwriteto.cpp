@@ -17,8 +17,14 @@ bool stampBlocks(const Value& holder, std::int64_t timeStamp) {
 }  // namespace
 
 bool NSStringqzwriteto::writeToFile(const std::filesystem::path& path, const std::string& string) {
-    bool written =
-        NSMutableDictionaryqzwriteto::writeToFileWithDictionary(path, NSMutableDictionaryqzwriteto::dictionaryDataWithObject(Value(string)));
+    std::optional<foundation::files::FileIdentity> left;
+    return writeToFile(path, string, left);
+}
+
+bool NSStringqzwriteto::writeToFile(const std::filesystem::path& path, const std::string& string,
+                                    std::optional<foundation::files::FileIdentity>& left) {
+    bool written = NSMutableDictionaryqzwriteto::writeToFileWithDictionary(
+        path, NSMutableDictionaryqzwriteto::dictionaryDataWithObject(Value(string)), left);
     NSMutableDictionaryqzwriteto::notifyEngine(path);
     return written;
 }

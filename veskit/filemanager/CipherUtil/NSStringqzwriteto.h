@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "platform/foundation/Files.h"
 #include "platform/foundation/Value.h"
 
 namespace veskit {
@@ -15,6 +17,10 @@ class NSStringqzwriteto {
 public:
     // Container of the string, locked write, then the engine notification.
     [[nodiscard]] static bool writeToFile(const std::filesystem::path& path, const std::string& string);
+    // As above; `left` receives the identity of the file the write left in
+    // place (see NSMutableDictionaryqzwriteto::writeToFileWithDictionary).
+    [[nodiscard]] static bool writeToFile(const std::filesystem::path& path, const std::string& string,
+                                          std::optional<foundation::files::FileIdentity>& left);
     [[nodiscard]] static bool writeToURL(const std::filesystem::path& url, const std::string& string);
 
     // The timestamped write, through a temporary file, without lock and without
