@@ -4,6 +4,7 @@
 #include "common/DatabaseOperation/QZDatabaseOperation.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -53,20 +54,39 @@ struct Call {
 
 // The framework calls gathered on this thread while FrameworkCalls scopes are open.
 constexpr std::size_t kCallsPerJob = 64;
+// The calls left when the outermost scope ends go out in smaller jobs, so that
+// the global queue's workers share them instead of one making them all while
+// the pass waits.
+constexpr std::size_t kLastCallsPerJob = 16;
 struct Gathered {
     int open = 0;
     std::vector<Call> calls;
 };
 thread_local Gathered gathered;
 
-// One job on a global queue making the gathered calls in order.
-void queueGathered() {
-    if (gathered.calls.empty()) return;
-    auto job = std::make_shared<const std::vector<Call>>(std::exchange(gathered.calls, {}));
-    gathered.calls.reserve(kCallsPerJob);
+// One job on a global queue making `calls` in order.
+void queueJob(std::vector<Call> calls) {
+    auto job = std::make_shared<const std::vector<Call>>(std::move(calls));
     dispatch::Queue::global().async([job] {
         for (const auto& call : *job) call();
     });
+}
+
+// The gathered calls queued as one job.
+void queueGathered() {
+    if (gathered.calls.empty()) return;
+    queueJob(std::exchange(gathered.calls, {}));
+    gathered.calls.reserve(kCallsPerJob);
+}
+
+// The gathered calls queued as jobs of at most kLastCallsPerJob, in order.
+void queueLastGathered() {
+    auto calls = std::exchange(gathered.calls, {});
+    for (std::size_t start = 0; start < calls.size(); start += kLastCallsPerJob) {
+        const auto from = calls.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto to = calls.begin() + static_cast<std::ptrdiff_t>(std::min(calls.size(), start + kLastCallsPerJob));
+        queueJob(std::vector<Call>(std::make_move_iterator(from), std::make_move_iterator(to)));
+    }
 }
 
 void onGlobalQueue(Call call) {
@@ -194,7 +214,7 @@ void removeFromFramework(const std::string& pkg) { onGlobalQueue(Call{pkg, nullp
 FrameworkCalls::FrameworkCalls() { ++gathered.open; }
 
 FrameworkCalls::~FrameworkCalls() {
-    if (--gathered.open == 0) queueGathered();
+    if (--gathered.open == 0) queueLastGathered();
 }
 
 }  // namespace grouprecord

@@ -36,9 +36,9 @@ void removeFromFramework(const std::string& pkg);
 
 // While one is open on a thread, that thread's framework calls above are
 // gathered and queued a few dozen to a job (the last ones when the outermost
-// scope ends), each job making its calls in order: a pass over many packages
-// wakes the global queue a few times, not once for each package. One thread;
-// not movable.
+// scope ends, a few to a job, so the queue's workers share them), each job
+// making its calls in order: a pass over many packages wakes the global queue
+// a few times, not once for each package. One thread; not movable.
 class FrameworkCalls {
 public:
     FrameworkCalls();
