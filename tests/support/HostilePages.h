@@ -59,15 +59,13 @@ inline std::string reopenedFormatting() {
     return page;
 }
 
-// 5,000 paragraphs each in a size, weight and style of its own: a font each.
+// 7,000 paragraphs each in a size (1 to 1,000 px), weight and style of its
+// own: a font opened and measured for each.
 inline std::string manyFonts() {
     std::string page;
-    const char* styles[] = {"normal", "italic", "oblique"};
-    for (int i = 0; i < 5000; ++i) {
-        const int halves = 16 + i % 200;  // 8 to 107.5 px
-        page += "<p style=\"font-size:" + std::to_string(halves / 2) + (halves % 2 ? ".5" : "") + "px;font-weight:" +
-                std::to_string(100 * (1 + i / 200 % 9)) + ";font-style:" + styles[i / 1800 % 3] + "\">x</p>";
-    }
+    for (int i = 0; i < 7000; ++i)
+        page += std::string("<p style=\"font:") + (i % 2 ? "italic " : "") + std::to_string(100 * (1 + i / 1000)) + " " +
+                std::to_string(1 + i % 1000) + "px a\">x";
     return page;
 }
 
