@@ -20,6 +20,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -115,15 +117,113 @@ void reapLater(pid_t pid) {
     }).detach();
 }
 
-struct Mapping {
-    void* data = MAP_FAILED;
-    std::size_t bytes = 0;
-    ~Mapping() { reset(); }
-    void reset() {
-        if (data != MAP_FAILED) munmap(data, bytes);
-        data = MAP_FAILED;
+// A page process just started: its socket and shared memory, or why it could not start.
+struct Started {
+    pid_t pid = -1;
+    int socket = -1;
+    int pixels = -1;
+    std::string error;
+
+    void close() {
+        if (socket >= 0) ::close(socket);
+        if (pixels >= 0) ::close(pixels);
+        socket = pixels = -1;
     }
 };
+
+// `ahead`: started ahead of its page, it loads its libraries and fonts while it waits.
+Started spawn(const std::string& path, bool ahead) {
+    Started started;
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        started.error = std::strerror(errno);
+        return started;
+    }
+    started.socket = above(pair[0]);
+    const int theirs = above(pair[1]);
+    started.pixels = above(memfd_create("page pixels", MFD_CLOEXEC));
+    const std::string parent = std::to_string(getpid());
+    const std::string memory = std::to_string(kMemoryBound);
+    char* argv[] = {const_cast<char*>("lumenhall-page"), const_cast<char*>("--parent"), const_cast<char*>(parent.c_str()),
+                    const_cast<char*>("--memory"), const_cast<char*>(memory.c_str()),
+                    ahead ? const_cast<char*>("--ahead") : nullptr, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 2, 1);  // nothing the engine prints reaches the application's output
+    posix_spawn_file_actions_adddup2(&actions, theirs, 3);
+    if (started.pixels >= 0) posix_spawn_file_actions_adddup2(&actions, started.pixels, 4);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 5);
+    const int spawned = theirs < 0 || started.socket < 0 || started.pixels < 0
+                            ? EMFILE
+                            : posix_spawn(&started.pid, path.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (theirs >= 0) ::close(theirs);
+    if (spawned != 0) {
+        started.close();
+        started.pid = -1;
+        started.error = std::strerror(spawned);
+        return started;
+    }
+    fcntl(started.socket, F_SETFL, fcntl(started.socket, F_GETFL) | O_NONBLOCK);
+    return started;
+}
+
+// The page process started ahead for the next page, as a phone's web view
+// keeps one: it loads its libraries and fonts while nothing waits for it, so
+// that a page's first draw does not pay for the process's start. One for
+// the application, started at a page's draw (a launch that only reads a
+// page's text starts none), never ended by it: it ends with the application.
+struct Spare {
+    std::mutex mutex;
+    std::optional<Started> process;  // guarded by mutex
+    std::string program;             // what it runs; guarded by mutex
+
+    static Spare& shared() {
+        static Spare* const spare = new Spare;  // outlives every page: never destroyed
+        return *spare;
+    }
+    // Gives up the process held, if any: ended at once, as it holds no page.
+    void drop() {
+        if (!process) return;
+        process->close();
+        kill(process->pid, SIGKILL);
+        reapLater(process->pid);
+        process.reset();
+    }
+};
+
+// The process started ahead when it runs `path` and still lives.
+std::optional<Started> takeSpare(const std::string& path) {
+    auto& spare = Spare::shared();
+    std::lock_guard lock(spare.mutex);
+    if (!spare.process) return std::nullopt;
+    int status = 0;
+    if (spare.program != path || waitpid(spare.process->pid, &status, WNOHANG) != 0) {
+        // Another program asked for, or it ended (the pid then reaped): not of use.
+        if (spare.program == path) {
+            spare.process->close();
+            spare.process.reset();
+        }
+        spare.drop();
+        return std::nullopt;
+    }
+    auto taken = std::move(spare.process);
+    spare.process.reset();
+    return taken;
+}
+
+// Starts a process ahead for the next page, unless one that runs `path` waits already.
+void startSpare(const std::string& path) {
+    auto& spare = Spare::shared();
+    std::lock_guard lock(spare.mutex);
+    if (spare.process && spare.program == path) return;
+    spare.drop();
+    auto started = spawn(path, true);
+    if (!started.error.empty()) return;  // the next page starts its own, and says why if it cannot
+    spare.process = std::move(started);
+    spare.program = path;
+}
 
 }  // namespace
 
@@ -146,7 +246,14 @@ PageProcess::PageProcess(std::string html, std::string address, std::size_t whol
 
 PageProcess::~PageProcess() { end(); }
 
+void PageProcess::Mapping::reset() {
+    if (data) munmap(data, bytes);
+    data = nullptr;
+    bytes = 0;
+}
+
 void PageProcess::end() {
+    shared_.reset();
     if (socket_ >= 0) close(socket_);
     if (pixels_ >= 0) close(pixels_);
     socket_ = pixels_ = -1;
@@ -164,39 +271,18 @@ void PageProcess::fail(const std::string& why) {
 bool PageProcess::start() {
     if (failed_) return false;
     if (pid_ > 0) return true;
-    int pair[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-        fail(std::string("the page's engine stopped: it could not be started: ") + std::strerror(errno));
-        return false;
-    }
-    socket_ = above(pair[0]);
-    const int theirs = above(pair[1]);
-    pixels_ = above(memfd_create("page pixels", MFD_CLOEXEC));
     const std::string path = program();
-    const std::string parent = std::to_string(getpid());
-    const std::string memory = std::to_string(kMemoryBound);
-    char* argv[] = {const_cast<char*>("lumenhall-page"), const_cast<char*>("--parent"), const_cast<char*>(parent.c_str()),
-                    const_cast<char*>("--memory"), const_cast<char*>(memory.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 2, 1);  // nothing the engine prints reaches the application's output
-    posix_spawn_file_actions_adddup2(&actions, theirs, 3);
-    if (pixels_ >= 0) posix_spawn_file_actions_adddup2(&actions, pixels_, 4);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 5);
-    pid_t pid = -1;
-    const int spawned = theirs < 0 || socket_ < 0 || pixels_ < 0
-                            ? EMFILE
-                            : posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (theirs >= 0) close(theirs);
-    if (spawned != 0) {
-        fail("the page's engine stopped: it could not be started (" + path + "): " + std::strerror(spawned));
+    auto started = takeSpare(path);
+    if (!started) started = spawn(path, false);
+    if (!started->error.empty()) {
+        fail("the page's engine stopped: it could not be started (" + path + "): " + started->error);
         return false;
     }
-    pid_ = pid;
-    budgetStart_ = 0ns;
-    fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+    pid_ = started->pid;
+    socket_ = started->socket;
+    pixels_ = started->pixels;
+    // A process started ahead has warmed up on its own time: the page's budget begins now.
+    budgetStart_ = cpuTimeOf(pid_);
     // The page is handed over with the first question; the process answers nothing to it.
     pending_ = pagewire::Writer().text(address_).u64(wholeBytes_).text(html_).frame(Kind::Open);
     return true;
@@ -301,6 +387,8 @@ std::string PageProcess::text() {
 
 bool PageProcess::draw(cairo_t* cr, const Rect& rect) {
     if (!start()) return false;
+    // A page that is drawn is likely followed by another: its process is started now.
+    startSpare(program());
     cairo_surface_t* target = cairo_get_group_target(cr);
     const auto format = cairo_image_surface_get_format(target);
     // Drawn in place when the target is a bitmap of the usual kinds: the
@@ -361,16 +449,24 @@ bool PageProcess::draw(cairo_t* cr, const Rect& rect) {
         }
     }
 
-    Mapping shared;
+    // The shared box is kept while its size stays: a page redrawn at its size
+    // maps and clears no new memory.
     const std::size_t bytes = std::size_t(request.stride) * request.boxHeight;
-    if (bytes > 0) {
+    if (bytes > 0 && bytes != shared_.bytes) {
+        shared_.reset();
         if (ftruncate(pixels_, off_t(bytes)) != 0 ||
-            (shared.data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, pixels_, 0)) == MAP_FAILED) {
+            (shared_.data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, pixels_, 0)) ==
+                MAP_FAILED) {
+            shared_.data = nullptr;
+            (void)ftruncate(pixels_, 0);
             PLATFORM_LOG(foundation::LogLevel::Warning,
                          "web page " + loggedPageAddress(address_) + ": not drawn: no memory to draw it in");
             return false;
         }
-        shared.bytes = bytes;
+        shared_.bytes = bytes;
+    }
+    Mapping& shared = shared_;
+    if (bytes > 0) {
         if (inPlace) {
             cairo_surface_flush(target);
             const unsigned char* from = cairo_image_surface_get_data(target);
@@ -415,9 +511,6 @@ bool PageProcess::draw(cairo_t* cr, const Rect& rect) {
         }
     }
     if (drawn) budgetStart_ = cpuTimeOf(pid_);
-    // The shared pages are given back at once: a page drawn now and then holds no bitmap between draws.
-    shared.reset();
-    (void)ftruncate(pixels_, 0);
     return drawn;
 }
 

@@ -8,9 +8,11 @@
 // each answer, and at worst shows the page as not drawn.
 //
 // The program "lumenhall-page" is started afresh (spawned, never forked from
-// the threaded application) beside the platform library, at the page's first
-// text or draw, and kept while the page lives, so a redraw does not lay the
-// page out again. It ends with its page, and with the application.
+// the threaded application) beside the platform library, and kept while the
+// page lives, so a redraw does not lay the page out again. It ends with its
+// page, and with the application. As a phone's web view does, one process is
+// started ahead, at a page's draw, to load its libraries and fonts while
+// nothing waits for it: the next page takes it at its first text or draw.
 //
 // Its budget: kCpuBudget of its own CPU time for the page's text and first
 // draw, and as much again for each later draw; its resident memory at most
@@ -81,6 +83,12 @@ private:
     std::string pending_;  // what goes out with the next question: the page itself, at first
     // The process's CPU time when its current budget began.
     std::chrono::nanoseconds budgetStart_{0};
+    // The pixels shared with the process, as mapped here at the last draw.
+    struct Mapping {
+        void* data = nullptr;
+        std::size_t bytes = 0;
+        void reset();
+    } shared_;
 };
 
 // The page process's side: serves one page over the socket on descriptor 3,

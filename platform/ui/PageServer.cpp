@@ -105,7 +105,7 @@ bool drawInto(PageEngine& engine, const pagewire::DrawRequest& request) {
     if ((format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) ||
         request.stride != std::uint32_t(cairo_format_stride_for_width(format, int(request.boxWidth))))
         return false;
-    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, kPixels, 0);
+    void* data = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, kPixels, 0);
     if (data == MAP_FAILED) return false;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format,
                                                                    int(request.boxWidth), int(request.boxHeight),
@@ -127,15 +127,29 @@ bool drawInto(PageEngine& engine, const pagewire::DrawRequest& request) {
     return drawn;
 }
 
+// Loads the drawing libraries, the font configuration and the usual font by
+// drawing a small page while no page waits yet: the process is started ahead
+// of its page, so that a page's first draw does not pay for them.
+void warmUp() {
+    PageEngine engine("<p>x</p>", "about:blank");
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* cr = cairo_create(surface);
+    (void)engine.draw(cr, Rect(0, 0, 16, 16));
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+}
+
 }  // namespace
 
 int servePageProcess(int argc, char** argv) {
     pid_t parent = 0;
     [[maybe_unused]] unsigned long long memory = 0;  // unused under the sanitizers
+    bool ahead = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--parent") == 0) parent = static_cast<pid_t>(std::atol(argv[i + 1]));
         if (std::strcmp(argv[i], "--memory") == 0) memory = std::strtoull(argv[i + 1], nullptr, 10);
     }
+    for (int i = 1; i < argc; ++i) ahead = ahead || std::strcmp(argv[i], "--ahead") == 0;
     // Ends with the application, even in the middle of a page.
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (parent <= 0 || getppid() != parent) return 2;
@@ -148,6 +162,7 @@ int servePageProcess(int argc, char** argv) {
         (void)setrlimit(RLIMIT_AS, &limit);
     }
 #endif
+    if (ahead) warmUp();
     static ForwardingSink sink;
     foundation::installLogSink(&sink);
 

@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -239,13 +240,26 @@ TEST_F(PageProcessTest, APageDrawsPixelForPixelAsTheEngineDrawsItInPlace) {
     }
 }
 
+// A page's process ends with the page; the one started ahead at its draw
+// for the next page stays, and the next page takes it.
 TEST_F(PageProcessTest, TheProcessEndsWithItsPage) {
+    std::vector<pid_t> started;
     {
         ui::HtmlPage page("<p>shown</p>", "about:blank");
         EXPECT_EQ(page.text(), "shown");
-        EXPECT_EQ(pageProcesses(), 1);
+        EXPECT_EQ(pageProcesses(), 1) << "a page read for its text starts no other";
+        EXPECT_TRUE(drawn(page).first);
+        started = pageProcessIds();
+        EXPECT_EQ(started.size(), 2u) << "the page's and the next page's";
     }
-    EXPECT_TRUE(noPageProcessesLeft());
+    std::vector<pid_t> left;
+    for (int i = 0; i < 3000 && (left = pageProcessIds()).size() != 1; ++i) usleep(10000);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(std::find(started.begin(), started.end(), left.front()), started.end());
+    ui::HtmlPage next("<p>next</p>", "about:blank");
+    EXPECT_EQ(next.text(), "next");
+    const auto now = pageProcessIds();
+    EXPECT_EQ(now, left) << "the next page runs in the process started ahead";
 }
 
 // The application of TheProcessEndsWithTheApplication, in a process of its
@@ -256,9 +270,10 @@ TEST_F(PageProcessTest, AnApplicationThatShowsAPage) {
     if (!report) GTEST_SKIP() << "the application of TheProcessEndsWithTheApplication";
     ui::HtmlPage page("<p>shown</p>", "about:blank");
     ASSERT_EQ(page.text(), "shown");
-    const auto pages = pageProcessIds();
-    ASSERT_EQ(pages.size(), 1u);
-    ASSERT_TRUE(foundation::files::writeFileAtomic(report, std::to_string(pages.front())));
+    ASSERT_TRUE(drawn(page).first);
+    std::string named;
+    for (const pid_t pid : pageProcessIds()) named += std::to_string(pid) + " ";
+    ASSERT_TRUE(foundation::files::writeFileAtomic(report, named));
     for (;;) pause();
 }
 
@@ -270,14 +285,19 @@ TEST_F(PageProcessTest, TheProcessEndsWithTheApplication) {
     std::optional<std::string> named;
     for (int i = 0; i < 3000 && !(named = foundation::files::readFile(report)); ++i) usleep(10000);
     ASSERT_TRUE(named);
-    const pid_t page = pid_t(std::atoi(named->c_str()));
-    ASSERT_GT(page, 0);
-    EXPECT_FALSE(ended(page));
+    // The page's process and the one started ahead for the next page.
+    std::vector<pid_t> pages;
+    std::istringstream pids(*named);
+    for (pid_t pid = 0; pids >> pid;) pages.push_back(pid);
+    ASSERT_EQ(pages.size(), 2u) << *named;
+    for (const pid_t page : pages) EXPECT_FALSE(ended(page));
     kill(application, SIGKILL);
     (void)::test::exitStatusOf(application);
-    bool gone = false;
-    for (int i = 0; i < 3000 && !(gone = ended(page)); ++i) usleep(10000);
-    EXPECT_TRUE(gone);
+    for (const pid_t page : pages) {
+        bool gone = false;
+        for (int i = 0; i < 3000 && !(gone = ended(page)); ++i) usleep(10000);
+        EXPECT_TRUE(gone) << page;
+    }
 }
 
 }  // namespace
