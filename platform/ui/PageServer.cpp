@@ -164,7 +164,10 @@ int servePageProcess(int argc, char** argv) {
 #endif
     if (ahead) warmUp();
     static ForwardingSink sink;
-    foundation::installLogSink(&sink);
+    // The sink the library installed as it loaded is never destroyed (lines may
+    // come while the process exits): held here, it stays reachable.
+    static foundation::LogSink* const replaced = foundation::installLogSink(&sink);
+    (void)replaced;
 
     std::unique_ptr<PageEngine> engine;
     while (auto question = nextQuestion()) {
