@@ -227,8 +227,16 @@ BoundedHtml boundHtml(std::string_view page, const HtmlBounds& bounds, std::size
     }
     result.html = flattened(kept, bounds.maxNesting, result.droppedTags);
     // A NUL would end the text for the engine, which reads it as a C string: it reads as U+FFFD instead.
-    for (auto at = result.html.find('\0'); at != std::string::npos; at = result.html.find('\0', at + 3))
-        result.html.replace(at, 1, "\xEF\xBF\xBD");
+    // Built in one pass: replacing each in place would move the rest of the page once per NUL.
+    if (const auto nuls = std::size_t(std::count(result.html.begin(), result.html.end(), '\0')); nuls > 0) {
+        std::string replaced;
+        replaced.reserve(result.html.size() + 2 * nuls);
+        for (const char c : result.html) {
+            if (c == '\0') replaced += "\xEF\xBF\xBD";
+            else replaced += c;
+        }
+        result.html = std::move(replaced);
+    }
     if (result.droppedTags > 0)
         notes.push_back(withThousands(result.droppedTags) + " tags nested deeper than " +
                         std::to_string(bounds.maxNesting) + " left out");
