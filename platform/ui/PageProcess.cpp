@@ -42,10 +42,13 @@ using pagewire::kMemoryScale;
 using pagewire::kSlowdown;
 
 // A plain page's text and first draw take some tens of milliseconds of CPU
-// (its process's start included); a page at the page bound (256 KiB of
-// paragraphs), some four hundred. A second is more than twice the largest
-// page, and about what a person waits for a page before giving up on it.
-constexpr std::chrono::nanoseconds kCpuBudget = 1s * kSlowdown;
+// (its process's start included); the costliest pages that must draw (a page
+// at the page bound, 256 KiB of paragraphs, or one naming pictures up to every
+// picture bound) some four to six hundred on a quiet machine, and up to a
+// second on one loaded three times over, where shared caches and cores slow
+// every process down. Two seconds keep twice that, and are about what a person
+// waits for a page before giving up on it.
+constexpr std::chrono::nanoseconds kCpuBudget = 2s * kSlowdown;
 // By the clock: generous, for a machine so loaded that a process gets a
 // thirtieth of a core, and only so that a stopped process never holds the
 // application for good.

@@ -14,17 +14,13 @@
 #include <vector>
 
 // Builds under a sanitizer, which hold memory back for their checks and slow
-// the engine down some ten (address) or twenty (thread) times; unoptimized
-// builds run the code around the engine's calls some three times slower. The
-// page process's budgets are scaled by as much.
-#if defined(__SANITIZE_THREAD__)
-#define LUMENHALL_PAGE_SANITIZED 20
-#elif defined(__SANITIZE_ADDRESS__)
+// the engine and the code around it down some five to ten times (address and
+// thread alike); unoptimized builds run the code around the engine's calls some
+// three times slower. The page process's budgets are scaled by as much.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 #define LUMENHALL_PAGE_SANITIZED 10
 #elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define LUMENHALL_PAGE_SANITIZED 20
-#elif __has_feature(address_sanitizer)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
 #define LUMENHALL_PAGE_SANITIZED 10
 #endif
 #endif

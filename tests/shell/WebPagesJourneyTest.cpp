@@ -106,7 +106,7 @@ TEST_F(WebPagesJourneyTest, APageWhoseLayoutRunsAwayShowsAsNotDrawnAndTheProgram
         if (entry.path().extension() != ".xlog") continue;
         std::ifstream in(entry.path());
         const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        // "1 s" in an optimized build; more in one that is not, or under a sanitizer.
+        // "2 s" in an optimized build; more in one that is not, or under a sanitizer.
         said += int(test::occurrences(log, "the page took longer than"));
         EXPECT_EQ(test::occurrences(log, "the page took longer than"), test::occurrences(log, " s to lay out"));
     }

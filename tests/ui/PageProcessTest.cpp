@@ -10,6 +10,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -96,38 +97,48 @@ protected:
     }
 };
 
-TEST_F(PageProcessTest, ACostlyPageIsEndedAtItsBudgetAndShowsAsNotDrawn) {
-    for (const auto& costly : hostile::costlyPages()) {
-        SCOPED_TRACE(costly.name);
-        if (!costly.sideFile.empty()) write(costly.sideFile, costly.sideBytes);
-        const auto file = write("page.html", costly.html);
-        PageLog log;
-        ui::HtmlPage page(costly.html, ui::fileUrlOfPath(file));
-        // Read for the dump, then drawn twice, as a load that is dumped and pictured twice.
-        const auto text = page.text();
-        const auto [first, shot] = drawn(page);
-        const auto [second, again] = drawn(page);
-        EXPECT_FALSE(first);
-        EXPECT_FALSE(second);
-        EXPECT_EQ(page.text(), "");
-        EXPECT_EQ(shot.countDifferent(0, 0, 320, 240, 0xFFFFFFFF), 0);
-        // One line says why; the second draw waited for nothing.
-        int said = 0;
-        for (const auto& line : log.lines())
-            if (line.find("the page took longer than") != std::string::npos ||
-                line.find("the page's engine stopped") != std::string::npos)
-                ++said;
-        EXPECT_EQ(said, 1) << ::testing::PrintToString(log.lines());
-        // The application goes on: its run loop answers, and another page draws.
-        bool ran = false;
-        dispatch::mainloop::post([&] { ran = true; });
-        EXPECT_TRUE(runUntil([&] { return ran; }));
-        ui::HtmlPage plain("<p style=\"color:#cc0000\">plain</p>", "about:blank");
-        const auto [plainDrawn, plainShot] = drawn(plain);
-        EXPECT_TRUE(plainDrawn);
-        EXPECT_GT(plainShot.countDifferent(0, 0, 320, 240, 0xFFFFFFFF), 10);
-    }
+// Each costly page on its own: each runs to its budget, and together they would
+// outlast a test's time on a loaded machine.
+class CostlyPageTest : public PageProcessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CostlyPageTest, IsEndedAtItsBudgetAndShowsAsNotDrawn) {
+    const auto costly = hostile::costlyPages().at(std::size_t(GetParam()));
+    if (!costly.sideFile.empty()) write(costly.sideFile, costly.sideBytes);
+    const auto file = write("page.html", costly.html);
+    PageLog log;
+    ui::HtmlPage page(costly.html, ui::fileUrlOfPath(file));
+    // Read for the dump, then drawn twice, as a load that is dumped and pictured twice.
+    const auto text = page.text();
+    const auto [first, shot] = drawn(page);
+    const auto [second, again] = drawn(page);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(page.text(), "");
+    EXPECT_EQ(shot.countDifferent(0, 0, 320, 240, 0xFFFFFFFF), 0);
+    // One line says why; the second draw waited for nothing.
+    int said = 0;
+    for (const auto& line : log.lines())
+        if (line.find("the page took longer than") != std::string::npos ||
+            line.find("the page's engine stopped") != std::string::npos)
+            ++said;
+    EXPECT_EQ(said, 1) << ::testing::PrintToString(log.lines());
+    // The application goes on: its run loop answers, and another page draws.
+    bool ran = false;
+    dispatch::mainloop::post([&] { ran = true; });
+    EXPECT_TRUE(runUntil([&] { return ran; }));
+    ui::HtmlPage plain("<p style=\"color:#cc0000\">plain</p>", "about:blank");
+    const auto [plainDrawn, plainShot] = drawn(plain);
+    EXPECT_TRUE(plainDrawn);
+    EXPECT_GT(plainShot.countDifferent(0, 0, 320, 240, 0xFFFFFFFF), 10);
 }
+
+INSTANTIATE_TEST_SUITE_P(PageProcess, CostlyPageTest, ::testing::Range(0, int(hostile::costlyPages().size())),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             std::string name;
+                             for (const char c : std::string(hostile::costlyPages().at(std::size_t(info.param)).name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 TEST_F(PageProcessTest, AnEngineThatCrashesOrAnswersGarbageFailsThePageWithOneLine) {
     const struct {
