@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Log.h"
@@ -201,19 +202,17 @@ std::optional<Started> takeSpare(const std::string& path) {
     auto& spare = Spare::shared();
     std::lock_guard lock(spare.mutex);
     if (!spare.process) return std::nullopt;
-    int status = 0;
-    if (spare.program != path || waitpid(spare.process->pid, &status, WNOHANG) != 0) {
-        // Another program asked for, or it ended (the pid then reaped): not of use.
-        if (spare.program == path) {
-            spare.process->close();
-            spare.process.reset();
-        }
+    if (spare.program != path) {  // another program asked for
         spare.drop();
         return std::nullopt;
     }
-    auto taken = std::move(spare.process);
-    spare.process.reset();
-    return taken;
+    int status = 0;
+    if (waitpid(spare.process->pid, &status, WNOHANG) != 0) {  // it ended, and is reaped now
+        spare.process->close();
+        spare.process.reset();
+        return std::nullopt;
+    }
+    return std::exchange(spare.process, std::nullopt);
 }
 
 // Starts a process ahead for the next page, unless one that runs `path` waits already.
