@@ -186,6 +186,8 @@ TEST_F(SignInForCallerTest, SuccessfulLoginStoresTheSessionAndLeavesTheAnswerToT
                    R"("fileServer":"https://files.example","userRealName":"Bob"})");
     enter(pairs(" A B ", "bob", "pw-9"));
     ASSERT_TRUE(waitFor(kLogin));
+    // The server has the request; its reply is handled once the next screen is asked for.
+    EXPECT_TRUE(runUntil([&] { return postedCount("openGestureLockOverTime") > 0; }));
     dispatch::mainloop::drain();
 
     const auto lookup = bodyOf(only(kLookup));
@@ -340,12 +342,12 @@ TEST_F(SignInForCallerTest, NewEntryDropsTheReplyOfTheRunBefore) {
     ASSERT_TRUE(waitFor(kLogin));
     const std::string dropped = "sign-in: a reply of an earlier run";
     ASSERT_TRUE(runUntil([&] { return log.text().find(dropped) != std::string::npos; }));
+    EXPECT_TRUE(runUntil([&] { return store().sessionToken() == "tok-2"; }));
     dispatch::mainloop::drain();
     const auto text = log.text();
     EXPECT_EQ(text.find(dropped), text.rfind(dropped)) << "one line";
     EXPECT_EQ(server_->requests(kLogin).size(), 1u);
     EXPECT_TRUE(answers().empty());
-    EXPECT_EQ(store().sessionToken(), "tok-2");
 }
 
 TEST_F(SignInForCallerTest, MissingPushTokensAnswer110Once) {
@@ -371,6 +373,7 @@ TEST_F(SignInForCallerTest, EraseOrderAtLoginAnswers93Once) {
     enter(pairs());
     EXPECT_EQ(answer(1), "type=LogIn&code=93");
     ASSERT_TRUE(waitFor(kReport));
+    EXPECT_TRUE(runUntil([&] { return postedCount("logOut") > 0; }));
     dispatch::mainloop::drain();
     EXPECT_EQ(postedCount("logOut"), 1);
     EXPECT_EQ(store().eraseTimestamp(), "1700");
