@@ -166,8 +166,7 @@ int servePageProcess(int argc, char** argv) {
     static ForwardingSink sink;
     // The sink the library installed as it loaded is never destroyed (lines may
     // come while the process exits): held here, it stays reachable.
-    static foundation::LogSink* const replaced = foundation::installLogSink(&sink);
-    (void)replaced;
+    [[maybe_unused]] static foundation::LogSink* const replaced = foundation::installLogSink(&sink);
 
     std::unique_ptr<PageEngine> engine;
     while (auto question = nextQuestion()) {

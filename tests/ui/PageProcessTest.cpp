@@ -29,6 +29,10 @@
 #include "tests/support/ThisProgram.h"
 #include "tests/ui/PageLog.h"
 
+namespace hostile {
+void PrintTo(const CostlyPage& page, std::ostream* out) { *out << page.name; }
+}  // namespace hostile
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,10 +103,10 @@ protected:
 
 // Each costly page on its own: each runs to its budget, and together they would
 // outlast a test's time on a loaded machine.
-class CostlyPageTest : public PageProcessTest, public ::testing::WithParamInterface<int> {};
+class CostlyPageTest : public PageProcessTest, public ::testing::WithParamInterface<hostile::CostlyPage> {};
 
 TEST_P(CostlyPageTest, IsEndedAtItsBudgetAndShowsAsNotDrawn) {
-    const auto costly = hostile::costlyPages().at(std::size_t(GetParam()));
+    const auto& costly = GetParam();
     if (!costly.sideFile.empty()) write(costly.sideFile, costly.sideBytes);
     const auto file = write("page.html", costly.html);
     PageLog log;
@@ -132,11 +136,11 @@ TEST_P(CostlyPageTest, IsEndedAtItsBudgetAndShowsAsNotDrawn) {
     EXPECT_GT(plainShot.countDifferent(0, 0, 320, 240, 0xFFFFFFFF), 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(PageProcess, CostlyPageTest, ::testing::Range(0, int(hostile::costlyPages().size())),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             std::string name;
-                             for (const char c : std::string(hostile::costlyPages().at(std::size_t(info.param)).name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+INSTANTIATE_TEST_SUITE_P(PageProcess, CostlyPageTest, ::testing::ValuesIn(hostile::costlyPages()),
+                         [](const ::testing::TestParamInfo<hostile::CostlyPage>& info) {
+                             std::string name = info.param.name;
+                             for (auto& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;
                          });
 
